@@ -1,0 +1,199 @@
+#include "Unit1.h"
+
+#include "Unit2.h"
+#include "event_binding.h"
+#include "main_window_icon.h"
+#include "process_exit.h"
+
+#include <unistd.h>
+
+#include <string>
+
+namespace zentriscal {
+
+namespace {
+
+    TMenuItem* NewMenuItem(TForm1* form, const char* name, const char* caption)
+    {
+        auto* item = new TMenuItem(form);
+        item->Name = name;
+        item->SetCaption(caption);
+        return item;
+    }
+
+} // namespace
+
+// The main window's form description: components, their properties and the
+// handlers bound to their events.
+TForm1::TForm1(TApplication* owner) : TForm(owner)
+{
+    Name = "Form1";
+    SetCaption("Zentriscal");
+    SetBounds(203, 120, 435, 300);
+    SetWindowState(wsMaximized);
+    SetIcon16(kMainWindowIcon);
+
+    MainMenu1 = new TMainMenu(this);
+    LoadSave1 = NewMenuItem(this, "LoadSave1", "Load/Save");
+    Kaleidoscope1 = NewMenuItem(this, "Kaleidoscope1", "Kaleidoscope");
+    facets1 = NewMenuItem(this, "facets1", "facets?");
+    Stop1 = NewMenuItem(this, "Stop1", "Stop");
+    ShowSource1 = NewMenuItem(this, "ShowSource1", "ShowSource");
+    ShowKaleid1 = NewMenuItem(this, "ShowKaleid1", "ShowKaleid");
+    N61 = NewMenuItem(this, "N61", "6");
+    N81 = NewMenuItem(this, "N81", "8");
+    N101 = NewMenuItem(this, "N101", "10");
+    N121 = NewMenuItem(this, "N121", "12");
+    N141 = NewMenuItem(this, "N141", "14");
+    N161 = NewMenuItem(this, "N161", "16");
+    N181 = NewMenuItem(this, "N181", "18");
+    N201 = NewMenuItem(this, "N201", "20");
+    Xfer2Source1 = NewMenuItem(this, "Xfer2Source1", "Xfer2Source");
+    Help1 = NewMenuItem(this, "Help1", "Help");
+    for (TMenuItem* count : { N61, N81, N101, N121, N141, N161, N181, N201 })
+        facets1->Add(count);
+    for (TMenuItem* item :
+        { LoadSave1, Kaleidoscope1, facets1, Stop1, ShowSource1, ShowKaleid1, Xfer2Source1, Help1 })
+        MainMenu1->Add(item);
+
+    Image1 = new TImage(this);
+    Image1->Name = "Image1";
+    Image1->SetBounds(8, 1, 241, 97);
+    Image2 = new TImage(this);
+    Image2->Name = "Image2";
+    Image2->SetBounds(24, 24, 185, 105);
+    Image2->SetEnabled(false);
+    CheckBox1 = new TCheckBox(this);
+    CheckBox1->Name = "CheckBox1";
+    CheckBox1->SetBounds(288, 8, 17, 17);
+    CheckBox1->SetCaption("CheckBox1");
+    CheckBox1->SetVisible(false);
+    CheckBox1->SetChecked(false);
+    Timer1 = new TTimer(this);
+    Timer1->Name = "Timer1";
+    Timer1->SetEnabled(false);
+    Timer1->SetInterval(1);
+
+    OnActivate = Bind(this, &TForm1::FormActivate);
+    OnClick = Bind(this, &TForm1::FormClick);
+    OnClose = Bind(this, &TForm1::FormClose);
+    OnCreate = Bind(this, &TForm1::FormCreate);
+    OnMouseDown = Bind(this, &TForm1::FormMouseDown);
+    OnMouseMove = Bind(this, &TForm1::FormMouseMove);
+    OnShow = Bind(this, &TForm1::FormShow);
+    Image1->OnMouseDown = Bind(this, &TForm1::Image1MouseDown);
+    Image1->OnMouseMove = Bind(this, &TForm1::Image1MouseMove);
+    Image1->OnMouseUp = Bind(this, &TForm1::Image1MouseUp);
+    Image2->OnClick = Bind(this, &TForm1::Image2Click);
+    Timer1->OnTimer = Bind(this, &TForm1::Timer1Timer);
+    LoadSave1->OnClick = Bind(this, &TForm1::LoadSave1Click);
+    Kaleidoscope1->OnClick = Bind(this, &TForm1::Kaleidoscope1Click);
+    Stop1->OnClick = Bind(this, &TForm1::Stop1Click);
+    ShowSource1->OnClick = Bind(this, &TForm1::ShowSource1Click);
+    ShowKaleid1->OnClick = Bind(this, &TForm1::ShowKaleid1Click);
+    N61->OnClick = Bind(this, &TForm1::N61Click);
+    N81->OnClick = Bind(this, &TForm1::N81Click);
+    N101->OnClick = Bind(this, &TForm1::N101Click);
+    N121->OnClick = Bind(this, &TForm1::N121Click);
+    N141->OnClick = Bind(this, &TForm1::N141Click);
+    N161->OnClick = Bind(this, &TForm1::N161Click);
+    N181->OnClick = Bind(this, &TForm1::N181Click);
+    N201->OnClick = Bind(this, &TForm1::N201Click);
+    Xfer2Source1->OnClick = Bind(this, &TForm1::Xfer2Source1Click);
+    Help1->OnClick = Bind(this, &TForm1::Help1Click);
+}
+
+void TForm1::N61Click(TObject*) { facetCount = 6; }
+void TForm1::N81Click(TObject*) { facetCount = 8; }
+void TForm1::N101Click(TObject*) { facetCount = 10; }
+void TForm1::N121Click(TObject*) { facetCount = 12; }
+void TForm1::N141Click(TObject*) { facetCount = 14; }
+void TForm1::N161Click(TObject*) { facetCount = 16; }
+void TForm1::N181Click(TObject*) { facetCount = 18; }
+void TForm1::N201Click(TObject*) { facetCount = 20; }
+
+void TForm1::FormCreate(TObject*)
+{
+    CheckBox1->SetChecked(false);
+    // A directory that does not fit the buffer leaves startDir empty.
+    if (!getcwd(startDir, sizeof startDir))
+        startDir[0] = '\0';
+    stopFlag = 1;
+    facetCount = 14;
+    Image1->SetAutoSize(true);
+    Image2->SetAutoSize(true);
+    Image1->Show();
+    Image2->Hide();
+}
+
+void TForm1::FormShow(TObject*)
+{
+    Image2->SetWidth(Image1->Width());
+    Image2->SetHeight(Image1->Height());
+    if (CheckBox1->Checked()) {
+        CheckBox1->SetChecked(false);
+        Image2->Picture().Assign(Image1->Picture());
+        // A new source picture holds no outline yet: the next drawing of
+        // the outline must not erase the one remembered from the old picture.
+        outlineFresh = 1;
+    }
+    Timer1->SetEnabled(true);
+}
+
+void TForm1::FormActivate(TObject*)
+{
+    Image2->SetWidth(Image1->Width());
+    Image2->SetHeight(Image1->Height());
+}
+
+void TForm1::FormClose(TObject*, TCloseAction&) { EndProcessNow(0); }
+
+void TForm1::FormMouseDown(TObject*, TMouseButton, TShiftState, int, int) { stopFlag = 1; }
+
+void TForm1::FormClick(TObject*) { stopFlag = 1; }
+
+void TForm1::Image2Click(TObject*) { stopFlag = 1; }
+
+void TForm1::FormMouseMove(TObject*, TShiftState, int, int) { }
+
+void TForm1::Stop1Click(TObject*) { stopFlag = 1; }
+
+void TForm1::ShowSource1Click(TObject*)
+{
+    stopFlag = 1;
+    Image1->Show();
+    Image2->Hide();
+    Timer1->SetEnabled(true);
+}
+
+void TForm1::ShowKaleid1Click(TObject*)
+{
+    Timer1->SetEnabled(false);
+    Image1->Hide();
+    Image2->Show();
+}
+
+void TForm1::Xfer2Source1Click(TObject*)
+{
+    Image1->Picture().Assign(Image2->Picture());
+    // The new source picture holds no outline: draw the next one afresh.
+    outlineFresh = 1;
+}
+
+void TForm1::Help1Click(TObject*)
+{
+    const std::string helpPath = std::string(startDir) + helpFileSuffix;
+    Application->HelpFile = helpPath;
+    Application->HelpCommand(HELP_CONTENTS, 0);
+}
+
+void TForm1::LoadSave1Click(TObject*)
+{
+    stopFlag = 1;
+    Timer1->SetEnabled(false);
+    Application->ProcessMessages();
+    Form2->Show();
+    Form1->Hide();
+}
+
+} // namespace zentriscal

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "application.h"
+#include "forms.h"
+#include "image.h"
+#include "menus.h"
+#include "shared_state.h"
+#include "timer.h"
+
+namespace zentriscal {
+
+// The main window: the source picture Image1, the kaleidoscope picture
+// Image2, the menu bar with every command, the hidden new-source flag
+// CheckBox1 and the wedge selector's timer Timer1. Its handlers share state
+// only through the variables of shared_state.h.
+class TForm1 : public TForm
+{
+public:
+    explicit TForm1(TApplication* owner);
+
+    TMainMenu* MainMenu1;
+    TMenuItem* LoadSave1;
+    TMenuItem* Kaleidoscope1;
+    TMenuItem* facets1;
+    TMenuItem* Stop1;
+    TMenuItem* ShowSource1;
+    TMenuItem* ShowKaleid1;
+    TMenuItem* N61;
+    TMenuItem* N81;
+    TMenuItem* N101;
+    TMenuItem* N121;
+    TMenuItem* N141;
+    TMenuItem* N161;
+    TMenuItem* N181;
+    TMenuItem* N201;
+    TMenuItem* Xfer2Source1;
+    TImage* Image1;
+    TImage* Image2;
+    TTimer* Timer1;
+    TMenuItem* Help1;
+    TCheckBox* CheckBox1;
+
+    void N61Click(TObject* Sender);
+    void N81Click(TObject* Sender);
+    void N101Click(TObject* Sender);
+    void N121Click(TObject* Sender);
+    void N141Click(TObject* Sender);
+    void N161Click(TObject* Sender);
+    void N181Click(TObject* Sender);
+    void N201Click(TObject* Sender);
+    void FormCreate(TObject* Sender);
+    void FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void Stop1Click(TObject* Sender);
+    void ShowSource1Click(TObject* Sender);
+    void ShowKaleid1Click(TObject* Sender);
+    void LoadSave1Click(TObject* Sender);
+    void Xfer2Source1Click(TObject* Sender);
+    void Kaleidoscope1Click(TObject* Sender);
+    void FormActivate(TObject* Sender);
+    void FormClick(TObject* Sender);
+    void Timer1Timer(TObject* Sender);
+    void Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Image1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void Image1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void FormShow(TObject* Sender);
+    void Image2Click(TObject* Sender);
+    void Help1Click(TObject* Sender);
+};
+
+// The wedge selector's routines (wedge_selector.cpp).
+void RotateWedge();
+void DrawWedge();
+
+} // namespace zentriscal

@@ -1,0 +1,114 @@
+#include "Unit2.h"
+
+#include "Unit1.h"
+#include "event_binding.h"
+#include "exceptions.h"
+#include "main_window_icon.h"
+
+namespace zentriscal {
+
+TForm2* Form2 = nullptr;
+
+// The Load/Save window's form description.
+TForm2::TForm2(TApplication* owner) : TForm(owner)
+{
+    Name = "Form2";
+    SetCaption("Load/Save");
+    SetBounds(185, 135, 435, 345);
+    SetWindowState(wsMaximized);
+    SetIcon16(kMainWindowIcon);
+
+    DriveComboBox1 = new TDriveComboBox(this);
+    DriveComboBox1->Name = "DriveComboBox1";
+    DriveComboBox1->SetBounds(24, 16, 89, 19);
+    DirectoryListBox1 = new TDirectoryListBox(this);
+    DirectoryListBox1->Name = "DirectoryListBox1";
+    DirectoryListBox1->SetBounds(24, 48, 113, 153);
+    DirectoryListBox1->SetItemHeight(16);
+    FileListBox1 = new TFileListBox(this);
+    FileListBox1->Name = "FileListBox1";
+    FileListBox1->SetBounds(160, 48, 113, 153);
+    FileListBox1->SetItemHeight(13);
+    FileListBox1->SetMask("*.bmp");
+    Button1 = new TButton(this);
+    Button1->Name = "Button1";
+    Button1->SetBounds(40, 280, 97, 49);
+    Button1->SetCaption("Load");
+    Button2 = new TButton(this);
+    Button2->Name = "Button2";
+    Button2->SetBounds(168, 280, 97, 49);
+    Button2->SetCaption("Save");
+    Edit1 = new TEdit(this);
+    Edit1->Name = "Edit1";
+    Edit1->SetBounds(24, 224, 225, 21);
+    Edit1->SetText("");
+    Button3 = new TButton(this);
+    Button3->Name = "Button3";
+    Button3->SetBounds(312, 112, 81, 57);
+    Button3->SetCaption("Return to Main");
+    Label1 = new TLabel(this);
+    Label1->Name = "Label1";
+    Label1->SetBounds(312, 56, 17, 13);
+    Label1->SetCaption("Idle");
+
+    OnClose = Bind(this, &TForm2::FormClose);
+    DriveComboBox1->OnChange = Bind(this, &TForm2::DriveComboBox1Change);
+    DirectoryListBox1->OnChange = Bind(this, &TForm2::DirectoryListBox1Change);
+    FileListBox1->OnClick = Bind(this, &TForm2::FileListBox1Click);
+    FileListBox1->OnDblClick = Bind(this, &TForm2::FileListBox1DblClick);
+    Button1->OnClick = Bind(this, &TForm2::Button1Click);
+    Button2->OnClick = Bind(this, &TForm2::Button2Click);
+    Button3->OnClick = Bind(this, &TForm2::Button3Click);
+}
+
+void TForm2::FormClose(TObject*, TCloseAction&)
+{
+    Form1->Show();
+    Form2->Hide();
+}
+
+void TForm2::Button3Click(TObject*)
+{
+    Form1->Show();
+    Form2->Hide();
+}
+
+void TForm2::Button1Click(TObject*)
+{
+    Label1->SetCaption("Working!!");
+    Application->ProcessMessages();
+    Form1->Image1->Picture().LoadFromFile(Edit1->Text());
+    Form1->CheckBox1->SetChecked(true);
+    Form1->Show();
+    Form2->Hide();
+    Label1->SetCaption("Idle!!");
+}
+
+void TForm2::Button2Click(TObject*)
+{
+    Label1->SetCaption("Working!!");
+    Application->ProcessMessages();
+    // Saving nothing must not look like a saved file.
+    if (!Form1->Image2->Picture().Graphic())
+        throw EInvalidOperation("There is no kaleidoscope picture to save");
+    Form1->Image2->Picture().SaveToFile(Edit1->Text());
+    Label1->SetCaption("Idle!!");
+}
+
+void TForm2::DriveComboBox1Change(TObject*)
+{
+    DirectoryListBox1->SetDrive(DriveComboBox1->Drive());
+    FileListBox1->SetDrive(DriveComboBox1->Drive());
+    FileListBox1->SetDirectory(DirectoryListBox1->Directory());
+}
+
+void TForm2::DirectoryListBox1Change(TObject*)
+{
+    FileListBox1->SetDirectory(DirectoryListBox1->Directory());
+}
+
+void TForm2::FileListBox1Click(TObject*) { Edit1->SetText(FileListBox1->FileName()); }
+
+void TForm2::FileListBox1DblClick(TObject*) { Button1->Click(); }
+
+} // namespace zentriscal

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <utility>
+
+namespace zentriscal {
+
+// Binds a form's handler to an event, as a form description does:
+//   Image1->OnMouseDown = Bind(this, &TForm1::Image1MouseDown);
+template <class Form, class Method> auto Bind(Form* form, Method method)
+{
+    return [form, method](auto&&... arguments) {
+        (form->*method)(std::forward<decltype(arguments)>(arguments)...);
+    };
+}
+
+} // namespace zentriscal

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "canvas.h"
+#include "graphic.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace zentriscal {
+
+// A picture held as one contiguous buffer of 32-bit pixels, row after row
+// from the top, with a canvas to draw on it.
+class TBitmap : public TGraphic
+{
+public:
+    // The largest picture the program holds: 2^28 pixels (1 GiB of pixels).
+    static constexpr std::int64_t kMaxPixels = std::int64_t(1) << 28;
+
+    TBitmap() { Canvas.Attach(nullptr, 0, 0); }
+    // A bitmap of the given size, every pixel white.
+    TBitmap(int width, int height);
+    // A copy of the pixels, with a canvas of its own in its default state.
+    TBitmap(const TBitmap& other);
+    TBitmap& operator=(const TBitmap&) = delete;
+
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    std::unique_ptr<TGraphic> Clone() const override;
+
+    // Gives the bitmap a new size with every pixel white. Throws
+    // EOutOfResources for a size beyond kMaxPixels or a negative one.
+    void SetSize(int width, int height);
+
+    // Raw rows for codecs and display: kOpaque | 0xRRGGBB per pixel.
+    std::uint32_t* ScanLine(int y) { return pixels_.get() + std::size_t(y) * std::size_t(width_); }
+    const std::uint32_t* ScanLine(int y) const
+    {
+        return pixels_.get() + std::size_t(y) * std::size_t(width_);
+    }
+    const std::uint32_t* Bits() const { return pixels_.get(); }
+
+    TCanvas Canvas;
+
+private:
+    std::unique_ptr<std::uint32_t[]> pixels_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+} // namespace zentriscal

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "bitmap.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zentriscal {
+
+// Reads a BMP file into a new bitmap. Throws EFOpenError "Cannot open file
+// <name>" when the file cannot be opened, and otherwise the failures of
+// DecodeBmp.
+std::unique_ptr<TBitmap> ReadBmpFile(const std::string& fileName);
+
+// Decodes a BMP held in memory. Throws EInvalidGraphic "Bitmap image is not
+// valid" for a file that is not a valid bitmap, EReadError "Stream read
+// error" for one cut short.
+std::unique_ptr<TBitmap> DecodeBmp(const std::uint8_t* data, std::size_t size);
+
+// Writes the bitmap as a 24-bit uncompressed BMP under exactly this name.
+// The file is written beside the target under a temporary name and renamed
+// over it once complete, so a failure leaves an existing file untouched.
+// Throws EFCreateError "Cannot create file <name>" or EWriteError "Stream
+// write error".
+void WriteBmpFile(const TBitmap& bitmap, const std::string& fileName);
+
+} // namespace zentriscal

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "colour.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zentriscal {
+
+// How a line sets the pixels it covers.
+//   pmCopy:   pixel := pen colour
+//   pmNotXor: pixel := NOT (pen XOR pixel), bit by bit on the stored colour,
+//             so a second pass over the same pixels restores them exactly.
+enum class TPenMode { pmCopy, pmNotXor };
+using enum TPenMode;
+
+struct TPen
+{
+    TColor Color = clBlack;
+    TPenMode Mode = pmCopy;
+};
+
+struct TBrush
+{
+    TColor Color = clWhite;
+};
+
+// A rectangle of pixels: Left and Top included, Right and Bottom excluded.
+struct TRect
+{
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+};
+
+inline constexpr TRect Rect(int left, int top, int right, int bottom)
+{
+    return TRect { left, top, right, bottom };
+}
+
+// The drawing surface of one bitmap. Origin at the top left, Y down.
+//
+// Pixels[x][y] reads or writes one pixel. Reading outside the picture gives
+// clInvalid; writing outside it is ignored. Both are inline and allocate
+// nothing, so a per-pixel loop costs a bounds test and a load or a store.
+//
+// The bitmap that owns the canvas keeps its view of the pixels current; a
+// canvas never outlives its bitmap.
+class TCanvas
+{
+public:
+    // Stored pixels keep the top byte set, as 32-bit RGB display buffers
+    // expect; the program only ever sees the low 24 bits.
+    static constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+    class PixelRef
+    {
+    public:
+        PixelRef(TCanvas& canvas, int x, int y) : canvas_(canvas), x_(x), y_(y) { }
+        operator TColor() const { return canvas_.GetPixel(x_, y_); }
+        PixelRef& operator=(TColor colour)
+        {
+            canvas_.SetPixel(x_, y_, colour);
+            return *this;
+        }
+
+    private:
+        TCanvas& canvas_;
+        int x_;
+        int y_;
+    };
+
+    class PixelColumn
+    {
+    public:
+        PixelColumn(TCanvas& canvas, int x) : canvas_(canvas), x_(x) { }
+        PixelRef operator[](int y) const { return PixelRef(canvas_, x_, y); }
+
+    private:
+        TCanvas& canvas_;
+        int x_;
+    };
+
+    class PixelGrid
+    {
+    public:
+        explicit PixelGrid(TCanvas& canvas) : canvas_(canvas) { }
+        PixelColumn operator[](int x) const { return PixelColumn(canvas_, x); }
+
+    private:
+        TCanvas& canvas_;
+    };
+
+    TCanvas() = default;
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+
+    TColor GetPixel(int x, int y) const
+    {
+        if (!Inside(x, y))
+            return clInvalid;
+        return pixels_[Offset(x, y)] & ~kOpaque;
+    }
+
+    void SetPixel(int x, int y, TColor colour)
+    {
+        if (!Inside(x, y))
+            return;
+        pixels_[Offset(x, y)] = StoredColour(colour);
+    }
+
+    // Fills the part of r inside the picture with the brush colour.
+    void FillRect(const TRect& r);
+
+    // Moves the pen without drawing.
+    void MoveTo(int x, int y)
+    {
+        penX_ = x;
+        penY_ = y;
+    }
+
+    // Draws from the pen position to (x, y) and leaves the pen at (x, y).
+    // The segment covers its start pixel and stops one pixel short of its
+    // end; a segment of no length covers nothing. Along the longer axis it
+    // covers one pixel per step; across it, the pixel nearest the ideal line,
+    // a half rounded towards the end:
+    //
+    //     MoveTo(0, 0); LineTo(5, 2)       x: 0 1 2 3 4 5
+    //                                   y=0   # #
+    //                                   y=1       # #
+    //                                   y=2           # .   (. = end, not covered)
+    //
+    // The same segment always covers the same pixels. Only the covered pixels
+    // inside the picture change; any coordinates are allowed, and the work
+    // done is bounded by the picture's size, not by the segment's length.
+    void LineTo(int x, int y);
+
+    TPen Pen;
+    TBrush Brush;
+    PixelGrid Pixels { *this };
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // Called by the owning bitmap whenever its storage changes.
+    void Attach(std::uint32_t* pixels, int width, int height)
+    {
+        pixels_ = pixels;
+        width_ = width;
+        height_ = height;
+    }
+
+    static std::uint32_t StoredColour(TColor colour)
+    {
+        // A value with its top byte set is no colour of the picture: black.
+        return (colour >> 24) != 0 ? kOpaque : (colour | kOpaque);
+    }
+
+private:
+    bool Inside(int x, int y) const
+    {
+        return static_cast<unsigned>(x) < static_cast<unsigned>(width_)
+            && static_cast<unsigned>(y) < static_cast<unsigned>(height_);
+    }
+    std::size_t Offset(int x, int y) const
+    {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_)
+            + static_cast<std::size_t>(x);
+    }
+    void PlotWithPen(std::uint32_t& pixel) const;
+
+    std::uint32_t* pixels_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    int penX_ = 0;
+    int penY_ = 0;
+};
+
+} // namespace zentriscal

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace zentriscal {
+
+// The failures the program meets. Each carries its message exactly as the
+// user is shown it (the standard display may add a final ".").
+class Exception : public std::exception
+{
+public:
+    explicit Exception(std::string message) : Message(std::move(message)) { }
+    const char* what() const noexcept override { return Message.c_str(); }
+
+    std::string Message;
+};
+
+// A request that the object cannot carry out in its present state.
+class EInvalidOperation : public Exception
+{
+    using Exception::Exception;
+};
+
+// A picture file of an unknown kind, or one whose content is not valid.
+class EInvalidGraphic : public Exception
+{
+    using Exception::Exception;
+};
+
+// A file that cannot be opened for reading.
+class EFOpenError : public Exception
+{
+    using Exception::Exception;
+};
+
+// A file that cannot be created for writing.
+class EFCreateError : public Exception
+{
+    using Exception::Exception;
+};
+
+// A file that ends before the data it announces.
+class EReadError : public Exception
+{
+    using Exception::Exception;
+};
+
+// A file that cannot be written to its end.
+class EWriteError : public Exception
+{
+    using Exception::Exception;
+};
+
+// A picture larger than memory can hold.
+class EOutOfResources : public Exception
+{
+    using Exception::Exception;
+};
+
+} // namespace zentriscal
+
+namespace zentriscal {
+
+// A folder or drive that cannot be read.
+class EInOutError : public Exception
+{
+    using Exception::Exception;
+};
+
+} // namespace zentriscal

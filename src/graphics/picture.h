@@ -1,0 +1,60 @@
+#pragma once
+
+#include "bitmap.h"
+#include "graphic.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace zentriscal {
+
+// What a picture control shows: nothing, a bitmap, or (in principle) another
+// kind of graphic. Assigning one picture to another copies the graphic, so
+// two pictures never share pixels.
+class TPicture
+{
+public:
+    TPicture() = default;
+    TPicture(const TPicture&) = delete;
+    TPicture& operator=(const TPicture&) = delete;
+
+    // The graphic held, or nullptr for an empty picture.
+    TGraphic* Graphic() const { return graphic_.get(); }
+    // The bitmap held, or nullptr when the picture is empty or no bitmap.
+    TBitmap* Bitmap() const { return dynamic_cast<TBitmap*>(graphic_.get()); }
+    int Width() const { return graphic_ ? graphic_->Width() : 0; }
+    int Height() const { return graphic_ ? graphic_->Height() : 0; }
+
+    // Holds a copy of source's graphic (or nothing, if source is empty).
+    void Assign(const TPicture& source);
+    // Holds the given graphic (nullptr empties the picture).
+    void SetGraphic(std::unique_ptr<TGraphic> graphic);
+
+    // Replaces the picture by the file's content, chosen by the name's
+    // extension (the text after the last "." that no "/" follows; "bmp" in
+    // any case). On any failure the picture stays as it was and the failure's
+    // message is the one the user is shown:
+    //   "Unknown picture file extension (.%s)", "Cannot open file %s",
+    //   "Bitmap image is not valid", "Stream read error", ...
+    void LoadFromFile(const std::string& fileName);
+
+    // Writes the picture as a 24-bit BMP file under exactly this name, or
+    // does nothing when the picture is empty. An existing file is replaced
+    // only once the new one is complete.
+    void SaveToFile(const std::string& fileName) const;
+
+    // Runs after every change of the graphic (not after drawing on it).
+    std::function<void()> OnChange;
+
+private:
+    void Changed();
+
+    std::unique_ptr<TGraphic> graphic_;
+};
+
+// The extension of a file name: the text after its last "." when no "/"
+// follows that "."; empty otherwise.
+std::string PictureFileExtension(const std::string& fileName);
+
+} // namespace zentriscal

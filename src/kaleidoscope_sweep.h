@@ -1,0 +1,57 @@
+#pragma once
+
+#include "canvas.h"
+
+namespace zentriscal {
+
+// What the kaleidoscope sweep needs from around it: the source picture
+// (Image1 in the window), the kaleidoscope picture (Image2) and the message
+// pump. The sweep asks again after every pump, since handlers that run inside
+// it may replace a picture or resize a control; between two pumps nothing
+// else can change them, so it asks nothing per pixel.
+class SweepHost
+{
+public:
+    virtual ~SweepHost() = default;
+    // The source picture's canvas and the width of its control.
+    virtual TCanvas& SourceCanvas() = 0;
+    virtual int SourceWidth() = 0;
+    // The kaleidoscope picture's canvas and the size of its control.
+    virtual TCanvas& TargetCanvas() = 0;
+    virtual int TargetWidth() = 0;
+    virtual int TargetHeight() = 0;
+    // Lets waiting messages run (the window repaints, commands run).
+    virtual void ProcessMessages() = 0;
+};
+
+// Paints the kaleidoscope: clears the kaleidoscope picture to black, then
+// reads every sample of the wedge from the source picture and paints it,
+// turned and mirrored, facetCount / 2 times round the kaleidoscope's centre.
+//
+// The wedge, from the apex (centerX, centerY) with its base edge in the
+// direction rotation, in wedge coordinates r along the base edge and t across
+// it (towards rotation + 90 degrees):
+//
+//          apex  r --->                 base edge
+//            *---------------------------+   t = 0
+//              \  .  .  .  .  .  .  .  . |
+//                 \  .  .  .  .  .  .  . |   samples every 0.5 in r and t,
+//                    \ .  .  .  .  .  .  |   0 <= t <= r * tan(wedge angle)
+//           far edge    \  .  .  .  .  . |
+//                          \  .  .  .  . |   r up to the source width / 2
+//                  t           \  .  .  .|
+//                                 \ .  . |
+//
+// Facet step k = 1 .. N/2 paints the sample turned by 2k wedge angles about
+// the kaleidoscope's centre, then its mirror image (r, -t) turned likewise.
+// Both points are turned step by step in single precision, so the last copy
+// lies close to, not always on, the unturned sample.
+//
+// Works in the shared sweep variables (sweepR, sweepT, wedgeSlope, stepCos,
+// stepSin, mirrorX, mirrorY, facetStep), reads facetCount, centerX, centerY,
+// rotation and stopFlag, and pumps messages before every 15th row. Returns
+// when the sweep is done or a facet step sees stopFlag at 1. Failures (a
+// picture that is no bitmap) leave it as they come.
+void RunKaleidoscopeSweep(SweepHost& host);
+
+} // namespace zentriscal

@@ -1,0 +1,117 @@
+#include "application.h"
+
+#include "dispatch.h"
+#include "exceptions.h"
+#include "forms.h"
+#include "repaint_scheduler.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QTextBrowser>
+
+namespace zentriscal {
+
+namespace {
+    TApplication theApplication;
+
+    // QApplication keeps references to these for its whole life.
+    int qtArgc = 1;
+    char qtProgramName[] = "zentriscal";
+    char* qtArgv[] = { qtProgramName, nullptr };
+} // namespace
+
+TApplication* Application = &theApplication;
+
+std::string DisplayedMessage(const std::string& message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + ".";
+    return message;
+}
+
+// The layer's help viewer: one window showing the help file from its top.
+struct TApplication::HelpViewer
+{
+    QTextBrowser browser;
+};
+
+TApplication::TApplication() = default;
+
+// The process ends with its windows alive; their memory goes with it.
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize()
+{
+    if (QApplication::instance())
+        return;
+    // Picture pixels are screen pixels: no scaling of the windows.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qtApplication_ = new QApplication(qtArgc, qtArgv);
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::AdoptForm(TForm* form)
+{
+    if (!mainForm_)
+        mainForm_ = form;
+    Fire(form->OnCreate, form);
+}
+
+void TApplication::Run()
+{
+    if (mainForm_)
+        mainForm_->Show();
+    QApplication::exec();
+}
+
+void TApplication::ProcessMessages()
+{
+    RepaintScheduler::Flush();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::ShowException(const Exception& failure)
+{
+    if (OnException) {
+        OnException(failure);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_),
+        QString::fromStdString(DisplayedMessage(failure.Message)), QMessageBox::Ok);
+    box.exec();
+}
+
+bool TApplication::HelpCommand(int command, long /*data*/)
+{
+    if (command != HELP_CONTENTS)
+        return false;
+    if (!helpViewer_)
+        helpViewer_ = new HelpViewer();
+    QTextBrowser& browser = helpViewer_->browser;
+    const QString path = QString::fromStdString(HelpFile);
+    browser.setWindowTitle(QString::fromStdString(title_) + " Help");
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        browser.setMarkdown(QString::fromUtf8(file.readAll()));
+    else
+        browser.setPlainText("Cannot open the help file " + path + ".");
+    browser.moveCursor(QTextCursor::Start);
+    browser.resize(640, 560);
+    browser.show();
+    browser.raise();
+    browser.activateWindow();
+    return true;
+}
+
+std::string TApplication::HelpViewerText() const
+{
+    return helpViewer_ ? helpViewer_->browser.toPlainText().toStdString() : std::string();
+}
+
+bool TApplication::HelpViewerVisible() const
+{
+    return helpViewer_ && helpViewer_->browser.isVisible();
+}
+
+} // namespace zentriscal

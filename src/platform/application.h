@@ -1,0 +1,83 @@
+#pragma once
+
+#include "classes.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QApplication;
+
+namespace zentriscal {
+
+class Exception;
+class TForm;
+
+// The help system's command that opens a help file at its contents.
+inline constexpr int HELP_CONTENTS = 3;
+
+// The application object: the windows, the message loop, the standard
+// display of failures and the help command.
+class TApplication : public TObject
+{
+public:
+    TApplication();
+    ~TApplication() override;
+
+    // Sets up the window system (once; later calls do nothing).
+    void Initialize();
+
+    const std::string& Title() const { return title_; }
+    void SetTitle(const std::string& title) { title_ = title; }
+
+    // Creates a form of class T, stores it in reference before its creation
+    // event runs, then runs that event. The first form created becomes the
+    // main form.
+    template <class T> void CreateForm(T*& reference)
+    {
+        reference = new T(this);
+        AdoptForm(reference);
+    }
+
+    TForm* MainForm() const { return mainForm_; }
+
+    // Shows the main form as its WindowState says and dispatches messages
+    // until the process ends.
+    void Run();
+
+    // Dispatches every waiting message (input, timers, repaints) and returns.
+    // Handlers run inside it may call it again.
+    void ProcessMessages();
+
+    // The standard display of a failure: OnException when a hook is set;
+    // otherwise a modal box titled Title() with a stop icon, an OK button and
+    // the message, with "." added when its last character comes after ".".
+    void ShowException(const Exception& failure);
+    std::function<void(const Exception& failure)> OnException;
+
+    std::string HelpFile;
+    // Opens HelpFile in the help viewer; command HELP_CONTENTS opens it at
+    // its top. A missing or unreadable file is reported by the viewer.
+    bool HelpCommand(int command, long data);
+    // The text the help viewer shows now (for tests), and whether it is open.
+    std::string HelpViewerText() const;
+    bool HelpViewerVisible() const;
+
+private:
+    void AdoptForm(TForm* form);
+
+    std::string title_;
+    TForm* mainForm_ = nullptr;
+    // Live until the process ends, like the windows.
+    QApplication* qtApplication_ = nullptr;
+    struct HelpViewer;
+    HelpViewer* helpViewer_ = nullptr;
+};
+
+extern TApplication* Application;
+
+// The message of a failure as the standard display shows it: a "." is added
+// when the last character's code is above that of ".".
+std::string DisplayedMessage(const std::string& message);
+
+} // namespace zentriscal

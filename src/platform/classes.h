@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace zentriscal {
+
+// The root of everything that raises events: handlers receive the object
+// that raised the event as their Sender.
+class TObject
+{
+public:
+    virtual ~TObject() = default;
+};
+
+enum class TMouseButton { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
+using enum TMouseButton;
+
+// Modifier keys and mouse buttons held during a mouse event.
+enum TShiftFlag : unsigned {
+    ssShift = 1u << 0,
+    ssAlt = 1u << 1,
+    ssCtrl = 1u << 2,
+    ssLeft = 1u << 3,
+    ssRight = 1u << 4,
+    ssMiddle = 1u << 5,
+    ssDouble = 1u << 6,
+};
+using TShiftState = unsigned;
+
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+using enum TCloseAction;
+
+enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+using enum TWindowState;
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TMouseEvent
+    = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+
+} // namespace zentriscal

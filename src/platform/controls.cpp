@@ -1,0 +1,103 @@
+#include "controls.h"
+
+#include "dispatch.h"
+#include "forms.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace zentriscal {
+
+TControl::TControl(TForm* owner, QWidget* widget) : owner_(owner), widget_(widget)
+{
+    widget_->setParent(owner_->ClientArea());
+    widget_->show();
+}
+
+TControl::~TControl() = default;
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    widget_->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+    owner_->UpdateScrollExtent();
+}
+
+void TControl::SetVisible(bool visible)
+{
+    visible_ = visible;
+    widget_->setVisible(visible);
+    owner_->UpdateScrollExtent();
+}
+
+void TControl::SetEnabled(bool enabled)
+{
+    enabled_ = enabled;
+    widget_->setEnabled(enabled);
+    // Input over a disabled control belongs to the form beneath it.
+    widget_->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
+}
+
+TCheckBox::TCheckBox(TForm* owner) : TControl(owner, new QCheckBox()) { }
+
+bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(Widget())->isChecked(); }
+
+void TCheckBox::SetChecked(bool checked) { static_cast<QCheckBox*>(Widget())->setChecked(checked); }
+
+void TCheckBox::SetCaption(const std::string& caption)
+{
+    static_cast<QCheckBox*>(Widget())->setText(QString::fromStdString(caption));
+}
+
+std::string TCheckBox::Caption() const
+{
+    return static_cast<QCheckBox*>(Widget())->text().toStdString();
+}
+
+TLabel::TLabel(TForm* owner) : TControl(owner, new QLabel()) { }
+
+std::string TLabel::Caption() const { return static_cast<QLabel*>(Widget())->text().toStdString(); }
+
+void TLabel::SetCaption(const std::string& caption)
+{
+    auto* label = static_cast<QLabel*>(Widget());
+    label->setText(QString::fromStdString(caption));
+    // The label grows with its text.
+    const QSize hint = label->sizeHint();
+    SetBounds(Left(), Top(), std::max(Width(), hint.width()), std::max(Height(), hint.height()));
+}
+
+TEdit::TEdit(TForm* owner) : TControl(owner, new QLineEdit()) { }
+
+std::string TEdit::Text() const { return static_cast<QLineEdit*>(Widget())->text().toStdString(); }
+
+void TEdit::SetText(const std::string& text)
+{
+    static_cast<QLineEdit*>(Widget())->setText(QString::fromStdString(text));
+}
+
+TButton::TButton(TForm* owner) : TControl(owner, new QPushButton())
+{
+    QObject::connect(static_cast<QPushButton*>(Widget()), &QPushButton::clicked, [this] { Click(); });
+}
+
+std::string TButton::Caption() const
+{
+    return static_cast<QPushButton*>(Widget())->text().toStdString();
+}
+
+void TButton::SetCaption(const std::string& caption)
+{
+    static_cast<QPushButton*>(Widget())->setText(QString::fromStdString(caption));
+}
+
+void TButton::SetTabOrder(int /*order*/) { }
+
+void TButton::Click() { Fire(OnClick, this); }
+
+} // namespace zentriscal

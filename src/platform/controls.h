@@ -1,0 +1,104 @@
+#pragma once
+
+#include "classes.h"
+
+#include <string>
+
+class QWidget;
+
+namespace zentriscal {
+
+class TForm;
+
+// A component of a form: something with a name that raises events.
+class TComponent : public TObject
+{
+public:
+    std::string Name;
+};
+
+// A control placed on a form's client area at a position in pixels.
+class TControl : public TComponent
+{
+public:
+    ~TControl() override;
+
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetBounds(int left, int top, int width, int height);
+    void SetWidth(int width) { SetBounds(left_, top_, width, height_); }
+    void SetHeight(int height) { SetBounds(left_, top_, width_, height); }
+
+    bool Visible() const { return visible_; }
+    void SetVisible(bool visible);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+
+    // A disabled control takes no mouse input: presses, clicks and moves over
+    // it go to the form beneath it.
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+
+    TForm* Owner() const { return owner_; }
+    QWidget* Widget() const { return widget_; }
+
+protected:
+    // Places widget on the owner's client area; the control owns it.
+    TControl(TForm* owner, QWidget* widget);
+
+private:
+    TForm* owner_;
+    QWidget* widget_;
+    int left_ = 0;
+    int top_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    bool visible_ = true;
+    bool enabled_ = true;
+};
+
+// A check box; the program uses a hidden one as a flag.
+class TCheckBox : public TControl
+{
+public:
+    explicit TCheckBox(TForm* owner);
+    bool Checked() const;
+    void SetChecked(bool checked);
+    void SetCaption(const std::string& caption);
+    std::string Caption() const;
+};
+
+// A line of static text that grows with its text.
+class TLabel : public TControl
+{
+public:
+    explicit TLabel(TForm* owner);
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+};
+
+// A one-line edit box.
+class TEdit : public TControl
+{
+public:
+    explicit TEdit(TForm* owner);
+    std::string Text() const;
+    void SetText(const std::string& text);
+};
+
+// A push button. Click() does what pressing it does.
+class TButton : public TControl
+{
+public:
+    explicit TButton(TForm* owner);
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+    void SetTabOrder(int order);
+    void Click();
+
+    TNotifyEvent OnClick;
+};
+
+} // namespace zentriscal

@@ -1,0 +1,25 @@
+#include "dispatch.h"
+
+#include "application.h"
+#include "exceptions.h"
+#include "repaint_scheduler.h"
+
+#include <exception>
+
+namespace zentriscal {
+
+void Dispatch(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const Exception& failure) {
+        Application->ShowException(failure);
+    } catch (const std::bad_alloc&) {
+        Application->ShowException(EOutOfResources("Out of system resources"));
+    } catch (const std::exception& failure) {
+        Application->ShowException(Exception(failure.what()));
+    }
+    RepaintScheduler::Flush();
+}
+
+} // namespace zentriscal

@@ -1,0 +1,178 @@
+#include "forms.h"
+
+#include "application.h"
+#include "dispatch.h"
+#include "form_window.h"
+#include "menus.h"
+#include "mouse_input.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QImage>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QShowEvent>
+
+namespace zentriscal {
+
+ClientArea::ClientArea(TForm* form) : form_(form)
+{
+    setMouseTracking(true);
+}
+
+void ClientArea::mousePressEvent(QMouseEvent* event)
+{
+    const auto button = ButtonOf(event->button());
+    if (!button)
+        return;
+    if (*button == mbLeft)
+        leftPressed_ = true;
+    if (form_->OnMouseDown) {
+        const TShiftState shift = ShiftOf(*event);
+        const int x = PixelX(*event);
+        const int y = PixelY(*event);
+        Dispatch([&] { form_->OnMouseDown(form_, *button, shift, x, y); });
+    }
+}
+
+void ClientArea::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !leftPressed_)
+        return;
+    leftPressed_ = false;
+    if (rect().contains(event->position().toPoint()))
+        Fire(form_->OnClick, form_);
+}
+
+void ClientArea::mouseMoveEvent(QMouseEvent* event)
+{
+    if (form_->OnMouseMove) {
+        const TShiftState shift = ShiftOf(*event);
+        const int x = PixelX(*event);
+        const int y = PixelY(*event);
+        Dispatch([&] { form_->OnMouseMove(form_, shift, x, y); });
+    }
+}
+
+FormWindow::FormWindow(TForm* form) : form_(form)
+{
+    scroller = new QScrollArea(this);
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    client = new ClientArea(form);
+    scroller->setWidget(client);
+    setCentralWidget(scroller);
+}
+
+void FormWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        Fire(form_->OnShow, form_);
+}
+
+void FormWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Fire(form_->OnActivate, form_);
+}
+
+void FormWindow::closeEvent(QCloseEvent* event)
+{
+    TCloseAction action = caHide;
+    if (form_->OnClose)
+        Dispatch([&] { form_->OnClose(form_, action); });
+    if (action == caNone) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+TForm::TForm(TApplication* /*owner*/) : window_(std::make_unique<FormWindow>(this)) { }
+
+TForm::~TForm() = default;
+
+std::string TForm::Caption() const { return window_->windowTitle().toStdString(); }
+
+void TForm::SetCaption(const std::string& caption)
+{
+    window_->setWindowTitle(QString::fromStdString(caption));
+}
+
+void TForm::SetBounds(int left, int top, int width, int height)
+{
+    window_->move(left, top);
+    window_->resize(width, height);
+}
+
+int TForm::Left() const { return window_->normalGeometry().isValid() ? window_->normalGeometry().x() : window_->x(); }
+int TForm::Top() const { return window_->normalGeometry().isValid() ? window_->normalGeometry().y() : window_->y(); }
+int TForm::Width() const { return window_->normalGeometry().isValid() ? window_->normalGeometry().width() : window_->width(); }
+int TForm::Height() const { return window_->normalGeometry().isValid() ? window_->normalGeometry().height() : window_->height(); }
+
+void TForm::SetWindowState(TWindowState state)
+{
+    windowState_ = state;
+    if (window_->isVisible())
+        Show();
+}
+
+void TForm::Show()
+{
+    switch (windowState_) {
+    case wsMaximized:
+        window_->showMaximized();
+        break;
+    case wsMinimized:
+        window_->showMinimized();
+        break;
+    case wsNormal:
+        window_->showNormal();
+        break;
+    }
+    window_->raise();
+    window_->activateWindow();
+}
+
+void TForm::Hide() { window_->hide(); }
+
+bool TForm::Visible() const { return window_->isVisible(); }
+
+void TForm::Close() { window_->close(); }
+
+void TForm::SetMenu(TMainMenu* menu) { window_->setMenuBar(menu->Bar()); }
+
+void TForm::SetIcon16(const char* const rows[32])
+{
+    // The 16 colours of the classic palette.
+    static constexpr QRgb palette[16] = { 0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000,
+        0xFF000080, 0xFF800080, 0xFF008080, 0xFFC0C0C0, 0xFF808080, 0xFFFF0000, 0xFF00FF00,
+        0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF };
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const char digit = rows[y][x];
+            const int index = digit >= 'a' ? digit - 'a' + 10 : digit - '0';
+            icon.setPixel(x, y, palette[index & 15]);
+        }
+    window_->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+}
+
+QMainWindow* TForm::Window() const { return window_.get(); }
+
+QWidget* TForm::ClientArea() const { return window_->client; }
+
+void TForm::UpdateScrollExtent()
+{
+    QRect extent;
+    for (QObject* child : window_->client->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && !widget->isHidden())
+            extent = extent.united(widget->geometry());
+    }
+    window_->client->setMinimumSize(std::max(0, extent.right() + 1), std::max(0, extent.bottom() + 1));
+}
+
+} // namespace zentriscal

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "classes.h"
+#include "controls.h"
+
+#include <memory>
+#include <string>
+
+class QMainWindow;
+class QWidget;
+
+namespace zentriscal {
+
+class TApplication;
+class TMainMenu;
+class FormWindow;
+
+// A top-level window with a menu bar and a client area that holds controls
+// at fixed positions; scroll bars appear when they extend beyond it.
+class TForm : public TComponent
+{
+public:
+    explicit TForm(TApplication* owner);
+    ~TForm() override;
+
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+
+    // The normal (restored) bounds of the window.
+    void SetBounds(int left, int top, int width, int height);
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+
+    TWindowState WindowState() const { return windowState_; }
+    void SetWindowState(TWindowState state);
+
+    // Makes the window visible as its WindowState says and brings it to the
+    // front; OnShow runs before Show returns.
+    void Show();
+    void Hide();
+    bool Visible() const;
+    // As if the user pressed the window's close box.
+    void Close();
+
+    void SetMenu(TMainMenu* menu);
+    // Sets the window icon from a 32 x 32 picture given as rows of "0".."f"
+    // digits, one a pixel, indexing the 16-colour palette.
+    void SetIcon16(const char* const rows[32]);
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnActivate;
+    TCloseEvent OnClose;
+    TNotifyEvent OnClick;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+
+    // The layer's own access to the window.
+    QMainWindow* Window() const;
+    QWidget* ClientArea() const;
+    // Sizes the client area to cover every visible control.
+    void UpdateScrollExtent();
+
+private:
+    friend class FormWindow;
+    std::unique_ptr<FormWindow> window_;
+    TWindowState windowState_ = wsNormal;
+};
+
+} // namespace zentriscal

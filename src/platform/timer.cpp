@@ -1,0 +1,43 @@
+#include "timer.h"
+
+#include "dispatch.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace zentriscal {
+
+TTimer::TTimer(TObject* /*owner*/) : timer_(std::make_unique<QTimer>())
+{
+    timer_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer_.get(), &QTimer::timeout, [this] {
+        if (enabled_)
+            Fire(OnTimer, this);
+    });
+}
+
+TTimer::~TTimer() = default;
+
+void TTimer::SetEnabled(bool enabled)
+{
+    if (enabled == enabled_)
+        return;
+    enabled_ = enabled;
+    Restart();
+}
+
+void TTimer::SetInterval(int milliseconds)
+{
+    interval_ = milliseconds;
+    Restart();
+}
+
+void TTimer::Restart()
+{
+    timer_->stop();
+    if (enabled_ && interval_ > 0)
+        timer_->start(std::max(interval_, kFrameMilliseconds));
+}
+
+} // namespace zentriscal

@@ -1,0 +1,312 @@
+#include "reference_kaleidoscope.h"
+#include "sweep_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace zentriscal;
+using namespace zentriscal::testing;
+
+namespace {
+
+ReferencePicture AsReference(const TBitmap& bitmap)
+{
+    ReferencePicture picture { bitmap.Width(), bitmap.Height(), {} };
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            picture.rgb.push_back(bitmap.ScanLine(y)[x] & 0xFFFFFF);
+    return picture;
+}
+
+// Counts the pixels where the sweep's picture and the reference differ, and
+// names the first.
+::testing::AssertionResult SamePixels(const TBitmap& actual, const ReferencePicture& expected)
+{
+    if (actual.Width() != expected.width || actual.Height() != expected.height)
+        return ::testing::AssertionFailure() << "sizes differ";
+    long differing = 0;
+    int firstX = -1, firstY = -1;
+    for (int y = 0; y < expected.height; ++y)
+        for (int x = 0; x < expected.width; ++x)
+            if ((actual.ScanLine(y)[x] & 0xFFFFFF) != expected.rgb[std::size_t(y) * expected.width + x]) {
+                if (differing++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+            }
+    if (differing == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+        << differing << " pixels differ, the first at (" << firstX << ", " << firstY << ")";
+}
+
+class KaleidoscopeSweep : public ::testing::Test
+{
+protected:
+    void SetUp() override { ResetSharedState(); }
+};
+
+} // namespace
+
+TEST_F(KaleidoscopeSweep, WorkedExampleSampleLandsOnTheFourteenListedPixels)
+{
+    // Source and kaleidoscope 241 x 97, apex (100, 50), rotation 0, 14 facets.
+    TBitmap source = NoisePicture(241, 97, 1);
+    ReferencePicture target { 241, 97, std::vector<std::uint32_t>(241 * 97) };
+    ReferenceRender render;
+    render.apexX = 100;
+    render.apexY = 50;
+    render.recordR = 10;
+    render.recordT = 2;
+    ReferenceKaleidoscope(AsReference(source), target, render);
+    const std::vector<std::pair<long long, long long>> listed = { { 124, 57 }, { 127, 54 },
+        { 115, 57 }, { 119, 58 }, { 110, 50 }, { 111, 54 }, { 111, 41 }, { 110, 45 }, { 119, 37 },
+        { 115, 38 }, { 127, 41 }, { 124, 38 }, { 130, 49 }, { 129, 45 } };
+    ASSERT_EQ(render.recorded.size(), listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(render.recorded[i].x, listed[i].first) << "write " << i;
+        EXPECT_EQ(render.recorded[i].y, listed[i].second) << "write " << i;
+    }
+
+    // The program's sweep paints the same picture, so its writes land there too.
+    TBitmap painted(241, 97);
+    BitmapSweepHost host(source, painted);
+    ApplySettings({ 100, 50, 0, 14 });
+    RunKaleidoscopeSweep(host);
+    EXPECT_TRUE(SamePixels(painted, target));
+}
+
+TEST_F(KaleidoscopeSweep, SampleReadsTheTruncatedSourcePosition)
+{
+    // With rotation 0.5 and apex (60, 40), the sample (20, 3.5) lies at about
+    // (75.9, 52.7) and reads pixel (75, 52): a source whose only non-black
+    // pixel is that one paints its colour where the sample's first copy goes.
+    TBitmap source(200, 120);
+    source.Canvas.Brush.Color = clBlack;
+    source.Canvas.FillRect(Rect(0, 0, 200, 120));
+    source.Canvas.Pixels[75][52] = RgbColour(255, 0, 0);
+    ReferencePicture expected { 200, 120, std::vector<std::uint32_t>(200 * 120) };
+    ReferenceRender render;
+    render.apexX = 60;
+    render.apexY = 40;
+    render.turn = 0.5f;
+    ReferenceKaleidoscope(AsReference(source), expected, render);
+    long red = 0;
+    for (std::uint32_t colour : expected.rgb)
+        red += colour == RgbColour(255, 0, 0);
+    EXPECT_GT(red, 0);
+
+    TBitmap painted(200, 120);
+    BitmapSweepHost host(source, painted);
+    ApplySettings({ 60, 40, 0.5f, 14 });
+    RunKaleidoscopeSweep(host);
+    EXPECT_TRUE(SamePixels(painted, expected));
+}
+
+struct SweepCase
+{
+    int sourceWidth, sourceHeight, targetWidth, targetHeight;
+    WedgeSettings wedge;
+};
+
+class SweepMatchesReference : public ::testing::TestWithParam<SweepCase>
+{
+protected:
+    void SetUp() override { ResetSharedState(); }
+};
+
+TEST_P(SweepMatchesReference, PixelForPixel)
+{
+    const SweepCase& c = GetParam();
+    TBitmap source = NoisePicture(c.sourceWidth, c.sourceHeight, 7u + c.wedge.facets);
+    TBitmap painted = NoisePicture(c.targetWidth, c.targetHeight, 99);
+    ReferencePicture expected { c.targetWidth, c.targetHeight,
+        std::vector<std::uint32_t>(std::size_t(c.targetWidth) * c.targetHeight) };
+    ReferenceRender render;
+    render.apexX = c.wedge.apexX;
+    render.apexY = c.wedge.apexY;
+    render.turn = c.wedge.turn;
+    render.facets = c.wedge.facets;
+    ReferenceKaleidoscope(AsReference(source), expected, render);
+
+    BitmapSweepHost host(source, painted);
+    ApplySettings(c.wedge);
+    RunKaleidoscopeSweep(host);
+    EXPECT_TRUE(SamePixels(painted, expected));
+    EXPECT_EQ(stopFlag, 0);
+    EXPECT_EQ(sweepR, static_cast<float>(c.sourceWidth / 2) + 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(SourcesApexesTurnsAndFacets, SweepMatchesReference,
+    ::testing::Values(SweepCase { 241, 97, 241, 97, { 0, 0, 0, 14 } },
+        SweepCase { 241, 97, 241, 97, { 100, 50, 0, 14 } },
+        SweepCase { 320, 200, 320, 200, { 160.5f, 99, 1.3f, 6 } },
+        SweepCase { 320, 200, 320, 200, { 10, 190, 4.0212374f, 8 } },
+        SweepCase { 127, 301, 127, 301, { 63, 150, 2.5132737f, 10 } },
+        SweepCase { 200, 200, 200, 200, { -30, 240, 5.9690247f, 12 } },
+        SweepCase { 333, 111, 333, 111, { 166, 55, 0.06283184f, 16 } },
+        SweepCase { 256, 256, 256, 256, { 128, 128, 3.1415927f, 18 } },
+        SweepCase { 99, 151, 99, 151, { 49, 75, 6.2200522f, 20 } },
+        SweepCase { 1, 1, 1, 1, { 0, 0, 0, 14 } },
+        SweepCase { 240, 80, 101, 333, { 120, 40, 0.75f, 14 } }));
+
+TEST_F(KaleidoscopeSweep, CountsRowsAndPumpsBeforeEveryFifteenthRow)
+{
+    struct Case
+    {
+        int width;
+        int pumps;
+    };
+    // 241 wide: 241 rows (r = 0 to 120), pumps before rows 15, 30, ... 240.
+    for (const Case c : { Case { 241, 16 }, Case { 240, 16 }, Case { 28, 1 }, Case { 27, 1 },
+             Case { 26, 0 }, Case { 1, 0 } }) {
+        ResetSharedState();
+        TBitmap source(c.width, 10), painted(c.width, 10);
+        BitmapSweepHost host(source, painted);
+        std::vector<float> rowAtPump;
+        host.onPump = [&](int) { rowAtPump.push_back(sweepR); };
+        ApplySettings({});
+        RunKaleidoscopeSweep(host);
+        EXPECT_EQ(host.pumps, c.pumps) << "width " << c.width;
+        for (std::size_t i = 0; i < rowAtPump.size(); ++i)
+            EXPECT_EQ(rowAtPump[i], 0.5f * (15 * (i + 1) - 1)) << "pump " << i;
+        // The last row is at r = width / 2 (integer halving).
+        EXPECT_EQ(sweepR, static_cast<float>(c.width / 2) + 0.5f);
+    }
+}
+
+TEST_F(KaleidoscopeSweep, StepAnglesAtFourteenAndEightFacets)
+{
+    TBitmap source(2, 2), painted(2, 2);
+    BitmapSweepHost host(source, painted);
+    ApplySettings({ 0, 0, 0, 14 });
+    RunKaleidoscopeSweep(host);
+    EXPECT_NEAR(wedgeSlope, 0.4816, 1e-4);
+    EXPECT_NEAR(stepCos, 0.6235, 1e-4);
+    EXPECT_NEAR(stepSin, 0.7818, 1e-4);
+
+    ApplySettings({ 0, 0, 0, 8 });
+    RunKaleidoscopeSweep(host);
+    // 6.283184 falls a little short of a full turn: a tiny positive cosine.
+    EXPECT_GT(stepCos, 0.0f);
+    EXPECT_NEAR(stepCos, 3e-7, 1e-7);
+    EXPECT_EQ(stepSin, 1.0f);
+}
+
+TEST_F(KaleidoscopeSweep, ApexRowWritesOnlyTheCentrePixel)
+{
+    // A source one pixel wide has the single row r = 0: one sample, the apex.
+    TBitmap source(1, 1);
+    source.Canvas.Pixels[0][0] = RgbColour(1, 2, 3);
+    TBitmap painted(9, 7);
+    BitmapSweepHost host(source, painted);
+    ApplySettings({});
+    RunKaleidoscopeSweep(host);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 9; ++x)
+            EXPECT_EQ(painted.Canvas.Pixels[x][y], (x == 4 && y == 3) ? RgbColour(1, 2, 3) : clBlack);
+}
+
+TEST_F(KaleidoscopeSweep, SamplesOutsideTheSourcePaintBlack)
+{
+    TBitmap source(50, 50); // white
+    TBitmap painted(50, 50);
+    BitmapSweepHost host(source, painted);
+    ApplySettings({ -1000, -1000, 0, 14 });
+    RunKaleidoscopeSweep(host);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x)
+            ASSERT_EQ(painted.Canvas.Pixels[x][y], clBlack);
+}
+
+TEST_F(KaleidoscopeSweep, StopSeenAtTheNextFacetStepEndsTheSweep)
+{
+    TBitmap source = NoisePicture(241, 97, 3);
+    for (const int stopAtPump : { 1, 5, 16 }) {
+        ResetSharedState();
+        ReferencePicture expected { 241, 97, std::vector<std::uint32_t>(241 * 97) };
+        ReferenceRender render;
+        render.onPump = [&](int pump, ReferenceRender& r) { r.stop = r.stop || pump == stopAtPump; };
+        ReferenceKaleidoscope(AsReference(source), expected, render);
+
+        TBitmap painted = NoisePicture(241, 97, 4);
+        BitmapSweepHost host(source, painted);
+        host.onPump = [&](int pump) {
+            if (pump == stopAtPump)
+                stopFlag = 1;
+        };
+        ApplySettings({});
+        RunKaleidoscopeSweep(host);
+        EXPECT_EQ(host.pumps, stopAtPump);
+        EXPECT_TRUE(SamePixels(painted, expected)) << "stop at pump " << stopAtPump;
+        EXPECT_EQ(stopFlag, 1);
+    }
+}
+
+TEST_F(KaleidoscopeSweep, StopBeforeTheFirstFacetStepLeavesTheKaleidoscopeBlack)
+{
+    TBitmap source = NoisePicture(40, 40, 5);
+    TBitmap painted = NoisePicture(40, 40, 6);
+    BitmapSweepHost host(source, painted);
+    ApplySettings({});
+    stopFlag = 1;
+    RunKaleidoscopeSweep(host);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(painted.Canvas.Pixels[x][y], clBlack);
+}
+
+TEST_F(KaleidoscopeSweep, FacetCountChangedDuringTheSweepKeepsTheStartAngle)
+{
+    TBitmap source = NoisePicture(241, 97, 8);
+    ReferencePicture expected { 241, 97, std::vector<std::uint32_t>(241 * 97) };
+    ReferenceRender render;
+    render.onPump = [](int pump, ReferenceRender& r) {
+        if (pump == 3)
+            r.facets = 6; // fewer steps, same step angle
+    };
+    ReferenceKaleidoscope(AsReference(source), expected, render);
+
+    TBitmap painted(241, 97);
+    BitmapSweepHost host(source, painted);
+    host.onPump = [](int pump) {
+        if (pump == 3)
+            facetCount = 6;
+    };
+    ApplySettings({});
+    RunKaleidoscopeSweep(host);
+    EXPECT_TRUE(SamePixels(painted, expected));
+}
+
+TEST_F(KaleidoscopeSweep, SecondSweepInsideThePumpLeavesTheFirstOneRowPastIt)
+{
+    // A complete second sweep run inside the first one's pump leaves sweepR
+    // 0.5 past its last row; the first then paints that one row and ends.
+    TBitmap source = NoisePicture(61, 40, 10);
+    ReferencePicture alone { 61, 40, std::vector<std::uint32_t>(61 * 40) };
+    ReferenceRender render;
+    ReferenceKaleidoscope(AsReference(source), alone, render);
+
+    TBitmap painted(61, 40);
+    BitmapSweepHost host(source, painted);
+    bool nested = false;
+    host.onPump = [&](int) {
+        if (nested)
+            return;
+        nested = true;
+        stopFlag = 0;
+        RunKaleidoscopeSweep(host);
+    };
+    ApplySettings({});
+    RunKaleidoscopeSweep(host);
+    EXPECT_EQ(sweepR, 31.5f); // the extra row at r = 30.5, then 0.5 past it
+    // The extra row's samples lie beyond every row of the full sweep; all
+    // other pixels are the second sweep's.
+    long differing = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 61; ++x)
+            differing += (painted.Canvas.Pixels[x][y] != alone.rgb[std::size_t(y) * 61 + x]);
+    EXPECT_GT(differing, 0);
+    EXPECT_LT(differing, 61 * 2 * 7 * 2);
+}
