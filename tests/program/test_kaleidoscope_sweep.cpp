@@ -159,8 +159,9 @@ TEST_F(KaleidoscopeSweep, CountsRowsAndPumpsBeforeEveryFifteenthRow)
         int pumps;
     };
     // 241 wide: 241 rows (r = 0 to 120), pumps before rows 15, 30, ... 240.
-    for (const Case c : { Case { 241, 16 }, Case { 240, 16 }, Case { 28, 1 }, Case { 27, 1 },
-             Case { 26, 0 }, Case { 1, 0 } }) {
+    // A width W gives 2 * (W / 2) + 1 rows.
+    for (const Case c : { Case { 241, 16 }, Case { 240, 16 }, Case { 28, 1 }, Case { 14, 1 },
+             Case { 13, 0 }, Case { 1, 0 } }) {
         ResetSharedState();
         TBitmap source(c.width, 10), painted(c.width, 10);
         BitmapSweepHost host(source, painted);
@@ -300,7 +301,7 @@ TEST_F(KaleidoscopeSweep, SecondSweepInsideThePumpLeavesTheFirstOneRowPastIt)
     };
     ApplySettings({});
     RunKaleidoscopeSweep(host);
-    EXPECT_EQ(sweepR, 31.5f); // the extra row at r = 30.5, then 0.5 past it
+    EXPECT_EQ(sweepR, 31.0f); // the extra row at r = 30.5, then 0.5 past it
     // The extra row's samples lie beyond every row of the full sweep; all
     // other pixels are the second sweep's.
     long differing = 0;
