@@ -1,0 +1,56 @@
+# Installs the build in BUILD_DIR under PREFIX and checks that every file of a
+# desktop installation is in its place and that the menu entry starts the
+# program in the installed help file's folder.
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DDATADIR=share -DBINDIR=bin -P check_install.cmake
+
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed (${result}):\n${output}")
+endif()
+
+set(expected
+    "${BINDIR}/zentriscal"
+    "${BINDIR}/zentriscal-render"
+    "${DATADIR}/zentriscal/zentr.HLP"
+    "${DATADIR}/applications/zentriscal.desktop"
+    "${DATADIR}/icons/hicolor/scalable/apps/zentriscal.svg")
+foreach(size 16 32 48 64 128 256)
+    list(APPEND expected "${DATADIR}/icons/hicolor/${size}x${size}/apps/zentriscal.png")
+endforeach()
+
+set(missing "")
+foreach(path IN LISTS expected)
+    if(NOT EXISTS "${PREFIX}/${path}")
+        list(APPEND missing "${path}")
+    endif()
+endforeach()
+
+foreach(program zentriscal zentriscal-render)
+    set(path "${PREFIX}/${BINDIR}/${program}")
+    if(EXISTS "${path}" AND NOT IS_DIRECTORY "${path}")
+        file(GET_RUNTIME_DEPENDENCIES EXECUTABLES "${path}" RESOLVED_DEPENDENCIES_VAR ignored
+            UNRESOLVED_DEPENDENCIES_VAR unresolved)
+        if(unresolved)
+            message(SEND_ERROR "${program} needs libraries that are not found: ${unresolved}")
+        endif()
+    endif()
+endforeach()
+
+set(entry "${PREFIX}/${DATADIR}/applications/zentriscal.desktop")
+if(EXISTS "${entry}")
+    file(STRINGS "${entry}" exec_lines REGEX "^Exec=")
+    file(STRINGS "${entry}" path_lines REGEX "^Path=")
+    if(NOT exec_lines STREQUAL "Exec=zentriscal")
+        message(SEND_ERROR "menu entry: expected Exec=zentriscal, found '${exec_lines}'")
+    endif()
+    if(NOT path_lines STREQUAL "Path=${PREFIX}/${DATADIR}/zentriscal")
+        message(SEND_ERROR "menu entry: expected Path=${PREFIX}/${DATADIR}/zentriscal, found '${path_lines}'")
+    endif()
+endif()
+
+if(missing)
+    message(FATAL_ERROR "not installed under ${PREFIX}: ${missing}")
+endif()
+message(STATUS "installed under ${PREFIX}: ${expected}")
