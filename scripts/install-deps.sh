@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-apps imagemagick
     desktop-file-utils zlib1g-dev
+    python3 dpkg-dev file
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds Zentriscal with its tests and runs every test.
+# Builds Zentriscal with its tests and runs every test: first the optimised
+# build, then the whole suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (the asan preset).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/install-deps.sh"
@@ -8,3 +10,10 @@ jobs="$(nproc)"
 cmake -S "$top" -B "$top/build/dev" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$top/build/dev" -j "$jobs"
 ctest --test-dir "$top/build/dev" --output-on-failure -j "$jobs"
+
+# Any sanitizer report fails the test that caused it.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+cmake -S "$top" --preset asan -G Ninja >/dev/null
+cmake --build "$top/build/asan" -j "$jobs"
+ctest --test-dir "$top/build/asan" --output-on-failure -j "$jobs"
