@@ -1,0 +1,542 @@
+// The Load/Save window: its form description, opening it, Load, Save,
+// returning to the main window, and the window states after each action.
+
+#include "test_load_save_window_fixture.h"
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QMetaObject>
+#include <QWidget>
+
+#include <functional>
+
+using namespace zentriscal;
+using namespace zentriscal::testing;
+
+namespace {
+
+// Runs probe on the next pass of the message pump.
+void OnNextPump(std::function<void()> probe)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(probe), Qt::QueuedConnection);
+}
+
+TEST_F(LoadSaveWindow, FormDescriptionGivesEveryComponentItsBoundsAndText)
+{
+    struct Bounds
+    {
+        const char* name;
+        const TControl* control;
+        int left, top, width, height;
+    };
+    const Bounds bounds[] = {
+        { "DriveComboBox1", Form2->DriveComboBox1, 24, 16, 89, 19 },
+        { "DirectoryListBox1", Form2->DirectoryListBox1, 24, 48, 113, 153 },
+        { "FileListBox1", Form2->FileListBox1, 160, 48, 113, 153 },
+        { "Button1", Form2->Button1, 40, 280, 97, 49 },
+        { "Button2", Form2->Button2, 168, 280, 97, 49 },
+        { "Edit1", Form2->Edit1, 24, 224, 225, 21 },
+        { "Button3", Form2->Button3, 312, 112, 81, 57 },
+    };
+    for (const Bounds& b : bounds) {
+        EXPECT_EQ(b.control->Name, b.name);
+        EXPECT_EQ(b.control->Left(), b.left) << b.name;
+        EXPECT_EQ(b.control->Top(), b.top) << b.name;
+        EXPECT_EQ(b.control->Width(), b.width) << b.name;
+        EXPECT_EQ(b.control->Height(), b.height) << b.name;
+    }
+    // The status text starts at its design place and grows with its text.
+    EXPECT_EQ(Form2->Label1->Left(), 312);
+    EXPECT_EQ(Form2->Label1->Top(), 56);
+    EXPECT_GE(Form2->Label1->Width(), 17);
+    EXPECT_GE(Form2->Label1->Height(), 13);
+
+    EXPECT_EQ(Form2->Caption(), "Load/Save");
+    EXPECT_EQ(Form2->Button1->Caption(), "Load");
+    EXPECT_EQ(Form2->Button2->Caption(), "Save");
+    EXPECT_EQ(Form2->Button3->Caption(), "Return to Main");
+    EXPECT_EQ(Form2->Label1->Caption(), "Idle");
+    EXPECT_EQ(Form2->Edit1->Text(), "");
+    EXPECT_EQ(Form2->FileListBox1->Mask(), "*.bmp");
+    EXPECT_EQ(Form2->DirectoryListBox1->ItemHeight(), 16);
+    EXPECT_EQ(Form2->FileListBox1->ItemHeight(), 13);
+    EXPECT_EQ(Form2->WindowState(), wsMaximized);
+    EXPECT_FALSE(Form2->Visible());
+}
+
+TEST_F(LoadSaveWindow, TabOrderFollowsTheFormDescription)
+{
+    const std::vector<TControl*> order = { Form2->DriveComboBox1, Form2->DirectoryListBox1,
+        Form2->FileListBox1, Form2->Button1, Form2->Button2, Form2->Edit1, Form2->Button3 };
+    std::vector<TControl*> seen;
+    QWidget* widget = order.front()->Widget();
+    do {
+        for (TControl* control : order)
+            if (control->Widget() == widget)
+                seen.push_back(control);
+        widget = widget->nextInFocusChain();
+    } while (widget != order.front()->Widget() && seen.size() < order.size() + 1);
+    EXPECT_EQ(seen, order);
+}
+
+TEST_F(LoadSaveWindow, OpensMaximizedWithItsNormalBoundsAndHidesTheMainWindow)
+{
+    Form1->Show();
+    Form1->Timer1->SetEnabled(true);
+    stopFlag = 0;
+    bool loadSaveShownDuringPump = true;
+    OnNextPump([&] { loadSaveShownDuringPump = Form2->Visible(); });
+
+    OpenWindow();
+
+    EXPECT_EQ(stopFlag, 1);
+    EXPECT_FALSE(Form1->Timer1->Enabled());
+    EXPECT_FALSE(loadSaveShownDuringPump) << "messages are pumped before the window is shown";
+    EXPECT_TRUE(OnlyLoadSaveShown());
+    EXPECT_TRUE(Form2->Window()->isMaximized());
+    EXPECT_EQ(Form2->Left(), 185);
+    EXPECT_EQ(Form2->Top(), 135);
+    EXPECT_EQ(Form2->Width(), 435);
+    EXPECT_EQ(Form2->Height(), 345);
+    EXPECT_EQ(Form2->Label1->Caption(), "Idle");
+}
+
+TEST_F(LoadSaveWindow, LoadReadsTheFileIntoTheSourceAndReturnsWithACopy)
+{
+    WriteTestBmp(Path("pic.bmp"), 40, 25, 7);
+    OpenWindow();
+    Form2->Edit1->SetText(Path("pic.bmp"));
+    std::string statusDuringPump;
+    bool loadedDuringPump = true;
+    OnNextPump([&] {
+        statusDuringPump = Form2->Label1->Caption();
+        loadedDuringPump = Form1->Image1->Picture().Graphic() != nullptr;
+    });
+    // What the main window sees when it is shown.
+    bool checkedAtShow = false, loadSaveVisibleAtShow = false, loadedAtShow = false;
+    std::string statusAtShow;
+    const TNotifyEvent formShow = Form1->OnShow;
+    Form1->OnShow = [&](TObject* sender) {
+        checkedAtShow = Form1->CheckBox1->Checked();
+        loadSaveVisibleAtShow = Form2->Visible();
+        loadedAtShow = HoldsPattern(Form1->Image1->Picture().Bitmap(), 40, 25, 7);
+        statusAtShow = Form2->Label1->Caption();
+        formShow(sender);
+    };
+
+    Form2->Button1->Click();
+    Form1->OnShow = formShow;
+
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(statusDuringPump, "Working!!");
+    EXPECT_FALSE(loadedDuringPump) << "the file is read after the pump";
+    EXPECT_TRUE(checkedAtShow) << "CheckBox1 is checked before the main window is shown";
+    EXPECT_TRUE(loadSaveVisibleAtShow) << "the main window is shown before this one hides";
+    EXPECT_TRUE(loadedAtShow);
+    EXPECT_EQ(statusAtShow, "Working!!");
+
+    EXPECT_TRUE(OnlyMainShown());
+    EXPECT_EQ(Form2->Label1->Caption(), "Idle!!");
+    EXPECT_FALSE(Form1->CheckBox1->Checked());
+    EXPECT_TRUE(HoldsPattern(Form1->Image1->Picture().Bitmap(), 40, 25, 7));
+    EXPECT_EQ(Form1->Image1->Width(), 40);
+    EXPECT_EQ(Form1->Image1->Height(), 25);
+    EXPECT_TRUE(HoldsPattern(Form1->Image2->Picture().Bitmap(), 40, 25, 7));
+    EXPECT_EQ(Form1->Image2->Width(), 40);
+    EXPECT_EQ(Form1->Image2->Height(), 25);
+    EXPECT_EQ(outlineFresh, 1);
+    EXPECT_TRUE(Form1->Timer1->Enabled());
+
+    // A copy: drawing on the kaleidoscope leaves the source as it was.
+    Form1->Image2->Canvas().Pixels[0][0] = ~PatternColour(0, 0, 7) & 0xFFFFFF;
+    EXPECT_TRUE(HoldsPattern(Form1->Image1->Picture().Bitmap(), 40, 25, 7));
+}
+
+TEST_F(LoadSaveWindow, LoadReplacesTheKaleidoscopeAndLeavesNoGhostOutline)
+{
+    LoadSourceAndOpen(1);
+    // An outline drawn on the old picture, far from where the next one goes.
+    pointerX = 5;
+    pointerY = 5;
+    DrawWedge();
+    ASSERT_EQ(outlineFresh, 0);
+
+    WriteTestBmp(Path("next.bmp"), 90, 70, 2);
+    Form2->Edit1->SetText(Path("next.bmp"));
+    Form2->Button1->Click();
+    ASSERT_TRUE(messages.empty());
+    EXPECT_TRUE(HoldsPattern(Form1->Image2->Picture().Bitmap(), 90, 70, 2));
+    pointerX = 60;
+    pointerY = 50;
+    DrawWedge();
+    const std::vector<std::uint32_t> drawn = PixelsOf(Form1->Image1->Picture().Bitmap());
+
+    // The same outline drawn on a fresh copy of the file.
+    Form1->Image1->Picture().Assign(Form1->Image2->Picture());
+    outlineFresh = 1;
+    DrawWedge();
+    EXPECT_EQ(drawn, PixelsOf(Form1->Image1->Picture().Bitmap()));
+    EXPECT_NE(drawn, PixelsOf(Form1->Image2->Picture().Bitmap())) << "an outline was drawn";
+}
+
+// Ways of naming the same file in Edit1; each load must bring in its pixels.
+struct NamedLoad
+{
+    const char* label;
+    const char* fileOnDisk;
+    // Prepares the window and returns the text for Edit1 ("" when the
+    // preparation filled Edit1 itself).
+    std::function<std::string(const std::string& folder)> prepare;
+    bool useDoubleClick = false;
+};
+
+class LoadByName : public LoadSaveWindow, public ::testing::WithParamInterface<NamedLoad>
+{
+};
+
+TEST_P(LoadByName, LoadsThePicture)
+{
+    const NamedLoad& c = GetParam();
+    WriteTestBmp(Path("other.bmp"), 8, 8, 9);
+    WriteTestBmp(Path(c.fileOnDisk), 33, 17, 4);
+    OpenWindow();
+    const std::string text = c.prepare(folder);
+    if (!text.empty())
+        Form2->Edit1->SetText(text);
+    if (c.useDoubleClick)
+        Fire(Form2->FileListBox1->OnDblClick, Form2->FileListBox1);
+    else
+        Form2->Button1->Click();
+    EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.front());
+    EXPECT_TRUE(HoldsPattern(Form1->Image1->Picture().Bitmap(), 33, 17, 4));
+    EXPECT_TRUE(OnlyMainShown());
+    EXPECT_EQ(Form2->Label1->Caption(), "Idle!!");
+}
+
+int FileIndex(const std::string& name)
+{
+    const std::vector<std::string> files = Form2->FileListBox1->Files();
+    const auto found = std::find(files.begin(), files.end(), name);
+    return found == files.end() ? -1 : int(found - files.begin());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LoadByName,
+    ::testing::Values(
+        NamedLoad { "FullPath", "pic.bmp", [](const std::string& f) { return f + "/pic.bmp"; } },
+        NamedLoad {
+            "UpperCaseExtension", "PIC.BMP", [](const std::string& f) { return f + "/PIC.BMP"; } },
+        NamedLoad {
+            "MixedCaseExtension", "pic.Bmp", [](const std::string& f) { return f + "/pic.Bmp"; } },
+        NamedLoad { "BareNameFromTheFileListsFolder", "pic.bmp",
+            [](const std::string& f) {
+                Form2->FileListBox1->SetDirectory(f);
+                return std::string("pic.bmp");
+            } },
+        NamedLoad { "PickedInTheFileList", "pic.bmp",
+            [](const std::string& f) {
+                Form2->FileListBox1->SetDirectory(f);
+                Form2->FileListBox1->SetItemIndex(FileIndex("pic.bmp"));
+                Fire(Form2->FileListBox1->OnClick, Form2->FileListBox1);
+                EXPECT_EQ(Form2->Edit1->Text(), f + "/pic.bmp");
+                return std::string();
+            } },
+        NamedLoad { "DoubleClickedInTheFileList", "pic.bmp",
+            [](const std::string& f) {
+                Form2->FileListBox1->SetDirectory(f);
+                Form2->FileListBox1->SetItemIndex(FileIndex("pic.bmp"));
+                Fire(Form2->FileListBox1->OnClick, Form2->FileListBox1);
+                return std::string();
+            },
+            true }),
+    [](const ::testing::TestParamInfo<NamedLoad>& info) { return info.param.label; });
+
+// A load that fails: the message shown, and nothing of the windows or the
+// pictures changed but the status text.
+struct FailedLoad
+{
+    const char* label;
+    // Creates what the case needs and returns Edit1's text.
+    std::function<std::string(const std::string& folder)> prepare;
+    // The message as the standard display shows it; "{}" stands for Edit1.
+    const char* shown;
+};
+
+class LoadFailure : public LoadSaveWindow, public ::testing::WithParamInterface<FailedLoad>
+{
+};
+
+TEST_P(LoadFailure, IsShownAndChangesNothingButTheStatus)
+{
+    const FailedLoad& c = GetParam();
+    LoadSourceAndOpen();
+    const std::vector<std::uint32_t> source = PixelsOf(Form1->Image1->Picture().Bitmap());
+    const std::vector<std::uint32_t> kaleidoscope = PixelsOf(Form1->Image2->Picture().Bitmap());
+    const std::string text = c.prepare(folder);
+    Form2->Edit1->SetText(text);
+
+    Form2->Button1->Click();
+
+    std::string shown = c.shown;
+    if (const auto at = shown.find("{}"); at != std::string::npos)
+        shown.replace(at, 2, text);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(DisplayedMessage(messages.front()), shown);
+    EXPECT_EQ(Form2->Label1->Caption(), "Working!!");
+    EXPECT_TRUE(OnlyLoadSaveShown());
+    EXPECT_FALSE(Form1->CheckBox1->Checked());
+    EXPECT_EQ(Form2->Edit1->Text(), text);
+    EXPECT_EQ(PixelsOf(Form1->Image1->Picture().Bitmap()), source);
+    EXPECT_EQ(PixelsOf(Form1->Image2->Picture().Bitmap()), kaleidoscope);
+
+    // Back in the main window the kaleidoscope picture is still the old one.
+    Form2->Button3->Click();
+    EXPECT_TRUE(OnlyMainShown());
+    EXPECT_EQ(PixelsOf(Form1->Image2->Picture().Bitmap()), kaleidoscope);
+    EXPECT_EQ(Form2->Label1->Caption(), "Working!!");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadFailure,
+    ::testing::Values(FailedLoad { "EmptyName", [](const std::string&) { return std::string(); },
+                          "Unknown picture file extension (.)" },
+        FailedLoad { "NoExtension",
+            [](const std::string& f) {
+                WriteTestBmp(f + "/picture", 4, 4, 1);
+                return f + "/picture";
+            },
+            "Unknown picture file extension (.)" },
+        FailedLoad { "DotInAFolderNameOnly",
+            [](const std::string& f) {
+                std::filesystem::create_directory(f + "/pictures.bmp");
+                WriteTestBmp(f + "/pictures.bmp/picture", 4, 4, 1);
+                return f + "/pictures.bmp/picture";
+            },
+            "Unknown picture file extension (.)" },
+        FailedLoad { "UnknownExtension",
+            [](const std::string& f) {
+                WriteTestBmp(f + "/picture.txt", 4, 4, 1);
+                return f + "/picture.txt";
+            },
+            "Unknown picture file extension (.txt)" },
+        FailedLoad { "MissingFile", [](const std::string& f) { return f + "/missing.bmp"; },
+            "Cannot open file {}." },
+        FailedLoad { "MissingBareName",
+            [](const std::string& f) {
+                Form2->FileListBox1->SetDirectory(f);
+                return std::string("gone.bmp");
+            },
+            "Cannot open file {}." },
+        FailedLoad { "TextFileNamedBmp",
+            [](const std::string& f) {
+                WriteTextFile(f + "/notes.bmp", "This is plain text, not a picture.\n");
+                return f + "/notes.bmp";
+            },
+            "Bitmap image is not valid." }),
+    [](const ::testing::TestParamInfo<FailedLoad>& info) { return info.param.label; });
+
+TEST_F(LoadSaveWindow, SaveWritesABitmapUnderExactlyTheNameGiven)
+{
+    LoadSourceAndOpen(3);
+    const std::vector<std::uint32_t> kaleidoscope = PixelsOf(Form1->Image2->Picture().Bitmap());
+    std::string statusDuringPump;
+    OnNextPump([&] { statusDuringPump = Form2->Label1->Caption(); });
+    Form2->Edit1->SetText(Path("result.jpg"));
+
+    Form2->Button2->Click();
+
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(statusDuringPump, "Working!!");
+    EXPECT_EQ(Form2->Label1->Caption(), "Idle!!");
+    EXPECT_TRUE(OnlyLoadSaveShown());
+    EXPECT_EQ(ReadWholeFile(Path("result.jpg")).substr(0, 2), "BM");
+    EXPECT_FALSE(std::filesystem::exists(Path("result.jpg.bmp")));
+    EXPECT_FALSE(std::filesystem::exists(Path("result.bmp")));
+    // Nothing else is left in the folder (no temporary file).
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++entries;
+    EXPECT_EQ(entries, 2) << "start.bmp and result.jpg";
+
+    // Loaded back (under a name the loader accepts) it is the same picture.
+    std::filesystem::copy_file(Path("result.jpg"), Path("result.bmp"));
+    Form2->Edit1->SetText(Path("result.bmp"));
+    Form2->Button1->Click();
+    ASSERT_TRUE(messages.empty());
+    EXPECT_EQ(PixelsOf(Form1->Image1->Picture().Bitmap()), kaleidoscope);
+}
+
+TEST_F(LoadSaveWindow, SaveReplacesAnExistingFileWithoutAQuestion)
+{
+    LoadSourceAndOpen(5);
+    const std::vector<std::uint32_t> kaleidoscope = PixelsOf(Form1->Image2->Picture().Bitmap());
+    WriteTextFile(Path("old.bmp"), std::string(5000, 'x'));
+    Form2->Edit1->SetText(Path("old.bmp"));
+
+    Form2->Button2->Click();
+
+    EXPECT_TRUE(messages.empty());
+    const std::string written = ReadWholeFile(Path("old.bmp"));
+    EXPECT_EQ(written.substr(0, 2), "BM");
+    EXPECT_EQ(written.find("xxxx"), std::string::npos);
+    Form2->Button1->Click();
+    ASSERT_TRUE(messages.empty());
+    EXPECT_EQ(PixelsOf(Form1->Image1->Picture().Bitmap()), kaleidoscope);
+}
+
+// A save that cannot be carried out: the message shown, no file written, the
+// status left at "Working!!" and the window still shown.
+struct FailedSave
+{
+    const char* label;
+    bool withPicture;
+    std::function<std::string(const std::string& folder)> name;
+    const char* shown; // "{}" stands for Edit1
+};
+
+class SaveFailure : public LoadSaveWindow, public ::testing::WithParamInterface<FailedSave>
+{
+};
+
+TEST_P(SaveFailure, IsShownAndWritesNothing)
+{
+    const FailedSave& c = GetParam();
+    if (c.withPicture)
+        LoadSourceAndOpen();
+    else
+        OpenWindow();
+    const std::string text = c.name(folder);
+    Form2->Edit1->SetText(text);
+    std::vector<std::filesystem::path> before;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        before.push_back(entry.path());
+
+    Form2->Button2->Click();
+
+    std::string shown = c.shown;
+    if (const auto at = shown.find("{}"); at != std::string::npos)
+        shown.replace(at, 2, text);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(DisplayedMessage(messages.front()), shown);
+    EXPECT_EQ(Form2->Label1->Caption(), "Working!!");
+    EXPECT_TRUE(OnlyLoadSaveShown());
+    std::vector<std::filesystem::path> after;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        after.push_back(entry.path());
+    EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveFailure,
+    ::testing::Values(
+        FailedSave { "NothingToSave", false, [](const std::string& f) { return f + "/result.bmp"; },
+            "There is no kaleidoscope picture to save." },
+        FailedSave { "EmptyName", true, [](const std::string&) { return std::string(); },
+            "Cannot create file " },
+        FailedSave { "MissingFolder", true,
+            [](const std::string& f) { return f + "/no/such/folder/result.bmp"; },
+            "Cannot create file {}." }),
+    [](const ::testing::TestParamInfo<FailedSave>& info) { return info.param.label; });
+
+// "Return to Main" and the close box: the main window is shown first, then
+// this one hides; the flag, the status and the kaleidoscope stay as they were.
+class ReturnToMain : public LoadSaveWindow, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ReturnToMain, ShowsTheMainWindowAndKeepsTheKaleidoscope)
+{
+    LoadSourceAndOpen();
+    Form2->Label1->SetCaption("Idle!!");
+    const std::vector<std::uint32_t> kaleidoscope = PixelsOf(Form1->Image2->Picture().Bitmap());
+    bool loadSaveVisibleAtShow = false;
+    const TNotifyEvent formShow = Form1->OnShow;
+    Form1->OnShow = [&](TObject* sender) {
+        loadSaveVisibleAtShow = Form2->Visible();
+        formShow(sender);
+    };
+
+    if (GetParam())
+        Form2->Close();
+    else
+        Form2->Button3->Click();
+    Form1->OnShow = formShow;
+
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(loadSaveVisibleAtShow);
+    EXPECT_TRUE(OnlyMainShown());
+    EXPECT_FALSE(Form1->CheckBox1->Checked());
+    EXPECT_EQ(PixelsOf(Form1->Image2->Picture().Bitmap()), kaleidoscope);
+    EXPECT_EQ(Form2->Label1->Caption(), "Idle!!");
+    EXPECT_TRUE(Form1->Timer1->Enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ReturnToMain, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) {
+        return info.param ? "CloseBox" : "ReturnButton";
+    });
+
+// The window's states after each action, as one table: which window is
+// shown, the new-source flag, and the status text ("" = unchanged).
+TEST_F(LoadSaveWindow, EveryActionLeavesExactlyOneWindowInTheStateOfTheTable)
+{
+    struct Row
+    {
+        const char* action;
+        std::function<void(LoadSaveWindow&)> run;
+        bool loadSaveShown;
+        const char* status;
+        int messageCount;
+    };
+    const auto load = [](const std::string& name) {
+        return [name](LoadSaveWindow& t) {
+            Form2->Edit1->SetText(t.folder + "/" + name);
+            Form2->Button1->Click();
+        };
+    };
+    const auto save = [](const std::string& name) {
+        return [name](LoadSaveWindow& t) {
+            Form2->Edit1->SetText(name.empty() ? "" : t.folder + "/" + name);
+            Form2->Button2->Click();
+        };
+    };
+    const Row rows[] = {
+        { "Load/Save chosen", [](LoadSaveWindow& t) { t.OpenWindow(); }, true, "", 0 },
+        { "Load succeeds", load("a.bmp"), false, "Idle!!", 0 },
+        { "Load/Save chosen again", [](LoadSaveWindow& t) { t.OpenWindow(); }, true, "", 0 },
+        { "Load fails", load("missing.bmp"), true, "Working!!", 1 },
+        { "Drive chosen",
+            [](LoadSaveWindow&) { Fire(Form2->DriveComboBox1->OnChange, Form2->DriveComboBox1); },
+            true, "", 0 },
+        { "Folder chosen",
+            [](LoadSaveWindow& t) { Form2->DirectoryListBox1->SetDirectory(t.folder); }, true, "",
+            0 },
+        { "File chosen",
+            [](LoadSaveWindow&) {
+                Form2->FileListBox1->SetItemIndex(0);
+                Fire(Form2->FileListBox1->OnClick, Form2->FileListBox1);
+            },
+            true, "", 0 },
+        { "Save succeeds", save("out.bmp"), true, "Idle!!", 0 },
+        { "Save fails", save(""), true, "Working!!", 1 },
+        { "Return to Main", [](LoadSaveWindow&) { Form2->Button3->Click(); }, false, "", 0 },
+        { "Load/Save chosen once more", [](LoadSaveWindow& t) { t.OpenWindow(); }, true, "", 0 },
+        { "Close box", [](LoadSaveWindow&) { Form2->Close(); }, false, "", 0 },
+    };
+    WriteTestBmp(Path("a.bmp"), 12, 9, 6);
+    Form1->Show();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.action);
+        const std::string statusBefore = Form2->Label1->Caption();
+        const std::size_t messagesBefore = messages.size();
+        row.run(*this);
+        EXPECT_EQ(Form2->Visible(), row.loadSaveShown);
+        EXPECT_NE(Form1->Visible(), Form2->Visible()) << "exactly one window is shown";
+        EXPECT_FALSE(Form1->CheckBox1->Checked());
+        EXPECT_EQ(Form2->Label1->Caption(), *row.status ? row.status : statusBefore);
+        EXPECT_EQ(messages.size() - messagesBefore, std::size_t(row.messageCount));
+        if (row.loadSaveShown) {
+            EXPECT_EQ(stopFlag, 1);
+            EXPECT_FALSE(Form1->Timer1->Enabled());
+        }
+    }
+}
+
+} // namespace

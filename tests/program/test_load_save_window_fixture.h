@@ -1,0 +1,183 @@
+#pragma once
+
+// A fresh main window and Load/Save window per test, a temporary folder to
+// read and write picture files in, and a record of every failure the
+// standard display was asked to show.
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "application.h"
+#include "bitmap.h"
+#include "dispatch.h"
+#include "exceptions.h"
+#include "shared_state.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace zentriscal::testing {
+
+// Writes a 24-bit bottom-up BMP of width x height whose pixel (x, y) is
+// PatternColour(x, y, seed). Written here, not by the program's codec, so
+// that the window's tests do not take their pictures from the code they test.
+inline std::uint32_t PatternColour(int x, int y, unsigned seed)
+{
+    const unsigned r = (x * 37u + seed * 101u) & 0xFF;
+    const unsigned g = (y * 59u + seed * 7u) & 0xFF;
+    const unsigned b = (x * 13u + y * 29u + seed) & 0xFF;
+    return (r << 16) | (g << 8) | b;
+}
+
+inline void WriteTestBmp(const std::string& path, int width, int height, unsigned seed)
+{
+    const int rowBytes = (width * 3 + 3) & ~3;
+    const std::uint32_t imageSize = std::uint32_t(rowBytes) * std::uint32_t(height);
+    std::vector<unsigned char> file;
+    const auto put16 = [&](unsigned v) {
+        file.push_back(v & 0xFF);
+        file.push_back((v >> 8) & 0xFF);
+    };
+    const auto put32 = [&](std::uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    file.push_back('B');
+    file.push_back('M');
+    put32(54 + imageSize);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(std::uint32_t(width));
+    put32(std::uint32_t(height));
+    put16(1);
+    put16(24);
+    put32(0);
+    put32(imageSize);
+    put32(2835);
+    put32(2835);
+    put32(0);
+    put32(0);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t c = PatternColour(x, y, seed);
+            file.push_back(c & 0xFF);
+            file.push_back((c >> 8) & 0xFF);
+            file.push_back((c >> 16) & 0xFF);
+        }
+        for (int pad = width * 3; pad < rowBytes; ++pad)
+            file.push_back(0);
+    }
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+}
+
+inline void WriteTextFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether the bitmap holds the pattern that WriteTestBmp wrote.
+inline ::testing::AssertionResult HoldsPattern(
+    const TBitmap* bitmap, int width, int height, unsigned seed)
+{
+    if (!bitmap)
+        return ::testing::AssertionFailure() << "no bitmap";
+    if (bitmap->Width() != width || bitmap->Height() != height)
+        return ::testing::AssertionFailure()
+            << "size " << bitmap->Width() << "x" << bitmap->Height() << ", expected " << width
+            << "x" << height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((bitmap->ScanLine(y)[x] & 0xFFFFFF) != PatternColour(x, y, seed))
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " differs";
+    return ::testing::AssertionSuccess();
+}
+
+// The low 24 bits of every pixel, row after row; empty for no bitmap.
+inline std::vector<std::uint32_t> PixelsOf(const TBitmap* bitmap)
+{
+    std::vector<std::uint32_t> pixels;
+    if (!bitmap)
+        return pixels;
+    for (int y = 0; y < bitmap->Height(); ++y)
+        for (int x = 0; x < bitmap->Width(); ++x)
+            pixels.push_back(bitmap->ScanLine(y)[x] & 0xFFFFFF);
+    return pixels;
+}
+
+class LoadSaveWindow : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        std::error_code error;
+        startFolder_ = std::filesystem::current_path(error);
+        char pattern[] = "/tmp/zentriscal-loadsave-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+
+        ResetSharedState();
+        Application->Initialize();
+        Application->OnException
+            = [this](const Exception& failure) { messages.push_back(failure.Message); };
+        Application->CreateForm(Form1);
+        Application->CreateForm(Form2);
+    }
+
+    void TearDown() override
+    {
+        // The windows live on, like the program's: silence them.
+        Form1->Timer1->SetEnabled(false);
+        Form1->Hide();
+        Form2->Hide();
+        Application->OnException = nullptr;
+        std::error_code error;
+        std::filesystem::current_path(startFolder_, error);
+        std::filesystem::permissions(
+            folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
+        std::filesystem::remove_all(folder, error);
+    }
+
+    std::string Path(const std::string& name) const { return folder + "/" + name; }
+
+    // The Load/Save command, as the menu runs it.
+    void OpenWindow() { Form1->LoadSave1->Click(); }
+
+    // A loaded source picture and a different kaleidoscope picture, with the
+    // Load/Save window shown.
+    void LoadSourceAndOpen(unsigned seed = 1)
+    {
+        WriteTestBmp(Path("start.bmp"), 30, 20, seed);
+        OpenWindow();
+        Form2->Edit1->SetText(Path("start.bmp"));
+        Form2->Button1->Click();
+        ASSERT_TRUE(messages.empty());
+        // The kaleidoscope picture differs from the source from here on.
+        Form1->Image2->Canvas().Pixels[3][4] = 0x123456;
+        OpenWindow();
+    }
+
+    bool OnlyLoadSaveShown() const { return Form2->Visible() && !Form1->Visible(); }
+    bool OnlyMainShown() const { return Form1->Visible() && !Form2->Visible(); }
+
+    std::string folder;
+    std::vector<std::string> messages;
+
+private:
+    std::filesystem::path startFolder_;
+};
+
+} // namespace zentriscal::testing
