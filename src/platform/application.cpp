@@ -13,12 +13,12 @@
 namespace zentriscal {
 
 namespace {
-    TApplication theApplication;
+TApplication theApplication;
 
-    // QApplication keeps references to these for its whole life.
-    int qtArgc = 1;
-    char qtProgramName[] = "zentriscal";
-    char* qtArgv[] = { qtProgramName, nullptr };
+// QApplication keeps references to these for its whole life.
+int qtArgc = 1;
+char qtProgramName[] = "zentriscal";
+char* qtArgv[] = { qtProgramName, nullptr };
 } // namespace
 
 TApplication* Application = &theApplication;
@@ -60,9 +60,14 @@ void TApplication::AdoptForm(TForm* form)
 
 void TApplication::Run()
 {
+    ShowMainForm();
+    QApplication::exec();
+}
+
+void TApplication::ShowMainForm()
+{
     if (mainForm_)
         mainForm_->Show();
-    QApplication::exec();
 }
 
 void TApplication::ProcessMessages()

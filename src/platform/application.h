@@ -42,8 +42,15 @@ public:
     TForm* MainForm() const { return mainForm_; }
 
     // Shows the main form as its WindowState says and dispatches messages
-    // until the process ends.
+    // until the process ends: ShowMainForm, then the message loop.
     void Run();
+    // Shows the main form as its WindowState says (its OnShow runs before
+    // this returns; OnActivate follows from the message loop).
+    void ShowMainForm();
+
+    // Forgets the main form, so that the next form created becomes the main
+    // form (for tests, which run many starts in one process).
+    void ForgetForms() { mainForm_ = nullptr; }
 
     // Dispatches every waiting message (input, timers, repaints) and returns.
     // Handlers run inside it may call it again.

@@ -15,7 +15,8 @@
 
 namespace zentriscal {
 
-ClientArea::ClientArea(TForm* form) : form_(form)
+ClientArea::ClientArea(TForm* form)
+    : form_(form)
 {
     setMouseTracking(true);
 }
@@ -54,7 +55,8 @@ void ClientArea::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
-FormWindow::FormWindow(TForm* form) : form_(form)
+FormWindow::FormWindow(TForm* form)
+    : form_(form)
 {
     scroller = new QScrollArea(this);
     scroller->setWidgetResizable(true);
@@ -69,6 +71,18 @@ void FormWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
         Fire(form_->OnShow, form_);
+}
+
+void FormWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    form_->TakeNormalBounds();
+}
+
+void FormWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    form_->TakeNormalBounds();
 }
 
 void FormWindow::changeEvent(QEvent* event)
@@ -90,11 +104,16 @@ void FormWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-TForm::TForm(TApplication* /*owner*/) : window_(std::make_unique<FormWindow>(this)) { }
+TForm::TForm(TApplication* /*owner*/)
+    : window_(std::make_unique<FormWindow>(this))
+{ }
 
 TForm::~TForm() = default;
 
-std::string TForm::Caption() const { return window_->windowTitle().toStdString(); }
+std::string TForm::Caption() const
+{
+    return window_->windowTitle().toStdString();
+}
 
 void TForm::SetCaption(const std::string& caption)
 {
@@ -103,14 +122,45 @@ void TForm::SetCaption(const std::string& caption)
 
 void TForm::SetBounds(int left, int top, int width, int height)
 {
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
     window_->move(left, top);
     window_->resize(width, height);
 }
 
-int TForm::Left() const { return window_->normalGeometry().isValid() ? window_->normalGeometry().x() : window_->x(); }
-int TForm::Top() const { return window_->normalGeometry().isValid() ? window_->normalGeometry().y() : window_->y(); }
-int TForm::Width() const { return window_->normalGeometry().isValid() ? window_->normalGeometry().width() : window_->width(); }
-int TForm::Height() const { return window_->normalGeometry().isValid() ? window_->normalGeometry().height() : window_->height(); }
+void TForm::TakeNormalBounds()
+{
+    if (!window_->isVisible()
+        || (window_->windowState()
+            & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        return;
+    // A top-level window's pos() is where its frame starts.
+    left_ = window_->x();
+    top_ = window_->y();
+    width_ = window_->width();
+    height_ = window_->height();
+}
+
+int TForm::Left() const
+{
+    return left_;
+}
+int TForm::Top() const
+{
+    return top_;
+}
+int TForm::Width() const
+{
+    return width_;
+}
+int TForm::Height() const
+{
+    return height_;
+}
 
 void TForm::SetWindowState(TWindowState state)
 {
@@ -136,13 +186,25 @@ void TForm::Show()
     window_->activateWindow();
 }
 
-void TForm::Hide() { window_->hide(); }
+void TForm::Hide()
+{
+    window_->hide();
+}
 
-bool TForm::Visible() const { return window_->isVisible(); }
+bool TForm::Visible() const
+{
+    return window_->isVisible();
+}
 
-void TForm::Close() { window_->close(); }
+void TForm::Close()
+{
+    window_->close();
+}
 
-void TForm::SetMenu(TMainMenu* menu) { window_->setMenuBar(menu->Bar()); }
+void TForm::SetMenu(TMainMenu* menu)
+{
+    window_->setMenuBar(menu->Bar());
+}
 
 void TForm::SetIcon16(const char* const rows[32])
 {
@@ -160,9 +222,15 @@ void TForm::SetIcon16(const char* const rows[32])
     window_->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
 }
 
-QMainWindow* TForm::Window() const { return window_.get(); }
+QMainWindow* TForm::Window() const
+{
+    return window_.get();
+}
 
-QWidget* TForm::ClientArea() const { return window_->client; }
+QWidget* TForm::ClientArea() const
+{
+    return window_->client;
+}
 
 void TForm::UpdateScrollExtent()
 {
@@ -172,7 +240,8 @@ void TForm::UpdateScrollExtent()
         if (widget && !widget->isHidden())
             extent = extent.united(widget->geometry());
     }
-    window_->client->setMinimumSize(std::max(0, extent.right() + 1), std::max(0, extent.bottom() + 1));
+    window_->client->setMinimumSize(
+        std::max(0, extent.right() + 1), std::max(0, extent.bottom() + 1));
 }
 
 } // namespace zentriscal

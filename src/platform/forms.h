@@ -26,7 +26,10 @@ public:
     std::string Caption() const;
     void SetCaption(const std::string& caption);
 
-    // The normal (restored) bounds of the window.
+    // The normal (restored) bounds of the window: the position of its frame
+    // on the screen and the size of the window inside the window manager's
+    // frame (menu bar and client area), as Qt sizes windows. While the window
+    // is maximized or minimized they are the bounds that restoring gives.
     void SetBounds(int left, int top, int width, int height);
     int Left() const;
     int Top() const;
@@ -67,6 +70,12 @@ private:
     friend class FormWindow;
     std::unique_ptr<FormWindow> window_;
     TWindowState windowState_ = wsNormal;
+    int left_ = 0;
+    int top_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    // Takes the bounds from the window while it is shown in its normal state.
+    void TakeNormalBounds();
 };
 
 } // namespace zentriscal

@@ -1,0 +1,146 @@
+#pragma once
+
+// A main window started as the entry point starts it, for tests that drive it
+// through its menu, its mouse input and the message pump.
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "application.h"
+#include "bitmap.h"
+#include "exceptions.h"
+#include "shared_state.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zentriscal::testing {
+
+// Sets up the window system once per test program; headless unless the
+// environment names a platform.
+inline void StartWindowSystem()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application->Initialize();
+}
+
+// Runs action from inside the next message pump: posted now, it runs when
+// messages are next dispatched (the first pump of a render, say).
+inline void WhenPumped(std::function<void()> action)
+{
+    QMetaObject::invokeMethod(qApp, std::move(action), Qt::QueuedConnection);
+}
+
+// Chooses a menu item as a person does: the item's action fires, and its
+// command runs when messages are dispatched.
+inline void Choose(TMenuItem* item)
+{
+    item->Action()->trigger();
+    Application->ProcessMessages();
+}
+
+// Mouse input at a point of a form's client area, sent to the window as the
+// window system sends it, so that the toolkit picks the control under the
+// point (a disabled or hidden control takes nothing).
+inline QPoint InWindow(TForm* form, int x, int y)
+{
+    return form->ClientArea()->mapTo(form->Window(), QPoint(x, y));
+}
+inline void PressAt(TForm* form, int x, int y, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mousePress(form->Window()->windowHandle(), button, {}, InWindow(form, x, y));
+}
+inline void ReleaseAt(TForm* form, int x, int y, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseRelease(form->Window()->windowHandle(), button, {}, InWindow(form, x, y));
+}
+inline void ClickAt(TForm* form, int x, int y, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseClick(form->Window()->windowHandle(), button, {}, InWindow(form, x, y));
+}
+
+// Pumps messages until condition holds (or a generous number of rounds
+// passed); returns whether it holds.
+inline bool PumpUntil(const std::function<bool()>& condition)
+{
+    return QTest::qWaitFor(condition, 5000);
+}
+
+// The main window and the Load/Save window, created as the entry point
+// creates them, with failures recorded instead of shown in a box and the
+// main window's show and activate events recorded in order.
+class MainWindowFixture : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { StartWindowSystem(); }
+
+    void SetUp() override
+    {
+        ResetSharedState();
+        Application->ForgetForms();
+        Application->SetTitle("Zentriscal");
+        Application->HelpFile.clear();
+        Application->OnException
+            = [this](const Exception& failure) { failures.push_back(failure.Message); };
+        Application->CreateForm(Form1);
+        Application->CreateForm(Form2);
+        Record(Form1->OnShow, "FormShow");
+        Record(Form1->OnActivate, "FormActivate");
+    }
+
+    void TearDown() override
+    {
+        // The windows of one test stay out of the next one's way.
+        if (Form1) {
+            Form1->Timer1->SetEnabled(false);
+            Form1->Hide();
+        }
+        if (Form2)
+            Form2->Hide();
+        Application->ProcessMessages();
+    }
+
+    // Shows the main window as the message loop does at start, and lets its
+    // activation arrive.
+    void Start()
+    {
+        Application->ShowMainForm();
+        PumpUntil([] { return Form1->Window()->isActiveWindow(); });
+        Application->ProcessMessages();
+    }
+
+    // Gives the source picture a bitmap, as a load does.
+    static void SetSource(TBitmap bitmap)
+    {
+        Form1->Image1->Picture().SetGraphic(std::make_unique<TBitmap>(std::move(bitmap)));
+    }
+
+    static bool SourceView() { return Form1->Image1->Visible() && !Form1->Image2->Visible(); }
+    static bool KaleidoscopeView() { return !Form1->Image1->Visible() && Form1->Image2->Visible(); }
+
+    std::vector<std::string> failures;
+    std::vector<std::string> formEvents;
+
+private:
+    void Record(TNotifyEvent& event, const char* name)
+    {
+        event = [this, name, handler = event](TObject* sender) {
+            formEvents.push_back(name);
+            if (handler)
+                handler(sender);
+        };
+    }
+};
+
+} // namespace zentriscal::testing

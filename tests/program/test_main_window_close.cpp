@@ -1,0 +1,57 @@
+// Closing the main window ends the process at once with exit code 0, also in
+// the middle of a render. Each case runs in a process of its own.
+
+#include "main_window_fixture.h"
+
+#include <cstdlib>
+
+using namespace zentriscal;
+using namespace zentriscal::testing;
+
+namespace {
+
+// Starts the program as the entry point does (without its message loop).
+void StartProgram()
+{
+    StartWindowSystem();
+    ResetSharedState();
+    Application->ForgetForms();
+    Application->OnException = [](const Exception&) { std::exit(2); };
+    Application->SetTitle("Zentriscal");
+    Application->CreateForm(Form1);
+    Application->CreateForm(Form2);
+    Application->ShowMainForm();
+    Application->ProcessMessages();
+}
+
+TEST(MainWindowCloseDeathTest, ClosingTheIdleWindowEndsTheProcessWithCodeZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            StartProgram();
+            Form1->Close();
+            std::exit(3); // the close returned: the process did not end
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(MainWindowCloseDeathTest, ClosingDuringARenderEndsTheProcessWithCodeZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            StartProgram();
+            Form1->Kaleidoscope1->Action()->trigger();
+            WhenPumped([] {
+                if (sweepR > 0 && !Form1->Image1->Visible())
+                    Form1->Close();
+                std::exit(4); // the close returned, or the render was not running
+            });
+            Application->ProcessMessages();
+            std::exit(5); // the render ended
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+// The Help command: the help file lies in the directory that was current when
+// the main window was created, and the viewer shows it from its top.
+
+#include "main_window_fixture.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTextBrowser>
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+using namespace zentriscal;
+using namespace zentriscal::testing;
+
+namespace {
+
+std::string WorkingDirectory()
+{
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) ? buffer : "";
+}
+
+QTextBrowser* HelpViewer()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* browser = qobject_cast<QTextBrowser*>(window); browser && browser->isVisible())
+            return browser;
+    return nullptr;
+}
+
+// Creates the main window with a chosen working directory, and goes back to
+// the test program's own directory afterwards.
+class HelpCommand : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        home_ = WorkingDirectory();
+        char pattern[] = "/tmp/zentriscal-help-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        ASSERT_EQ(chdir(home_.c_str()), 0);
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+
+    // Starts the program with directory as its working directory.
+    void StartIn(const std::string& directory)
+    {
+        ASSERT_EQ(chdir(directory.c_str()), 0);
+        MainWindowFixture::SetUp();
+        Start();
+    }
+
+    static void WriteHelp(const std::string& directory, const std::string& text)
+    {
+        std::ofstream(directory + "/zentr.HLP") << text;
+    }
+
+    std::string folder;
+
+private:
+    std::string home_;
+};
+
+std::string LongHelpText()
+{
+    std::string text = "# Top of the help\n\nFirst paragraph.\n\n";
+    for (int i = 0; i < 300; ++i)
+        text += "Line " + std::to_string(i) + " of the help.\n\n";
+    return text + "# Bottom of the help\n";
+}
+
+TEST_F(HelpCommand, OpensTheStartDirectorysHelpFileFromItsTopEveryTime)
+{
+    WriteHelp(folder, LongHelpText());
+    StartIn(folder);
+    char other[] = "/tmp/zentriscal-elsewhere-XXXXXX";
+    ASSERT_NE(mkdtemp(other), nullptr);
+    WriteHelp(other, "# The wrong help file\n");
+
+    for (int time = 0; time < 3; ++time) {
+        SCOPED_TRACE(time);
+        Choose(Form1->Help1);
+
+        EXPECT_EQ(Application->HelpFile, folder + "/zentr.HLP");
+        ASSERT_TRUE(Application->HelpViewerVisible());
+        const std::string shown = Application->HelpViewerText();
+        EXPECT_EQ(shown.rfind("Top of the help", 0), 0u) << shown.substr(0, 80);
+        EXPECT_NE(shown.find("Bottom of the help"), std::string::npos);
+        QTextBrowser* viewer = HelpViewer();
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(viewer->verticalScrollBar()->value(), 0);
+        // The reader scrolls down; the working directory moves elsewhere, as
+        // folder browsing in the Load/Save window moves it.
+        viewer->verticalScrollBar()->setValue(viewer->verticalScrollBar()->maximum());
+        ASSERT_EQ(chdir(other), 0);
+    }
+    EXPECT_TRUE(failures.empty());
+    std::system((std::string("rm -rf '") + other + "'").c_str());
+}
+
+TEST_F(HelpCommand, AMissingHelpFileIsReportedByTheViewer)
+{
+    StartIn(folder);
+
+    Choose(Form1->Help1);
+
+    EXPECT_EQ(Application->HelpFile, folder + "/zentr.HLP");
+    ASSERT_TRUE(Application->HelpViewerVisible());
+    const std::string shown = Application->HelpViewerText();
+    EXPECT_NE(shown.find("Cannot open the help file"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(folder + "/zentr.HLP"), std::string::npos) << shown;
+    EXPECT_TRUE(failures.empty());
+}
+
+// startDir holds at most 259 characters: a longer working directory leaves
+// it empty, and Help then asks for "/zentr.HLP" alone.
+class HelpFromALongDirectory : public HelpCommand, public ::testing::WithParamInterface<std::size_t>
+{
+};
+
+TEST_P(HelpFromALongDirectory, KeepsTheDirectoryOnlyWhenItFits)
+{
+    const std::size_t length = GetParam();
+    std::string deep = folder;
+    while (deep.size() < length) {
+        const std::size_t room = length - deep.size() - 1; // after the "/"
+        deep += "/" + std::string(std::min<std::size_t>(room, 200), 'd');
+        ASSERT_EQ(mkdir(deep.c_str(), 0700), 0) << deep;
+    }
+    ASSERT_EQ(deep.size(), length);
+    StartIn(deep);
+    ASSERT_EQ(WorkingDirectory(), deep);
+
+    Choose(Form1->Help1);
+
+    const bool fits = length <= 259;
+    EXPECT_EQ(std::string(startDir), fits ? deep : "");
+    EXPECT_EQ(Application->HelpFile, (fits ? deep : "") + "/zentr.HLP");
+    EXPECT_TRUE(Application->HelpViewerVisible());
+    EXPECT_TRUE(failures.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, HelpFromALongDirectory, ::testing::Values(258u, 259u, 260u, 400u));
+
+TEST_F(HelpCommand, TheShippedHelpFileTeachesEveryCommand)
+{
+    StartIn(ZENTRISCAL_SOURCE_DIR);
+
+    Choose(Form1->Help1);
+
+    const std::string shown = Application->HelpViewerText();
+    ASSERT_EQ(shown.find("Cannot open"), std::string::npos) << shown;
+    for (const char* topic : { "Load/Save", "Return to Main", "Load", "Save", "Kaleidoscope",
+             "facets?", "6", "20", "Stop", "ShowSource", "ShowKaleid", "Xfer2Source", "Help",
+             "right button", "3.6", "apex" })
+        EXPECT_NE(shown.find(topic), std::string::npos) << topic;
+}
+
+} // namespace
