@@ -57,7 +57,11 @@ public:
     class PixelRef
     {
     public:
-        PixelRef(TCanvas& canvas, int x, int y) : canvas_(canvas), x_(x), y_(y) { }
+        PixelRef(TCanvas& canvas, int x, int y)
+            : canvas_(canvas)
+            , x_(x)
+            , y_(y)
+        { }
         operator TColor() const { return canvas_.GetPixel(x_, y_); }
         PixelRef& operator=(TColor colour)
         {
@@ -74,7 +78,10 @@ public:
     class PixelColumn
     {
     public:
-        PixelColumn(TCanvas& canvas, int x) : canvas_(canvas), x_(x) { }
+        PixelColumn(TCanvas& canvas, int x)
+            : canvas_(canvas)
+            , x_(x)
+        { }
         PixelRef operator[](int y) const { return PixelRef(canvas_, x_, y); }
 
     private:
@@ -85,7 +92,9 @@ public:
     class PixelGrid
     {
     public:
-        explicit PixelGrid(TCanvas& canvas) : canvas_(canvas) { }
+        explicit PixelGrid(TCanvas& canvas)
+            : canvas_(canvas)
+        { }
         PixelColumn operator[](int x) const { return PixelColumn(canvas_, x); }
 
     private:
@@ -120,19 +129,30 @@ public:
         penY_ = y;
     }
 
-    // Draws from the pen position to (x, y) and leaves the pen at (x, y).
-    // The segment covers its start pixel and stops one pixel short of its
-    // end; a segment of no length covers nothing. Along the longer axis it
-    // covers one pixel per step; across it, the pixel nearest the ideal line,
-    // a half rounded towards the end:
+    // Draws from the pen position to (x, y) with the pen and leaves the pen
+    // at (x, y). The segment covers its start pixel and stops one pixel short
+    // of its end; a segment of no length covers nothing. Along the longer
+    // axis (x when both are equally long) it covers one pixel per step, so a
+    // segment of n steps covers n pixels; across it, the pixel nearest the
+    // ideal line, a half rounded towards the end:
     //
     //     MoveTo(0, 0); LineTo(5, 2)       x: 0 1 2 3 4 5
     //                                   y=0   # #
     //                                   y=1       # #
-    //                                   y=2           # .   (. = end, not covered)
+    //                                   y=2           # .      # covered
+    //                                                          . end, not covered
+    //     MoveTo(0, 0); LineTo(1, 2)       x: 0 1
+    //                                   y=0   #
+    //                                   y=1     #          the half (x = 0.5) goes
+    //                                   y=2     .          towards the end
+    //     MoveTo(1, 2); LineTo(0, 0)       x: 0 1
+    //                                   y=0   .
+    //                                   y=1   #            so the reversed segment
+    //                                   y=2     #          covers other pixels
     //
-    // The same segment always covers the same pixels. Only the covered pixels
-    // inside the picture change; any coordinates are allowed, and the work
+    // The same segment always covers the same pixels (the reversed segment
+    // may cover others). Only the covered pixels inside the picture change:
+    // any coordinates are allowed, the part outside is clipped, and the work
     // done is bounded by the picture's size, not by the segment's length.
     void LineTo(int x, int y);
 
