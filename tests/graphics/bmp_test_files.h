@@ -1,0 +1,153 @@
+#pragma once
+
+// Helpers of the BMP tests: a scratch folder, whole-file reads and writes,
+// and a builder of small BMP files with chosen header fields.
+
+#include "bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace zentriscal::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A fresh folder under the system's temporary folder, removed with all it
+// holds when the test ends.
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+    {
+        std::string pattern
+            = (std::filesystem::temp_directory_path() / "zentriscal-bmp-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            ADD_FAILURE() << "cannot create a scratch folder";
+        path_ = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+    // The names of everything in the folder, sorted.
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline Bytes ReadAll(const std::string& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteAll(const std::string& fileName, const Bytes& bytes)
+{
+    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    ASSERT_TRUE(out.good()) << "cannot write " << fileName;
+}
+
+inline std::uint32_t Get32(const Bytes& b, std::size_t at)
+{
+    return std::uint32_t(b[at]) | (std::uint32_t(b[at + 1]) << 8) | (std::uint32_t(b[at + 2]) << 16)
+        | (std::uint32_t(b[at + 3]) << 24);
+}
+
+// A BMP file with a 40-byte info header (bit masks, when given, follow it),
+// a colour table of 4-byte entries and the given pixel bytes.
+struct BmpBuilder
+{
+    std::int32_t width = 1;
+    std::int32_t height = 1;
+    std::uint16_t planes = 1;
+    std::uint16_t bitCount = 24;
+    std::uint32_t compression = 0;
+    std::uint32_t coloursUsed = 0;
+    std::vector<std::uint32_t> masks; // red, green, blue
+    std::vector<std::uint32_t> palette; // 0x00RRGGBB
+    Bytes pixels;
+
+    Bytes Build() const
+    {
+        Bytes b;
+        auto put16 = [&](std::uint32_t v) {
+            b.push_back(std::uint8_t(v));
+            b.push_back(std::uint8_t(v >> 8));
+        };
+        auto put32 = [&](std::uint32_t v) {
+            put16(v);
+            put16(v >> 16);
+        };
+        const std::uint32_t offset = std::uint32_t(14 + 40 + 4 * masks.size() + 4 * palette.size());
+        b.push_back('B');
+        b.push_back('M');
+        put32(offset + std::uint32_t(pixels.size()));
+        put32(0);
+        put32(offset);
+        put32(40);
+        put32(std::uint32_t(width));
+        put32(std::uint32_t(height));
+        put16(planes);
+        put16(bitCount);
+        put32(compression);
+        put32(std::uint32_t(pixels.size()));
+        put32(2835);
+        put32(2835);
+        put32(coloursUsed);
+        put32(0);
+        for (auto m : masks)
+            put32(m);
+        for (auto c : palette)
+            put32(c);
+        b.insert(b.end(), pixels.begin(), pixels.end());
+        return b;
+    }
+};
+
+// A picture whose every pixel differs from its neighbours in each channel.
+inline void FillPattern(TBitmap& bitmap)
+{
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        std::uint32_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < bitmap.Width(); ++x)
+            row[x] = 0xFF000000u | (std::uint32_t(x * 7 + y * 13) & 0xFF) << 16
+                | (std::uint32_t(x * 31 + y * 3) & 0xFF) << 8 | (std::uint32_t(x + y * 101) & 0xFF);
+    }
+}
+
+inline bool SamePixels(const TBitmap& a, const TBitmap& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if ((a.ScanLine(y)[x] & 0xFFFFFF) != (b.ScanLine(y)[x] & 0xFFFFFF))
+                return false;
+    return true;
+}
+
+} // namespace zentriscal::test
