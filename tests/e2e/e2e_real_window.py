@@ -1,0 +1,552 @@
+#!/usr/bin/env python3
+"""Zentriscal end to end, in a real X window, driven as a person drives it.
+
+Under Xvfb the test starts the program and, with xdotool's pointer and
+keyboard, loads a picture through the Load/Save window, moves over the source
+picture (the wedge outline follows), presses to fix the apex, holds the right
+button (the wedge turns), chooses 12 facets, runs Kaleidoscope, shows the
+result, transfers it to the source, saves it, returns to the main window and
+closes it. A screenshot of every step is kept in the artefacts folder.
+
+What it checks:
+  - the outline is drawn into the source picture as complemented pixels,
+    along the base edge to the right of the pointer at first, and turns while
+    the right button is held;
+  - the saved file equals zentriscal-render's output for the same picture,
+    apex and facet count, and for the rotation the wedge had turned to. That
+    rotation is k ticks of 0.06283184 summed in single precision, with k
+    unknown (it depends on how many ticks fell in the hold): every k from 0 to
+    99 is tried and exactly one rotation must give the saved file byte for
+    byte, for some k > 0;
+  - the kaleidoscope shown on the screen is the saved picture, pixel for pixel;
+  - closing the main window ends the program with exit code 0.
+
+Why the comparison is exact: the program samples the source picture as it
+holds it, wedge outline included, while the batch tool reads the file. Before
+the render the pointer parks the outline far enough from the apex that no
+part of it (all within 40 pixels of the parking point) can fall inside the
+sampled wedge, whatever the rotation: the wedge reaches at most
+(width / 2) / cos(wedge angle) + 1 pixels from the apex. Outside the outline
+the source picture is exactly the loaded file (the outline's complementing
+pen restores every pixel it leaves), so the program and the batch tool sample
+the same pixels.
+
+Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing; the reason is
+printed).
+"""
+
+import argparse
+import ctypes
+import math
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import time
+
+SKIP = 77
+SCREEN = (1280, 800)
+# The test picture: its size, the apex pressed, where the outline is moved
+# first, and where it is parked before the render.
+WIDTH, HEIGHT = 180, 150
+APEX = (30, 25)
+FIRST_POINTER = (60, 100)
+PARK = (165, 135)
+FACETS = 12
+FACET_ITEMS = [6, 8, 10, 12, 14, 16, 18, 20]
+MENU = ["Load/Save", "Kaleidoscope", "facets?", "Stop", "ShowSource", "ShowKaleid",
+        "Xfer2Source", "Help"]
+# The Load/Save window's controls, in its client coordinates (left, top, width, height).
+EDIT1 = (24, 224, 225, 21)
+BUTTON_LOAD = (40, 280, 97, 49)
+BUTTON_SAVE = (168, 280, 97, 49)
+BUTTON_RETURN = (312, 112, 81, 57)
+# The main window's pictures, in its client coordinates.
+IMAGE1_AT = (8, 1)
+IMAGE2_AT = (24, 24)
+
+
+class Failure(Exception):
+    pass
+
+
+def log(text):
+    print(text, flush=True)
+
+
+# ---------------------------------------------------------------- pictures
+
+def test_picture():
+    """Rows of (r, g, b): smooth ramps with a grid, so that every wedge differs."""
+    rows = []
+    for y in range(HEIGHT):
+        row = []
+        for x in range(WIDTH):
+            if x % 20 == 0 or y % 20 == 0:
+                row.append((20, 20, 90))
+            else:
+                row.append(((x * 255) // WIDTH, (y * 255) // HEIGHT, ((x + y) * 3) % 256))
+        rows.append(row)
+    return rows
+
+
+def write_bmp(path, rows):
+    height, width = len(rows), len(rows[0])
+    stride = (width * 3 + 3) & ~3
+    data = bytearray()
+    for row in reversed(rows):
+        line = bytearray()
+        for r, g, b in row:
+            line += bytes((b, g, r))
+        line += bytes(stride - len(line))
+        data += line
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, "wb") as out:
+        out.write(header + info + data)
+
+
+def read_bmp(path):
+    """Rows of (r, g, b) of an uncompressed 24- or 32-bit BMP."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:2] != b"BM":
+        raise Failure(f"{path} is not a BMP file")
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height, _, bits, compression = struct.unpack_from("<iiHHI", data, 18)
+    if bits not in (24, 32) or compression not in (0, 3):
+        raise Failure(f"{path}: {bits}-bit pictures with compression {compression} are not read here")
+    step = bits // 8
+    stride = (width * step + 3) & ~3
+    rows = []
+    for line in range(abs(height)):
+        y = abs(height) - 1 - line if height > 0 else line
+        at = offset + y * stride
+        rows.append([(data[at + x * step + 2], data[at + x * step + 1], data[at + x * step])
+                     for x in range(width)])
+    return rows
+
+
+class Screen:
+    """One screenshot: a PNG kept as an artefact, and its pixels."""
+
+    def __init__(self, path):
+        self.path = path
+        subprocess.run(["import", "-window", "root", path], check=True)
+        raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
+                             stdout=subprocess.PIPE).stdout
+        self.width, self.height = SCREEN
+        if len(raw) != self.width * self.height * 3:
+            raise Failure(f"{path}: unexpected screenshot size")
+        self.raw = raw
+
+    def pixel(self, x, y):
+        at = (y * self.width + x) * 3
+        return tuple(self.raw[at:at + 3])
+
+    def region(self, left, top, width, height):
+        return [[self.pixel(left + x, top + y) for x in range(width)] for y in range(height)]
+
+
+# ---------------------------------------------------------------- the X display
+
+def run(*arguments, check=True):
+    return subprocess.run([str(a) for a in arguments], check=check, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True)
+
+
+def xdotool(*arguments):
+    return run("xdotool", *arguments).stdout
+
+
+def visible_window(title, timeout=20.0):
+    """The id of the mapped window with exactly this title."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check=False)
+        ids = found.stdout.split()
+        if ids:
+            return ids[-1]
+        time.sleep(0.1)
+    raise Failure(f'no window "{title}" appeared within {timeout} s')
+
+
+def window_hidden(title, timeout=20.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check=False)
+        if not found.stdout.split():
+            return
+        time.sleep(0.1)
+    raise Failure(f'the window "{title}" is still shown after {timeout} s')
+
+
+def geometry(window):
+    values = {}
+    for line in xdotool("getwindowgeometry", "--shell", window).splitlines():
+        key, _, value = line.partition("=")
+        values[key] = int(value)
+    return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+
+def move(x, y):
+    xdotool("mousemove", "--sync", x, y)
+
+
+def click_at(x, y, button=1):
+    move(x, y)
+    time.sleep(0.1)
+    xdotool("click", button)
+
+
+def close_window(window):
+    """Asks the window to close as its close box does: WM_DELETE_WINDOW."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
+                    ("pad", ctypes.c_long * 12)]
+
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise Failure("cannot open the X display")
+    event = ClientMessage()
+    event.type = 33  # ClientMessage
+    event.window = int(window)
+    event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.format = 32
+    event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    event.data[1] = 0  # CurrentTime
+    x11.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+# ---------------------------------------------------------------- the main window
+
+class MainWindow:
+    """Where the main window's menu items and pictures are on the screen."""
+
+    def __init__(self, window, screen):
+        self.window = window
+        left, top, width, _ = geometry(window)
+        # The client area starts below the menu bar: the first row of the
+        # blank source picture (white, 241 pixels wide) away from the outline
+        # drawn at its top-left corner.
+        client_top = None
+        for y in range(top, top + 80):
+            if all(screen.pixel(left + IMAGE1_AT[0] + x, y) == (255, 255, 255) for x in range(60, 240)):
+                client_top = y - IMAGE1_AT[1]
+                break
+        if client_top is None:
+            raise Failure(f"the blank source picture was not found below the menu bar ({screen.path})")
+        self.client = (left, client_top)
+        self.client_offset = (0, client_top - top)
+        # The menu captions: runs of columns with dark pixels in the menu bar,
+        # separated by wider gaps than those between letters.
+        columns = []
+        for x in range(left, min(left + width, SCREEN[0])):
+            if any(sum(screen.pixel(x, y)) < 300 for y in range(top, client_top)):
+                columns.append(x)
+        runs = []
+        for x in columns:
+            if runs and x - runs[-1][1] <= 5:
+                runs[-1][1] = x
+            else:
+                runs.append([x, x])
+        if len(runs) != len(MENU):
+            raise Failure(f"found {len(runs)} captions in the menu bar, not {len(MENU)} ({screen.path})")
+        middle = (top + client_top) // 2
+        self.items = {caption: ((a + b) // 2, middle) for caption, (a, b) in zip(MENU, runs)}
+
+    def refresh(self):
+        """Follows the window after it was shown again."""
+        left, top, _, _ = geometry(self.window)
+        moved = (left + self.client_offset[0] - self.client[0], top + self.client_offset[1] - self.client[1])
+        self.client = (self.client[0] + moved[0], self.client[1] + moved[1])
+        self.items = {caption: (x + moved[0], y + moved[1]) for caption, (x, y) in self.items.items()}
+
+    def image1(self, x, y):
+        return self.client[0] + IMAGE1_AT[0] + x, self.client[1] + IMAGE1_AT[1] + y
+
+    def image2(self, x, y):
+        return self.client[0] + IMAGE2_AT[0] + x, self.client[1] + IMAGE2_AT[1] + y
+
+    def choose(self, caption):
+        log(f"  choose {caption}")
+        click_at(*self.items[caption])
+        time.sleep(0.3)
+
+
+def outline_pixels(screen, window, source):
+    """The source picture's pixels that the screen shows complemented, and
+    whether every changed pixel is the exact complement."""
+    left, top = window.image1(0, 0)
+    changed = set()
+    exact = True
+    for y in range(HEIGHT):
+        for x in range(WIDTH):
+            shown = screen.pixel(left + x, top + y)
+            own = source[y][x]
+            if shown != own:
+                changed.add((x, y))
+                if shown != tuple(255 - c for c in own):
+                    exact = False
+    return changed, exact
+
+
+# ---------------------------------------------------------------- the test
+
+class EndToEnd:
+    def __init__(self, options):
+        self.options = options
+        self.artifacts = os.path.abspath(options.artifacts)
+        self.shots = []
+        self.program = None
+
+    def shot(self, name):
+        path = os.path.join(self.artifacts, f"{len(self.shots) + 1:02d}-{name}.png")
+        screen = Screen(path)
+        self.shots.append(path)
+        log(f"  screenshot {path}")
+        return screen
+
+    def load_save_window(self):
+        window = visible_window("Load/Save")
+        left, top, _, _ = geometry(window)
+        return window, (left, top)
+
+    def type_file_name(self, client, name):
+        click_at(client[0] + EDIT1[0] + EDIT1[2] // 2, client[1] + EDIT1[1] + EDIT1[3] // 2)
+        xdotool("key", "--clearmodifiers", "ctrl+a", "BackSpace")
+        xdotool("type", "--delay", "20", name)
+        time.sleep(0.2)
+
+    @staticmethod
+    def press_button(client, button):
+        click_at(client[0] + button[0] + button[2] // 2, client[1] + button[1] + button[3] // 2)
+
+    def run(self):
+        os.makedirs(self.artifacts, exist_ok=True)
+        for old in os.listdir(self.artifacts):
+            os.remove(os.path.join(self.artifacts, old))
+        source_path = os.path.join(self.artifacts, "source.bmp")
+        saved_path = os.path.join(self.artifacts, "saved-kaleidoscope.bmp")
+        source = test_picture()
+        write_bmp(source_path, source)
+
+        log("start the program")
+        environment = dict(os.environ, QT_QPA_PLATFORM="xcb")
+        self.program = subprocess.Popen([self.options.program], cwd=self.artifacts, env=environment)
+        main_id = visible_window("Zentriscal")
+        # Xvfb runs no window manager, which would maximize the window as it
+        # asks: give it the whole screen by hand, so that every menu caption
+        # shows in the menu bar.
+        xdotool("windowmove", "--sync", main_id, 0, 0)
+        xdotool("windowsize", "--sync", main_id, SCREEN[0], SCREEN[1])
+        time.sleep(1.0)
+        main = MainWindow(main_id, self.shot("started"))
+        log(f"  menu captions at {main.items}")
+
+        log("Load/Save, type the picture's name, Load")
+        main.choose("Load/Save")
+        window_hidden("Zentriscal")
+        _, client = self.load_save_window()
+        self.type_file_name(client, source_path)
+        self.shot("load-save-window-with-name")
+        self.press_button(client, BUTTON_LOAD)
+        visible_window("Zentriscal")
+        window_hidden("Load/Save")
+        main.refresh()
+        time.sleep(0.5)
+        screen = self.shot("loaded")
+        changed, _ = outline_pixels(screen, main, source)
+        # Only the outline (at most two 40-pixel edges) may differ.
+        if len(changed) > 100:
+            raise Failure(f"the loaded picture is not shown at the source picture's place ({screen.path})")
+
+        log("move over the source picture: the outline follows")
+        move(*main.image1(*FIRST_POINTER))
+        time.sleep(0.5)
+        screen = self.shot("outline-at-pointer")
+        changed, exact = outline_pixels(screen, main, source)
+        x0, y0 = FIRST_POINTER
+        # The base edge runs right along the pointer's row, stopping one
+        # pixel short of its end; next to the apex the lead edge covers some
+        # of its pixels again and leaves them as they were, as it leaves the
+        # apex itself.
+        base_edge = {(x0 + d, y0) for d in range(4, 40)}
+        if not exact:
+            raise Failure(f"the outline's pixels are not the complements of the picture's ({screen.path})")
+        if not base_edge <= changed or (x0, y0) in changed or (x0 + 40, y0) in changed:
+            raise Failure(f"the outline is not drawn from the pointer to the right ({screen.path})")
+        if any(math.hypot(x - x0, y - y0) > 41 for x, y in changed):
+            raise Failure(f"pixels far from the pointer changed ({screen.path})")
+
+        log("press to fix the apex")
+        move(*main.image1(*APEX))
+        xdotool("click", 1)
+        time.sleep(0.3)
+        self.shot("apex-pressed")
+
+        log("hold the right button: the wedge turns")
+        xdotool("mousedown", 3)
+        time.sleep(0.3)
+        first, _ = outline_pixels(self.shot("turning-1"), main, source)
+        time.sleep(0.6)
+        second, _ = outline_pixels(self.shot("turning-2"), main, source)
+        xdotool("mouseup", 3)
+        time.sleep(0.3)
+        if first == second:
+            raise Failure("the outline did not turn while the right button was held")
+
+        log("park the outline away from the wedge")
+        move(*main.image1(*PARK))
+        time.sleep(0.3)
+        self.shot("outline-parked")
+
+        log(f"choose {FACETS} facets")
+        main.choose("facets?")
+        self.shot("facets-menu")
+        for _ in range(FACET_ITEMS.index(FACETS) + 1):
+            xdotool("key", "Down")
+            time.sleep(0.1)
+        xdotool("key", "Return")
+        time.sleep(0.5)
+
+        log("Kaleidoscope")
+        main.choose("Kaleidoscope")
+        # The render ends by showing the source picture again.
+        deadline = time.monotonic() + 60
+        while True:
+            screen = self.shot("after-kaleidoscope")
+            changed, _ = outline_pixels(screen, main, source)
+            if len(changed) <= 100:
+                break
+            if time.monotonic() > deadline:
+                raise Failure("the render did not end within 60 s")
+            self.shots.pop()
+            time.sleep(0.5)
+
+        log("ShowKaleid")
+        main.choose("ShowKaleid")
+        time.sleep(0.3)
+        screen = self.shot("kaleidoscope-shown")
+        shown = screen.region(*main.image2(0, 0), WIDTH, HEIGHT)
+
+        log("Xfer2Source")
+        main.choose("Xfer2Source")
+        self.shot("transferred")
+
+        log("Load/Save, type a new name, Save")
+        main.choose("Load/Save")
+        window_hidden("Zentriscal")
+        _, client = self.load_save_window()
+        self.type_file_name(client, saved_path)
+        self.press_button(client, BUTTON_SAVE)
+        deadline = time.monotonic() + 20
+        while not os.path.exists(saved_path):
+            if time.monotonic() > deadline:
+                raise Failure("Save wrote no file")
+            time.sleep(0.1)
+        time.sleep(0.3)
+        self.shot("saved")
+
+        log("Return to Main")
+        self.press_button(client, BUTTON_RETURN)
+        main_id = visible_window("Zentriscal")
+        window_hidden("Load/Save")
+        main.refresh()
+        time.sleep(0.3)
+        self.shot("returned")
+
+        log("close the main window")
+        close_window(main_id)
+        try:
+            code = self.program.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end when its main window was closed")
+        self.program = None
+        if code != 0:
+            raise Failure(f"the program ended with exit code {code}, not 0")
+        log("  exit code 0")
+
+        saved = read_bmp(saved_path)
+        if saved != shown:
+            raise Failure("the kaleidoscope shown on the screen is not the saved picture")
+        self.compare_with_batch_tool(source_path, saved_path)
+
+    def compare_with_batch_tool(self, source_path, saved_path):
+        with open(saved_path, "rb") as f:
+            saved = f.read()
+        lines = run(self.options.rotations).stdout.split()
+        candidates = list(zip(lines[0::2], lines[1::2]))
+        rendered = os.path.join(self.artifacts, "batch-render.bmp")
+        matches = []
+        for ticks, rotation in candidates:
+            run(self.options.render, "--quiet", "--facets", FACETS, "--apex", f"{APEX[0]},{APEX[1]}",
+                "--rotation", rotation, source_path, rendered)
+            with open(rendered, "rb") as f:
+                if f.read() == saved:
+                    matches.append((int(ticks), rotation))
+        if len(matches) != 1 or matches[0][0] == 0:
+            raise Failure(f"saved file against zentriscal-render: rotations that match {matches}, "
+                          "expected exactly one after at least one tick")
+        ticks, rotation = matches[0]
+        run(self.options.render, "--quiet", "--facets", FACETS, "--apex", f"{APEX[0]},{APEX[1]}",
+            "--rotation", rotation, source_path, rendered)
+        log(f"the saved file equals zentriscal-render --facets {FACETS} --apex {APEX[0]},{APEX[1]} "
+            f"--rotation {rotation} (the wedge turned {ticks} ticks)")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--render", required=True)
+    parser.add_argument("--rotations", required=True)
+    parser.add_argument("--artifacts", required=True)
+    options = parser.parse_args()
+    for name in ("program", "render", "rotations"):
+        setattr(options, name, os.path.abspath(getattr(options, name)))
+
+    if "ZENTRISCAL_E2E_DISPLAY" not in os.environ:
+        missing = [tool for tool in ("xvfb-run", "xdotool", "import", "convert") if not shutil.which(tool)]
+        if missing:
+            print(f"skipped: {', '.join(missing)} not installed (packages xvfb, xdotool, imagemagick)")
+            return SKIP
+        # Again, inside a fresh X server of our own.
+        command = ["xvfb-run", "-a", "-s", f"-screen 0 {SCREEN[0]}x{SCREEN[1]}x24",
+                   sys.executable, os.path.abspath(__file__)] + sys.argv[1:]
+        return subprocess.run(command, env=dict(os.environ, ZENTRISCAL_E2E_DISPLAY="1")).returncode
+
+    test = EndToEnd(options)
+    try:
+        test.run()
+    except (Failure, subprocess.CalledProcessError) as failure:
+        print(f"FAILED: {failure}", flush=True)
+        if test.program and test.program.poll() is None:
+            test.program.kill()
+            test.program.wait()
+        return 1
+    finally:
+        print("screenshots:")
+        for path in test.shots:
+            print(f"  {path}")
+    print("PASSED")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

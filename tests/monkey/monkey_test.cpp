@@ -1,0 +1,600 @@
+// The monkey: thousands of random commands, facet choices, presses, moves,
+// releases, timer ticks and Load/Save round trips on the window-less program
+// (Qt's offscreen platform), many of them arriving inside the message pump of
+// a running render or of Load/Save. After every step:
+//   - exactly one of the two windows is visible, and exactly one of the
+//     main window's two pictures;
+//   - every failure that reached the standard display is one that a person
+//     could have caused with the file name in the edit box (the program's
+//     documented load and save messages for the names fed in);
+//   - the shared variables hold values that their writers can give them.
+// Built with the sanitizers, any memory error or undefined behaviour ends the
+// run with a report.
+//
+// ZENTRISCAL_MONKEY_SEED sets the seed (default 1), ZENTRISCAL_MONKEY_STEPS
+// the number of steps (default 20000). The seed reproduces the sequence of
+// actions; the ticks of the program's own timer follow the clock and may fall
+// between them differently.
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "application.h"
+#include "dispatch.h"
+#include "exceptions.h"
+#include "process_exit.h"
+#include "shared_state.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace fs = std::filesystem;
+using namespace zentriscal;
+
+namespace {
+
+// What the replaced process ender throws instead of ending the process.
+struct ProcessEnded
+{
+    int exitCode;
+};
+
+std::uint64_t EnvironmentNumber(const char* name, std::uint64_t fallback)
+{
+    const char* text = std::getenv(name);
+    return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+// A 24-bit bottom-up BMP of the given size with a pattern that differs from
+// pixel to pixel, written byte by byte.
+std::vector<unsigned char> BmpBytes(int width, int height, unsigned salt)
+{
+    const int stride = (width * 3 + 3) & ~3;
+    const std::uint32_t imageSize = static_cast<std::uint32_t>(stride * height);
+    std::vector<unsigned char> bytes;
+    auto put16 = [&](std::uint32_t v) {
+        bytes.push_back(v & 0xFF);
+        bytes.push_back((v >> 8) & 0xFF);
+    };
+    auto put32 = [&](std::uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    bytes.push_back('B');
+    bytes.push_back('M');
+    put32(54 + imageSize);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(static_cast<std::uint32_t>(width));
+    put32(static_cast<std::uint32_t>(height));
+    put16(1);
+    put16(24);
+    put32(0);
+    put32(imageSize);
+    put32(2835);
+    put32(2835);
+    put32(0);
+    put32(0);
+    for (int row = height - 1; row >= 0; --row) {
+        for (int x = 0; x < width; ++x) {
+            bytes.push_back(static_cast<unsigned char>(x * 37 + salt));
+            bytes.push_back(static_cast<unsigned char>(row * 53 + salt * 3));
+            bytes.push_back(static_cast<unsigned char>((x ^ row) * 11 + salt * 7));
+        }
+        for (int pad = width * 3; pad < stride; ++pad)
+            bytes.push_back(0);
+    }
+    return bytes;
+}
+
+void WriteFile(const fs::path& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(
+        reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The last actions, for the report of a failure (and of a sanitizer's death).
+std::deque<std::string> recentActions;
+std::uint64_t currentSeed = 0;
+long currentStep = 0;
+
+void PrintRecentActions()
+{
+    std::fprintf(stderr,
+        "monkey: seed %llu (ZENTRISCAL_MONKEY_SEED=%llu), step %ld; last actions:\n",
+        static_cast<unsigned long long>(currentSeed), static_cast<unsigned long long>(currentSeed),
+        currentStep);
+    for (const std::string& action : recentActions)
+        std::fprintf(stderr, "  %s\n", action.c_str());
+    std::fflush(stderr);
+}
+
+class Monkey
+{
+public:
+    Monkey(std::uint64_t seed, fs::path folder)
+        : random_(seed)
+        , folder_(std::move(folder))
+    { }
+
+    void MakeFiles();
+    void Start();
+    // One random step at the top level; returns false (with a message in
+    // failure) when a check fails.
+    bool Step(std::string& failure);
+    // How often each kind of action ran, for the closing summary.
+    std::map<std::string, long> counts;
+
+private:
+    enum class Where { TopLevel, InsidePump };
+
+    int Pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(random_); }
+    bool Chance(double probability) { return std::bernoulli_distribution(probability)(random_); }
+    void Log(std::string action);
+
+    void RandomAction(Where where);
+    void MainWindowAction(Where where);
+    void LoadSaveWindowAction();
+    void Mouse();
+    void ChooseMenu(TMenuItem* item);
+    void Click(TButton* button);
+    void Render(Where where);
+    void CloseMainWindow();
+    void PumpHook();
+
+    std::string Check();
+
+    std::mt19937_64 random_;
+    fs::path folder_;
+    std::vector<std::string> names_;
+    std::map<std::string, std::set<std::string>> allowedByName_;
+    // What a name holds each time it is typed (absent: no such file), so
+    // that a save over a damaged file does not mend it for good.
+    std::map<std::string, std::optional<std::vector<unsigned char>>> contentByName_;
+    std::vector<std::string> unexpected_;
+    // Renders and pumping handlers now running, and the pump hook's own depth.
+    int renders_ = 0;
+    int pumpingHandlers_ = 0;
+    int hookDepth_ = 0;
+    QTimer pumpHook_;
+    long exceptionsSeen_ = 0;
+};
+
+void Monkey::Log(std::string action)
+{
+    // Counted by kind: mouse actions without their position, typing without
+    // the name typed.
+    std::string kind = action;
+    if (kind.rfind("type ", 0) == 0)
+        kind = "type a file name";
+    else if (kind.find(" at client") != std::string::npos)
+        kind = kind.substr(0, kind.find(" at client"));
+    else if (kind.rfind("inside a pump", 0) == 0 || kind.rfind("post ", 0) == 0)
+        kind.clear();
+    if (!kind.empty())
+        ++counts[kind];
+    recentActions.push_back(std::move(action));
+    if (recentActions.size() > 60)
+        recentActions.pop_front();
+}
+
+void Monkey::MakeFiles()
+{
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    auto add = [&](const std::string& name, std::set<std::string> allowed) {
+        names_.push_back(name);
+        allowedByName_[name] = std::move(allowed);
+    };
+    // Pictures that load; saving over them writes a picture that loads too.
+    const std::array<std::array<int, 2>, 5> sizes { { { 1, 1 }, { 17, 9 }, { 40, 30 }, { 64, 48 },
+        { 90, 31 } } };
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const fs::path path = folder_ / ("picture" + std::to_string(i) + ".bmp");
+        WriteFile(path, BmpBytes(sizes[i][0], sizes[i][1], static_cast<unsigned>(i * 29)));
+        add(path.string(), {});
+    }
+    WriteFile(folder_ / "UPPER.BMP", BmpBytes(23, 19, 5));
+    add((folder_ / "UPPER.BMP").string(), {});
+    // Names the Save command creates: missing until the first save.
+    add((folder_ / "saved.bmp").string(),
+        { "Cannot open file " + (folder_ / "saved.bmp").string() });
+    add((folder_ / "result.jpg").string(), { "Unknown picture file extension (.jpg)" });
+    // Names that fail to load; a save over one writes a picture there.
+    add("", { "Unknown picture file extension (.)", "Cannot create file " });
+    add("/nonexistent-zentriscal-folder/picture.bmp",
+        { "Cannot open file /nonexistent-zentriscal-folder/picture.bmp",
+            "Cannot create file /nonexistent-zentriscal-folder/picture.bmp" });
+    add((folder_ / "missing.bmp").string(),
+        { "Cannot open file " + (folder_ / "missing.bmp").string() });
+    contentByName_[(folder_ / "missing.bmp").string()] = std::nullopt;
+    // Relative names are taken in the folder the file list shows, which is
+    // the monkey's folder at start.
+    add("missing-relative.bmp", { "Cannot open file missing-relative.bmp" });
+    auto damaged
+        = [&](const std::string& file, std::vector<unsigned char> bytes, std::string message) {
+              const std::string name = (folder_ / file).string();
+              WriteFile(name, bytes);
+              add(name, { std::move(message) });
+              contentByName_[name] = std::move(bytes);
+          };
+    damaged("notes.txt", { 'n', 'o', 't', 'e', 's' }, "Unknown picture file extension (.txt)");
+    damaged("noextension", BmpBytes(4, 4, 1), "Unknown picture file extension (.)");
+    const std::string text = "This is a text file, not a picture.\n";
+    damaged("text.bmp", std::vector<unsigned char>(text.begin(), text.end()),
+        "Bitmap image is not valid");
+    std::vector<unsigned char> cut = BmpBytes(8, 8, 2);
+    cut.resize(20);
+    damaged("cut.bmp", cut, "Stream read error");
+}
+
+void Monkey::Start()
+{
+    Application->Initialize();
+    Application->SetTitle("Zentriscal");
+    Application->OnException = [this](const Exception& failure) {
+        ++exceptionsSeen_;
+        // The handlers read the edit box after their pump and fail without
+        // pumping again, so the name in it is the one that failed.
+        const std::string name = Form2 ? Form2->Edit1->Text() : std::string();
+        const auto allowed = allowedByName_.find(name);
+        const bool expected = failure.Message == "There is no kaleidoscope picture to save"
+            || (allowed != allowedByName_.end() && allowed->second.count(failure.Message));
+        Log("  -> shown: \"" + failure.Message + "\"");
+        if (!expected)
+            unexpected_.push_back(
+                "\"" + failure.Message + "\" with \"" + name + "\" in the edit box");
+    };
+    // Closing the main window ends the process; here it reports instead.
+    ProcessEnder() = [](int exitCode) { throw ProcessEnded { exitCode }; };
+
+    Application->CreateForm(Form1);
+    Application->CreateForm(Form2);
+    Application->ShowMainForm();
+    Application->ProcessMessages();
+
+    // Count renders and the handlers that pump, so that the hook knows when
+    // it runs inside one of their pumps.
+    auto counted = [](TNotifyEvent& event, int& depth) {
+        event = [handler = event, &depth](TObject* sender) {
+            ++depth;
+            struct Leave
+            {
+                int& depth;
+                ~Leave() { --depth; }
+            } leave { depth };
+            handler(sender);
+        };
+    };
+    counted(Form1->Kaleidoscope1->OnClick, renders_);
+    counted(Form1->LoadSave1->OnClick, pumpingHandlers_);
+    counted(Form2->Button1->OnClick, pumpingHandlers_);
+    counted(Form2->Button2->OnClick, pumpingHandlers_);
+
+    // Fires on every pass of the message loop: inside a render's or a
+    // Load/Save pump it acts as a person would while the program works.
+    pumpHook_.setInterval(0);
+    QObject::connect(&pumpHook_, &QTimer::timeout, [this] { PumpHook(); });
+    pumpHook_.start();
+}
+
+void Monkey::PumpHook()
+{
+    if (hookDepth_ > 0 || (renders_ == 0 && pumpingHandlers_ == 0) || !Chance(0.4))
+        return;
+    ++hookDepth_;
+    ++counts[renders_ > 0 ? "action inside a render's pump" : "action inside a Load/Save pump"];
+    Log("inside a pump (renders " + std::to_string(renders_) + ", Load/Save handlers "
+        + std::to_string(pumpingHandlers_) + "):");
+    RandomAction(Where::InsidePump);
+    --hookDepth_;
+}
+
+void Monkey::ChooseMenu(TMenuItem* item)
+{
+    Log("choose " + item->Caption());
+    // As a person chooses it: the action fires, the command runs from the
+    // message loop.
+    item->Action()->trigger();
+    Application->ProcessMessages();
+}
+
+void Monkey::Click(TButton* button)
+{
+    Log("press \"" + button->Caption() + "\"");
+    QTest::mouseClick(button->Widget(), Qt::LeftButton);
+}
+
+void Monkey::Render(Where where)
+{
+    // Commands posted now run inside the render's first pump.
+    if (where == Where::TopLevel && Chance(0.5)) {
+        const int posted = 1 + Pick(4);
+        Log("post " + std::to_string(posted) + " actions for the render's first pump");
+        for (int i = 0; i < posted; ++i)
+            QMetaObject::invokeMethod(
+                qApp,
+                [this] {
+                    ++hookDepth_;
+                    Log("posted action:");
+                    RandomAction(Where::InsidePump);
+                    --hookDepth_;
+                },
+                Qt::QueuedConnection);
+    }
+    ChooseMenu(Form1->Kaleidoscope1);
+}
+
+void Monkey::Mouse()
+{
+    QWindow* window = Form1->Window()->windowHandle();
+    if (!window)
+        return;
+    // Over the source picture, round its edges, or anywhere on the form.
+    const int width = Form1->Image1->Width();
+    const int height = Form1->Image1->Height();
+    int x;
+    int y;
+    if (Chance(0.7)) {
+        x = Form1->Image1->Left() + std::uniform_int_distribution<int>(-4, width + 4)(random_);
+        y = Form1->Image1->Top() + std::uniform_int_distribution<int>(-4, height + 4)(random_);
+    } else {
+        x = Pick(std::max(1, Form1->ClientArea()->width()));
+        y = Pick(std::max(1, Form1->ClientArea()->height()));
+    }
+    const QPoint at = Form1->ClientArea()->mapTo(Form1->Window(), QPoint(x, y));
+    static constexpr std::array<Qt::MouseButton, 3> buttons { Qt::LeftButton, Qt::RightButton,
+        Qt::MiddleButton };
+    static constexpr std::array<const char*, 3> buttonNames { "left", "right", "middle" };
+    const int button = Pick(3);
+    const std::string where = " at client (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    switch (Pick(5)) {
+    case 0:
+        Log(std::string("press ") + buttonNames[button] + where);
+        QTest::mousePress(window, buttons[button], {}, at);
+        break;
+    case 1:
+        Log(std::string("release ") + buttonNames[button] + where);
+        QTest::mouseRelease(window, buttons[button], {}, at);
+        break;
+    case 2:
+        Log(std::string("click ") + buttonNames[button] + where);
+        QTest::mouseClick(window, buttons[button], {}, at);
+        break;
+    default:
+        Log("move" + where);
+        QTest::mouseMove(window, at);
+        break;
+    }
+}
+
+void Monkey::MainWindowAction(Where where)
+{
+    TForm1* f = Form1;
+    const std::array<TMenuItem*, 8> facetItems { f->N61, f->N81, f->N101, f->N121, f->N141, f->N161,
+        f->N181, f->N201 };
+    switch (Pick(14)) {
+    case 0:
+        ChooseMenu(f->LoadSave1);
+        break;
+    case 1:
+    case 2:
+        // Renders nest inside one another's pumps; a few levels are enough.
+        if (renders_ < 3)
+            Render(where);
+        else
+            ChooseMenu(f->Stop1);
+        break;
+    case 3:
+        ChooseMenu(facetItems[static_cast<std::size_t>(Pick(8))]);
+        break;
+    case 4:
+        ChooseMenu(f->Stop1);
+        break;
+    case 5:
+        ChooseMenu(f->ShowSource1);
+        break;
+    case 6:
+        ChooseMenu(f->ShowKaleid1);
+        break;
+    case 7:
+        ChooseMenu(f->Xfer2Source1);
+        break;
+    case 8:
+        if (Chance(0.1))
+            ChooseMenu(f->Help1);
+        else
+            Mouse();
+        break;
+    case 9:
+        Log("timer tick");
+        Dispatch([] { Form1->Timer1Timer(Form1->Timer1); });
+        break;
+    case 10:
+        if (where == Where::TopLevel && Chance(0.05))
+            CloseMainWindow();
+        else
+            Mouse();
+        break;
+    default:
+        Mouse();
+        break;
+    }
+}
+
+void Monkey::LoadSaveWindowAction()
+{
+    TForm2* f = Form2;
+    switch (Pick(9)) {
+    case 0:
+    case 1:
+    case 2: {
+        const std::string& name
+            = names_[static_cast<std::size_t>(Pick(static_cast<int>(names_.size())))];
+        Log("type \"" + name + "\"");
+        const auto content = contentByName_.find(name);
+        if (content != contentByName_.end()) {
+            if (content->second)
+                WriteFile(name, *content->second);
+            else
+                fs::remove(name);
+        }
+        if (name == "missing-relative.bmp")
+            fs::remove(folder_ / name);
+        f->Edit1->SetText(name);
+        break;
+    }
+    case 3:
+    case 4:
+        Click(f->Button1);
+        break;
+    case 5:
+    case 6:
+        Click(f->Button2);
+        break;
+    case 7:
+        Click(f->Button3);
+        break;
+    default:
+        Log("close the Load/Save window");
+        f->Close();
+        break;
+    }
+}
+
+void Monkey::CloseMainWindow()
+{
+    Log("close the main window");
+    TCloseAction action = caFree;
+    try {
+        Form1->FormClose(Form1, action);
+        unexpected_.push_back("closing the main window did not end the process");
+    } catch (const ProcessEnded& ended) {
+        if (ended.exitCode != 0)
+            unexpected_.push_back(
+                "closing the main window ended with " + std::to_string(ended.exitCode));
+    }
+}
+
+void Monkey::RandomAction(Where where)
+{
+    if (Chance(0.08)) {
+        Log("pump messages");
+        Application->ProcessMessages();
+        return;
+    }
+    if (Form1->Visible())
+        MainWindowAction(where);
+    else if (Form2->Visible())
+        LoadSaveWindowAction();
+}
+
+std::string Monkey::Check()
+{
+    if (!unexpected_.empty())
+        return "a failure no person could have caused reached the display: " + unexpected_.front();
+    if (Form1->Visible() == Form2->Visible())
+        return std::string("windows visible: main ") + (Form1->Visible() ? "yes" : "no")
+            + ", Load/Save " + (Form2->Visible() ? "yes" : "no");
+    if (Form1->Image1->Visible() == Form1->Image2->Visible())
+        return "the main window shows both pictures or neither";
+    if (facetCount < 6 || facetCount > 20 || facetCount % 2 != 0)
+        return "facetCount is " + std::to_string(facetCount);
+    if (!(rotation >= 0.0f && rotation <= 6.2828f))
+        return "rotation is " + std::to_string(rotation);
+    if (stopFlag != 0 && stopFlag != 1)
+        return "stopFlag is " + std::to_string(stopFlag);
+    if (!(heldButton == 0.0f || heldButton == 1.0f || heldButton == 2.0f))
+        return "heldButton is " + std::to_string(heldButton);
+    return {};
+}
+
+bool Monkey::Step(std::string& failure)
+{
+    RandomAction(Where::TopLevel);
+    failure = Check();
+    return failure.empty();
+}
+
+// The offscreen platform cannot raise windows and says so each time.
+void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (message.contains("does not support raise()"))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+void ReportOnSanitizerDeath()
+{
+    PrintRecentActions();
+}
+#endif
+
+TEST(Monkey, RandomUseLeavesTheProgramSound)
+{
+    currentSeed = EnvironmentNumber("ZENTRISCAL_MONKEY_SEED", 1);
+    const long steps = static_cast<long>(EnvironmentNumber("ZENTRISCAL_MONKEY_STEPS", 20000));
+    std::printf(
+        "monkey: seed %llu, %ld steps (set ZENTRISCAL_MONKEY_SEED / ZENTRISCAL_MONKEY_STEPS)\n",
+        static_cast<unsigned long long>(currentSeed), steps);
+    std::fflush(stdout);
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_set_death_callback(ReportOnSanitizerDeath);
+#endif
+
+    const fs::path folder = fs::temp_directory_path()
+        / ("zentriscal-monkey-" + std::to_string(currentSeed) + "-"
+            + std::to_string(QCoreApplication::applicationPid()));
+    qInstallMessageHandler(QuietOffscreenNotes);
+    Monkey monkey(currentSeed, folder);
+    monkey.MakeFiles();
+    // The program starts in the monkey's folder: relative names, and the
+    // file list's first folder, are there.
+    fs::current_path(folder);
+    monkey.Start();
+    std::string failure
+        = Form1->Visible() && !Form2->Visible() ? "" : "the main window is not shown at start";
+    for (currentStep = 1; failure.empty() && currentStep <= steps; ++currentStep)
+        monkey.Step(failure);
+    if (!failure.empty()) {
+        PrintRecentActions();
+        ADD_FAILURE() << "monkey: seed " << currentSeed << ", step " << currentStep - 1 << ": "
+                      << failure << "\nrerun with ZENTRISCAL_MONKEY_SEED=" << currentSeed;
+    }
+    std::printf("monkey: actions taken:\n");
+    for (const auto& [kind, count] : monkey.counts)
+        std::printf("  %-40s %ld\n", kind.c_str(), count);
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(folder);
+}
+
+} // namespace
