@@ -8,13 +8,15 @@
 
 namespace zentriscal {
 
-TTimer::TTimer(TObject* /*owner*/) : timer_(std::make_unique<QTimer>())
+TTimer::TTimer(TObject* /*owner*/)
+    : timer_(std::make_unique<QTimer>())
 {
     timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer_.get(), &QTimer::timeout, [this] {
         if (enabled_)
             Fire(OnTimer, this);
     });
+    Restart();
 }
 
 TTimer::~TTimer() = default;
@@ -31,6 +33,16 @@ void TTimer::SetInterval(int milliseconds)
 {
     interval_ = milliseconds;
     Restart();
+}
+
+bool TTimer::Ticking() const
+{
+    return timer_->isActive();
+}
+
+int TTimer::TickInterval() const
+{
+    return timer_->isActive() ? timer_->interval() : 0;
 }
 
 void TTimer::Restart()

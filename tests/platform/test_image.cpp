@@ -1,0 +1,276 @@
+// The picture control: its canvas, its size and where mouse input over it
+// goes. Mouse input is sent to the window as the window system sends it, so
+// that the toolkit picks the control under the pointer and keeps a pressed
+// control's grab until every button is up.
+
+#include "image.h"
+
+#include "application.h"
+#include "exceptions.h"
+#include "forms.h"
+
+#include <QMainWindow>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace zentriscal;
+
+namespace {
+
+// A graphic that is no bitmap, as an icon or a metafile would be.
+class TinyGraphic : public TGraphic
+{
+public:
+    int Width() const override { return 3; }
+    int Height() const override { return 2; }
+    std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TinyGraphic>(); }
+};
+
+// A form with one picture control at (left, top) = (8, 1), 60 x 40, and a
+// record of every mouse event that reaches the control or the form.
+class PictureControl : public ::testing::Test
+{
+protected:
+    static constexpr int kLeft = 8;
+    static constexpr int kTop = 1;
+
+    static void SetUpTestSuite()
+    {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        Application->Initialize();
+    }
+
+    void SetUp() override
+    {
+        Application->OnException
+            = [this](const Exception& failure) { failures.push_back(failure.Message); };
+        form = std::make_unique<TForm>(Application);
+        form->SetBounds(40, 40, 300, 200);
+        image = new TImage(form.get());
+        image->SetBounds(kLeft, kTop, 60, 40);
+        image->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
+            Record("image down", static_cast<int>(b), x, y);
+        };
+        image->OnMouseMove
+            = [this](TObject*, TShiftState, int x, int y) { Record("image move", -1, x, y); };
+        image->OnMouseUp = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
+            Record("image up", static_cast<int>(b), x, y);
+        };
+        image->OnClick = [this](TObject*) { events.push_back("image click"); };
+        form->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
+            Record("form down", static_cast<int>(b), x, y);
+        };
+        form->OnClick = [this](TObject*) { events.push_back("form click"); };
+        form->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Window()));
+    }
+
+    void TearDown() override
+    {
+        form->Hide();
+        Application->ProcessMessages();
+        Application->OnException = nullptr;
+    }
+
+    void RecordFormMoves()
+    {
+        form->OnMouseMove
+            = [this](TObject*, TShiftState, int x, int y) { Record("form move", -1, x, y); };
+    }
+
+    void Record(const char* what, int button, int x, int y)
+    {
+        std::ostringstream line;
+        line << what;
+        if (button >= 0)
+            line << " " << button;
+        line << " at " << x << "," << y;
+        events.push_back(line.str());
+    }
+
+    // A point given in the control's pixels, as the window sees it.
+    QPoint At(int x, int y) const
+    {
+        return form->ClientArea()->mapTo(form->Window(), QPoint(kLeft + x, kTop + y));
+    }
+    QWindow* Window() const { return form->Window()->windowHandle(); }
+    void Press(Qt::MouseButton button, int x, int y)
+    {
+        QTest::mousePress(Window(), button, {}, At(x, y));
+    }
+    void Release(Qt::MouseButton button, int x, int y)
+    {
+        QTest::mouseRelease(Window(), button, {}, At(x, y));
+    }
+    void Move(int x, int y) { QTest::mouseMove(Window(), At(x, y)); }
+
+    std::unique_ptr<TForm> form;
+    TImage* image = nullptr;
+    std::vector<std::string> events;
+    std::vector<std::string> failures;
+};
+
+using Events = std::vector<std::string>;
+
+TEST_F(PictureControl, WithoutAPictureItsCanvasIsABlankWhiteBitmapOfItsSize)
+{
+    ASSERT_EQ(image->Picture().Graphic(), nullptr);
+    TCanvas& canvas = image->Canvas();
+    const TBitmap* bitmap = image->Picture().Bitmap();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(&canvas, &bitmap->Canvas);
+    EXPECT_EQ(bitmap->Width(), 60);
+    EXPECT_EQ(bitmap->Height(), 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            ASSERT_EQ(canvas.Pixels[x][y], clWhite) << x << "," << y;
+    EXPECT_EQ(canvas.Pen.Mode, pmCopy);
+    EXPECT_EQ(canvas.Pen.Color, clBlack);
+    // Drawing changes the picture itself, and the next canvas is the same one.
+    canvas.Pixels[5][6] = clBlack;
+    EXPECT_EQ(&image->Canvas(), &canvas);
+    EXPECT_EQ(image->Picture().Bitmap()->Canvas.Pixels[5][6], clBlack);
+}
+
+TEST_F(PictureControl, ACanvasNeedsABitmap)
+{
+    image->Picture().SetGraphic(std::make_unique<TinyGraphic>());
+    const TGraphic* graphic = image->Picture().Graphic();
+    try {
+        image->Canvas();
+        FAIL() << "no failure";
+    } catch (const EInvalidOperation& failure) {
+        EXPECT_EQ(failure.Message, "Can only modify an image if it contains a bitmap");
+    }
+    EXPECT_EQ(image->Picture().Graphic(), graphic);
+    EXPECT_EQ(image->Picture().Bitmap(), nullptr);
+}
+
+TEST_F(PictureControl, AutoSizeTakesTheSizeOfEveryPictureThatHasOne)
+{
+    struct Case
+    {
+        bool autoSize;
+        int width, height;
+        int expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        { true, 17, 5, 17, 5 },
+        { true, 0, 9, 60, 40 },
+        { true, 9, 0, 60, 40 },
+        { false, 17, 5, 60, 40 },
+    };
+    for (const Case& c : cases) {
+        image->Picture().SetGraphic(nullptr);
+        image->SetBounds(kLeft, kTop, 60, 40);
+        image->SetAutoSize(c.autoSize);
+        auto bitmap = std::make_unique<TBitmap>();
+        bitmap->SetSize(c.width, c.height);
+        image->Picture().SetGraphic(std::move(bitmap));
+        EXPECT_EQ(image->Width(), c.expectedWidth) << c.width << " x " << c.height;
+        EXPECT_EQ(image->Height(), c.expectedHeight) << c.width << " x " << c.height;
+    }
+}
+
+TEST_F(PictureControl, PressesMovesAndReleasesOverItReachItInItsPixels)
+{
+    Move(3, 4);
+    Press(Qt::LeftButton, 3, 4);
+    Move(59, 39);
+    Release(Qt::LeftButton, 59, 39);
+    Move(0, 0);
+    Press(Qt::MiddleButton, 0, 0);
+    Release(Qt::MiddleButton, 0, 0);
+    EXPECT_EQ(events,
+        (Events { "image move at 3,4", "image down 0 at 3,4", "image move at 59,39",
+            "image up 0 at 59,39", "image click", "image move at 0,0", "image down 2 at 0,0",
+            "image up 2 at 0,0" }));
+    EXPECT_TRUE(failures.empty());
+}
+
+// A press of any button keeps the input with the control until the button is
+// released, wherever the pointer goes; coordinates may lie outside it.
+class PictureGrab : public PictureControl, public ::testing::WithParamInterface<Qt::MouseButton>
+{
+};
+
+TEST_P(PictureGrab, APressedButtonKeepsTheInputUntilItIsReleased)
+{
+    RecordFormMoves();
+    const Qt::MouseButton button = GetParam();
+    const int code = button == Qt::LeftButton ? 0 : button == Qt::RightButton ? 1 : 2;
+    const std::string c = std::to_string(code);
+    Move(10, 10);
+    Press(button, 10, 10);
+    Move(-5, -1);
+    Move(100, 60);
+    Release(button, 100, 60);
+    Move(101, 60); // no button held: the form's
+    Events expected { "image move at 10,10", "image down " + c + " at 10,10", "image move at -5,-1",
+        "image move at 100,60", "image up " + c + " at 100,60",
+        "form move at " + std::to_string(kLeft + 101) + "," + std::to_string(kTop + 60) };
+    EXPECT_EQ(events, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryButton, PictureGrab, ::testing::Values(Qt::LeftButton, Qt::RightButton, Qt::MiddleButton));
+
+TEST_F(PictureControl, TheGrabLastsUntilTheLastButtonIsUp)
+{
+    Move(10, 10);
+    Press(Qt::RightButton, 10, 10);
+    Move(70, 10); // outside, but the grab holds
+    Press(Qt::LeftButton, 70, 10);
+    Release(Qt::RightButton, 70, 10);
+    Move(80, 20);
+    Release(Qt::LeftButton, 80, 20);
+    EXPECT_EQ(events,
+        (Events { "image move at 10,10", "image down 1 at 10,10", "image move at 70,10",
+            "image down 0 at 70,10", "image up 1 at 70,10", "image move at 80,20",
+            "image up 0 at 80,20" }));
+}
+
+TEST_F(PictureControl, MovesOutsideItWithNoButtonHeldAreNotItsOwn)
+{
+    RecordFormMoves();
+    Move(30, 20);
+    Move(61, 20);
+    Move(-3, 20);
+    EXPECT_EQ(events,
+        (Events { "image move at 30,20", "form move at " + std::to_string(kLeft + 61) + ",21",
+            "form move at " + std::to_string(kLeft - 3) + ",21" }));
+}
+
+TEST_F(PictureControl, AHiddenControlReceivesNothing)
+{
+    RecordFormMoves();
+    image->Hide();
+    Move(5, 5);
+    Press(Qt::RightButton, 5, 5);
+    Release(Qt::RightButton, 5, 5);
+    const std::string at = std::to_string(kLeft + 5) + "," + std::to_string(kTop + 5);
+    EXPECT_EQ(events, (Events { "form move at " + at, "form down 1 at " + at }));
+}
+
+TEST_F(PictureControl, ADisabledControlsPressesAndClicksAreTheForms)
+{
+    image->SetEnabled(false);
+    Press(Qt::LeftButton, 5, 5);
+    Release(Qt::LeftButton, 5, 5);
+    Press(Qt::MiddleButton, 6, 5);
+    Release(Qt::MiddleButton, 6, 5);
+    const std::string at = std::to_string(kLeft + 5) + "," + std::to_string(kTop + 5);
+    EXPECT_EQ(events,
+        (Events { "form down 0 at " + at, "form click",
+            "form down 2 at " + std::to_string(kLeft + 6) + "," + std::to_string(kTop + 5) }));
+}
+
+} // namespace
