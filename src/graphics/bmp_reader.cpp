@@ -230,9 +230,12 @@ void PixelDecoder::Uncompressed()
             CutShort();
         const Row dst = FileRow(n);
         if (bits == 24) {
-            for (int x = 0; x < width_; ++x, src += 3)
-                dst[x] = kOpaque | (std::uint32_t(src[2]) << 16) | (std::uint32_t(src[1]) << 8)
-                    | src[0];
+            // Four bytes at a time where a fourth byte follows in the row.
+            int x = 0;
+            for (; x + 1 < width_; ++x, src += 3)
+                dst[x] = kOpaque | (Load32(src) & 0xFFFFFF);
+            dst[x]
+                = kOpaque | (std::uint32_t(src[2]) << 16) | (std::uint32_t(src[1]) << 8) | src[0];
         } else if (bits == 32) {
             for (int x = 0; x < width_; ++x, src += 4)
                 dst[x] = kOpaque | (Load32(src) & 0xFFFFFF);
