@@ -126,8 +126,6 @@ void TForm::SetBounds(int left, int top, int width, int height)
     top_ = top;
     width_ = width;
     height_ = height;
-    if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
-        return;
     window_->move(left, top);
     window_->resize(width, height);
 }

@@ -29,7 +29,8 @@ public:
     // The normal (restored) bounds of the window: the position of its frame
     // on the screen and the size of the window inside the window manager's
     // frame (menu bar and client area), as Qt sizes windows. While the window
-    // is maximized or minimized they are the bounds that restoring gives.
+    // is maximized or minimized they are the bounds that restoring gives
+    // (set them before maximizing: Qt restores what it saw last).
     void SetBounds(int left, int top, int width, int height);
     int Left() const;
     int Top() const;

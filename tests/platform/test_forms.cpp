@@ -1,0 +1,311 @@
+// Forms: show and activate events, bounds, closing, mouse input that falls
+// to the form, and the standard display of failures.
+
+#include "application.h"
+#include "controls.h"
+#include "dispatch.h"
+#include "exceptions.h"
+#include "forms.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace zentriscal;
+
+namespace {
+
+class Forms : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        Application->Initialize();
+        Application->SetTitle("Zentriscal");
+    }
+
+    void SetUp() override
+    {
+        Application->OnException
+            = [this](const Exception& failure) { failures.push_back(failure.Message); };
+        form = new TForm(Application);
+        form->SetBounds(100, 80, 400, 300);
+        form->OnShow = [this](TObject*) { events.push_back("OnShow"); };
+        form->OnActivate = [this](TObject*) { events.push_back("OnActivate"); };
+    }
+
+    void TearDown() override
+    {
+        form->Hide();
+        Application->ProcessMessages();
+        Application->OnException = nullptr;
+    }
+
+    bool ShowAndActivate()
+    {
+        form->Show();
+        return QTest::qWaitFor([this] { return form->Window()->isActiveWindow(); }, 5000);
+    }
+
+    QPoint InWindow(int x, int y) const
+    {
+        return form->ClientArea()->mapTo(form->Window(), QPoint(x, y));
+    }
+
+    TForm* form = nullptr;
+    std::vector<std::string> events;
+    std::vector<std::string> failures;
+};
+
+TEST_F(Forms, ShowRunsOnShowBeforeItReturnsAndOnActivateFollowsFromTheMessageLoop)
+{
+    form->SetWindowState(wsMaximized);
+    form->Show();
+    events.push_back("Show returned");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->Window()->isActiveWindow(); }, 5000));
+
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0], "OnShow");
+    EXPECT_EQ(events[1], "Show returned");
+    EXPECT_EQ(events[2], "OnActivate");
+    EXPECT_TRUE(form->Visible());
+    EXPECT_TRUE(form->Window()->isMaximized());
+
+    // Showing a visible form again runs no second OnShow.
+    form->Show();
+    Application->ProcessMessages();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "OnShow"), 1);
+}
+
+TEST_F(Forms, HidingAndShowingAgainRunsOnShowAgain)
+{
+    ASSERT_TRUE(ShowAndActivate());
+    form->Hide();
+    EXPECT_FALSE(form->Visible());
+    events.clear();
+
+    form->Show();
+
+    ASSERT_GE(events.size(), 1u);
+    EXPECT_EQ(events[0], "OnShow");
+}
+
+TEST_F(Forms, MaximizedFormReportsAndRestoresItsNormalBounds)
+{
+    form->SetWindowState(wsMaximized);
+    ASSERT_TRUE(ShowAndActivate());
+    EXPECT_TRUE(form->Window()->isMaximized());
+    EXPECT_NE(form->Window()->size(), QSize(400, 300));
+    EXPECT_EQ(form->Left(), 100);
+    EXPECT_EQ(form->Height(), 300);
+
+    form->Window()->showNormal();
+    Application->ProcessMessages();
+
+    EXPECT_EQ(form->Window()->frameGeometry().topLeft(), QPoint(100, 80));
+    EXPECT_EQ(form->Window()->size(), QSize(400, 300));
+
+    // Moved and resized in its normal state, it reports where it is now.
+    form->Window()->move(120, 70);
+    form->Window()->resize(350, 250);
+    Application->ProcessMessages();
+    EXPECT_EQ(form->Left(), 120);
+    EXPECT_EQ(form->Top(), 70);
+    EXPECT_EQ(form->Width(), 350);
+    EXPECT_EQ(form->Height(), 250);
+}
+
+TEST_F(Forms, CloseRunsOnCloseAndHidesTheFormUnlessTheHandlerSaysNone)
+{
+    for (const TCloseAction answer : { caHide, caNone }) {
+        form->Show();
+        int closes = 0;
+        form->OnClose = [&](TObject* sender, TCloseAction& action) {
+            EXPECT_EQ(sender, form);
+            EXPECT_EQ(action, caHide);
+            action = answer;
+            ++closes;
+        };
+
+        form->Close();
+
+        EXPECT_EQ(closes, 1);
+        EXPECT_EQ(form->Visible(), answer == caNone);
+    }
+}
+
+// Mouse input over a control goes to the control only while it is enabled
+// and visible; otherwise the form beneath it takes the press and the click.
+struct RoutingCase
+{
+    const char* name;
+    bool enabled;
+    bool visible;
+    Qt::MouseButton button;
+    int formPresses;
+    int formClicks;
+};
+
+class MouseRouting : public Forms, public ::testing::WithParamInterface<RoutingCase>
+{
+};
+
+TEST_P(MouseRouting, FallsToTheFormPastDisabledAndHiddenControls)
+{
+    const RoutingCase& c = GetParam();
+    auto* button = new TButton(form);
+    button->SetBounds(20, 30, 100, 60);
+    button->SetEnabled(c.enabled);
+    button->SetVisible(c.visible);
+    int buttonClicks = 0;
+    button->OnClick = [&](TObject*) { ++buttonClicks; };
+    int presses = 0, clicks = 0;
+    std::optional<TMouseButton> pressed;
+    int pressX = -1, pressY = -1;
+    form->OnMouseDown = [&](TObject* sender, TMouseButton b, TShiftState, int x, int y) {
+        EXPECT_EQ(sender, form);
+        ++presses;
+        pressed = b;
+        pressX = x;
+        pressY = y;
+    };
+    form->OnClick = [&](TObject*) { ++clicks; };
+    ASSERT_TRUE(ShowAndActivate());
+
+    QTest::mouseClick(form->Window()->windowHandle(), c.button, {}, InWindow(50, 60));
+    Application->ProcessMessages();
+
+    EXPECT_EQ(presses, c.formPresses);
+    EXPECT_EQ(clicks, c.formClicks);
+    EXPECT_EQ(buttonClicks, c.enabled && c.visible && c.button == Qt::LeftButton ? 1 : 0);
+    if (c.formPresses) {
+        ASSERT_TRUE(pressed.has_value());
+        EXPECT_EQ(*pressed,
+            c.button == Qt::LeftButton        ? mbLeft
+                : c.button == Qt::RightButton ? mbRight
+                                              : mbMiddle);
+        EXPECT_EQ(pressX, 50);
+        EXPECT_EQ(pressY, 60);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, MouseRouting,
+    ::testing::Values(RoutingCase { "EnabledVisibleTakesIt", true, true, Qt::LeftButton, 0, 0 },
+        RoutingCase { "DisabledLeft", false, true, Qt::LeftButton, 1, 1 },
+        RoutingCase { "DisabledRight", false, true, Qt::RightButton, 1, 0 },
+        RoutingCase { "HiddenLeft", true, false, Qt::LeftButton, 1, 1 },
+        RoutingCase { "HiddenMiddle", true, false, Qt::MiddleButton, 1, 0 }),
+    [](const ::testing::TestParamInfo<RoutingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Forms, AClickReleasedOutsideTheFormIsNoClick)
+{
+    int clicks = 0;
+    form->OnClick = [&](TObject*) { ++clicks; };
+    ASSERT_TRUE(ShowAndActivate());
+    QWindow* window = form->Window()->windowHandle();
+
+    QTest::mousePress(window, Qt::LeftButton, {}, InWindow(50, 60));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, InWindow(50, 60) + QPoint(5000, 0));
+    EXPECT_EQ(clicks, 0);
+
+    QTest::mousePress(window, Qt::LeftButton, {}, InWindow(70, 60));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, InWindow(72, 61));
+    EXPECT_EQ(clicks, 1);
+}
+
+// Every handler runs through Dispatch: a failure never unwinds through the
+// toolkit; it reaches the standard display and the handler's earlier changes
+// stay.
+TEST_F(Forms, FailuresLeavingAHandlerReachTheStandardDisplay)
+{
+    struct Case
+    {
+        std::function<void()> fail;
+        const char* message;
+    };
+    const Case cases[] = {
+        { [] { throw EInvalidOperation("Can only modify an image if it contains a bitmap"); },
+            "Can only modify an image if it contains a bitmap" },
+        { [] { throw std::runtime_error("Something else"); }, "Something else" },
+        { [] { throw std::bad_alloc(); }, "Out of system resources" },
+    };
+    for (const Case& c : cases) {
+        failures.clear();
+        int before = 0;
+        Dispatch([&] {
+            before = 1;
+            c.fail();
+        });
+        EXPECT_EQ(before, 1);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0], c.message);
+    }
+}
+
+// Without a hook the standard display is a modal box: titled with the
+// application's title, a stop icon, an OK button, the message with the "."
+// rule.
+struct BoxCase
+{
+    const char* message;
+    const char* shown;
+};
+
+class ErrorBox : public Forms, public ::testing::WithParamInterface<BoxCase>
+{
+};
+
+TEST_P(ErrorBox, ShowsTheMessageInAModalStopBox)
+{
+    Application->OnException = nullptr;
+    struct Seen
+    {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon;
+        QList<QAbstractButton*> buttons;
+        bool okButton;
+    };
+    std::optional<Seen> seen;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = Seen { box->windowTitle(), box->text(), box->icon(), box->buttons(),
+            box->button(QMessageBox::Ok) != nullptr };
+        box->button(QMessageBox::Ok)->click();
+    });
+
+    Application->ShowException(Exception(GetParam().message));
+
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->title.toStdString(), "Zentriscal");
+    EXPECT_EQ(seen->text.toStdString(), GetParam().shown);
+    EXPECT_EQ(seen->icon, QMessageBox::Critical);
+    EXPECT_EQ(seen->buttons.size(), 1);
+    EXPECT_TRUE(seen->okButton);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, ErrorBox,
+    ::testing::Values(BoxCase { "Cannot open file a.bmp", "Cannot open file a.bmp." },
+        BoxCase {
+            "Unknown picture file extension (.txt)", "Unknown picture file extension (.txt)" },
+        BoxCase { "Cannot create file ", "Cannot create file " },
+        BoxCase { "Can only modify an image if it contains a bitmap",
+            "Can only modify an image if it contains a bitmap." }));
+
+} // namespace

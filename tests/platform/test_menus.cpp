@@ -1,0 +1,141 @@
+// Menus: the menu bar shows the items in the order they were added, a
+// submenu holds its items, and choosing an item runs its handler from the
+// message loop.
+
+#include "application.h"
+#include "exceptions.h"
+#include "forms.h"
+#include "menus.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace zentriscal;
+
+namespace {
+
+class Menus : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        Application->Initialize();
+    }
+
+    void SetUp() override
+    {
+        Application->OnException
+            = [this](const Exception& failure) { failures.push_back(failure.Message); };
+        form = new TForm(Application);
+        menu = new TMainMenu(form);
+    }
+
+    void TearDown() override
+    {
+        form->Hide();
+        Application->ProcessMessages();
+        Application->OnException = nullptr;
+    }
+
+    TMenuItem* Item(const char* caption, TObject* owner)
+    {
+        auto* item = new TMenuItem(owner);
+        item->SetCaption(caption);
+        return item;
+    }
+
+    TForm* form = nullptr;
+    TMainMenu* menu = nullptr;
+    std::vector<std::string> failures;
+};
+
+TEST_F(Menus, TheMenuBarShowsItemsAndSubmenusInOrder)
+{
+    TMenuItem* first = Item("First", form);
+    TMenuItem* counts = Item("counts?", form);
+    TMenuItem* last = Item("Last", form);
+    for (const char* caption : { "6", "8", "10" })
+        counts->Add(Item(caption, form));
+    for (TMenuItem* item : { first, counts, last })
+        menu->Add(item);
+
+    QMenuBar* bar = form->Window()->menuBar();
+    ASSERT_EQ(bar, menu->Bar());
+    const QList<QAction*> shown = bar->actions();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0]->text(), "First");
+    EXPECT_EQ(shown[1]->text(), "counts?");
+    EXPECT_EQ(shown[2]->text(), "Last");
+    EXPECT_EQ(shown[0]->menu(), nullptr);
+    ASSERT_NE(shown[1]->menu(), nullptr);
+    EXPECT_EQ(shown[1]->menu()->title(), "counts?");
+    const QList<QAction*> inside = shown[1]->menu()->actions();
+    ASSERT_EQ(inside.size(), 3);
+    EXPECT_EQ(inside[0]->text(), "6");
+    EXPECT_EQ(inside[2]->text(), "10");
+    EXPECT_EQ(counts->Count(), 3);
+    EXPECT_EQ(counts->Items(1)->Caption(), "8");
+    EXPECT_EQ(menu->Count(), 3);
+    EXPECT_EQ(menu->Items(2), last);
+}
+
+TEST_F(Menus, ChoosingAnItemRunsItsHandlerFromTheMessageLoopOnce)
+{
+    TMenuItem* item = Item("Go", form);
+    menu->Add(item);
+    std::vector<TObject*> senders;
+    item->OnClick = [&](TObject* sender) { senders.push_back(sender); };
+
+    item->Action()->trigger();
+    // Not inside the menu's own handling: the command waits for the loop.
+    EXPECT_TRUE(senders.empty());
+    Application->ProcessMessages();
+    ASSERT_EQ(senders.size(), 1u);
+    EXPECT_EQ(senders[0], item);
+    Application->ProcessMessages();
+    EXPECT_EQ(senders.size(), 1u);
+
+    // Click does what choosing does, at once.
+    item->Click();
+    EXPECT_EQ(senders.size(), 2u);
+}
+
+TEST_F(Menus, AHandlersFailureReachesTheStandardDisplayAndTheLoopGoesOn)
+{
+    TMenuItem* failing = Item("Fail", form);
+    TMenuItem* next = Item("Next", form);
+    menu->Add(failing);
+    menu->Add(next);
+    bool nextRan = false;
+    failing->OnClick = [](TObject*) { throw EFOpenError("Cannot open file x.bmp"); };
+    next->OnClick = [&](TObject*) { nextRan = true; };
+
+    failing->Action()->trigger();
+    next->Action()->trigger();
+    Application->ProcessMessages();
+
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], "Cannot open file x.bmp");
+    EXPECT_TRUE(nextRan);
+}
+
+TEST_F(Menus, AnItemWithoutAHandlerDoesNothing)
+{
+    TMenuItem* item = Item("Nothing", form);
+    menu->Add(item);
+    item->Action()->trigger();
+    Application->ProcessMessages();
+    item->Click();
+    EXPECT_TRUE(failures.empty());
+}
+
+} // namespace
