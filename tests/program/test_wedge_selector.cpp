@@ -1,0 +1,149 @@
+// The wedge outline drawn into the source picture: where it lies, how it
+// turns, and that the picture always holds exactly the current outline.
+
+#include "test_wedge_selector_fixture.h"
+
+using namespace zentriscal;
+using namespace zentriscal::testing;
+
+namespace {
+
+using WedgeOutline = WedgeSelectorFixture;
+
+// Two edges from the apex pixel to the given end pixels, on white.
+Pixels WhiteWithEdges(
+    int width, int height, int apexX, int apexY, int leadX, int leadY, int baseX, int baseY)
+{
+    const Outline pixels { float(apexX), float(apexY), float(leadX), float(leadY), float(baseX),
+        float(baseY) };
+    return WithOutline(WhitePixels(width, height), pixels);
+}
+
+TEST_F(WedgeOutline, TheFirstTickDrawsItAtTheTopLeftCornerIntoABlankPicture)
+{
+    Start();
+    EXPECT_TRUE(timerWasOn);
+    EXPECT_EQ(Form1->Image1->Picture().Graphic(), nullptr);
+
+    Tick();
+
+    ASSERT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(TruncToPixel(prevLeadX), 36);
+    EXPECT_EQ(TruncToPixel(prevLeadY), 17);
+    EXPECT_GT(prevLeadX, 36.0f);
+    EXPECT_GT(prevLeadY, 17.0f);
+    EXPECT_EQ(prevBaseX, 40.0f);
+    EXPECT_EQ(prevBaseY, 0.0f);
+    EXPECT_EQ(prevApexX, 0.0f);
+    EXPECT_EQ(prevApexY, 0.0f);
+    EXPECT_EQ(outlineAngle, WedgeAngle(14));
+    EXPECT_EQ(outlineFresh, 0);
+    // White with exactly the two edges complemented; the apex pixel and its
+    // right neighbour, covered by both edges, stay white.
+    EXPECT_TRUE(SamePixels(Source(), WhiteWithEdges(241, 97, 0, 0, 36, 17, 40, 0)));
+    struct Sample
+    {
+        int x, y;
+        TColor colour;
+    };
+    const Sample samples[]
+        = { { 0, 0, clWhite }, { 1, 0, clWhite }, { 2, 0, clBlack }, { 2, 1, clBlack },
+              { 39, 0, clBlack }, { 40, 0, clWhite }, { 35, 17, clBlack }, { 36, 17, clWhite } };
+    for (const Sample& s : samples)
+        EXPECT_EQ(Source()->Canvas.GetPixel(s.x, s.y), s.colour) << s.x << "," << s.y;
+    EXPECT_EQ(Source()->Canvas.Pen.Mode, pmCopy);
+}
+
+TEST_F(WedgeOutline, AQuarterTurnAtTheCentrePointsTheBaseEdgeStraightDown)
+{
+    Start();
+    Move(100, 50);
+    Press(Qt::RightButton, 100, 50);
+    Ticks(25);
+    Release(Qt::RightButton, 100, 50);
+
+    EXPECT_EQ(pointerX, 100.0f);
+    EXPECT_EQ(pointerY, 50.0f);
+    EXPECT_EQ(TruncToPixel(prevBaseX), 100);
+    EXPECT_EQ(TruncToPixel(prevBaseY), 90);
+    EXPECT_EQ(TruncToPixel(prevLeadX), 82);
+    EXPECT_EQ(TruncToPixel(prevLeadY), 86);
+    EXPECT_TRUE(SamePixels(Source(), WhiteWithEdges(241, 97, 100, 50, 82, 86, 100, 90)));
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(WedgeOutline, EachTurningTickAddsAHundredthOfTheFullTurnAndAHundredComeBackToZero)
+{
+    Start();
+    Move(60, 40);
+    Press(Qt::RightButton, 60, 40);
+    EXPECT_EQ(heldButton, 1.0f);
+    float expected = 0;
+    for (int tick = 1; tick <= 350; ++tick) {
+        Tick();
+        expected = static_cast<float>(
+            static_cast<long double>(expected) + static_cast<long double>(0.06283184));
+        if (static_cast<long double>(expected) > 6.2828L)
+            expected = 0;
+        ASSERT_EQ(rotation, expected) << "tick " << tick;
+        ASSERT_LE(rotation, 6.2828f) << "tick " << tick;
+        if (tick == 1) {
+            EXPECT_EQ(rotation, 0.06283184f);
+        }
+        if (tick % 100 == 0) {
+            EXPECT_EQ(rotation, 0.0f) << "tick " << tick;
+        } else {
+            EXPECT_GT(rotation, 0.0f) << "tick " << tick;
+        }
+    }
+    // The picture holds the outline of the last rotation alone.
+    EXPECT_TRUE(
+        SamePixels(Source(), WithOutline(WhitePixels(241, 97), OutlineAt(60, 40, rotation, 14))));
+}
+
+TEST_F(WedgeOutline, TicksWhileNothingMovesLeaveThePictureUnchanged)
+{
+    Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 3));
+    const Pixels original = PixelsOf(*Source());
+    Start();
+    Move(120, 30);
+    const Pixels drawn = SourcePixels();
+    EXPECT_TRUE(SamePixels(Source(), WithOutline(original, OutlineAt(120, 30, 0, 14))));
+    for (int tick = 0; tick < 5; ++tick) {
+        Tick();
+        ASSERT_TRUE(SamePixels(Source(), drawn)) << "tick " << tick;
+    }
+    EXPECT_EQ(Source()->Canvas.Pen.Mode, pmCopy);
+}
+
+TEST_F(WedgeOutline, ANewFacetCountRedrawsTheOutlineAndErasesTheOldOneExactly)
+{
+    struct Item
+    {
+        TMenuItem* TForm1::*item;
+        int facets;
+    };
+    const Item items[] = { { &TForm1::N201, 20 }, { &TForm1::N61, 6 }, { &TForm1::N121, 12 },
+        { &TForm1::N81, 8 }, { &TForm1::N181, 18 }, { &TForm1::N101, 10 }, { &TForm1::N161, 16 },
+        { &TForm1::N141, 14 } };
+    Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 11));
+    const Pixels original = PixelsOf(*Source());
+    Start();
+    Move(37, 61);
+    Press(Qt::RightButton, 37, 61);
+    Ticks(7);
+    const float turn = rotation;
+    Release(Qt::RightButton, 37, 61);
+    for (const Item& item : items) {
+        Choose(Form1->*(item.item));
+        EXPECT_EQ(facetCount, item.facets);
+        Tick();
+        EXPECT_EQ(outlineAngle, WedgeAngle(item.facets)) << item.facets;
+        EXPECT_TRUE(
+            SamePixels(Source(), WithOutline(original, OutlineAt(37, 61, turn, item.facets))))
+            << item.facets << " facets";
+    }
+    EXPECT_TRUE(failures.empty());
+}
+
+} // namespace

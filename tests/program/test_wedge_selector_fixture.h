@@ -1,0 +1,256 @@
+#pragma once
+
+// The main window started as the entry point starts it, for the wedge
+// selector's tests: mouse input sent to the window as the window system sends
+// it, timer ticks raised one at a time, and an independent model of the
+// outline that the selector keeps in the source picture.
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "application.h"
+#include "bitmap.h"
+#include "dispatch.h"
+#include "exceptions.h"
+#include "pixel_index.h"
+#include "shared_state.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QTest>
+#include <QWindow>
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zentriscal::testing {
+
+// Where an outline is: its apex (the pointer) and the ends of its two edges,
+// as the selector computes them: each end is cos or sin of the edge's
+// direction (a double) times 40 plus the apex, in extended precision, stored
+// as a float; the lead edge's direction is the sum of the two floats
+// rotation and wedge angle, the wedge angle the full turn over the facets.
+struct Outline
+{
+    float apexX = 0, apexY = 0;
+    float leadX = 0, leadY = 0;
+    float baseX = 0, baseY = 0;
+};
+
+inline float WedgeAngle(int facets)
+{
+    return static_cast<float>(6.283184L / facets);
+}
+
+inline Outline OutlineAt(float pointerX, float pointerY, float turn, int facets)
+{
+    const long double lead = static_cast<long double>(turn) + WedgeAngle(facets);
+    const long double base = turn;
+    Outline o;
+    o.apexX = pointerX;
+    o.apexY = pointerY;
+    o.leadX = static_cast<float>(std::cos(static_cast<double>(lead)) * 40.0L + pointerX);
+    o.leadY = static_cast<float>(std::sin(static_cast<double>(lead)) * 40.0L + pointerY);
+    o.baseX = static_cast<float>(std::cos(static_cast<double>(base)) * 40.0L + pointerX);
+    o.baseY = static_cast<float>(std::sin(static_cast<double>(base)) * 40.0L + pointerY);
+    return o;
+}
+
+// One turning step: the stored rotation plus a hundredth of the full turn,
+// added in extended precision and stored as a float; past 6.2828, exactly 0.
+inline float TurnedOnce(float turn)
+{
+    float next
+        = static_cast<float>(static_cast<long double>(turn) + static_cast<long double>(0.06283184));
+    if (static_cast<long double>(next) > static_cast<long double>(6.2828))
+        next = 0;
+    return next;
+}
+
+// The pixels an outline complements: its two edges drawn with the canvas's
+// lines (from the apex pixel to each end pixel, positions truncated toward
+// zero) on a scratch picture; a pixel both edges cover is not complemented.
+inline std::vector<bool> OutlineMask(const Outline& o, int width, int height)
+{
+    TBitmap scratch(width, height);
+    TCanvas& canvas = scratch.Canvas;
+    canvas.Pen.Mode = pmNotXor;
+    const auto pixel = [](float v) { return static_cast<int>(std::trunc(v)); };
+    canvas.MoveTo(pixel(o.apexX), pixel(o.apexY));
+    canvas.LineTo(pixel(o.leadX), pixel(o.leadY));
+    canvas.MoveTo(pixel(o.apexX), pixel(o.apexY));
+    canvas.LineTo(pixel(o.baseX), pixel(o.baseY));
+    std::vector<bool> mask(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            mask[static_cast<std::size_t>(y) * width + x] = canvas.Pixels[x][y] != clWhite;
+    return mask;
+}
+
+// A picture of plain values: 0xRRGGBB per pixel, row after row.
+struct Pixels
+{
+    int width = 0;
+    int height = 0;
+    std::vector<TColor> rgb;
+};
+
+inline Pixels PixelsOf(const TBitmap& bitmap)
+{
+    Pixels p { bitmap.Width(), bitmap.Height(), {} };
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            p.rgb.push_back(bitmap.Canvas.GetPixel(x, y));
+    return p;
+}
+
+inline Pixels WhitePixels(int width, int height)
+{
+    return Pixels { width, height,
+        std::vector<TColor>(static_cast<std::size_t>(width) * height, clWhite) };
+}
+
+// The original picture with the outline's pixels complemented.
+inline Pixels WithOutline(Pixels picture, const Outline& o)
+{
+    const std::vector<bool> mask = OutlineMask(o, picture.width, picture.height);
+    for (std::size_t i = 0; i < picture.rgb.size(); ++i)
+        if (mask[i])
+            picture.rgb[i] = ~picture.rgb[i] & 0xFFFFFFu;
+    return picture;
+}
+
+inline ::testing::AssertionResult SamePixels(const TBitmap* actual, const Pixels& expected)
+{
+    if (!actual)
+        return ::testing::AssertionFailure() << "the picture holds no bitmap";
+    if (actual->Width() != expected.width || actual->Height() != expected.height)
+        return ::testing::AssertionFailure()
+            << "size " << actual->Width() << " x " << actual->Height() << ", expected "
+            << expected.width << " x " << expected.height;
+    long differing = 0;
+    std::string first;
+    for (int y = 0; y < expected.height; ++y)
+        for (int x = 0; x < expected.width; ++x) {
+            const TColor want = expected.rgb[static_cast<std::size_t>(y) * expected.width + x];
+            const TColor got = actual->Canvas.GetPixel(x, y);
+            if (got != want && differing++ < 5)
+                first += " (" + std::to_string(x) + "," + std::to_string(y)
+                    + ")=" + std::to_string(got) + " not " + std::to_string(want);
+        }
+    if (differing == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " pixels differ:" << first;
+}
+
+// A picture whose every pixel differs from its neighbours, so that a wrong
+// complement or a stray pixel shows.
+inline std::unique_ptr<TBitmap> PatternBitmap(int width, int height, int seed)
+{
+    auto bitmap = std::make_unique<TBitmap>(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bitmap->Canvas.Pixels[x][y] = RgbColour(
+                (x * 7 + seed) & 255, (y * 13 + seed * 3) & 255, (x * y + seed * 5) & 255);
+    return bitmap;
+}
+
+// The main window and the Load/Save window, created as the entry point
+// creates them; failures are recorded instead of shown in a box. Timer ticks
+// are raised by the tests one at a time (Tick), never by the clock.
+class WedgeSelectorFixture : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        Application->Initialize();
+    }
+
+    void SetUp() override
+    {
+        ResetSharedState();
+        Application->SetTitle("Zentriscal");
+        Application->OnException
+            = [this](const Exception& failure) { failures.push_back(failure.Message); };
+        Application->CreateForm(Form1);
+        Application->CreateForm(Form2);
+    }
+
+    void TearDown() override
+    {
+        for (Qt::MouseButton button : { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton })
+            if (held & button)
+                Release(button, 0, 0);
+        Form1->Timer1->SetEnabled(false);
+        Form1->Hide();
+        Form2->Hide();
+        Application->ProcessMessages();
+        Application->OnException = nullptr;
+    }
+
+    // Shows the main window as the message loop does at start (its show
+    // event runs inside), then takes the ticks off the clock.
+    void Start()
+    {
+        Form1->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Window()));
+        QuietClock();
+    }
+
+    // The timer stays as the program set it; only the clock's ticks stop.
+    static void QuietClock()
+    {
+        timerWasOn = Form1->Timer1->Enabled();
+        Form1->Timer1->SetEnabled(false);
+    }
+
+    // One tick of Timer1, raised as the timer raises it.
+    static void Tick() { Fire(Form1->Timer1->OnTimer, Form1->Timer1); }
+    static void Ticks(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Tick();
+    }
+
+    static void Choose(TMenuItem* item) { item->Click(); }
+
+    // Mouse input at a point given in source picture pixels, sent to the
+    // main window.
+    static QPoint InWindow(int x, int y)
+    {
+        return Form1->ClientArea()->mapTo(
+            Form1->Window(), QPoint(Form1->Image1->Left() + x, Form1->Image1->Top() + y));
+    }
+    static QWindow* Window() { return Form1->Window()->windowHandle(); }
+    void Move(int x, int y) { QTest::mouseMove(Window(), InWindow(x, y)); }
+    void Press(Qt::MouseButton button, int x, int y)
+    {
+        QTest::mousePress(Window(), button, {}, InWindow(x, y));
+        held |= button;
+    }
+    void Release(Qt::MouseButton button, int x, int y)
+    {
+        QTest::mouseRelease(Window(), button, {}, InWindow(x, y));
+        held &= ~button;
+    }
+
+    static const TBitmap* Source() { return Form1->Image1->Picture().Bitmap(); }
+    static Pixels SourcePixels() { return PixelsOf(*Source()); }
+    static Outline Remembered()
+    {
+        return Outline { prevApexX, prevApexY, prevLeadX, prevLeadY, prevBaseX, prevBaseY };
+    }
+
+    std::vector<std::string> failures;
+    Qt::MouseButtons held;
+    static inline bool timerWasOn = false;
+};
+
+} // namespace zentriscal::testing
