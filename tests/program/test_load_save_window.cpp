@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <ostream>
 
 using namespace zentriscal;
 using namespace zentriscal::testing;
@@ -190,6 +191,11 @@ struct NamedLoad
     bool useDoubleClick = false;
 };
 
+void PrintTo(const NamedLoad& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
 class LoadByName : public LoadSaveWindow, public ::testing::WithParamInterface<NamedLoad>
 {
 };
@@ -260,6 +266,11 @@ struct FailedLoad
     // The message as the standard display shows it; "{}" stands for Edit1.
     const char* shown;
 };
+
+void PrintTo(const FailedLoad& c, std::ostream* out)
+{
+    *out << c.label;
+}
 
 class LoadFailure : public LoadSaveWindow, public ::testing::WithParamInterface<FailedLoad>
 {
@@ -391,6 +402,11 @@ struct FailedSave
     std::function<std::string(const std::string& folder)> name;
     const char* shown; // "{}" stands for Edit1
 };
+
+void PrintTo(const FailedSave& c, std::ostream* out)
+{
+    *out << c.label;
+}
 
 class SaveFailure : public LoadSaveWindow, public ::testing::WithParamInterface<FailedSave>
 {
