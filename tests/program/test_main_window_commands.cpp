@@ -5,6 +5,7 @@
 #include "main_window_fixture.h"
 
 #include <optional>
+#include <ostream>
 
 using namespace zentriscal;
 using namespace zentriscal::testing;
@@ -33,6 +34,15 @@ struct StartState
     bool kaleidoscopeView;
     bool timer;
 };
+
+void PrintTo(const CommandCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+void PrintTo(const StartState& s, std::ostream* out)
+{
+    *out << s.name;
+}
 
 const StartState kStartStates[] = {
     { "FromSourceViewRunning", 0, false, true },

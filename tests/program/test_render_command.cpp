@@ -12,6 +12,7 @@
 #include <QPixmap>
 
 #include <optional>
+#include <ostream>
 
 using namespace zentriscal;
 using namespace zentriscal::testing;
@@ -160,6 +161,11 @@ struct StopCase
     std::function<void()> issue;
     bool kaleidoscopeViewWhenIssued;
 };
+
+void PrintTo(const StopCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class RenderStoppedFromThePump : public RenderCommand,
                                  public ::testing::WithParamInterface<StopCase>
