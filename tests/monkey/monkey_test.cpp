@@ -25,6 +25,7 @@
 #include "shared_state.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
@@ -193,6 +194,8 @@ void Monkey::Log(std::string action)
     std::string kind = action;
     if (kind.rfind("type ", 0) == 0)
         kind = "type a file name";
+    else if (kind.find("in the file list") != std::string::npos)
+        kind = kind.substr(0, kind.find(' ')) + " a file in the file list";
     else if (kind.find(" at client") != std::string::npos)
         kind = kind.substr(0, kind.find(" at client"));
     else if (kind.rfind("inside a pump", 0) == 0 || kind.rfind("post ", 0) == 0)
@@ -208,6 +211,8 @@ void Monkey::MakeFiles()
 {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
+    // The file list names files by the folder's real path.
+    folder_ = fs::canonical(folder_);
     auto add = [&](const std::string& name, std::set<std::string> allowed) {
         names_.push_back(name);
         allowedByName_[name] = std::move(allowed);
@@ -451,7 +456,24 @@ void Monkey::MainWindowAction(Where where)
 void Monkey::LoadSaveWindowAction()
 {
     TForm2* f = Form2;
-    switch (Pick(9)) {
+    switch (Pick(11)) {
+    case 9:
+    case 10: {
+        // A file of the file list, clicked or double-clicked (which loads it).
+        auto* list = qobject_cast<QListWidget*>(f->FileListBox1->Widget());
+        if (!list || list->count() == 0)
+            break;
+        const int row = Pick(list->count());
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        if (Pick(2) == 0) {
+            Log("click \"" + list->item(row)->text().toStdString() + "\" in the file list");
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            Log("double-click \"" + list->item(row)->text().toStdString() + "\" in the file list");
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        }
+        break;
+    }
     case 0:
     case 1:
     case 2: {
