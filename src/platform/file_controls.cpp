@@ -382,7 +382,11 @@ void TDirectoryListBox::SetDirectory(const std::string& directory)
     const FolderContent content = ReadFolder(folder, "");
     directory_ = folder;
     Fill(content.folders);
-    Fire(OnChange, this);
+    // Called straight, not dispatched: a failure of the handler reaches
+    // whoever moved the list (the user's double click, or a drive change
+    // that must then stop) and is shown once.
+    if (OnChange)
+        OnChange(this);
 }
 
 std::vector<std::string> TDirectoryListBox::Entries() const

@@ -54,7 +54,8 @@ public:
     void SetDrive(const std::string& drive);
     std::string Directory() const { return directory_; }
     // Moves to the folder and raises OnChange. Throws EInOutError when the
-    // folder cannot be read; the list then stays where it was.
+    // folder cannot be read; the list then stays where it was. A failure of
+    // OnChange leaves the list in the new folder and reaches the caller.
     void SetDirectory(const std::string& directory);
     // The entries shown, top to bottom, as displayed (indented names).
     std::vector<std::string> Entries() const;

@@ -257,6 +257,27 @@ TEST_F(FileControls, AFolderThatCannotBeReadLeavesTheListsWhereTheyWere)
     }
 }
 
+// The folder list's change handler fails (the file list cannot follow): the
+// folder list has moved, and the failure is shown once, by whoever moved it.
+TEST_F(FileControls, AFailingChangeHandlerReachesWhoeverMovedTheFolderList)
+{
+    auto* folders = new TDirectoryListBox(form);
+    folders->SetBounds(0, 0, 113, 153);
+    folders->SetDirectory(folder);
+    folders->OnChange = [](TObject*) { throw EInOutError("the file list cannot follow"); };
+
+    EXPECT_THROW(folders->SetDirectory(folder + "/alpha"), EInOutError);
+    EXPECT_EQ(folders->Directory(), folder + "/alpha");
+    EXPECT_TRUE(messages.empty());
+
+    form->Show();
+    auto* list = static_cast<QListWidget*>(folders->Widget());
+    DoubleClickAt(list, RowCentre(list, 0));
+    EXPECT_EQ(folders->Directory(), "/");
+    EXPECT_EQ(messages, std::vector<std::string> { "the file list cannot follow" });
+    form->Hide();
+}
+
 TEST_F(FileControls, MouseDoubleClickOnAFileComesAfterTheClickThatSelectsIt)
 {
     auto* files = new TFileListBox(form);
