@@ -202,6 +202,10 @@ protected:
         Form1->Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Window()));
         QuietClock();
+        // The toolkit drops a move to where the pointer already is, and the
+        // last test's window stood where this one stands: park the pointer
+        // over the menu bar, where no test moves it.
+        QTest::mouseMove(Window(), QPoint(1, 1));
     }
 
     // The timer stays as the program set it; only the clock's ticks stop.

@@ -1,0 +1,233 @@
+// The wedge outline when the source picture changes under it (a load, a
+// transfer of the kaleidoscope, a return without loading), when a render
+// samples it, and when the source picture is no bitmap.
+
+#include "test_wedge_selector_fixture.h"
+
+#include "reference_kaleidoscope.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace zentriscal;
+using namespace zentriscal::testing;
+
+namespace {
+
+using WedgeSourceChange = WedgeSelectorFixture;
+
+// What the user does after the source picture changed, and the outline that
+// the picture must then hold alone.
+enum class After { tick, move, turn };
+
+const char* NameOf(After after)
+{
+    return after == After::tick ? "tick" : after == After::move ? "move" : "turn";
+}
+
+class WedgeAfterChange : public WedgeSelectorFixture, public ::testing::WithParamInterface<After>
+{
+protected:
+    // Moves the outline to (70, 30) and turns it a little, so that an old
+    // outline is in the picture when it changes.
+    void DrawAnOutline()
+    {
+        Move(70, 30);
+        Press(Qt::RightButton, 70, 30);
+        Ticks(4);
+        Release(Qt::RightButton, 70, 30);
+    }
+
+    // Does what the parameter says and returns the outline now expected.
+    Outline Act()
+    {
+        switch (GetParam()) {
+        case After::tick:
+            Tick();
+            return OutlineAt(70, 30, rotation, 14);
+        case After::move:
+            Move(90, 41);
+            return OutlineAt(90, 41, rotation, 14);
+        case After::turn:
+            Press(Qt::RightButton, 70, 30);
+            Ticks(3);
+            Release(Qt::RightButton, 70, 30);
+            return OutlineAt(70, 30, rotation, 14);
+        }
+        return {};
+    }
+};
+
+TEST_P(WedgeAfterChange, AfterTransferringTheKaleidoscopeThePictureHoldsOnlyTheCurrentOutline)
+{
+    Start();
+    Form1->Image2->Picture().SetGraphic(PatternBitmap(241, 97, 9));
+    const Pixels kaleidoscope = PixelsOf(*Form1->Image2->Picture().Bitmap());
+    DrawAnOutline();
+    Choose(Form1->Xfer2Source1);
+    EXPECT_TRUE(SamePixels(Source(), kaleidoscope));
+    const Outline current = Act();
+    EXPECT_TRUE(SamePixels(Source(), WithOutline(kaleidoscope, current))) << NameOf(GetParam());
+    EXPECT_TRUE(SamePixels(Form1->Image2->Picture().Bitmap(), kaleidoscope));
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_P(WedgeAfterChange, AfterALoadThePictureHoldsOnlyTheCurrentOutline)
+{
+    Start();
+    DrawAnOutline();
+    // A completed load, as the Load/Save window does it.
+    Choose(Form1->LoadSave1);
+    ASSERT_TRUE(Form2->Visible());
+    TPicture loaded;
+    loaded.SetGraphic(PatternBitmap(200, 150, 21));
+    const Pixels picture = PixelsOf(*loaded.Bitmap());
+    Form1->Image1->Picture().Assign(loaded);
+    Form1->CheckBox1->SetChecked(true);
+    Form1->Show();
+    Form2->Hide();
+    QuietClock();
+    EXPECT_TRUE(timerWasOn);
+    EXPECT_EQ(Form1->Image1->Width(), 200);
+    const Outline current = Act();
+    EXPECT_TRUE(SamePixels(Source(), WithOutline(picture, current))) << NameOf(GetParam());
+    // The kaleidoscope picture got the new picture as it was loaded.
+    EXPECT_TRUE(SamePixels(Form1->Image2->Picture().Bitmap(), picture));
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_P(WedgeAfterChange, AfterTheLoadSaveWindowLoadsAFileThePictureHoldsOnlyTheCurrentOutline)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string file = QDir(folder.path()).filePath("new source.bmp").toStdString();
+    TPicture saved;
+    saved.SetGraphic(PatternBitmap(200, 150, 33));
+    saved.SaveToFile(file);
+    const Pixels picture = PixelsOf(*saved.Bitmap());
+    Start();
+    DrawAnOutline();
+    Choose(Form1->LoadSave1);
+    Form2->Edit1->SetText(file);
+    Form2->Button1->Click();
+    ASSERT_TRUE(failures.empty()) << failures.front();
+    ASSERT_TRUE(Form1->Visible());
+    QuietClock();
+    const Outline current = Act();
+    EXPECT_TRUE(SamePixels(Source(), WithOutline(picture, current))) << NameOf(GetParam());
+    EXPECT_TRUE(SamePixels(Form1->Image2->Picture().Bitmap(), picture));
+}
+
+TEST_P(WedgeAfterChange, AfterAReturnWithoutLoadingThePictureHoldsOnlyTheCurrentOutline)
+{
+    Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 17));
+    const Pixels original = SourcePixels();
+    Start();
+    DrawAnOutline();
+    Choose(Form1->LoadSave1);
+    ASSERT_TRUE(Form2->Visible());
+    Form2->Button3->Click();
+    ASSERT_TRUE(Form1->Visible());
+    QuietClock();
+    EXPECT_TRUE(timerWasOn);
+    EXPECT_EQ(outlineFresh, 0);
+    const Outline current = Act();
+    EXPECT_TRUE(SamePixels(Source(), WithOutline(original, current))) << NameOf(GetParam());
+    EXPECT_TRUE(failures.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(TickMoveOrTurn, WedgeAfterChange,
+    ::testing::Values(After::tick, After::move, After::turn),
+    [](const ::testing::TestParamInfo<After>& info) { return std::string(NameOf(info.param)); });
+
+TEST_F(WedgeSourceChange, TransferringAnEmptyKaleidoscopeGivesABlankPictureWithTheOutlineAlone)
+{
+    Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 2));
+    Start();
+    Move(12, 80);
+    Choose(Form1->Xfer2Source1);
+    EXPECT_EQ(Form1->Image1->Picture().Graphic(), nullptr);
+    Tick();
+    EXPECT_TRUE(SamePixels(Source(), WithOutline(WhitePixels(241, 97), OutlineAt(12, 80, 0, 14))));
+}
+
+ReferencePicture ReferenceOf(const Pixels& pixels)
+{
+    return ReferencePicture { pixels.width, pixels.height, pixels.rgb };
+}
+
+TEST_F(WedgeSourceChange, ARenderSamplesTheChosenWedgeOutlineIncluded)
+{
+    Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 40));
+    const Pixels original = SourcePixels();
+    Start();
+    Move(120, 48);
+    Press(Qt::RightButton, 120, 48);
+    Ticks(9);
+    Release(Qt::RightButton, 120, 48);
+    const Pixels sampled = SourcePixels();
+    ASSERT_TRUE(SamePixels(Source(), WithOutline(original, OutlineAt(120, 48, rotation, 14))));
+
+    Choose(Form1->Kaleidoscope1);
+    QuietClock();
+
+    ReferenceRender render;
+    render.apexX = 120;
+    render.apexY = 48;
+    render.turn = rotation;
+    render.facets = 14;
+    ReferencePicture expected { 241, 97, std::vector<std::uint32_t>(241 * 97) };
+    ReferenceKaleidoscope(ReferenceOf(sampled), expected, render);
+    EXPECT_TRUE(SamePixels(Form1->Image2->Picture().Bitmap(), Pixels { 241, 97, expected.rgb }));
+    // The outline's pixels are part of what was sampled.
+    ReferencePicture withoutOutline { 241, 97, std::vector<std::uint32_t>(241 * 97) };
+    ReferenceRender again = render;
+    ReferenceKaleidoscope(ReferenceOf(original), withoutOutline, again);
+    EXPECT_NE(withoutOutline.rgb, expected.rgb);
+    EXPECT_TRUE(failures.empty());
+}
+
+// A graphic that is no bitmap, as an icon or a metafile would be.
+class TinyGraphic : public TGraphic
+{
+public:
+    int Width() const override { return 30; }
+    int Height() const override { return 20; }
+    std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TinyGraphic>(); }
+};
+
+TEST_F(WedgeSourceChange, ASourcePictureThatIsNoBitmapIsLeftAsItIsAndEachDrawingReportsIt)
+{
+    Start();
+    Move(10, 10);
+    const Outline remembered = Remembered();
+    Form1->Image1->Picture().SetGraphic(std::make_unique<TinyGraphic>());
+    const TGraphic* graphic = Form1->Image1->Picture().Graphic();
+    Choose(Form1->N61);
+
+    // Each move over it and each tick tries to draw, and fails.
+    Move(5, 6);
+    EXPECT_EQ(pointerX, 5.0f);
+    EXPECT_EQ(pointerY, 6.0f);
+    EXPECT_EQ(outlineAngle, WedgeAngle(6));
+    Press(Qt::RightButton, 5, 6);
+    Ticks(2);
+    Release(Qt::RightButton, 5, 6);
+    EXPECT_EQ(rotation, TurnedOnce(TurnedOnce(0)));
+
+    ASSERT_EQ(failures.size(), 3u);
+    for (const std::string& failure : failures)
+        EXPECT_EQ(failure, "Can only modify an image if it contains a bitmap");
+    EXPECT_EQ(Form1->Image1->Picture().Graphic(), graphic);
+    EXPECT_EQ(Form1->Image1->Picture().Bitmap(), nullptr);
+    EXPECT_EQ(outlineFresh, 0);
+    const Outline now = Remembered();
+    EXPECT_EQ(now.apexX, remembered.apexX);
+    EXPECT_EQ(now.apexY, remembered.apexY);
+    EXPECT_EQ(now.leadX, remembered.leadX);
+    EXPECT_EQ(now.leadY, remembered.leadY);
+    EXPECT_EQ(now.baseX, remembered.baseX);
+    EXPECT_EQ(now.baseY, remembered.baseY);
+}
+
+} // namespace
