@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -42,7 +43,7 @@ protected:
     {
         Application->OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
-        form = new TForm(Application);
+        form = Keep(new TForm(Application));
         form->SetBounds(100, 80, 400, 300);
         form->OnShow = [this](TObject*) { events.push_back("OnShow"); };
         form->OnActivate = [this](TObject*) { events.push_back("OnActivate"); };
@@ -53,6 +54,15 @@ protected:
         form->Hide();
         Application->ProcessMessages();
         Application->OnException = nullptr;
+        // Controls first, then the form.
+        while (!kept.empty())
+            kept.pop_back();
+    }
+
+    template <class T> T* Keep(T* object)
+    {
+        kept.emplace_back(object);
+        return object;
     }
 
     bool ShowAndActivate()
@@ -66,6 +76,7 @@ protected:
         return form->ClientArea()->mapTo(form->Window(), QPoint(x, y));
     }
 
+    std::vector<std::unique_ptr<TObject>> kept;
     TForm* form = nullptr;
     std::vector<std::string> events;
     std::vector<std::string> failures;
@@ -167,7 +178,7 @@ class MouseRouting : public Forms, public ::testing::WithParamInterface<RoutingC
 TEST_P(MouseRouting, FallsToTheFormPastDisabledAndHiddenControls)
 {
     const RoutingCase& c = GetParam();
-    auto* button = new TButton(form);
+    auto* button = Keep(new TButton(form));
     button->SetBounds(20, 30, 100, 60);
     button->SetEnabled(c.enabled);
     button->SetVisible(c.visible);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,8 @@ protected:
     {
         Application->OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
-        form = new TForm(Application);
-        menu = new TMainMenu(form);
+        form = Keep(new TForm(Application));
+        menu = Keep(new TMainMenu(form));
     }
 
     void TearDown() override
@@ -44,15 +45,25 @@ protected:
         form->Hide();
         Application->ProcessMessages();
         Application->OnException = nullptr;
+        // Items first, then the menu, then the form.
+        while (!kept.empty())
+            kept.pop_back();
+    }
+
+    template <class T> T* Keep(T* object)
+    {
+        kept.emplace_back(object);
+        return object;
     }
 
     TMenuItem* Item(const char* caption, TObject* owner)
     {
-        auto* item = new TMenuItem(owner);
+        auto* item = Keep(new TMenuItem(owner));
         item->SetCaption(caption);
         return item;
     }
 
+    std::vector<std::unique_ptr<TObject>> kept;
     TForm* form = nullptr;
     TMainMenu* menu = nullptr;
     std::vector<std::string> failures;
