@@ -70,7 +70,7 @@ private:
     fs::path previous_;
 };
 
-TEST(PictureFiles, ExtensionIsComparedWithoutRegardToCase)
+TEST(BmpFiles, ExtensionIsComparedWithoutRegardToCase)
 {
     ScratchFolder folder;
     for (const char* name : { "pic.bmp", "PIC.BMP", "Pic.Bmp" }) {
@@ -83,7 +83,7 @@ TEST(PictureFiles, ExtensionIsComparedWithoutRegardToCase)
     }
 }
 
-TEST(PictureFiles, NameWithoutFolderIsReadFromTheCurrentFolder)
+TEST(BmpFiles, NameWithoutFolderIsReadFromTheCurrentFolder)
 {
     ScratchFolder folder;
     test::WriteAll(folder / "pic.bmp", SmallBmp());
@@ -93,7 +93,7 @@ TEST(PictureFiles, NameWithoutFolderIsReadFromTheCurrentFolder)
     EXPECT_EQ(picture.Width(), 3);
 }
 
-TEST(PictureFiles, LoadFailuresGiveTheUsersMessagesAndLeaveThePictureAsItWas)
+TEST(BmpFiles, LoadFailuresGiveTheUsersMessagesAndLeaveThePictureAsItWas)
 {
     ScratchFolder folder;
     test::WriteAll(folder / "text.bmp",
@@ -142,7 +142,7 @@ TEST(PictureFiles, LoadFailuresGiveTheUsersMessagesAndLeaveThePictureAsItWas)
     EXPECT_EQ(changes, 0);
 }
 
-TEST(PictureFiles, SaveWritesABitmapUnderExactlyTheNameGiven)
+TEST(BmpFiles, SaveWritesABitmapUnderExactlyTheNameGiven)
 {
     ScratchFolder folder;
     TPicture picture;
@@ -154,7 +154,7 @@ TEST(PictureFiles, SaveWritesABitmapUnderExactlyTheNameGiven)
     EXPECT_TRUE(test::SamePixels(*ReadBmpFile(folder / "result.jpg"), *bitmap));
 }
 
-TEST(PictureFiles, SaveOfAnEmptyPictureWritesNothing)
+TEST(BmpFiles, SaveOfAnEmptyPictureWritesNothing)
 {
     ScratchFolder folder;
     TPicture picture;
@@ -162,7 +162,7 @@ TEST(PictureFiles, SaveOfAnEmptyPictureWritesNothing)
     EXPECT_TRUE(folder.Names().empty());
 }
 
-TEST(PictureFiles, SaveReplacesAnExistingFileKeepingItsPermissions)
+TEST(BmpFiles, SaveReplacesAnExistingFileKeepingItsPermissions)
 {
     ScratchFolder folder;
     const std::string name = folder / "kept.bmp";
@@ -178,7 +178,7 @@ TEST(PictureFiles, SaveReplacesAnExistingFileKeepingItsPermissions)
     EXPECT_EQ(folder.Names(), std::vector<std::string> { "kept.bmp" });
 }
 
-TEST(PictureFiles, NewFileGetsTheUsualPermissions)
+TEST(BmpFiles, NewFileGetsTheUsualPermissions)
 {
     ScratchFolder folder;
     const mode_t previous = ::umask(027);
@@ -189,7 +189,7 @@ TEST(PictureFiles, NewFileGetsTheUsualPermissions)
     EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
-TEST(PictureFiles, SaveThroughALinkReplacesTheFileItNames)
+TEST(BmpFiles, SaveThroughALinkReplacesTheFileItNames)
 {
     ScratchFolder folder;
     fs::create_directory(folder.Path() / "real");
@@ -202,7 +202,7 @@ TEST(PictureFiles, SaveThroughALinkReplacesTheFileItNames)
     EXPECT_TRUE(test::SamePixels(*ReadBmpFile(folder / "real/picture.bmp"), bitmap));
 }
 
-TEST(PictureFiles, SaveThatCannotCreateTheFileSaysSo)
+TEST(BmpFiles, SaveThatCannotCreateTheFileSaysSo)
 {
     ScratchFolder folder;
     fs::create_directory(folder.Path() / "taken");
@@ -218,7 +218,7 @@ TEST(PictureFiles, SaveThatCannotCreateTheFileSaysSo)
     EXPECT_TRUE(fs::is_empty(folder.Path() / "taken"));
 }
 
-TEST(PictureFiles, SaveIntoAFolderWithoutWritePermissionCannotCreateTheFile)
+TEST(BmpFiles, SaveIntoAFolderWithoutWritePermissionCannotCreateTheFile)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "Running as root, whom permissions do not stop from writing";
@@ -263,7 +263,7 @@ private:
     std::string reason_;
 };
 
-TEST(PictureFiles, SaveOntoAFullDiskFailsAndLeavesTheOldFileUntouched)
+TEST(BmpFiles, SaveOntoAFullDiskFailsAndLeavesTheOldFileUntouched)
 {
     ScratchFolder folder;
     TinyFileSystem disk(folder.Path() / "disk");
