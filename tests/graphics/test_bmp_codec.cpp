@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -56,6 +57,11 @@ struct ChannelCase
     std::uint32_t pixel; // the stored value
     std::uint32_t expected; // 0xRRGGBB
 };
+
+void PrintTo(const ChannelCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class BmpChannels : public testing::TestWithParam<ChannelCase>
 {
