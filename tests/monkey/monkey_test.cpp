@@ -120,8 +120,9 @@ void WriteFile(const fs::path& path, const std::vector<unsigned char>& bytes)
         reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The last actions, for the report of a failure (and of a sanitizer's death).
-std::deque<std::string> recentActions;
+// The last actions, for the report of a failure (and of a sanitizer's death,
+// which may come after static destruction: the list is never destroyed).
+std::deque<std::string>& recentActions = *new std::deque<std::string>;
 std::uint64_t currentSeed = 0;
 long currentStep = 0;
 
@@ -617,6 +618,10 @@ TEST(Monkey, RandomUseLeavesTheProgramSound)
         std::printf("  %-40s %ld\n", kind.c_str(), count);
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(folder);
+#if defined(__SANITIZE_ADDRESS__)
+    // Reports at the end of the process (leaks) come after the run.
+    __sanitizer_set_death_callback(nullptr);
+#endif
 }
 
 } // namespace
