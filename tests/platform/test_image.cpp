@@ -274,3 +274,23 @@ TEST_F(PictureControl, ADisabledControlsPressesAndClicksAreTheForms)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PictureControl, ADoubleClickReportsOneMorePress)
+{
+    std::vector<bool> doubled;
+    const TMouseEvent record = image->OnMouseDown;
+    image->OnMouseDown = [&](TObject* s, TMouseButton b, TShiftState shift, int x, int y) {
+        doubled.push_back((shift & ssDouble) != 0);
+        record(s, b, shift, x, y);
+    };
+    Move(7, 8);
+    QTest::mouseDClick(Window(), Qt::RightButton, {}, At(7, 8));
+    EXPECT_EQ(doubled, (std::vector<bool> { false, true }));
+    EXPECT_EQ(events,
+        (Events { "image move at 7,8", "image down 1 at 7,8", "image up 1 at 7,8",
+            "image down 1 at 7,8", "image up 1 at 7,8" }));
+}
+
+} // namespace
