@@ -10,13 +10,15 @@ namespace zentriscal {
 TForm2* Form2 = nullptr;
 
 // The Load/Save window's form description.
-TForm2::TForm2(TApplication* owner) : TForm(owner)
+TForm2::TForm2(TApplication* owner)
+    : TForm(owner)
 {
     Name = "Form2";
     SetCaption("Load/Save");
     SetBounds(185, 135, 435, 345);
     SetWindowState(wsMaximized);
     SetIcon16(kMainWindowIcon);
+    SetFont("MS Sans Serif", -11);
 
     DriveComboBox1 = new TDriveComboBox(this);
     DriveComboBox1->Name = "DriveComboBox1";
@@ -107,8 +109,14 @@ void TForm2::DirectoryListBox1Change(TObject*)
     FileListBox1->SetDirectory(DirectoryListBox1->Directory());
 }
 
-void TForm2::FileListBox1Click(TObject*) { Edit1->SetText(FileListBox1->FileName()); }
+void TForm2::FileListBox1Click(TObject*)
+{
+    Edit1->SetText(FileListBox1->FileName());
+}
 
-void TForm2::FileListBox1DblClick(TObject*) { Button1->Click(); }
+void TForm2::FileListBox1DblClick(TObject*)
+{
+    Button1->Click();
+}
 
 } // namespace zentriscal

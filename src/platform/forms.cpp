@@ -7,11 +7,14 @@
 #include "mouse_input.h"
 
 #include <QCloseEvent>
+#include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QShowEvent>
+
+#include <cstdlib>
 
 namespace zentriscal {
 
@@ -202,6 +205,16 @@ void TForm::Close()
 void TForm::SetMenu(TMainMenu* menu)
 {
     window_->setMenuBar(menu->Bar());
+}
+
+void TForm::SetFont(const std::string& family, int height)
+{
+    QFont font;
+    font.setFamilies(
+        { QString::fromStdString(family), "Arial", "Helvetica", "Nimbus Sans", "Liberation Sans" });
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(std::abs(height));
+    window_->client->setFont(font);
 }
 
 void TForm::SetIcon16(const char* const rows[32])

@@ -52,6 +52,10 @@ public:
     // Sets the window icon from a 32 x 32 picture given as rows of "0".."f"
     // digits, one a pixel, indexing the 16-colour palette.
     void SetIcon16(const char* const rows[32]);
+    // The font of the client area's controls; a negative height is in pixels.
+    // Where the family is missing, a common sans-serif of the same metrics
+    // stands in for it.
+    void SetFont(const std::string& family, int height);
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
