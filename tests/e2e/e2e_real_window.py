@@ -402,10 +402,12 @@ class EndToEnd:
         self.shot("apex-pressed")
 
         log("hold the right button: the wedge turns")
+        # About a second at most 62 ticks a second: the wedge turns by far
+        # less than the 100 ticks that would bring it back to 0.
         xdotool("mousedown", 3)
-        time.sleep(0.3)
+        time.sleep(0.15)
         first, _ = outline_pixels(self.shot("turning-1"), main, source)
-        time.sleep(0.6)
+        time.sleep(0.35)
         second, _ = outline_pixels(self.shot("turning-2"), main, source)
         xdotool("mouseup", 3)
         time.sleep(0.3)
