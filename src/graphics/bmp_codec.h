@@ -16,7 +16,8 @@ std::unique_ptr<TBitmap> ReadBmpFile(const std::string& fileName);
 
 // Decodes a BMP held in memory. Throws EInvalidGraphic "Bitmap image is not
 // valid" for a file that is not a valid bitmap, EReadError "Stream read
-// error" for one cut short.
+// error" for one cut short or claiming more pixels than it holds, and
+// EOutOfResources "Out of system resources" for a picture too large to hold.
 std::unique_ptr<TBitmap> DecodeBmp(const std::uint8_t* data, std::size_t size);
 
 // Writes the bitmap as a 24-bit uncompressed BMP under exactly this name.
