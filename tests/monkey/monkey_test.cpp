@@ -185,7 +185,6 @@ private:
     int pumpingHandlers_ = 0;
     int hookDepth_ = 0;
     QTimer pumpHook_;
-    long exceptionsSeen_ = 0;
 };
 
 void Monkey::Log(std::string action)
@@ -265,7 +264,6 @@ void Monkey::Start()
     Application->Initialize();
     Application->SetTitle("Zentriscal");
     Application->OnException = [this](const Exception& failure) {
-        ++exceptionsSeen_;
         // The handlers read the edit box after their pump and fail without
         // pumping again, so the name in it is the one that failed.
         const std::string name = Form2 ? Form2->Edit1->Text() : std::string();
