@@ -105,19 +105,55 @@ public:
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
 
-    TColor GetPixel(int x, int y) const
+    // The pixels of a canvas held by value: the same reads and writes as
+    // GetPixel and SetPixel, for a loop that changes nothing but pixels, so
+    // that the picture's address and size stay in registers instead of being
+    // fetched again after every write. Valid while the bitmap keeps its
+    // storage (until it is resized or replaced).
+    class PixelAccess
     {
-        if (!Inside(x, y))
-            return clInvalid;
-        return pixels_[Offset(x, y)] & ~kOpaque;
-    }
+    public:
+        PixelAccess(std::uint32_t* pixels, int width, int height)
+            : pixels_(pixels)
+            , width_(width)
+            , height_(height)
+        { }
 
-    void SetPixel(int x, int y, TColor colour)
-    {
-        if (!Inside(x, y))
-            return;
-        pixels_[Offset(x, y)] = StoredColour(colour);
-    }
+        TColor GetPixel(int x, int y) const
+        {
+            if (!Inside(x, y))
+                return clInvalid;
+            return pixels_[Offset(x, y)] & ~kOpaque;
+        }
+
+        void SetPixel(int x, int y, TColor colour) const
+        {
+            if (!Inside(x, y))
+                return;
+            pixels_[Offset(x, y)] = StoredColour(colour);
+        }
+
+    private:
+        bool Inside(int x, int y) const
+        {
+            return static_cast<unsigned>(x) < static_cast<unsigned>(width_)
+                && static_cast<unsigned>(y) < static_cast<unsigned>(height_);
+        }
+        std::size_t Offset(int x, int y) const
+        {
+            return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_)
+                + static_cast<std::size_t>(x);
+        }
+
+        std::uint32_t* pixels_;
+        int width_;
+        int height_;
+    };
+
+    PixelAccess Access() const { return PixelAccess(pixels_, width_, height_); }
+
+    TColor GetPixel(int x, int y) const { return Access().GetPixel(x, y); }
+    void SetPixel(int x, int y, TColor colour) { Access().SetPixel(x, y, colour); }
 
     // Fills the part of r inside the picture with the brush colour.
     void FillRect(const TRect& r);
