@@ -1,0 +1,373 @@
+// zentriscal-render against the program itself: the batch tool, run as its
+// built binary, paints what the Kaleidoscope command paints into the
+// kaleidoscope picture right after the source was loaded; and its command
+// line reports mistakes and failures as documented.
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "application.h"
+#include "bitmap.h"
+#include "exceptions.h"
+#include "picture.h"
+#include "shared_state.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace zentriscal;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kTool = ZENTRISCAL_BINARY_DIR "/tools/zentriscal-render";
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct ToolRun
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the built tool with these arguments, its output and errors caught in
+// files of folder.
+ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& folder)
+{
+    const fs::path outFile = folder / "tool.stdout";
+    const fs::path errFile = folder / "tool.stderr";
+    std::vector<std::string> words { kTool };
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(
+        &actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(
+        &actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = 0;
+    ToolRun run;
+    if (posix_spawn(&child, kTool, &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        if (waitpid(child, &status, 0) == child && WIFEXITED(status))
+            run.exitCode = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = ReadText(outFile);
+    run.err = ReadText(errFile);
+    return run;
+}
+
+// A float as the shortest text that reads back as the same float.
+std::string FloatText(float value)
+{
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, end);
+}
+
+TBitmap NoisePicture(int width, int height, unsigned seed)
+{
+    TBitmap bitmap(width, height);
+    std::mt19937 random(seed);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bitmap.ScanLine(y)[x] = TCanvas::kOpaque | (random() & 0xFFFFFF);
+    return bitmap;
+}
+
+void SaveBitmap(const TBitmap& bitmap, const fs::path& path)
+{
+    TPicture picture;
+    picture.SetGraphic(std::make_unique<TBitmap>(bitmap));
+    picture.SaveToFile(path.string());
+}
+
+// Counts the pixels where two pictures differ and names the first.
+::testing::AssertionResult SamePicture(const TPicture& actual, const TPicture& expected)
+{
+    const TBitmap* a = actual.Bitmap();
+    const TBitmap* e = expected.Bitmap();
+    if (!a || !e)
+        return ::testing::AssertionFailure() << "no bitmap";
+    if (a->Width() != e->Width() || a->Height() != e->Height())
+        return ::testing::AssertionFailure() << "size " << a->Width() << "x" << a->Height()
+                                             << " instead of " << e->Width() << "x" << e->Height();
+    long differing = 0;
+    int firstX = -1, firstY = -1;
+    for (int y = 0; y < e->Height(); ++y)
+        for (int x = 0; x < e->Width(); ++x)
+            if (a->Canvas.GetPixel(x, y) != e->Canvas.GetPixel(x, y) && differing++ == 0) {
+                firstX = x;
+                firstY = y;
+            }
+    if (differing == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+        << differing << " pixels differ, the first at (" << firstX << ", " << firstY << ")";
+}
+
+// A folder of its own for every test.
+class BatchRenderFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = fs::temp_directory_path()
+            / ("zentriscal-batch-" + std::to_string(getpid()) + "-" + test->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string File(const std::string& name) const { return (folder / name).string(); }
+
+    fs::path folder;
+};
+
+struct RenderCase
+{
+    int width;
+    int height;
+    int facets; // 0: leave the tool's default (14)
+    float apexX;
+    float apexY;
+    float turn;
+};
+
+class BatchRenderMatchesWindow : public BatchRenderFolder,
+                                 public ::testing::WithParamInterface<RenderCase>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        Application->Initialize();
+    }
+
+    void TearDown() override
+    {
+        if (Form1) {
+            Form1->Timer1->SetEnabled(false);
+            Form1->Hide();
+        }
+        if (Form2)
+            Form2->Hide();
+        Application->ProcessMessages();
+        BatchRenderFolder::TearDown();
+    }
+
+    std::vector<std::string> failures;
+};
+
+// The main window as the program starts it, then Load: the source picture
+// read into Image1, CheckBox1 checked, the window shown (which copies the
+// source into Image2), the wedge set, and the Kaleidoscope command run.
+// Timer1 is kept off before the command, so that no wedge outline is drawn
+// into the source.
+TEST_P(BatchRenderMatchesWindow, PixelForPixel)
+{
+    const RenderCase& c = GetParam();
+    const std::string source = File("source.bmp");
+    SaveBitmap(NoisePicture(c.width, c.height, 11u * c.width + c.height), source);
+
+    std::vector<std::string> arguments;
+    if (c.facets != 0)
+        arguments.insert(arguments.end(), { "--facets", std::to_string(c.facets) });
+    if (c.apexX != 0 || c.apexY != 0)
+        arguments.insert(
+            arguments.end(), { "--apex", FloatText(c.apexX) + "," + FloatText(c.apexY) });
+    if (c.turn != 0)
+        arguments.insert(arguments.end(), { "--rotation", FloatText(c.turn) });
+    arguments.insert(arguments.end(), { "--quiet", source, File("kaleidoscope.bmp") });
+    const ToolRun run = RunTool(arguments, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+
+    ResetSharedState();
+    Application->OnException
+        = [this](const Exception& failure) { failures.push_back(failure.Message); };
+    Application->CreateForm(Form1);
+    Application->CreateForm(Form2);
+    Form1->Image1->Picture().LoadFromFile(source);
+    Form1->CheckBox1->SetChecked(true);
+    Form1->Show();
+    Form1->Timer1->SetEnabled(false);
+    centerX = c.apexX;
+    centerY = c.apexY;
+    rotation = c.turn;
+    facetCount = c.facets != 0 ? c.facets : 14;
+    Form1->Kaleidoscope1Click(nullptr);
+    Form1->Timer1->SetEnabled(false);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(stopFlag, 0); // the render ran to its end
+
+    TPicture loaded;
+    loaded.LoadFromFile(source);
+    EXPECT_TRUE(SamePicture(Form1->Image1->Picture(), loaded)) << "the source holds no outline";
+    TPicture batch;
+    batch.LoadFromFile(File("kaleidoscope.bmp"));
+    EXPECT_TRUE(SamePicture(batch, Form1->Image2->Picture()));
+}
+
+INSTANTIATE_TEST_SUITE_P(SourcesApexesTurnsAndFacets, BatchRenderMatchesWindow,
+    ::testing::Values(RenderCase { 241, 97, 0, 0, 0, 0 }, // the program's values at start
+        RenderCase { 241, 97, 14, 100, 50, 0 }, RenderCase { 127, 301, 6, 63, 150, 2.5132737f },
+        RenderCase { 333, 111, 8, 166.5f, 55, 4.0212374f },
+        RenderCase { 99, 151, 20, -12, 160, 6.2200522f },
+        RenderCase { 200, 75, 10, 13.25f, 7.75f, 0.0628318f }, RenderCase { 1, 1, 16, 0, 0, 0 }));
+
+TEST_F(BatchRenderFolder, CommandLineMistakesExitWithTwoAndOneLine)
+{
+    const std::string in = File("in.bmp");
+    const std::string out = File("out.bmp");
+    SaveBitmap(NoisePicture(20, 10, 1), in);
+    const std::vector<std::vector<std::string>> mistakes = {
+        { "--facets", "7", in, out },
+        { "--facets", "22", in, out },
+        { "--facets", "4", in, out },
+        { "--facets", "14x", in, out },
+        { "--facets", in, out }, // the value is taken; one operand is left
+        { "--apex", "3", in, out },
+        { "--apex", "3,4,5", in, out },
+        { "--apex", "x,4", in, out },
+        { "--rotation", "nan", in, out },
+        { "--rotation", "1e60", in, out },
+        { "--rotation", "", in, out },
+        { "--colour", "red", in, out },
+        { "-q", in, out },
+        { in, out, "extra.bmp" },
+        { in },
+        {},
+        { in, out, "--facets" },
+    };
+    for (const auto& arguments : mistakes) {
+        std::string shown;
+        for (const std::string& a : arguments)
+            shown += "[" + a + "] ";
+        const ToolRun run = RunTool(arguments, folder);
+        EXPECT_EQ(run.exitCode, 2) << shown;
+        EXPECT_EQ(run.err.rfind("zentriscal-render: ", 0), 0u) << shown << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << shown << run.err;
+        EXPECT_EQ(run.out, "") << shown;
+        EXPECT_FALSE(fs::exists(out)) << shown;
+    }
+}
+
+TEST_F(BatchRenderFolder, OptionsTakeTheirValueAfterAnEqualsSignAndAfterTheEndOfOptions)
+{
+    const std::string in = File("in.bmp");
+    SaveBitmap(NoisePicture(30, 20, 2), in);
+    EXPECT_EQ(RunTool({ "--facets=8", "--apex=-3.5,+4", "--rotation=1", in, File("a.bmp") }, folder)
+                  .exitCode,
+        0);
+    EXPECT_EQ(RunTool({ "--apex", "-3.5,4", "--facets", "8", "--rotation", "1", in, File("b.bmp") },
+                  folder)
+                  .exitCode,
+        0);
+    EXPECT_EQ(ReadText(File("a.bmp")), ReadText(File("b.bmp")));
+    // After "--" a name starting with "-" is an operand, not an option.
+    const ToolRun run = RunTool({ "--quiet", "--", "-in.bmp", "-out.bmp" }, folder);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "zentriscal-render: Cannot open file -in.bmp.\n");
+}
+
+TEST_F(BatchRenderFolder, HelpAndVersionWinOverEverythingElse)
+{
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>> {
+             { "--help" }, { "--facets", "7", "--help" }, { "a", "b", "c", "--help" } }) {
+        const ToolRun run = RunTool(arguments, folder);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out.rfind("Usage: zentriscal-render ", 0), 0u) << run.out;
+        EXPECT_NE(run.out.find("--facets N"), std::string::npos);
+        EXPECT_EQ(run.err, "");
+    }
+    const ToolRun run = RunTool({ "--version" }, folder);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "zentriscal-render 1.0.0\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(BatchRenderFolder, FailuresShowTheProgramsMessageAndExitWithOne)
+{
+    const std::string in = File("in.bmp");
+    SaveBitmap(NoisePicture(12, 9, 3), in);
+    std::ofstream(File("broken.bmp"), std::ios::binary) << "BM not a bitmap at all";
+    fs::create_directories(folder / "taken.bmp");
+    std::ofstream(folder / "taken.bmp" / "inside.txt") << "stays";
+
+    struct Failure
+    {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::vector<Failure> failures = {
+        { { File("missing.bmp"), File("out.bmp") },
+            "Cannot open file " + File("missing.bmp") + "." },
+        { { File("in.xyz"), File("out.bmp") }, "Unknown picture file extension (.xyz)" },
+        { { File("broken.bmp"), File("out.bmp") }, "" }, // the reader's message
+        { { in, File("no folder/out.bmp") },
+            "Cannot create file " + File("no folder/out.bmp") + "." },
+        { { in, File("taken.bmp") }, "" }, // a folder cannot be replaced by the picture
+    };
+    for (const Failure& f : failures) {
+        const ToolRun run = RunTool(f.arguments, folder);
+        EXPECT_EQ(run.exitCode, 1) << f.arguments[0] << " " << f.arguments[1];
+        EXPECT_EQ(run.err.rfind("zentriscal-render: ", 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        if (!f.message.empty()) {
+            EXPECT_EQ(run.err, "zentriscal-render: " + f.message + "\n");
+        }
+        EXPECT_FALSE(fs::exists(File("out.bmp")));
+    }
+    EXPECT_EQ(ReadText(folder / "taken.bmp" / "inside.txt"), "stays");
+    // Nothing is left behind beside the target.
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_TRUE(entry.path().filename().string().rfind("tool.", 0) == 0
+            || entry.path().filename() == "in.bmp" || entry.path().filename() == "broken.bmp"
+            || entry.path().filename() == "taken.bmp")
+            << entry.path();
+}
+
+TEST_F(BatchRenderFolder, AFailedRenderLeavesAnExistingOutputIntact)
+{
+    const std::string out = File("out.bmp");
+    SaveBitmap(NoisePicture(8, 8, 4), out);
+    const std::string before = ReadText(out);
+    std::ofstream(File("broken.bmp"), std::ios::binary) << "BM";
+    EXPECT_EQ(RunTool({ File("broken.bmp"), out }, folder).exitCode, 1);
+    EXPECT_EQ(RunTool({ File("missing.bmp"), out }, folder).exitCode, 1);
+    EXPECT_EQ(ReadText(out), before);
+
+    // A render that succeeds replaces it.
+    SaveBitmap(NoisePicture(8, 8, 5), File("in.bmp"));
+    EXPECT_EQ(RunTool({ File("in.bmp"), out }, folder).exitCode, 0);
+    EXPECT_NE(ReadText(out), before);
+}
+
+} // namespace
