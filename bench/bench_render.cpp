@@ -1,0 +1,399 @@
+// The kaleidoscope renderer's speed: the sweep over two bitmaps with no
+// window, a plain loop over raw arrays making the same reads and writes in
+// the same order with the same arithmetic (what the canvas calls cost beside
+// it), and the Kaleidoscope command in a main window with the message pump.
+//
+//   bench_render --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "application.h"
+#include "bitmap.h"
+#include "exceptions.h"
+#include "kaleidoscope_sweep.h"
+#include "pixel_index.h"
+#include "shared_state.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
+#include <emmintrin.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace zentriscal;
+
+namespace {
+
+struct PictureSize
+{
+    int width;
+    int height;
+};
+constexpr PictureSize kSizes[] = { { 241, 97 }, { 640, 480 }, { 4000, 3000 } };
+constexpr int kFacets = 14;
+
+// Random colours, made once per size and kept for the whole run.
+const TBitmap& NoiseSource(int sizeIndex)
+{
+    static std::unique_ptr<TBitmap> pictures[std::size(kSizes)];
+    std::unique_ptr<TBitmap>& picture = pictures[sizeIndex];
+    if (!picture) {
+        const PictureSize size = kSizes[sizeIndex];
+        picture = std::make_unique<TBitmap>(size.width, size.height);
+        std::mt19937 random(7);
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+                picture->ScanLine(y)[x] = TCanvas::kOpaque | (random() & 0xFFFFFF);
+    }
+    return *picture;
+}
+
+// The apex in the source's middle, the base edge turned a little: samples
+// inside and outside the source, writes over the whole kaleidoscope.
+void StartRender(const TBitmap& source)
+{
+    facetCount = kFacets;
+    centerX = static_cast<float>(source.Width() / 2);
+    centerY = static_cast<float>(source.Height() / 2);
+    rotation = 0.3f;
+    stopFlag = 0;
+}
+
+// Samples and pixel writes of one render, counted without painting.
+struct SweepCounts
+{
+    double samples = 0;
+    double writes = 0;
+};
+SweepCounts CountSweep(int sourceWidth)
+{
+    const float wedgeAngle = static_cast<float>(kFullTurn / kFacets);
+    const float slope = static_cast<float>(std::tan(static_cast<double>(wedgeAngle)));
+    SweepCounts counts;
+    for (float r = 0; sourceWidth / 2 >= r; r += 0.5f)
+        for (float t = 0; static_cast<double>(r) * slope >= t; t += 0.5f)
+            counts.samples += 1;
+    counts.writes = counts.samples * 2 * (kFacets / 2);
+    return counts;
+}
+
+void SetCounters(benchmark::State& state, int sourceWidth)
+{
+    const SweepCounts counts = CountSweep(sourceWidth);
+    state.counters["samples/s"] = benchmark::Counter(
+        counts.samples * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["writes/s"] = benchmark::Counter(
+        counts.writes * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+class BitmapHost final : public SweepHost
+{
+public:
+    BitmapHost(TBitmap& source, TBitmap& target)
+        : source_(source)
+        , target_(target)
+    { }
+    TCanvas& SourceCanvas() override { return source_.Canvas; }
+    int SourceWidth() override { return source_.Width(); }
+    TCanvas& TargetCanvas() override { return target_.Canvas; }
+    int TargetWidth() override { return target_.Width(); }
+    int TargetHeight() override { return target_.Height(); }
+    void ProcessMessages() override { benchmark::ClobberMemory(); }
+
+private:
+    TBitmap& source_;
+    TBitmap& target_;
+};
+
+// The sweep over two bitmaps, through the canvas, as the batch tool runs it.
+void BM_SweepNoWindow(benchmark::State& state)
+{
+    const TBitmap& noise = NoiseSource(static_cast<int>(state.range(0)));
+    TBitmap source(noise);
+    TBitmap target(source);
+    BitmapHost host(source, target);
+    for (auto _ : state) {
+        StartRender(source);
+        RunKaleidoscopeSweep(host);
+        benchmark::DoNotOptimize(target.Bits());
+    }
+    SetCounters(state, source.Width());
+}
+
+// The same reads and writes in the same order, with the arithmetic of the
+// painting as described (one sample, one facet step after the other), on
+// raw arrays: no canvas, no host, no shared variables.
+void PlainKaleidoscopeOneByOne(const std::uint32_t* source, int sourceWidth, int sourceHeight,
+    std::uint32_t* target, int targetWidth, int targetHeight, double apexX, double apexY,
+    float turn, int facets)
+{
+    const float wedgeAngle = static_cast<float>(kFullTurn / facets);
+    const double slope = static_cast<float>(std::tan(static_cast<double>(wedgeAngle)));
+    std::fill(target, target + std::size_t(targetWidth) * targetHeight, TCanvas::kOpaque);
+    const double cosStep = static_cast<float>(std::cos(2 * static_cast<double>(wedgeAngle)));
+    const double sinStep = static_cast<float>(std::sin(2 * static_cast<double>(wedgeAngle)));
+    const double sinTurn = std::sin(static_cast<double>(turn));
+    const double cosTurn = std::cos(static_cast<double>(turn));
+    const double halfWidth = targetWidth / 2;
+    const double halfHeight = targetHeight / 2;
+    const int steps = (facets + 1) / 2;
+    auto write = [&](double x, double y, std::uint32_t stored) {
+        const int px = TruncToPixel(halfWidth + x);
+        const int py = TruncToPixel(halfHeight + y);
+        if (unsigned(px) < unsigned(targetWidth) && unsigned(py) < unsigned(targetHeight))
+            target[std::size_t(py) * std::size_t(targetWidth) + std::size_t(px)] = stored;
+    };
+    for (float r = 0; static_cast<double>(sourceWidth / 2) >= static_cast<double>(r);
+         r = static_cast<float>(double(r) + 0.5)) {
+        const double rr = r;
+        const double farEdge = rr * slope;
+        for (float t = 0; farEdge >= static_cast<double>(t);
+             t = static_cast<float>(double(t) + 0.5)) {
+            const double td = t;
+            const int sy = TruncToPixel(sinTurn * rr + cosTurn * td + apexY);
+            const int sx = TruncToPixel(cosTurn * rr - sinTurn * td + apexX);
+            const bool inside
+                = unsigned(sx) < unsigned(sourceWidth) && unsigned(sy) < unsigned(sourceHeight);
+            const std::uint32_t stored = inside
+                ? source[std::size_t(sy) * std::size_t(sourceWidth) + std::size_t(sx)]
+                : TCanvas::kOpaque;
+            float wx = r, wy = t, mx = r, my = -t;
+            for (int k = 0; k < steps; ++k) {
+                const float nx = static_cast<float>(double(wx) * cosStep - double(wy) * sinStep);
+                const float ny = static_cast<float>(double(wx) * sinStep + double(wy) * cosStep);
+                wx = nx;
+                wy = ny;
+                write(wx, wy, stored);
+                const float nmx = static_cast<float>(double(mx) * cosStep - double(my) * sinStep);
+                const float nmy = static_cast<float>(double(mx) * sinStep + double(my) * cosStep);
+                mx = nmx;
+                my = nmy;
+                write(mx, my, stored);
+            }
+        }
+    }
+}
+
+// The same reads and writes in the same order on raw arrays, with the
+// sweep's own arithmetic: landing pixels of four samples at once, wedge and
+// mirror point side by side in SSE2, then the samples read and painted one
+// after the other. What is left between this and the sweep is the canvas,
+// the host and the shared variables.
+void PlainKaleidoscope(const std::uint32_t* source, int sourceWidth, int sourceHeight,
+    std::uint32_t* target, int targetWidth, int targetHeight, double apexX, double apexY,
+    float turn, int facets)
+{
+    constexpr int kBatch = 4;
+    constexpr int kMaxSteps = 16;
+    const float wedgeAngle = static_cast<float>(kFullTurn / facets);
+    const double slope = static_cast<float>(std::tan(static_cast<double>(wedgeAngle)));
+    std::fill(target, target + std::size_t(targetWidth) * targetHeight, TCanvas::kOpaque);
+    const double cosStep = static_cast<float>(std::cos(2 * static_cast<double>(wedgeAngle)));
+    const double sinStep = static_cast<float>(std::sin(2 * static_cast<double>(wedgeAngle)));
+    const double sinTurn = std::sin(static_cast<double>(turn));
+    const double cosTurn = std::cos(static_cast<double>(turn));
+    const int steps = (facets + 1) / 2;
+    const __m128d cosPair = _mm_set1_pd(cosStep), sinPair = _mm_set1_pd(sinStep);
+    const __m128d halfWidth = _mm_set1_pd(targetWidth / 2);
+    const __m128d halfHeight = _mm_set1_pd(targetHeight / 2);
+    alignas(16) int xs[kBatch][kMaxSteps][2];
+    alignas(16) int ys[kBatch][kMaxSteps][2];
+    for (float r = 0; static_cast<double>(sourceWidth / 2) >= static_cast<double>(r);
+         r = static_cast<float>(double(r) + 0.5)) {
+        const double rr = r;
+        const double farEdge = rr * slope;
+        float t = 0;
+        while (farEdge >= static_cast<double>(t)) {
+            float batch[kBatch];
+            int samples = 0;
+            while (samples < kBatch && farEdge >= static_cast<double>(t)) {
+                batch[samples++] = t;
+                t = static_cast<float>(double(t) + 0.5);
+            }
+            for (int j = samples; j < kBatch; ++j)
+                batch[j] = batch[0];
+            __m128d x[kBatch], y[kBatch];
+            for (int j = 0; j < kBatch; ++j) {
+                x[j] = _mm_set1_pd(rr);
+                y[j] = _mm_set_pd(-double(batch[j]), double(batch[j]));
+            }
+            for (int k = 0; k < steps; ++k)
+                for (int j = 0; j < kBatch; ++j) {
+                    const __m128d nx = _mm_cvtps_pd(_mm_cvtpd_ps(
+                        _mm_sub_pd(_mm_mul_pd(x[j], cosPair), _mm_mul_pd(y[j], sinPair))));
+                    const __m128d ny = _mm_cvtps_pd(_mm_cvtpd_ps(
+                        _mm_add_pd(_mm_mul_pd(x[j], sinPair), _mm_mul_pd(y[j], cosPair))));
+                    x[j] = nx;
+                    y[j] = ny;
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(xs[j][k]),
+                        _mm_cvttpd_epi32(_mm_add_pd(halfWidth, nx)));
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(ys[j][k]),
+                        _mm_cvttpd_epi32(_mm_add_pd(halfHeight, ny)));
+                }
+            for (int j = 0; j < samples; ++j) {
+                const double td = batch[j];
+                const int sy = TruncToPixel(sinTurn * rr + cosTurn * td + apexY);
+                const int sx = TruncToPixel(cosTurn * rr - sinTurn * td + apexX);
+                const bool inside
+                    = unsigned(sx) < unsigned(sourceWidth) && unsigned(sy) < unsigned(sourceHeight);
+                const std::uint32_t stored = inside
+                    ? source[std::size_t(sy) * std::size_t(sourceWidth) + std::size_t(sx)]
+                    : TCanvas::kOpaque;
+                for (int k = 0; k < steps; ++k)
+                    for (int p = 0; p < 2; ++p) {
+                        const int px = xs[j][k][p], py = ys[j][k][p];
+                        if (unsigned(px) < unsigned(targetWidth)
+                            && unsigned(py) < unsigned(targetHeight))
+                            target[std::size_t(py) * std::size_t(targetWidth) + std::size_t(px)]
+                                = stored;
+                    }
+            }
+        }
+    }
+}
+
+using PlainLoop = void (*)(
+    const std::uint32_t*, int, int, std::uint32_t*, int, int, double, double, float, int);
+
+void RunPlainLoop(benchmark::State& state, PlainLoop loop)
+{
+    const TBitmap& noise = NoiseSource(static_cast<int>(state.range(0)));
+    const int width = noise.Width(), height = noise.Height();
+    std::vector<std::uint32_t> source(noise.Bits(), noise.Bits() + std::size_t(width) * height);
+    std::vector<std::uint32_t> target(source);
+    for (auto _ : state) {
+        loop(source.data(), width, height, target.data(), width, height,
+            static_cast<float>(width / 2), static_cast<float>(height / 2), 0.3f, kFacets);
+        benchmark::DoNotOptimize(target.data());
+    }
+    // The plain loop paints what the sweep paints.
+    TBitmap swept(noise), sweptTarget(noise);
+    BitmapHost host(swept, sweptTarget);
+    StartRender(swept);
+    RunKaleidoscopeSweep(host);
+    if (!std::equal(target.begin(), target.end(), sweptTarget.Bits()))
+        state.SkipWithError("the plain loop and the sweep paint different pictures");
+    SetCounters(state, width);
+}
+
+void BM_PlainArrayLoop(benchmark::State& state)
+{
+    RunPlainLoop(state, PlainKaleidoscope);
+}
+void BM_PlainArrayLoopOneByOne(benchmark::State& state)
+{
+    RunPlainLoop(state, PlainKaleidoscopeOneByOne);
+}
+
+// Timestamps the pumps of the message queue during a render: an event that
+// posts its successor when it is handled is handled once per pump. The
+// longest gap counts from the render's start to its first pump and from its
+// last pump to its end too.
+class PumpClock : public QObject
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    void Begin()
+    {
+        active_ = true;
+        maxGap = Clock::duration::zero();
+        pumps = 0;
+        last_ = Clock::now();
+        if (!pending_)
+            Post();
+    }
+    void End()
+    {
+        maxGap = std::max(maxGap, Clock::now() - last_);
+        active_ = false;
+    }
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        pending_ = false;
+        if (!active_)
+            return true;
+        const Clock::time_point now = Clock::now();
+        maxGap = std::max(maxGap, now - last_);
+        last_ = now;
+        ++pumps;
+        Post();
+        return true;
+    }
+
+    Clock::duration maxGap {};
+    long pumps = 0;
+
+private:
+    void Post()
+    {
+        pending_ = true;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    }
+
+    Clock::time_point last_ {};
+    bool active_ = false;
+    bool pending_ = false;
+};
+
+// The Kaleidoscope command in the main window, offscreen, with the message
+// pump every 15 rows as in the program.
+void BM_SweepInWindow(benchmark::State& state)
+{
+    static bool started = false;
+    if (!started) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        Application->Initialize();
+        Application->SetTitle("Zentriscal");
+        Application->OnException = [](const Exception&) { std::abort(); };
+        ResetSharedState();
+        started = true;
+    }
+    Application->CreateForm(Form1);
+    Application->CreateForm(Form2);
+    const TBitmap& noise = NoiseSource(static_cast<int>(state.range(0)));
+    Form1->Image1->Picture().SetGraphic(std::make_unique<TBitmap>(noise));
+    Form1->CheckBox1->SetChecked(true);
+    Form1->Show();
+    Form1->Timer1->SetEnabled(false);
+    Application->ProcessMessages();
+
+    PumpClock clock;
+    double maxGapMs = 0;
+    long pumps = 0;
+    for (auto _ : state) {
+        StartRender(noise);
+        clock.Begin();
+        Form1->Kaleidoscope1Click(nullptr);
+        clock.End();
+        maxGapMs
+            = std::max(maxGapMs, std::chrono::duration<double, std::milli>(clock.maxGap).count());
+        pumps = clock.pumps;
+    }
+    SetCounters(state, noise.Width());
+    state.counters["max_pump_gap_ms"] = maxGapMs;
+    state.counters["pumps"] = double(pumps);
+    Form1->Hide();
+}
+
+} // namespace
+
+BENCHMARK(BM_SweepNoWindow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainArrayLoop)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainArrayLoopOneByOne)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepInWindow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
