@@ -23,18 +23,9 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-// The program's display of a failure: a "." is added when the message's
-// last character comes after "." in the character table.
-std::string Displayed(const std::string& message)
-{
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        return message + ".";
-    return message;
-}
-
 int Fail(const std::string& message)
 {
-    std::fprintf(stderr, "zentriscal-render: %s\n", Displayed(message).c_str());
+    std::fprintf(stderr, "zentriscal-render: %s\n", DisplayedMessage(message).c_str());
     return kExitFailure;
 }
 

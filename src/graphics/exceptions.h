@@ -11,7 +11,9 @@ namespace zentriscal {
 class Exception : public std::exception
 {
 public:
-    explicit Exception(std::string message) : Message(std::move(message)) { }
+    explicit Exception(std::string message)
+        : Message(std::move(message))
+    { }
     const char* what() const noexcept override { return Message.c_str(); }
 
     std::string Message;
@@ -68,5 +70,18 @@ class EInOutError : public Exception
 {
     using Exception::Exception;
 };
+
+} // namespace zentriscal
+
+namespace zentriscal {
+
+// A failure's message as the user is shown it: a "." is added when the last
+// character's code is above that of ".".
+inline std::string DisplayedMessage(const std::string& message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + ".";
+    return message;
+}
 
 } // namespace zentriscal

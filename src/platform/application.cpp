@@ -23,13 +23,6 @@ char* qtArgv[] = { qtProgramName, nullptr };
 
 TApplication* Application = &theApplication;
 
-std::string DisplayedMessage(const std::string& message)
-{
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        return message + ".";
-    return message;
-}
-
 // The layer's help viewer: one window showing the help file from its top.
 struct TApplication::HelpViewer
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classes.h"
+#include "exceptions.h"
 
 #include <functional>
 #include <memory>
@@ -10,7 +11,6 @@ class QApplication;
 
 namespace zentriscal {
 
-class Exception;
 class TForm;
 
 // The help system's command that opens a help file at its contents.
@@ -82,9 +82,5 @@ private:
 };
 
 extern TApplication* Application;
-
-// The message of a failure as the standard display shows it: a "." is added
-// when the last character's code is above that of ".".
-std::string DisplayedMessage(const std::string& message);
 
 } // namespace zentriscal
