@@ -604,11 +604,12 @@ TEST(Monkey, RandomUseLeavesTheProgramSound)
     monkey.Start();
     std::string failure
         = Form1->Visible() && !Form2->Visible() ? "" : "the main window is not shown at start";
-    for (currentStep = 1; failure.empty() && currentStep <= steps; ++currentStep)
-        monkey.Step(failure);
+    for (currentStep = 1; currentStep <= steps; ++currentStep)
+        if (!monkey.Step(failure))
+            break;
     if (!failure.empty()) {
         PrintRecentActions();
-        ADD_FAILURE() << "monkey: seed " << currentSeed << ", step " << currentStep - 1 << ": "
+        ADD_FAILURE() << "monkey: seed " << currentSeed << ", step " << currentStep << ": "
                       << failure << "\nrerun with ZENTRISCAL_MONKEY_SEED=" << currentSeed;
     }
     std::printf("monkey: actions taken:\n");
