@@ -604,7 +604,7 @@ TEST(Monkey, RandomUseLeavesTheProgramSound)
     monkey.Start();
     std::string failure
         = Form1->Visible() && !Form2->Visible() ? "" : "the main window is not shown at start";
-    for (currentStep = 1; currentStep <= steps; ++currentStep)
+    for (currentStep = 1; failure.empty() && currentStep <= steps; ++currentStep)
         if (!monkey.Step(failure))
             break;
     if (!failure.empty()) {
