@@ -13,19 +13,20 @@ namespace zentriscal {
 
 namespace {
 
-    TMenuItem* NewMenuItem(TForm1* form, const char* name, const char* caption)
-    {
-        auto* item = new TMenuItem(form);
-        item->Name = name;
-        item->SetCaption(caption);
-        return item;
-    }
+TMenuItem* NewMenuItem(TForm1* form, const char* name, const char* caption)
+{
+    auto* item = new TMenuItem(form);
+    item->Name = name;
+    item->SetCaption(caption);
+    return item;
+}
 
 } // namespace
 
 // The main window's form description: components, their properties and the
 // handlers bound to their events.
-TForm1::TForm1(TApplication* owner) : TForm(owner)
+TForm1::TForm1(TApplication* owner)
+    : TForm(owner)
 {
     Name = "Form1";
     SetCaption("Zentriscal");
@@ -103,14 +104,38 @@ TForm1::TForm1(TApplication* owner) : TForm(owner)
     Help1->OnClick = Bind(this, &TForm1::Help1Click);
 }
 
-void TForm1::N61Click(TObject*) { facetCount = 6; }
-void TForm1::N81Click(TObject*) { facetCount = 8; }
-void TForm1::N101Click(TObject*) { facetCount = 10; }
-void TForm1::N121Click(TObject*) { facetCount = 12; }
-void TForm1::N141Click(TObject*) { facetCount = 14; }
-void TForm1::N161Click(TObject*) { facetCount = 16; }
-void TForm1::N181Click(TObject*) { facetCount = 18; }
-void TForm1::N201Click(TObject*) { facetCount = 20; }
+void TForm1::N61Click(TObject*)
+{
+    facetCount = 6;
+}
+void TForm1::N81Click(TObject*)
+{
+    facetCount = 8;
+}
+void TForm1::N101Click(TObject*)
+{
+    facetCount = 10;
+}
+void TForm1::N121Click(TObject*)
+{
+    facetCount = 12;
+}
+void TForm1::N141Click(TObject*)
+{
+    facetCount = 14;
+}
+void TForm1::N161Click(TObject*)
+{
+    facetCount = 16;
+}
+void TForm1::N181Click(TObject*)
+{
+    facetCount = 18;
+}
+void TForm1::N201Click(TObject*)
+{
+    facetCount = 20;
+}
 
 void TForm1::FormCreate(TObject*)
 {
@@ -146,17 +171,33 @@ void TForm1::FormActivate(TObject*)
     Image2->SetHeight(Image1->Height());
 }
 
-void TForm1::FormClose(TObject*, TCloseAction&) { EndProcessNow(0); }
+void TForm1::FormClose(TObject*, TCloseAction&)
+{
+    EndProcessNow(0);
+}
 
-void TForm1::FormMouseDown(TObject*, TMouseButton, TShiftState, int, int) { stopFlag = 1; }
+void TForm1::FormMouseDown(TObject*, TMouseButton, TShiftState, int, int)
+{
+    stopFlag = 1;
+}
 
-void TForm1::FormClick(TObject*) { stopFlag = 1; }
+void TForm1::FormClick(TObject*)
+{
+    stopFlag = 1;
+}
 
-void TForm1::Image2Click(TObject*) { stopFlag = 1; }
+void TForm1::Image2Click(TObject*)
+{
+    stopFlag = 1;
+}
 
-void TForm1::FormMouseMove(TObject*, TShiftState, int, int) { }
+void TForm1::FormMouseMove(TObject*, TShiftState, int, int)
+{ }
 
-void TForm1::Stop1Click(TObject*) { stopFlag = 1; }
+void TForm1::Stop1Click(TObject*)
+{
+    stopFlag = 1;
+}
 
 void TForm1::ShowSource1Click(TObject*)
 {

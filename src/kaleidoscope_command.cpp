@@ -6,22 +6,24 @@ namespace zentriscal {
 
 namespace {
 
-    // The sweep's view of the main window: Image1 is the source, Image2 the
-    // kaleidoscope, and the application's pump lets the window live.
-    class WindowSweepHost final : public SweepHost
-    {
-    public:
-        explicit WindowSweepHost(TForm1& form) : form_(form) { }
-        TCanvas& SourceCanvas() override { return form_.Image1->Canvas(); }
-        int SourceWidth() override { return form_.Image1->Width(); }
-        TCanvas& TargetCanvas() override { return form_.Image2->Canvas(); }
-        int TargetWidth() override { return form_.Image2->Width(); }
-        int TargetHeight() override { return form_.Image2->Height(); }
-        void ProcessMessages() override { Application->ProcessMessages(); }
+// The sweep's view of the main window: Image1 is the source, Image2 the
+// kaleidoscope, and the application's pump lets the window live.
+class WindowSweepHost final : public SweepHost
+{
+public:
+    explicit WindowSweepHost(TForm1& form)
+        : form_(form)
+    { }
+    TCanvas& SourceCanvas() override { return form_.Image1->Canvas(); }
+    int SourceWidth() override { return form_.Image1->Width(); }
+    TCanvas& TargetCanvas() override { return form_.Image2->Canvas(); }
+    int TargetWidth() override { return form_.Image2->Width(); }
+    int TargetHeight() override { return form_.Image2->Height(); }
+    void ProcessMessages() override { Application->ProcessMessages(); }
 
-    private:
-        TForm1& form_;
-    };
+private:
+    TForm1& form_;
+};
 
 } // namespace
 

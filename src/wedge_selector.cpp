@@ -11,12 +11,15 @@ namespace zentriscal {
 
 namespace {
 
-    constexpr float kEdgeLength = 40.0f;
-    constexpr double kRotationStep = 0.06283184; // one hundredth of the full turn
-    constexpr double kWrapLimit = 6.2828; // a little short of the full turn
-    constexpr float kTurningButton = 1.0f; // the right button
+constexpr float kEdgeLength = 40.0f;
+constexpr double kRotationStep = 0.06283184; // one hundredth of the full turn
+constexpr double kWrapLimit = 6.2828; // a little short of the full turn
+constexpr float kTurningButton = 1.0f; // the right button
 
-    int PixelOf(float coordinate) { return TruncToPixel(coordinate); }
+int PixelOf(float coordinate)
+{
+    return TruncToPixel(coordinate);
+}
 
 } // namespace
 
@@ -35,9 +38,15 @@ void TForm1::Image1MouseMove(TObject*, TShiftState, int X, int Y)
     DrawWedge();
 }
 
-void TForm1::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int) { heldButton = 0; }
+void TForm1::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int)
+{
+    heldButton = 0;
+}
 
-void TForm1::Timer1Timer(TObject*) { RotateWedge(); }
+void TForm1::Timer1Timer(TObject*)
+{
+    RotateWedge();
+}
 
 void RotateWedge()
 {
@@ -67,13 +76,17 @@ void DrawWedge()
         = static_cast<long double>(rotation) + static_cast<long double>(outlineAngle);
     const long double baseAngle = rotation;
     const float leadX = static_cast<float>(
-        std::cos(static_cast<double>(leadAngle)) * static_cast<long double>(kEdgeLength) + pointerX);
+        std::cos(static_cast<double>(leadAngle)) * static_cast<long double>(kEdgeLength)
+        + pointerX);
     const float leadY = static_cast<float>(
-        std::sin(static_cast<double>(leadAngle)) * static_cast<long double>(kEdgeLength) + pointerY);
+        std::sin(static_cast<double>(leadAngle)) * static_cast<long double>(kEdgeLength)
+        + pointerY);
     const float baseX = static_cast<float>(
-        std::cos(static_cast<double>(baseAngle)) * static_cast<long double>(kEdgeLength) + pointerX);
+        std::cos(static_cast<double>(baseAngle)) * static_cast<long double>(kEdgeLength)
+        + pointerX);
     const float baseY = static_cast<float>(
-        std::sin(static_cast<double>(baseAngle)) * static_cast<long double>(kEdgeLength) + pointerY);
+        std::sin(static_cast<double>(baseAngle)) * static_cast<long double>(kEdgeLength)
+        + pointerY);
 
     TCanvas& canvas = Form1->Image1->Canvas();
     canvas.Pen.Mode = pmNotXor;

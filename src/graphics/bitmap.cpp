@@ -13,7 +13,8 @@ TBitmap::TBitmap(int width, int height)
     SetSize(width, height);
 }
 
-TBitmap::TBitmap(const TBitmap& other) : TGraphic()
+TBitmap::TBitmap(const TBitmap& other)
+    : TGraphic()
 {
     const std::size_t count = std::size_t(other.width_) * std::size_t(other.height_);
     if (count > 0) {
@@ -25,7 +26,10 @@ TBitmap::TBitmap(const TBitmap& other) : TGraphic()
     Canvas.Attach(pixels_.get(), width_, height_);
 }
 
-std::unique_ptr<TGraphic> TBitmap::Clone() const { return std::make_unique<TBitmap>(*this); }
+std::unique_ptr<TGraphic> TBitmap::Clone() const
+{
+    return std::make_unique<TBitmap>(*this);
+}
 
 void TBitmap::SetSize(int width, int height)
 {

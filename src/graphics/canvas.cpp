@@ -28,14 +28,14 @@ void TCanvas::PlotWithPen(std::uint32_t& pixel) const
 
 namespace {
 
-    // Floor division for a positive divisor.
-    __int128 FloorDiv(__int128 numerator, __int128 divisor)
-    {
-        __int128 q = numerator / divisor;
-        if ((numerator % divisor) < 0)
-            --q;
-        return q;
-    }
+// Floor division for a positive divisor.
+__int128 FloorDiv(__int128 numerator, __int128 divisor)
+{
+    __int128 q = numerator / divisor;
+    if ((numerator % divisor) < 0)
+        --q;
+    return q;
+}
 
 } // namespace
 

@@ -18,8 +18,17 @@ inline constexpr TColor RgbColour(std::uint8_t r, std::uint8_t g, std::uint8_t b
 {
     return (TColor(r) << 16) | (TColor(g) << 8) | TColor(b);
 }
-inline constexpr std::uint8_t RedOf(TColor c) { return std::uint8_t(c >> 16); }
-inline constexpr std::uint8_t GreenOf(TColor c) { return std::uint8_t(c >> 8); }
-inline constexpr std::uint8_t BlueOf(TColor c) { return std::uint8_t(c); }
+inline constexpr std::uint8_t RedOf(TColor c)
+{
+    return std::uint8_t(c >> 16);
+}
+inline constexpr std::uint8_t GreenOf(TColor c)
+{
+    return std::uint8_t(c >> 8);
+}
+inline constexpr std::uint8_t BlueOf(TColor c)
+{
+    return std::uint8_t(c);
+}
 
 } // namespace zentriscal

@@ -10,7 +10,9 @@
 
 namespace zentriscal {
 
-TControl::TControl(TForm* owner, QWidget* widget) : owner_(owner), widget_(widget)
+TControl::TControl(TForm* owner, QWidget* widget)
+    : owner_(owner)
+    , widget_(widget)
 {
     widget_->setParent(owner_->ClientArea());
     widget_->show();
@@ -43,11 +45,19 @@ void TControl::SetEnabled(bool enabled)
     widget_->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
 }
 
-TCheckBox::TCheckBox(TForm* owner) : TControl(owner, new QCheckBox()) { }
+TCheckBox::TCheckBox(TForm* owner)
+    : TControl(owner, new QCheckBox())
+{ }
 
-bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(Widget())->isChecked(); }
+bool TCheckBox::Checked() const
+{
+    return static_cast<QCheckBox*>(Widget())->isChecked();
+}
 
-void TCheckBox::SetChecked(bool checked) { static_cast<QCheckBox*>(Widget())->setChecked(checked); }
+void TCheckBox::SetChecked(bool checked)
+{
+    static_cast<QCheckBox*>(Widget())->setChecked(checked);
+}
 
 void TCheckBox::SetCaption(const std::string& caption)
 {
@@ -59,9 +69,14 @@ std::string TCheckBox::Caption() const
     return static_cast<QCheckBox*>(Widget())->text().toStdString();
 }
 
-TLabel::TLabel(TForm* owner) : TControl(owner, new QLabel()) { }
+TLabel::TLabel(TForm* owner)
+    : TControl(owner, new QLabel())
+{ }
 
-std::string TLabel::Caption() const { return static_cast<QLabel*>(Widget())->text().toStdString(); }
+std::string TLabel::Caption() const
+{
+    return static_cast<QLabel*>(Widget())->text().toStdString();
+}
 
 void TLabel::SetCaption(const std::string& caption)
 {
@@ -72,18 +87,25 @@ void TLabel::SetCaption(const std::string& caption)
     SetBounds(Left(), Top(), std::max(Width(), hint.width()), std::max(Height(), hint.height()));
 }
 
-TEdit::TEdit(TForm* owner) : TControl(owner, new QLineEdit()) { }
+TEdit::TEdit(TForm* owner)
+    : TControl(owner, new QLineEdit())
+{ }
 
-std::string TEdit::Text() const { return static_cast<QLineEdit*>(Widget())->text().toStdString(); }
+std::string TEdit::Text() const
+{
+    return static_cast<QLineEdit*>(Widget())->text().toStdString();
+}
 
 void TEdit::SetText(const std::string& text)
 {
     static_cast<QLineEdit*>(Widget())->setText(QString::fromStdString(text));
 }
 
-TButton::TButton(TForm* owner) : TControl(owner, new QPushButton())
+TButton::TButton(TForm* owner)
+    : TControl(owner, new QPushButton())
 {
-    QObject::connect(static_cast<QPushButton*>(Widget()), &QPushButton::clicked, [this] { Click(); });
+    QObject::connect(
+        static_cast<QPushButton*>(Widget()), &QPushButton::clicked, [this] { Click(); });
 }
 
 std::string TButton::Caption() const
@@ -96,8 +118,12 @@ void TButton::SetCaption(const std::string& caption)
     static_cast<QPushButton*>(Widget())->setText(QString::fromStdString(caption));
 }
 
-void TButton::SetTabOrder(int /*order*/) { }
+void TButton::SetTabOrder(int /*order*/)
+{ }
 
-void TButton::Click() { Fire(OnClick, this); }
+void TButton::Click()
+{
+    Fire(OnClick, this);
+}
 
 } // namespace zentriscal

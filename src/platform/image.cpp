@@ -18,7 +18,8 @@ namespace zentriscal {
 class PictureWidget : public QWidget
 {
 public:
-    explicit PictureWidget(TImage* image) : image_(image)
+    explicit PictureWidget(TImage* image)
+        : image_(image)
     {
         setMouseTracking(true);
         setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -87,7 +88,8 @@ private:
     bool leftPressed_ = false;
 };
 
-TImage::TImage(TForm* owner) : TControl(owner, new PictureWidget(this))
+TImage::TImage(TForm* owner)
+    : TControl(owner, new PictureWidget(this))
 {
     view_ = static_cast<PictureWidget*>(Widget());
     picture_.OnChange = [this] { PictureChanged(); };

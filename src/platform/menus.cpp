@@ -10,12 +10,14 @@
 
 namespace zentriscal {
 
-TMenuItem::TMenuItem(TObject* /*owner*/) : action_(std::make_unique<QAction>())
+TMenuItem::TMenuItem(TObject* /*owner*/)
+    : action_(std::make_unique<QAction>())
 {
     // Queued: the command runs from the message loop once the menu has
     // closed, not inside the menu's own mouse handling, so a long command
     // that pumps messages leaves the menu bar usable.
-    QObject::connect(action_.get(), &QAction::triggered, action_.get(), [this] { Click(); },
+    QObject::connect(
+        action_.get(), &QAction::triggered, action_.get(), [this] { Click(); },
         Qt::QueuedConnection);
 }
 
@@ -39,11 +41,18 @@ void TMenuItem::Add(TMenuItem* item)
     submenu_->addAction(item->Action());
 }
 
-void TMenuItem::Click() { Fire(OnClick, this); }
+void TMenuItem::Click()
+{
+    Fire(OnClick, this);
+}
 
-QAction* TMenuItem::Action() const { return action_.get(); }
+QAction* TMenuItem::Action() const
+{
+    return action_.get();
+}
 
-TMainMenu::TMainMenu(TForm* owner) : bar_(new QMenuBar())
+TMainMenu::TMainMenu(TForm* owner)
+    : bar_(new QMenuBar())
 {
     owner->SetMenu(this);
 }

@@ -47,7 +47,13 @@ inline TShiftState ShiftOf(const QMouseEvent& event)
 }
 
 // Client coordinates in whole pixels (the pixel the pointer is over).
-inline int PixelX(const QMouseEvent& event) { return static_cast<int>(std::floor(event.position().x())); }
-inline int PixelY(const QMouseEvent& event) { return static_cast<int>(std::floor(event.position().y())); }
+inline int PixelX(const QMouseEvent& event)
+{
+    return static_cast<int>(std::floor(event.position().x()));
+}
+inline int PixelY(const QMouseEvent& event)
+{
+    return static_cast<int>(std::floor(event.position().y()));
+}
 
 } // namespace zentriscal

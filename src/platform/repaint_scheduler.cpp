@@ -14,28 +14,28 @@ namespace zentriscal::RepaintScheduler {
 
 namespace {
 
-    struct State
-    {
-        std::vector<QPointer<QWidget>> dirty;
-        QElapsedTimer sinceLastRepaint;
-        QTimer* pending = nullptr;
-    };
+struct State
+{
+    std::vector<QPointer<QWidget>> dirty;
+    QElapsedTimer sinceLastRepaint;
+    QTimer* pending = nullptr;
+};
 
-    State& TheState()
-    {
-        static State state;
-        return state;
-    }
+State& TheState()
+{
+    static State state;
+    return state;
+}
 
-    void RepaintNow()
-    {
-        State& s = TheState();
-        for (const QPointer<QWidget>& widget : s.dirty)
-            if (widget)
-                widget->update();
-        s.dirty.clear();
-        s.sinceLastRepaint.restart();
-    }
+void RepaintNow()
+{
+    State& s = TheState();
+    for (const QPointer<QWidget>& widget : s.dirty)
+        if (widget)
+            widget->update();
+    s.dirty.clear();
+    s.sinceLastRepaint.restart();
+}
 
 } // namespace
 
@@ -59,7 +59,8 @@ void Flush()
     State& s = TheState();
     if (s.dirty.empty())
         return;
-    const qint64 elapsed = s.sinceLastRepaint.isValid() ? s.sinceLastRepaint.elapsed() : TTimer::kFrameMilliseconds;
+    const qint64 elapsed
+        = s.sinceLastRepaint.isValid() ? s.sinceLastRepaint.elapsed() : TTimer::kFrameMilliseconds;
     if (elapsed >= TTimer::kFrameMilliseconds) {
         RepaintNow();
         return;

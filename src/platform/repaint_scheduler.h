@@ -8,14 +8,14 @@ namespace zentriscal {
 // a second, so a long render spends its time rendering and not painting.
 namespace RepaintScheduler {
 
-    // The widget's picture has (or may have) changed.
-    void MarkDirty(QWidget* widget);
-    // The widget is going away: forget it.
-    void Forget(QWidget* widget);
-    // Asks the window system to repaint the changed widgets, unless a repaint
-    // was asked for less than a frame ago; then a timer asks when the frame
-    // has passed.
-    void Flush();
+// The widget's picture has (or may have) changed.
+void MarkDirty(QWidget* widget);
+// The widget is going away: forget it.
+void Forget(QWidget* widget);
+// Asks the window system to repaint the changed widgets, unless a repaint
+// was asked for less than a frame ago; then a timer asks when the frame
+// has passed.
+void Flush();
 
 } // namespace RepaintScheduler
 

@@ -53,7 +53,10 @@ struct ReferenceRender
     std::vector<ReferenceWrite> recorded;
 };
 
-inline long long Truncate(double v) { return static_cast<long long>(std::trunc(v)); }
+inline long long Truncate(double v)
+{
+    return static_cast<long long>(std::trunc(v));
+}
 
 inline void ReferenceKaleidoscope(
     const ReferencePicture& source, ReferencePicture& target, ReferenceRender& render)
@@ -76,8 +79,10 @@ inline void ReferenceKaleidoscope(
             const std::uint32_t colour = source.Read(sx, sy);
             float wx = r, wy = t, mx = r, my = -t;
             for (int k = 0; k < render.facets; k += 2) {
-                const float nx = static_cast<float>(static_cast<double>(wx) * c2 - static_cast<double>(wy) * s2);
-                const float ny = static_cast<float>(static_cast<double>(wx) * s2 + static_cast<double>(wy) * c2);
+                const float nx = static_cast<float>(
+                    static_cast<double>(wx) * c2 - static_cast<double>(wy) * s2);
+                const float ny = static_cast<float>(
+                    static_cast<double>(wx) * s2 + static_cast<double>(wy) * c2);
                 wx = nx;
                 wy = ny;
                 if (render.stop)
@@ -85,8 +90,10 @@ inline void ReferenceKaleidoscope(
                 const long long px = Truncate(target.width / 2 + static_cast<double>(wx));
                 const long long py = Truncate(target.height / 2 + static_cast<double>(wy));
                 target.Write(px, py, colour);
-                const float nmx = static_cast<float>(static_cast<double>(mx) * c2 - static_cast<double>(my) * s2);
-                const float nmy = static_cast<float>(static_cast<double>(mx) * s2 + static_cast<double>(my) * c2);
+                const float nmx = static_cast<float>(
+                    static_cast<double>(mx) * c2 - static_cast<double>(my) * s2);
+                const float nmy = static_cast<float>(
+                    static_cast<double>(mx) * s2 + static_cast<double>(my) * c2);
                 mx = nmx;
                 my = nmy;
                 const long long qx = Truncate(target.width / 2 + static_cast<double>(mx));

@@ -14,7 +14,10 @@ namespace zentriscal::testing {
 class BitmapSweepHost : public SweepHost
 {
 public:
-    BitmapSweepHost(TBitmap& source, TBitmap& target) : source_(source), target_(target) { }
+    BitmapSweepHost(TBitmap& source, TBitmap& target)
+        : source_(source)
+        , target_(target)
+    { }
     TCanvas& SourceCanvas() override { return source_.Canvas; }
     int SourceWidth() override { return source_.Width(); }
     TCanvas& TargetCanvas() override { return target_.Canvas; }

@@ -29,7 +29,8 @@ ReferencePicture AsReference(const TBitmap& bitmap)
     int firstX = -1, firstY = -1;
     for (int y = 0; y < expected.height; ++y)
         for (int x = 0; x < expected.width; ++x)
-            if ((actual.ScanLine(y)[x] & 0xFFFFFF) != expected.rgb[std::size_t(y) * expected.width + x]) {
+            if ((actual.ScanLine(y)[x] & 0xFFFFFF)
+                != expected.rgb[std::size_t(y) * expected.width + x]) {
                 if (differing++ == 0) {
                     firstX = x;
                     firstY = y;
@@ -206,7 +207,8 @@ TEST_F(KaleidoscopeSweep, ApexRowWritesOnlyTheCentrePixel)
     RunKaleidoscopeSweep(host);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 9; ++x)
-            EXPECT_EQ(painted.Canvas.Pixels[x][y], (x == 4 && y == 3) ? RgbColour(1, 2, 3) : clBlack);
+            EXPECT_EQ(
+                painted.Canvas.Pixels[x][y], (x == 4 && y == 3) ? RgbColour(1, 2, 3) : clBlack);
 }
 
 TEST_F(KaleidoscopeSweep, SamplesOutsideTheSourcePaintBlack)
@@ -228,7 +230,8 @@ TEST_F(KaleidoscopeSweep, StopSeenAtTheNextFacetStepEndsTheSweep)
         ResetSharedState();
         ReferencePicture expected { 241, 97, std::vector<std::uint32_t>(241 * 97) };
         ReferenceRender render;
-        render.onPump = [&](int pump, ReferenceRender& r) { r.stop = r.stop || pump == stopAtPump; };
+        render.onPump
+            = [&](int pump, ReferenceRender& r) { r.stop = r.stop || pump == stopAtPump; };
         ReferenceKaleidoscope(AsReference(source), expected, render);
 
         TBitmap painted = NoisePicture(241, 97, 4);
