@@ -9,6 +9,7 @@
 #include "bitmap.h"
 #include "exceptions.h"
 #include "picture.h"
+#include "picture_comparison.h"
 #include "shared_state.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@
 extern char** environ;
 
 using namespace zentriscal;
+using namespace zentriscal::testing;
 namespace fs = std::filesystem;
 
 namespace {
@@ -105,28 +107,12 @@ void SaveBitmap(const TBitmap& bitmap, const fs::path& path)
     picture.SaveToFile(path.string());
 }
 
-// Counts the pixels where two pictures differ and names the first.
+// Compares two pictures pixel for pixel.
 ::testing::AssertionResult SamePicture(const TPicture& actual, const TPicture& expected)
 {
-    const TBitmap* a = actual.Bitmap();
-    const TBitmap* e = expected.Bitmap();
-    if (!a || !e)
-        return ::testing::AssertionFailure() << "no bitmap";
-    if (a->Width() != e->Width() || a->Height() != e->Height())
-        return ::testing::AssertionFailure() << "size " << a->Width() << "x" << a->Height()
-                                             << " instead of " << e->Width() << "x" << e->Height();
-    long differing = 0;
-    int firstX = -1, firstY = -1;
-    for (int y = 0; y < e->Height(); ++y)
-        for (int x = 0; x < e->Width(); ++x)
-            if (a->Canvas.GetPixel(x, y) != e->Canvas.GetPixel(x, y) && differing++ == 0) {
-                firstX = x;
-                firstY = y;
-            }
-    if (differing == 0)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-        << differing << " pixels differ, the first at (" << firstX << ", " << firstY << ")";
+    if (!expected.Bitmap())
+        return ::testing::AssertionFailure() << "no bitmap expected";
+    return SamePicture(actual.Bitmap(), ReferenceOf(*expected.Bitmap()));
 }
 
 // A folder of its own for every test.

@@ -1,3 +1,4 @@
+#include "picture_comparison.h"
 #include "reference_kaleidoscope.h"
 #include "sweep_fixture.h"
 
@@ -9,38 +10,6 @@ using namespace zentriscal;
 using namespace zentriscal::testing;
 
 namespace {
-
-ReferencePicture AsReference(const TBitmap& bitmap)
-{
-    ReferencePicture picture { bitmap.Width(), bitmap.Height(), {} };
-    for (int y = 0; y < bitmap.Height(); ++y)
-        for (int x = 0; x < bitmap.Width(); ++x)
-            picture.rgb.push_back(bitmap.ScanLine(y)[x] & 0xFFFFFF);
-    return picture;
-}
-
-// Counts the pixels where the sweep's picture and the reference differ, and
-// names the first.
-::testing::AssertionResult SamePixels(const TBitmap& actual, const ReferencePicture& expected)
-{
-    if (actual.Width() != expected.width || actual.Height() != expected.height)
-        return ::testing::AssertionFailure() << "sizes differ";
-    long differing = 0;
-    int firstX = -1, firstY = -1;
-    for (int y = 0; y < expected.height; ++y)
-        for (int x = 0; x < expected.width; ++x)
-            if ((actual.ScanLine(y)[x] & 0xFFFFFF)
-                != expected.rgb[std::size_t(y) * expected.width + x]) {
-                if (differing++ == 0) {
-                    firstX = x;
-                    firstY = y;
-                }
-            }
-    if (differing == 0)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-        << differing << " pixels differ, the first at (" << firstX << ", " << firstY << ")";
-}
 
 class KaleidoscopeSweep : public ::testing::Test
 {
@@ -60,7 +29,7 @@ TEST_F(KaleidoscopeSweep, WorkedExampleSampleLandsOnTheFourteenListedPixels)
     render.apexY = 50;
     render.recordR = 10;
     render.recordT = 2;
-    ReferenceKaleidoscope(AsReference(source), target, render);
+    ReferenceKaleidoscope(ReferenceOf(source), target, render);
     const std::vector<std::pair<long long, long long>> listed = { { 124, 57 }, { 127, 54 },
         { 115, 57 }, { 119, 58 }, { 110, 50 }, { 111, 54 }, { 111, 41 }, { 110, 45 }, { 119, 37 },
         { 115, 38 }, { 127, 41 }, { 124, 38 }, { 130, 49 }, { 129, 45 } };
@@ -75,7 +44,7 @@ TEST_F(KaleidoscopeSweep, WorkedExampleSampleLandsOnTheFourteenListedPixels)
     BitmapSweepHost host(source, painted);
     ApplySettings({ 100, 50, 0, 14 });
     RunKaleidoscopeSweep(host);
-    EXPECT_TRUE(SamePixels(painted, target));
+    EXPECT_TRUE(SamePicture(&painted, target));
 }
 
 TEST_F(KaleidoscopeSweep, SampleReadsTheTruncatedSourcePosition)
@@ -92,7 +61,7 @@ TEST_F(KaleidoscopeSweep, SampleReadsTheTruncatedSourcePosition)
     render.apexX = 60;
     render.apexY = 40;
     render.turn = 0.5f;
-    ReferenceKaleidoscope(AsReference(source), expected, render);
+    ReferenceKaleidoscope(ReferenceOf(source), expected, render);
     long red = 0;
     for (std::uint32_t colour : expected.rgb)
         red += colour == RgbColour(255, 0, 0);
@@ -102,7 +71,7 @@ TEST_F(KaleidoscopeSweep, SampleReadsTheTruncatedSourcePosition)
     BitmapSweepHost host(source, painted);
     ApplySettings({ 60, 40, 0.5f, 14 });
     RunKaleidoscopeSweep(host);
-    EXPECT_TRUE(SamePixels(painted, expected));
+    EXPECT_TRUE(SamePicture(&painted, expected));
 }
 
 struct SweepCase
@@ -129,12 +98,12 @@ TEST_P(SweepMatchesReference, PixelForPixel)
     render.apexY = c.wedge.apexY;
     render.turn = c.wedge.turn;
     render.facets = c.wedge.facets;
-    ReferenceKaleidoscope(AsReference(source), expected, render);
+    ReferenceKaleidoscope(ReferenceOf(source), expected, render);
 
     BitmapSweepHost host(source, painted);
     ApplySettings(c.wedge);
     RunKaleidoscopeSweep(host);
-    EXPECT_TRUE(SamePixels(painted, expected));
+    EXPECT_TRUE(SamePicture(&painted, expected));
     EXPECT_EQ(stopFlag, 0);
     EXPECT_EQ(sweepR, static_cast<float>(c.sourceWidth / 2) + 0.5f);
 }
@@ -232,7 +201,7 @@ TEST_F(KaleidoscopeSweep, StopSeenAtTheNextFacetStepEndsTheSweep)
         ReferenceRender render;
         render.onPump
             = [&](int pump, ReferenceRender& r) { r.stop = r.stop || pump == stopAtPump; };
-        ReferenceKaleidoscope(AsReference(source), expected, render);
+        ReferenceKaleidoscope(ReferenceOf(source), expected, render);
 
         TBitmap painted = NoisePicture(241, 97, 4);
         BitmapSweepHost host(source, painted);
@@ -243,7 +212,7 @@ TEST_F(KaleidoscopeSweep, StopSeenAtTheNextFacetStepEndsTheSweep)
         ApplySettings({});
         RunKaleidoscopeSweep(host);
         EXPECT_EQ(host.pumps, stopAtPump);
-        EXPECT_TRUE(SamePixels(painted, expected)) << "stop at pump " << stopAtPump;
+        EXPECT_TRUE(SamePicture(&painted, expected)) << "stop at pump " << stopAtPump;
         EXPECT_EQ(stopFlag, 1);
     }
 }
@@ -270,7 +239,7 @@ TEST_F(KaleidoscopeSweep, FacetCountChangedDuringTheSweepKeepsTheStartAngle)
         if (pump == 3)
             r.facets = 6; // fewer steps, same step angle
     };
-    ReferenceKaleidoscope(AsReference(source), expected, render);
+    ReferenceKaleidoscope(ReferenceOf(source), expected, render);
 
     TBitmap painted(241, 97);
     BitmapSweepHost host(source, painted);
@@ -280,7 +249,7 @@ TEST_F(KaleidoscopeSweep, FacetCountChangedDuringTheSweepKeepsTheStartAngle)
     };
     ApplySettings({});
     RunKaleidoscopeSweep(host);
-    EXPECT_TRUE(SamePixels(painted, expected));
+    EXPECT_TRUE(SamePicture(&painted, expected));
 }
 
 TEST_F(KaleidoscopeSweep, SecondSweepInsideThePumpLeavesTheFirstOneRowPastIt)
@@ -290,7 +259,7 @@ TEST_F(KaleidoscopeSweep, SecondSweepInsideThePumpLeavesTheFirstOneRowPastIt)
     TBitmap source = NoisePicture(61, 40, 10);
     ReferencePicture alone { 61, 40, std::vector<std::uint32_t>(61 * 40) };
     ReferenceRender render;
-    ReferenceKaleidoscope(AsReference(source), alone, render);
+    ReferenceKaleidoscope(ReferenceOf(source), alone, render);
 
     TBitmap painted(61, 40);
     BitmapSweepHost host(source, painted);
