@@ -16,9 +16,15 @@ TControl::TControl(TForm* owner, QWidget* widget)
 {
     widget_->setParent(owner_->ClientArea());
     widget_->show();
+    owner_->InsertComponent(this);
 }
 
-TControl::~TControl() = default;
+// The owning form destroys its controls before its window, so the widget is
+// still there to go with the control.
+TControl::~TControl()
+{
+    delete widget_;
+}
 
 void TControl::SetBounds(int left, int top, int width, int height)
 {

@@ -437,8 +437,10 @@ void TDirectoryListBox::Fill(const std::vector<std::string>& subfolders)
         std::size_t end = directory_.find('/', start);
         if (end == std::string::npos)
             end = directory_.size();
-        path += "/" + directory_.substr(start, end - start);
-        add(directory_.substr(start, end - start), path, depth++, open);
+        const std::string name = directory_.substr(start, end - start);
+        path += '/';
+        path += name;
+        add(name, path, depth++, open);
         start = end + 1;
     }
     list->setCurrentRow(list->count() - 1);

@@ -111,7 +111,22 @@ TForm::TForm(TApplication* /*owner*/)
     : window_(std::make_unique<FormWindow>(this))
 { }
 
-TForm::~TForm() = default;
+TForm::~TForm()
+{
+    while (!components_.empty())
+        components_.pop_back();
+}
+
+void TForm::InsertComponent(TComponent* component)
+{
+    components_.emplace_back(component);
+}
+
+void AdoptComponent(TObject* owner, TComponent* component)
+{
+    if (auto* form = dynamic_cast<TForm*>(owner))
+        form->InsertComponent(component);
+}
 
 std::string TForm::Caption() const
 {

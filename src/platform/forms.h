@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QMainWindow;
 class QWidget;
@@ -71,8 +72,13 @@ public:
     // Sizes the client area to cover every visible control.
     void UpdateScrollExtent();
 
+    // Takes ownership of a component created with this form as its owner:
+    // the form destroys its components, last created first, before its window.
+    void InsertComponent(TComponent* component);
+
 private:
     friend class FormWindow;
+    std::vector<std::unique_ptr<TComponent>> components_;
     std::unique_ptr<FormWindow> window_;
     TWindowState windowState_ = wsNormal;
     int left_ = 0;
@@ -82,5 +88,9 @@ private:
     // Takes the bounds from the window while it is shown in its normal state.
     void TakeNormalBounds();
 };
+
+// Hands a new component to its owner when the owner is a form; other owners
+// (the application) keep their components for the life of the process.
+void AdoptComponent(TObject* owner, TComponent* component);
 
 } // namespace zentriscal

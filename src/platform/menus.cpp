@@ -10,9 +10,10 @@
 
 namespace zentriscal {
 
-TMenuItem::TMenuItem(TObject* /*owner*/)
+TMenuItem::TMenuItem(TObject* owner)
     : action_(std::make_unique<QAction>())
 {
+    AdoptComponent(owner, this);
     // Queued: the command runs from the message loop once the menu has
     // closed, not inside the menu's own mouse handling, so a long command
     // that pumps messages leaves the menu bar usable.
@@ -55,6 +56,7 @@ TMainMenu::TMainMenu(TForm* owner)
     : bar_(new QMenuBar())
 {
     owner->SetMenu(this);
+    owner->InsertComponent(this);
 }
 
 TMainMenu::~TMainMenu() = default;

@@ -1,6 +1,7 @@
 #include "timer.h"
 
 #include "dispatch.h"
+#include "forms.h"
 
 #include <QTimer>
 
@@ -8,9 +9,10 @@
 
 namespace zentriscal {
 
-TTimer::TTimer(TObject* /*owner*/)
+TTimer::TTimer(TObject* owner)
     : timer_(std::make_unique<QTimer>())
 {
+    AdoptComponent(owner, this);
     timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer_.get(), &QTimer::timeout, [this] {
         if (enabled_)

@@ -178,7 +178,7 @@ class MouseRouting : public Forms, public ::testing::WithParamInterface<RoutingC
 TEST_P(MouseRouting, FallsToTheFormPastDisabledAndHiddenControls)
 {
     const RoutingCase& c = GetParam();
-    auto* button = Keep(new TButton(form));
+    auto* button = new TButton(form); // the form owns it
     button->SetBounds(20, 30, 100, 60);
     button->SetEnabled(c.enabled);
     button->SetVisible(c.visible);

@@ -37,7 +37,7 @@ protected:
         Application->OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
         form = Keep(new TForm(Application));
-        menu = Keep(new TMainMenu(form));
+        menu = new TMainMenu(form); // the form owns its menu and items
     }
 
     void TearDown() override
@@ -45,7 +45,7 @@ protected:
         form->Hide();
         Application->ProcessMessages();
         Application->OnException = nullptr;
-        // Items first, then the menu, then the form.
+        // The form takes its menu and items with it.
         while (!kept.empty())
             kept.pop_back();
     }
@@ -58,7 +58,7 @@ protected:
 
     TMenuItem* Item(const char* caption, TObject* owner)
     {
-        auto* item = Keep(new TMenuItem(owner));
+        auto* item = new TMenuItem(owner);
         item->SetCaption(caption);
         return item;
     }
