@@ -133,18 +133,19 @@ public:
             pixels_[Offset(x, y)] = StoredColour(colour);
         }
 
-    private:
         bool Inside(int x, int y) const
         {
             return static_cast<unsigned>(x) < static_cast<unsigned>(width_)
                 && static_cast<unsigned>(y) < static_cast<unsigned>(height_);
         }
+        // Index of pixel (x, y) in the buffer, for a position inside.
         std::size_t Offset(int x, int y) const
         {
             return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_)
                 + static_cast<std::size_t>(x);
         }
 
+    private:
         std::uint32_t* pixels_;
         int width_;
         int height_;
@@ -214,16 +215,7 @@ public:
     }
 
 private:
-    bool Inside(int x, int y) const
-    {
-        return static_cast<unsigned>(x) < static_cast<unsigned>(width_)
-            && static_cast<unsigned>(y) < static_cast<unsigned>(height_);
-    }
-    std::size_t Offset(int x, int y) const
-    {
-        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_)
-            + static_cast<std::size_t>(x);
-    }
+    std::size_t Offset(int x, int y) const { return Access().Offset(x, y); }
     void PlotWithPen(std::uint32_t& pixel) const;
 
     std::uint32_t* pixels_ = nullptr;
