@@ -4,6 +4,7 @@
 // and a builder of small BMP files with chosen header fields.
 
 #include "bitmap.h"
+#include "common/bmp_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace zentriscal::test {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // A fresh folder under the system's temporary folder, removed with all it
 // holds when the test ends.
@@ -76,57 +75,6 @@ inline std::uint32_t Get32(const Bytes& b, std::size_t at)
     return std::uint32_t(b[at]) | (std::uint32_t(b[at + 1]) << 8) | (std::uint32_t(b[at + 2]) << 16)
         | (std::uint32_t(b[at + 3]) << 24);
 }
-
-// A BMP file with a 40-byte info header (bit masks, when given, follow it),
-// a colour table of 4-byte entries and the given pixel bytes.
-struct BmpBuilder
-{
-    std::int32_t width = 1;
-    std::int32_t height = 1;
-    std::uint16_t planes = 1;
-    std::uint16_t bitCount = 24;
-    std::uint32_t compression = 0;
-    std::uint32_t coloursUsed = 0;
-    std::vector<std::uint32_t> masks; // red, green, blue
-    std::vector<std::uint32_t> palette; // 0x00RRGGBB
-    Bytes pixels;
-
-    Bytes Build() const
-    {
-        Bytes b;
-        auto put16 = [&](std::uint32_t v) {
-            b.push_back(std::uint8_t(v));
-            b.push_back(std::uint8_t(v >> 8));
-        };
-        auto put32 = [&](std::uint32_t v) {
-            put16(v);
-            put16(v >> 16);
-        };
-        const std::uint32_t offset = std::uint32_t(14 + 40 + 4 * masks.size() + 4 * palette.size());
-        b.push_back('B');
-        b.push_back('M');
-        put32(offset + std::uint32_t(pixels.size()));
-        put32(0);
-        put32(offset);
-        put32(40);
-        put32(std::uint32_t(width));
-        put32(std::uint32_t(height));
-        put16(planes);
-        put16(bitCount);
-        put32(compression);
-        put32(std::uint32_t(pixels.size()));
-        put32(2835);
-        put32(2835);
-        put32(coloursUsed);
-        put32(0);
-        for (auto m : masks)
-            put32(m);
-        for (auto c : palette)
-            put32(c);
-        b.insert(b.end(), pixels.begin(), pixels.end());
-        return b;
-    }
-};
 
 // A picture whose every pixel differs from its neighbours in each channel.
 inline void FillPattern(TBitmap& bitmap)

@@ -19,6 +19,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "application.h"
+#include "common/bmp_builder.h"
 #include "dispatch.h"
 #include "exceptions.h"
 #include "process_exit.h"
@@ -71,46 +72,15 @@ std::uint64_t EnvironmentNumber(const char* name, std::uint64_t fallback)
 }
 
 // A 24-bit bottom-up BMP of the given size with a pattern that differs from
-// pixel to pixel, written byte by byte.
+// pixel to pixel.
 std::vector<unsigned char> BmpBytes(int width, int height, unsigned salt)
 {
-    const int stride = (width * 3 + 3) & ~3;
-    const std::uint32_t imageSize = static_cast<std::uint32_t>(stride * height);
-    std::vector<unsigned char> bytes;
-    auto put16 = [&](std::uint32_t v) {
-        bytes.push_back(v & 0xFF);
-        bytes.push_back((v >> 8) & 0xFF);
-    };
-    auto put32 = [&](std::uint32_t v) {
-        put16(v & 0xFFFF);
-        put16(v >> 16);
-    };
-    bytes.push_back('B');
-    bytes.push_back('M');
-    put32(54 + imageSize);
-    put32(0);
-    put32(54);
-    put32(40);
-    put32(static_cast<std::uint32_t>(width));
-    put32(static_cast<std::uint32_t>(height));
-    put16(1);
-    put16(24);
-    put32(0);
-    put32(imageSize);
-    put32(2835);
-    put32(2835);
-    put32(0);
-    put32(0);
-    for (int row = height - 1; row >= 0; --row) {
-        for (int x = 0; x < width; ++x) {
-            bytes.push_back(static_cast<unsigned char>(x * 37 + salt));
-            bytes.push_back(static_cast<unsigned char>(row * 53 + salt * 3));
-            bytes.push_back(static_cast<unsigned char>((x ^ row) * 11 + salt * 7));
-        }
-        for (int pad = width * 3; pad < stride; ++pad)
-            bytes.push_back(0);
-    }
-    return bytes;
+    return zentriscal::test::Bmp24(width, height, [salt](int x, int y) {
+        const std::uint32_t blue = (x * 37u + salt) & 0xFF;
+        const std::uint32_t green = (y * 53u + salt * 3) & 0xFF;
+        const std::uint32_t red = ((unsigned(x) ^ unsigned(y)) * 11u + salt * 7) & 0xFF;
+        return (red << 16) | (green << 8) | blue;
+    });
 }
 
 void WriteFile(const fs::path& path, const std::vector<unsigned char>& bytes)

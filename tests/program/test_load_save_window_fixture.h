@@ -8,6 +8,7 @@
 #include "Unit2.h"
 #include "application.h"
 #include "bitmap.h"
+#include "common/bmp_builder.h"
 #include "dispatch.h"
 #include "exceptions.h"
 #include "shared_state.h"
@@ -37,43 +38,8 @@ inline std::uint32_t PatternColour(int x, int y, unsigned seed)
 
 inline void WriteTestBmp(const std::string& path, int width, int height, unsigned seed)
 {
-    const int rowBytes = (width * 3 + 3) & ~3;
-    const std::uint32_t imageSize = std::uint32_t(rowBytes) * std::uint32_t(height);
-    std::vector<unsigned char> file;
-    const auto put16 = [&](unsigned v) {
-        file.push_back(v & 0xFF);
-        file.push_back((v >> 8) & 0xFF);
-    };
-    const auto put32 = [&](std::uint32_t v) {
-        put16(v & 0xFFFF);
-        put16(v >> 16);
-    };
-    file.push_back('B');
-    file.push_back('M');
-    put32(54 + imageSize);
-    put32(0);
-    put32(54);
-    put32(40);
-    put32(std::uint32_t(width));
-    put32(std::uint32_t(height));
-    put16(1);
-    put16(24);
-    put32(0);
-    put32(imageSize);
-    put32(2835);
-    put32(2835);
-    put32(0);
-    put32(0);
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t c = PatternColour(x, y, seed);
-            file.push_back(c & 0xFF);
-            file.push_back((c >> 8) & 0xFF);
-            file.push_back((c >> 16) & 0xFF);
-        }
-        for (int pad = width * 3; pad < rowBytes; ++pad)
-            file.push_back(0);
-    }
+    const test::Bytes file
+        = test::Bmp24(width, height, [seed](int x, int y) { return PatternColour(x, y, seed); });
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
 }
