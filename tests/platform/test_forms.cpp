@@ -43,7 +43,7 @@ protected:
     {
         Application->OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
-        form = Keep(new TForm(Application));
+        form = new TForm(Application);
         form->SetBounds(100, 80, 400, 300);
         form->OnShow = [this](TObject*) { events.push_back("OnShow"); };
         form->OnActivate = [this](TObject*) { events.push_back("OnActivate"); };
@@ -54,15 +54,9 @@ protected:
         form->Hide();
         Application->ProcessMessages();
         Application->OnException = nullptr;
-        // Controls first, then the form.
-        while (!kept.empty())
-            kept.pop_back();
-    }
-
-    template <class T> T* Keep(T* object)
-    {
-        kept.emplace_back(object);
-        return object;
+        // The form takes the components created on it with it.
+        delete form;
+        form = nullptr;
     }
 
     bool ShowAndActivate()
@@ -76,7 +70,6 @@ protected:
         return form->ClientArea()->mapTo(form->Window(), QPoint(x, y));
     }
 
-    std::vector<std::unique_ptr<TObject>> kept;
     TForm* form = nullptr;
     std::vector<std::string> events;
     std::vector<std::string> failures;

@@ -36,7 +36,7 @@ protected:
     {
         Application->OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
-        form = Keep(new TForm(Application));
+        form = new TForm(Application);
         menu = new TMainMenu(form); // the form owns its menu and items
     }
 
@@ -45,15 +45,9 @@ protected:
         form->Hide();
         Application->ProcessMessages();
         Application->OnException = nullptr;
-        // The form takes its menu and items with it.
-        while (!kept.empty())
-            kept.pop_back();
-    }
-
-    template <class T> T* Keep(T* object)
-    {
-        kept.emplace_back(object);
-        return object;
+        // The form takes the components created on it with it.
+        delete form;
+        form = nullptr;
     }
 
     TMenuItem* Item(const char* caption, TObject* owner)
@@ -63,7 +57,6 @@ protected:
         return item;
     }
 
-    std::vector<std::unique_ptr<TObject>> kept;
     TForm* form = nullptr;
     TMainMenu* menu = nullptr;
     std::vector<std::string> failures;
