@@ -9,8 +9,8 @@
 #include "Unit2.h"
 #include "application.h"
 #include "bitmap.h"
+#include "bitmap_sweep_host.h"
 #include "exceptions.h"
-#include "kaleidoscope_sweep.h"
 #include "pixel_index.h"
 #include "shared_state.h"
 
@@ -61,13 +61,13 @@ const TBitmap& NoiseSource(int sizeIndex)
 
 // The apex in the source's middle, the base edge turned a little: samples
 // inside and outside the source, writes over the whole kaleidoscope.
-void StartRender(const TBitmap& source)
+void StartRender(RenderState& render, const TBitmap& source)
 {
-    facetCount = kFacets;
-    centerX = static_cast<float>(source.Width() / 2);
-    centerY = static_cast<float>(source.Height() / 2);
-    rotation = 0.3f;
-    stopFlag = 0;
+    render.facetCount = kFacets;
+    render.centerX = static_cast<float>(source.Width() / 2);
+    render.centerY = static_cast<float>(source.Height() / 2);
+    render.rotation = 0.3f;
+    render.stopFlag = 0;
 }
 
 // Samples and pixel writes of one render, counted without painting.
@@ -97,35 +97,18 @@ void SetCounters(benchmark::State& state, int sourceWidth)
         counts.writes * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-class BitmapHost final : public SweepHost
-{
-public:
-    BitmapHost(TBitmap& source, TBitmap& target)
-        : source_(source)
-        , target_(target)
-    { }
-    TCanvas& SourceCanvas() override { return source_.Canvas; }
-    int SourceWidth() override { return source_.Width(); }
-    TCanvas& TargetCanvas() override { return target_.Canvas; }
-    int TargetWidth() override { return target_.Width(); }
-    int TargetHeight() override { return target_.Height(); }
-    void ProcessMessages() override { benchmark::ClobberMemory(); }
-
-private:
-    TBitmap& source_;
-    TBitmap& target_;
-};
-
 // The sweep over two bitmaps, through the canvas, as the batch tool runs it.
 void BM_SweepNoWindow(benchmark::State& state)
 {
     const TBitmap& noise = NoiseSource(static_cast<int>(state.range(0)));
     TBitmap source(noise);
     TBitmap target(source);
-    BitmapHost host(source, target);
+    BitmapSweepHost host(source, target);
+    host.onPump = [](int) { benchmark::ClobberMemory(); };
+    RenderState render;
     for (auto _ : state) {
-        StartRender(source);
-        RunKaleidoscopeSweep(host);
+        StartRender(render, source);
+        RunKaleidoscopeSweep(render, host);
         benchmark::DoNotOptimize(target.Bits());
     }
     SetCounters(state, source.Width());
@@ -279,9 +262,10 @@ void RunPlainLoop(benchmark::State& state, PlainLoop loop)
     }
     // The plain loop paints what the sweep paints.
     TBitmap swept(noise), sweptTarget(noise);
-    BitmapHost host(swept, sweptTarget);
-    StartRender(swept);
-    RunKaleidoscopeSweep(host);
+    BitmapSweepHost host(swept, sweptTarget);
+    RenderState render;
+    StartRender(render, swept);
+    RunKaleidoscopeSweep(render, host);
     if (!std::equal(target.begin(), target.end(), sweptTarget.Bits()))
         state.SkipWithError("the plain loop and the sweep paint different pictures");
     SetCounters(state, width);
@@ -362,22 +346,22 @@ void BM_SweepInWindow(benchmark::State& state)
         ResetSharedState();
         started = true;
     }
-    Application->CreateForm(Form1);
+    Application->CreateForm(shared.Form1);
     Application->CreateForm(Form2);
     const TBitmap& noise = NoiseSource(static_cast<int>(state.range(0)));
-    Form1->Image1->Picture().SetGraphic(std::make_unique<TBitmap>(noise));
-    Form1->CheckBox1->SetChecked(true);
-    Form1->Show();
-    Form1->Timer1->SetEnabled(false);
+    shared.Form1->Image1->Picture().SetGraphic(std::make_unique<TBitmap>(noise));
+    shared.Form1->CheckBox1->SetChecked(true);
+    shared.Form1->Show();
+    shared.Form1->Timer1->SetEnabled(false);
     Application->ProcessMessages();
 
     PumpClock clock;
     double maxGapMs = 0;
     long pumps = 0;
     for (auto _ : state) {
-        StartRender(noise);
+        StartRender(shared, noise);
         clock.Begin();
-        Form1->Kaleidoscope1Click(nullptr);
+        shared.Form1->Kaleidoscope1Click(nullptr);
         clock.End();
         maxGapMs
             = std::max(maxGapMs, std::chrono::duration<double, std::milli>(clock.maxGap).count());
@@ -386,7 +370,7 @@ void BM_SweepInWindow(benchmark::State& state)
     SetCounters(state, noise.Width());
     state.counters["max_pump_gap_ms"] = maxGapMs;
     state.counters["pumps"] = double(pumps);
-    Form1->Hide();
+    shared.Form1->Hide();
 }
 
 } // namespace

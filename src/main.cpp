@@ -9,7 +9,7 @@ int main()
     try {
         Application->Initialize();
         Application->SetTitle("Zentriscal");
-        Application->CreateForm(Form1);
+        Application->CreateForm(shared.Form1);
         Application->CreateForm(Form2);
         Application->Run();
     } catch (const Exception& failure) {

@@ -2,12 +2,12 @@
 // command line, with the program's own sweep and picture files, and no
 // window system.
 
-#include "batch_sweep_host.h"
+#include "bitmap_sweep_host.h"
 #include "exceptions.h"
 #include "picture.h"
 #include "progress_bar.h"
 #include "render_options.h"
-#include "shared_state.h"
+#include "render_state.h"
 
 #include <cstdio>
 #include <new>
@@ -29,24 +29,6 @@ int Fail(const std::string& message)
     return kExitFailure;
 }
 
-// Draws the progress bar at the sweep's pumps.
-class ProgressAtPumps final : public BatchSweepHost::PumpHook
-{
-public:
-    ProgressAtPumps(ProgressBar& bar, int sourceWidth)
-        : bar_(bar)
-        , lastRow_(sourceWidth / 2)
-    { }
-    void Pumped() override
-    {
-        bar_.Update(SweepFractionDone(sweepR, lastRow_), ProgressBar::Clock::now());
-    }
-
-private:
-    ProgressBar& bar_;
-    double lastRow_;
-};
-
 int Render(const RenderOptions& options)
 {
     // What the Kaleidoscope command finds right after a picture was loaded:
@@ -60,18 +42,23 @@ int Render(const RenderOptions& options)
     if (!sourceBitmap || !kaleidoscopeBitmap)
         throw EInvalidGraphic("Bitmap image is not valid");
 
-    // The shared state as the window leaves it when the render starts.
-    facetCount = options.facets;
-    centerX = options.apexX;
-    centerY = options.apexY;
-    rotation = options.rotation;
-    stopFlag = 0;
+    // The render state as the window leaves it when the render starts.
+    RenderState state;
+    state.facetCount = options.facets;
+    state.centerX = options.apexX;
+    state.centerY = options.apexY;
+    state.rotation = options.rotation;
+    state.stopFlag = 0;
 
     ProgressBar bar(stderr, ProgressBar::Clock::now());
-    ProgressAtPumps progress(bar, sourceBitmap->Width());
-    const bool showProgress = !options.quiet && isatty(STDERR_FILENO);
-    BatchSweepHost host(*sourceBitmap, *kaleidoscopeBitmap, showProgress ? &progress : nullptr);
-    RunKaleidoscopeSweep(host);
+    BitmapSweepHost host(*sourceBitmap, *kaleidoscopeBitmap);
+    if (!options.quiet && isatty(STDERR_FILENO)) {
+        const double lastRow = sourceBitmap->Width() / 2;
+        host.onPump = [&bar, &state, lastRow](int) {
+            bar.Update(SweepFractionDone(state.sweepR, lastRow), ProgressBar::Clock::now());
+        };
+    }
+    RunKaleidoscopeSweep(state, host);
     bar.Finish();
 
     kaleidoscope.SaveToFile(options.output);

@@ -248,7 +248,7 @@ void Monkey::Start()
     // Closing the main window ends the process; here it reports instead.
     ProcessEnder() = [](int exitCode) { throw ProcessEnded { exitCode }; };
 
-    Application->CreateForm(Form1);
+    Application->CreateForm(shared.Form1);
     Application->CreateForm(Form2);
     Application->ShowMainForm();
     Application->ProcessMessages();
@@ -266,8 +266,8 @@ void Monkey::Start()
             handler(sender);
         };
     };
-    counted(Form1->Kaleidoscope1->OnClick, renders_);
-    counted(Form1->LoadSave1->OnClick, pumpingHandlers_);
+    counted(shared.Form1->Kaleidoscope1->OnClick, renders_);
+    counted(shared.Form1->LoadSave1->OnClick, pumpingHandlers_);
     counted(Form2->Button1->OnClick, pumpingHandlers_);
     counted(Form2->Button2->OnClick, pumpingHandlers_);
 
@@ -322,27 +322,29 @@ void Monkey::Render(Where where)
                 },
                 Qt::QueuedConnection);
     }
-    ChooseMenu(Form1->Kaleidoscope1);
+    ChooseMenu(shared.Form1->Kaleidoscope1);
 }
 
 void Monkey::Mouse()
 {
-    QWindow* window = Form1->Window()->windowHandle();
+    QWindow* window = shared.Form1->Window()->windowHandle();
     if (!window)
         return;
     // Over the source picture, round its edges, or anywhere on the form.
-    const int width = Form1->Image1->Width();
-    const int height = Form1->Image1->Height();
+    const int width = shared.Form1->Image1->Width();
+    const int height = shared.Form1->Image1->Height();
     int x;
     int y;
     if (Chance(0.7)) {
-        x = Form1->Image1->Left() + std::uniform_int_distribution<int>(-4, width + 4)(random_);
-        y = Form1->Image1->Top() + std::uniform_int_distribution<int>(-4, height + 4)(random_);
+        x = shared.Form1->Image1->Left()
+            + std::uniform_int_distribution<int>(-4, width + 4)(random_);
+        y = shared.Form1->Image1->Top()
+            + std::uniform_int_distribution<int>(-4, height + 4)(random_);
     } else {
-        x = Pick(std::max(1, Form1->ClientArea()->width()));
-        y = Pick(std::max(1, Form1->ClientArea()->height()));
+        x = Pick(std::max(1, shared.Form1->ClientArea()->width()));
+        y = Pick(std::max(1, shared.Form1->ClientArea()->height()));
     }
-    const QPoint at = Form1->ClientArea()->mapTo(Form1->Window(), QPoint(x, y));
+    const QPoint at = shared.Form1->ClientArea()->mapTo(shared.Form1->Window(), QPoint(x, y));
     static constexpr std::array<Qt::MouseButton, 3> buttons { Qt::LeftButton, Qt::RightButton,
         Qt::MiddleButton };
     static constexpr std::array<const char*, 3> buttonNames { "left", "right", "middle" };
@@ -370,7 +372,7 @@ void Monkey::Mouse()
 
 void Monkey::MainWindowAction(Where where)
 {
-    TForm1* f = Form1;
+    TForm1* f = shared.Form1;
     const std::array<TMenuItem*, 8> facetItems { f->N61, f->N81, f->N101, f->N121, f->N141, f->N161,
         f->N181, f->N201 };
     switch (Pick(14)) {
@@ -408,7 +410,7 @@ void Monkey::MainWindowAction(Where where)
         break;
     case 9:
         Log("timer tick");
-        Dispatch([] { Form1->Timer1Timer(Form1->Timer1); });
+        Dispatch([] { shared.Form1->Timer1Timer(shared.Form1->Timer1); });
         break;
     case 10:
         if (where == Where::TopLevel && Chance(0.05))
@@ -484,7 +486,7 @@ void Monkey::CloseMainWindow()
     Log("close the main window");
     TCloseAction action = caFree;
     try {
-        Form1->FormClose(Form1, action);
+        shared.Form1->FormClose(shared.Form1, action);
         unexpected_.push_back("closing the main window did not end the process");
     } catch (const ProcessEnded& ended) {
         if (ended.exitCode != 0)
@@ -500,7 +502,7 @@ void Monkey::RandomAction(Where where)
         Application->ProcessMessages();
         return;
     }
-    if (Form1->Visible())
+    if (shared.Form1->Visible())
         MainWindowAction(where);
     else if (Form2->Visible())
         LoadSaveWindowAction();
@@ -510,19 +512,19 @@ std::string Monkey::Check()
 {
     if (!unexpected_.empty())
         return "a failure no person could have caused reached the display: " + unexpected_.front();
-    if (Form1->Visible() == Form2->Visible())
-        return std::string("windows visible: main ") + (Form1->Visible() ? "yes" : "no")
+    if (shared.Form1->Visible() == Form2->Visible())
+        return std::string("windows visible: main ") + (shared.Form1->Visible() ? "yes" : "no")
             + ", Load/Save " + (Form2->Visible() ? "yes" : "no");
-    if (Form1->Image1->Visible() == Form1->Image2->Visible())
+    if (shared.Form1->Image1->Visible() == shared.Form1->Image2->Visible())
         return "the main window shows both pictures or neither";
-    if (facetCount < 6 || facetCount > 20 || facetCount % 2 != 0)
-        return "facetCount is " + std::to_string(facetCount);
-    if (!(rotation >= 0.0f && rotation <= 6.2828f))
-        return "rotation is " + std::to_string(rotation);
-    if (stopFlag != 0 && stopFlag != 1)
-        return "stopFlag is " + std::to_string(stopFlag);
-    if (!(heldButton == 0.0f || heldButton == 1.0f || heldButton == 2.0f))
-        return "heldButton is " + std::to_string(heldButton);
+    if (shared.facetCount < 6 || shared.facetCount > 20 || shared.facetCount % 2 != 0)
+        return "facetCount is " + std::to_string(shared.facetCount);
+    if (!(shared.rotation >= 0.0f && shared.rotation <= 6.2828f))
+        return "rotation is " + std::to_string(shared.rotation);
+    if (shared.stopFlag != 0 && shared.stopFlag != 1)
+        return "stopFlag is " + std::to_string(shared.stopFlag);
+    if (!(shared.heldButton == 0.0f || shared.heldButton == 1.0f || shared.heldButton == 2.0f))
+        return "heldButton is " + std::to_string(shared.heldButton);
     return {};
 }
 
@@ -572,8 +574,9 @@ TEST(Monkey, RandomUseLeavesTheProgramSound)
     // file list's first folder, are there.
     fs::current_path(folder);
     monkey.Start();
-    std::string failure
-        = Form1->Visible() && !Form2->Visible() ? "" : "the main window is not shown at start";
+    std::string failure = shared.Form1->Visible() && !Form2->Visible()
+        ? ""
+        : "the main window is not shown at start";
     for (currentStep = 1; failure.empty() && currentStep <= steps; ++currentStep)
         if (!monkey.Step(failure))
             break;

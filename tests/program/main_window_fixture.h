@@ -93,18 +93,18 @@ protected:
         Application->HelpFile.clear();
         Application->OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
-        Application->CreateForm(Form1);
+        Application->CreateForm(shared.Form1);
         Application->CreateForm(Form2);
-        Record(Form1->OnShow, "FormShow");
-        Record(Form1->OnActivate, "FormActivate");
+        Record(shared.Form1->OnShow, "FormShow");
+        Record(shared.Form1->OnActivate, "FormActivate");
     }
 
     void TearDown() override
     {
         // The windows of one test stay out of the next one's way.
-        if (Form1) {
-            Form1->Timer1->SetEnabled(false);
-            Form1->Hide();
+        if (shared.Form1) {
+            shared.Form1->Timer1->SetEnabled(false);
+            shared.Form1->Hide();
         }
         if (Form2)
             Form2->Hide();
@@ -116,18 +116,24 @@ protected:
     void Start()
     {
         Application->ShowMainForm();
-        PumpUntil([] { return Form1->Window()->isActiveWindow(); });
+        PumpUntil([] { return shared.Form1->Window()->isActiveWindow(); });
         Application->ProcessMessages();
     }
 
     // Gives the source picture a bitmap, as a load does.
     static void SetSource(TBitmap bitmap)
     {
-        Form1->Image1->Picture().SetGraphic(std::make_unique<TBitmap>(std::move(bitmap)));
+        shared.Form1->Image1->Picture().SetGraphic(std::make_unique<TBitmap>(std::move(bitmap)));
     }
 
-    static bool SourceView() { return Form1->Image1->Visible() && !Form1->Image2->Visible(); }
-    static bool KaleidoscopeView() { return !Form1->Image1->Visible() && Form1->Image2->Visible(); }
+    static bool SourceView()
+    {
+        return shared.Form1->Image1->Visible() && !shared.Form1->Image2->Visible();
+    }
+    static bool KaleidoscopeView()
+    {
+        return !shared.Form1->Image1->Visible() && shared.Form1->Image2->Visible();
+    }
 
     std::vector<std::string> failures;
     std::vector<std::string> formEvents;

@@ -1,42 +1,13 @@
 #pragma once
 
 #include "bitmap.h"
-#include "kaleidoscope_sweep.h"
-#include "shared_state.h"
+#include "bitmap_sweep_host.h"
+#include "render_state.h"
 
 #include <cstdint>
-#include <functional>
 #include <random>
 
 namespace zentriscal::testing {
-
-// A window-less host over two bitmaps whose pump runs a test's hook.
-class BitmapSweepHost : public SweepHost
-{
-public:
-    BitmapSweepHost(TBitmap& source, TBitmap& target)
-        : source_(source)
-        , target_(target)
-    { }
-    TCanvas& SourceCanvas() override { return source_.Canvas; }
-    int SourceWidth() override { return source_.Width(); }
-    TCanvas& TargetCanvas() override { return target_.Canvas; }
-    int TargetWidth() override { return target_.Width(); }
-    int TargetHeight() override { return target_.Height(); }
-    void ProcessMessages() override
-    {
-        ++pumps;
-        if (onPump)
-            onPump(pumps);
-    }
-
-    int pumps = 0;
-    std::function<void(int pump)> onPump;
-
-private:
-    TBitmap& source_;
-    TBitmap& target_;
-};
 
 // A picture of random colours, so that every misplaced write shows.
 inline TBitmap NoisePicture(int width, int height, unsigned seed)
@@ -58,13 +29,13 @@ struct WedgeSettings
     int facets = 14;
 };
 
-inline void ApplySettings(const WedgeSettings& settings)
+inline void ApplySettings(RenderState& state, const WedgeSettings& settings)
 {
-    centerX = settings.apexX;
-    centerY = settings.apexY;
-    rotation = settings.turn;
-    facetCount = settings.facets;
-    stopFlag = 0;
+    state.centerX = settings.apexX;
+    state.centerY = settings.apexY;
+    state.rotation = settings.turn;
+    state.facetCount = settings.facets;
+    state.stopFlag = 0;
 }
 
 } // namespace zentriscal::testing

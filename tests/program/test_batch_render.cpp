@@ -157,9 +157,9 @@ protected:
 
     void TearDown() override
     {
-        if (Form1) {
-            Form1->Timer1->SetEnabled(false);
-            Form1->Hide();
+        if (shared.Form1) {
+            shared.Form1->Timer1->SetEnabled(false);
+            shared.Form1->Hide();
         }
         if (Form2)
             Form2->Hide();
@@ -198,27 +198,28 @@ TEST_P(BatchRenderMatchesWindow, PixelForPixel)
     ResetSharedState();
     Application->OnException
         = [this](const Exception& failure) { failures.push_back(failure.Message); };
-    Application->CreateForm(Form1);
+    Application->CreateForm(shared.Form1);
     Application->CreateForm(Form2);
-    Form1->Image1->Picture().LoadFromFile(source);
-    Form1->CheckBox1->SetChecked(true);
-    Form1->Show();
-    Form1->Timer1->SetEnabled(false);
-    centerX = c.apexX;
-    centerY = c.apexY;
-    rotation = c.turn;
-    facetCount = c.facets != 0 ? c.facets : 14;
-    Form1->Kaleidoscope1Click(nullptr);
-    Form1->Timer1->SetEnabled(false);
+    shared.Form1->Image1->Picture().LoadFromFile(source);
+    shared.Form1->CheckBox1->SetChecked(true);
+    shared.Form1->Show();
+    shared.Form1->Timer1->SetEnabled(false);
+    shared.centerX = c.apexX;
+    shared.centerY = c.apexY;
+    shared.rotation = c.turn;
+    shared.facetCount = c.facets != 0 ? c.facets : 14;
+    shared.Form1->Kaleidoscope1Click(nullptr);
+    shared.Form1->Timer1->SetEnabled(false);
     EXPECT_TRUE(failures.empty());
-    EXPECT_EQ(stopFlag, 0); // the render ran to its end
+    EXPECT_EQ(shared.stopFlag, 0); // the render ran to its end
 
     TPicture loaded;
     loaded.LoadFromFile(source);
-    EXPECT_TRUE(SamePicture(Form1->Image1->Picture(), loaded)) << "the source holds no outline";
+    EXPECT_TRUE(SamePicture(shared.Form1->Image1->Picture(), loaded))
+        << "the source holds no outline";
     TPicture batch;
     batch.LoadFromFile(File("kaleidoscope.bmp"));
-    EXPECT_TRUE(SamePicture(batch, Form1->Image2->Picture()));
+    EXPECT_TRUE(SamePicture(batch, shared.Form1->Image2->Picture()));
 }
 
 INSTANTIATE_TEST_SUITE_P(SourcesApexesTurnsAndFacets, BatchRenderMatchesWindow,

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace zentriscal;
@@ -14,7 +21,7 @@ namespace {
 class KaleidoscopeSweep : public ::testing::Test
 {
 protected:
-    void SetUp() override { ResetSharedState(); }
+    RenderState state;
 };
 
 } // namespace
@@ -42,8 +49,8 @@ TEST_F(KaleidoscopeSweep, WorkedExampleSampleLandsOnTheFourteenListedPixels)
     // The program's sweep paints the same picture, so its writes land there too.
     TBitmap painted(241, 97);
     BitmapSweepHost host(source, painted);
-    ApplySettings({ 100, 50, 0, 14 });
-    RunKaleidoscopeSweep(host);
+    ApplySettings(state, { 100, 50, 0, 14 });
+    RunKaleidoscopeSweep(state, host);
     EXPECT_TRUE(SamePicture(&painted, target));
 }
 
@@ -69,8 +76,8 @@ TEST_F(KaleidoscopeSweep, SampleReadsTheTruncatedSourcePosition)
 
     TBitmap painted(200, 120);
     BitmapSweepHost host(source, painted);
-    ApplySettings({ 60, 40, 0.5f, 14 });
-    RunKaleidoscopeSweep(host);
+    ApplySettings(state, { 60, 40, 0.5f, 14 });
+    RunKaleidoscopeSweep(state, host);
     EXPECT_TRUE(SamePicture(&painted, expected));
 }
 
@@ -80,15 +87,17 @@ struct SweepCase
     WedgeSettings wedge;
 };
 
-class SweepMatchesReference : public ::testing::TestWithParam<SweepCase>
+// Every case is painted both ways a row can be painted: a few samples at a
+// time, and one sample after the other.
+class SweepMatchesReference : public ::testing::TestWithParam<std::tuple<SweepCase, SweepRows>>
 {
 protected:
-    void SetUp() override { ResetSharedState(); }
+    RenderState state;
 };
 
 TEST_P(SweepMatchesReference, PixelForPixel)
 {
-    const SweepCase& c = GetParam();
+    const auto& [c, rows] = GetParam();
     TBitmap source = NoisePicture(c.sourceWidth, c.sourceHeight, 7u + c.wedge.facets);
     TBitmap painted = NoisePicture(c.targetWidth, c.targetHeight, 99);
     ReferencePicture expected { c.targetWidth, c.targetHeight,
@@ -101,25 +110,30 @@ TEST_P(SweepMatchesReference, PixelForPixel)
     ReferenceKaleidoscope(ReferenceOf(source), expected, render);
 
     BitmapSweepHost host(source, painted);
-    ApplySettings(c.wedge);
-    RunKaleidoscopeSweep(host);
+    ApplySettings(state, c.wedge);
+    RunKaleidoscopeSweep(state, host, rows);
     EXPECT_TRUE(SamePicture(&painted, expected));
-    EXPECT_EQ(stopFlag, 0);
-    EXPECT_EQ(sweepR, static_cast<float>(c.sourceWidth / 2) + 0.5f);
+    EXPECT_EQ(state.stopFlag, 0);
+    EXPECT_EQ(state.sweepR, static_cast<float>(c.sourceWidth / 2) + 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(SourcesApexesTurnsAndFacets, SweepMatchesReference,
-    ::testing::Values(SweepCase { 241, 97, 241, 97, { 0, 0, 0, 14 } },
-        SweepCase { 241, 97, 241, 97, { 100, 50, 0, 14 } },
-        SweepCase { 320, 200, 320, 200, { 160.5f, 99, 1.3f, 6 } },
-        SweepCase { 320, 200, 320, 200, { 10, 190, 4.0212374f, 8 } },
-        SweepCase { 127, 301, 127, 301, { 63, 150, 2.5132737f, 10 } },
-        SweepCase { 200, 200, 200, 200, { -30, 240, 5.9690247f, 12 } },
-        SweepCase { 333, 111, 333, 111, { 166, 55, 0.06283184f, 16 } },
-        SweepCase { 256, 256, 256, 256, { 128, 128, 3.1415927f, 18 } },
-        SweepCase { 99, 151, 99, 151, { 49, 75, 6.2200522f, 20 } },
-        SweepCase { 1, 1, 1, 1, { 0, 0, 0, 14 } },
-        SweepCase { 240, 80, 101, 333, { 120, 40, 0.75f, 14 } }));
+    ::testing::Combine(::testing::Values(SweepCase { 241, 97, 241, 97, { 0, 0, 0, 14 } },
+                           SweepCase { 241, 97, 241, 97, { 100, 50, 0, 14 } },
+                           SweepCase { 320, 200, 320, 200, { 160.5f, 99, 1.3f, 6 } },
+                           SweepCase { 320, 200, 320, 200, { 10, 190, 4.0212374f, 8 } },
+                           SweepCase { 127, 301, 127, 301, { 63, 150, 2.5132737f, 10 } },
+                           SweepCase { 200, 200, 200, 200, { -30, 240, 5.9690247f, 12 } },
+                           SweepCase { 333, 111, 333, 111, { 166, 55, 0.06283184f, 16 } },
+                           SweepCase { 256, 256, 256, 256, { 128, 128, 3.1415927f, 18 } },
+                           SweepCase { 99, 151, 99, 151, { 49, 75, 6.2200522f, 20 } },
+                           SweepCase { 1, 1, 1, 1, { 0, 0, 0, 14 } },
+                           SweepCase { 240, 80, 101, 333, { 120, 40, 0.75f, 14 } }),
+        ::testing::Values(SweepRows::Batched, SweepRows::OneByOne)),
+    [](const ::testing::TestParamInfo<std::tuple<SweepCase, SweepRows>>& info) {
+        return std::to_string(info.index / 2)
+            + (std::get<1>(info.param) == SweepRows::Batched ? "_Batched" : "_OneByOne");
+    });
 
 TEST_F(KaleidoscopeSweep, CountsRowsAndPumpsBeforeEveryFifteenthRow)
 {
@@ -132,18 +146,18 @@ TEST_F(KaleidoscopeSweep, CountsRowsAndPumpsBeforeEveryFifteenthRow)
     // A width W gives 2 * (W / 2) + 1 rows.
     for (const Case c : { Case { 241, 16 }, Case { 240, 16 }, Case { 28, 1 }, Case { 14, 1 },
              Case { 13, 0 }, Case { 1, 0 } }) {
-        ResetSharedState();
+        state = {};
         TBitmap source(c.width, 10), painted(c.width, 10);
         BitmapSweepHost host(source, painted);
         std::vector<float> rowAtPump;
-        host.onPump = [&](int) { rowAtPump.push_back(sweepR); };
-        ApplySettings({});
-        RunKaleidoscopeSweep(host);
+        host.onPump = [&](int) { rowAtPump.push_back(state.sweepR); };
+        ApplySettings(state, {});
+        RunKaleidoscopeSweep(state, host);
         EXPECT_EQ(host.pumps, c.pumps) << "width " << c.width;
         for (std::size_t i = 0; i < rowAtPump.size(); ++i)
             EXPECT_EQ(rowAtPump[i], 0.5f * (15 * (i + 1) - 1)) << "pump " << i;
         // The last row is at r = width / 2 (integer halving).
-        EXPECT_EQ(sweepR, static_cast<float>(c.width / 2) + 0.5f);
+        EXPECT_EQ(state.sweepR, static_cast<float>(c.width / 2) + 0.5f);
     }
 }
 
@@ -151,18 +165,18 @@ TEST_F(KaleidoscopeSweep, StepAnglesAtFourteenAndEightFacets)
 {
     TBitmap source(2, 2), painted(2, 2);
     BitmapSweepHost host(source, painted);
-    ApplySettings({ 0, 0, 0, 14 });
-    RunKaleidoscopeSweep(host);
-    EXPECT_NEAR(wedgeSlope, 0.4816, 1e-4);
-    EXPECT_NEAR(stepCos, 0.6235, 1e-4);
-    EXPECT_NEAR(stepSin, 0.7818, 1e-4);
+    ApplySettings(state, { 0, 0, 0, 14 });
+    RunKaleidoscopeSweep(state, host);
+    EXPECT_NEAR(state.wedgeSlope, 0.4816, 1e-4);
+    EXPECT_NEAR(state.stepCos, 0.6235, 1e-4);
+    EXPECT_NEAR(state.stepSin, 0.7818, 1e-4);
 
-    ApplySettings({ 0, 0, 0, 8 });
-    RunKaleidoscopeSweep(host);
+    ApplySettings(state, { 0, 0, 0, 8 });
+    RunKaleidoscopeSweep(state, host);
     // 6.283184 falls a little short of a full turn: a tiny positive cosine.
-    EXPECT_GT(stepCos, 0.0f);
-    EXPECT_NEAR(stepCos, 3e-7, 1e-7);
-    EXPECT_EQ(stepSin, 1.0f);
+    EXPECT_GT(state.stepCos, 0.0f);
+    EXPECT_NEAR(state.stepCos, 3e-7, 1e-7);
+    EXPECT_EQ(state.stepSin, 1.0f);
 }
 
 TEST_F(KaleidoscopeSweep, ApexRowWritesOnlyTheCentrePixel)
@@ -172,8 +186,8 @@ TEST_F(KaleidoscopeSweep, ApexRowWritesOnlyTheCentrePixel)
     source.Canvas.Pixels[0][0] = RgbColour(1, 2, 3);
     TBitmap painted(9, 7);
     BitmapSweepHost host(source, painted);
-    ApplySettings({});
-    RunKaleidoscopeSweep(host);
+    ApplySettings(state, {});
+    RunKaleidoscopeSweep(state, host);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 9; ++x)
             EXPECT_EQ(
@@ -185,8 +199,8 @@ TEST_F(KaleidoscopeSweep, SamplesOutsideTheSourcePaintBlack)
     TBitmap source(50, 50); // white
     TBitmap painted(50, 50);
     BitmapSweepHost host(source, painted);
-    ApplySettings({ -1000, -1000, 0, 14 });
-    RunKaleidoscopeSweep(host);
+    ApplySettings(state, { -1000, -1000, 0, 14 });
+    RunKaleidoscopeSweep(state, host);
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 50; ++x)
             ASSERT_EQ(painted.Canvas.Pixels[x][y], clBlack);
@@ -196,7 +210,7 @@ TEST_F(KaleidoscopeSweep, StopSeenAtTheNextFacetStepEndsTheSweep)
 {
     TBitmap source = NoisePicture(241, 97, 3);
     for (const int stopAtPump : { 1, 5, 16 }) {
-        ResetSharedState();
+        state = {};
         ReferencePicture expected { 241, 97, std::vector<std::uint32_t>(241 * 97) };
         ReferenceRender render;
         render.onPump
@@ -207,13 +221,13 @@ TEST_F(KaleidoscopeSweep, StopSeenAtTheNextFacetStepEndsTheSweep)
         BitmapSweepHost host(source, painted);
         host.onPump = [&](int pump) {
             if (pump == stopAtPump)
-                stopFlag = 1;
+                state.stopFlag = 1;
         };
-        ApplySettings({});
-        RunKaleidoscopeSweep(host);
+        ApplySettings(state, {});
+        RunKaleidoscopeSweep(state, host);
         EXPECT_EQ(host.pumps, stopAtPump);
         EXPECT_TRUE(SamePicture(&painted, expected)) << "stop at pump " << stopAtPump;
-        EXPECT_EQ(stopFlag, 1);
+        EXPECT_EQ(state.stopFlag, 1);
     }
 }
 
@@ -222,9 +236,9 @@ TEST_F(KaleidoscopeSweep, StopBeforeTheFirstFacetStepLeavesTheKaleidoscopeBlack)
     TBitmap source = NoisePicture(40, 40, 5);
     TBitmap painted = NoisePicture(40, 40, 6);
     BitmapSweepHost host(source, painted);
-    ApplySettings({});
-    stopFlag = 1;
-    RunKaleidoscopeSweep(host);
+    ApplySettings(state, {});
+    state.stopFlag = 1;
+    RunKaleidoscopeSweep(state, host);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)
             ASSERT_EQ(painted.Canvas.Pixels[x][y], clBlack);
@@ -243,12 +257,12 @@ TEST_F(KaleidoscopeSweep, FacetCountChangedDuringTheSweepKeepsTheStartAngle)
 
     TBitmap painted(241, 97);
     BitmapSweepHost host(source, painted);
-    host.onPump = [](int pump) {
+    host.onPump = [this](int pump) {
         if (pump == 3)
-            facetCount = 6;
+            state.facetCount = 6;
     };
-    ApplySettings({});
-    RunKaleidoscopeSweep(host);
+    ApplySettings(state, {});
+    RunKaleidoscopeSweep(state, host);
     EXPECT_TRUE(SamePicture(&painted, expected));
 }
 
@@ -268,12 +282,12 @@ TEST_F(KaleidoscopeSweep, SecondSweepInsideThePumpLeavesTheFirstOneRowPastIt)
         if (nested)
             return;
         nested = true;
-        stopFlag = 0;
-        RunKaleidoscopeSweep(host);
+        state.stopFlag = 0;
+        RunKaleidoscopeSweep(state, host);
     };
-    ApplySettings({});
-    RunKaleidoscopeSweep(host);
-    EXPECT_EQ(sweepR, 31.0f); // the extra row at r = 30.5, then 0.5 past it
+    ApplySettings(state, {});
+    RunKaleidoscopeSweep(state, host);
+    EXPECT_EQ(state.sweepR, 31.0f); // the extra row at r = 30.5, then 0.5 past it
     // The extra row's samples lie beyond every row of the full sweep; all
     // other pixels are the second sweep's.
     long differing = 0;
@@ -282,4 +296,64 @@ TEST_F(KaleidoscopeSweep, SecondSweepInsideThePumpLeavesTheFirstOneRowPastIt)
             differing += (painted.Canvas.Pixels[x][y] != alone.rgb[std::size_t(y) * 61 + x]);
     EXPECT_GT(differing, 0);
     EXPECT_LT(differing, 61 * 2 * 7 * 2);
+}
+
+TEST(TwoRenderStates, RendersTakingTurnsRowByRowPaintWhatEachPaintsAlone)
+{
+    // Two renders on two threads, each with its own state and pictures, hand
+    // the turn to each other at every pump: their rows interleave, and each
+    // must paint exactly what it paints alone.
+    struct Render
+    {
+        TBitmap source;
+        WedgeSettings wedge;
+        std::unique_ptr<TBitmap> alone;
+        std::unique_ptr<TBitmap> together;
+    };
+    Render renders[2] = {
+        { NoisePicture(241, 97, 21), { 100, 50, 0.4f, 14 }, nullptr, nullptr },
+        { NoisePicture(199, 150, 22), { 20, 140, 5.1f, 8 }, nullptr, nullptr },
+    };
+    for (Render& r : renders) {
+        r.alone = std::make_unique<TBitmap>(r.source.Width(), r.source.Height());
+        r.together = std::make_unique<TBitmap>(r.source.Width(), r.source.Height());
+        RenderState state;
+        BitmapSweepHost host(r.source, *r.alone);
+        ApplySettings(state, r.wedge);
+        RunKaleidoscopeSweep(state, host);
+    }
+
+    std::mutex mutex;
+    std::condition_variable turnChanged;
+    int turn = 0;
+    int done = 0;
+    const auto takeTurns = [&](int me) {
+        RenderState state;
+        BitmapSweepHost host(renders[me].source, *renders[me].together);
+        host.onPump = [&, me](int) {
+            std::unique_lock lock(mutex);
+            turn = 1 - me;
+            turnChanged.notify_all();
+            turnChanged.wait(lock, [&] { return turn == me || done > 0; });
+        };
+        {
+            std::unique_lock lock(mutex);
+            turnChanged.wait(lock, [&] { return turn == me; });
+        }
+        ApplySettings(state, renders[me].wedge);
+        RunKaleidoscopeSweep(state, host);
+        std::lock_guard lock(mutex);
+        ++done;
+        turn = 1 - me;
+        turnChanged.notify_all();
+    };
+    std::thread first(takeTurns, 0);
+    std::thread second(takeTurns, 1);
+    first.join();
+    second.join();
+
+    for (const Render& r : renders) {
+        const std::size_t pixels = std::size_t(r.alone->Width()) * r.alone->Height();
+        EXPECT_TRUE(std::equal(r.alone->Bits(), r.alone->Bits() + pixels, r.together->Bits()));
+    }
 }

@@ -82,16 +82,16 @@ TEST_F(LoadSaveWindow, TabOrderFollowsTheFormDescription)
 
 TEST_F(LoadSaveWindow, OpensMaximizedWithItsNormalBoundsAndHidesTheMainWindow)
 {
-    Form1->Show();
-    Form1->Timer1->SetEnabled(true);
-    stopFlag = 0;
+    shared.Form1->Show();
+    shared.Form1->Timer1->SetEnabled(true);
+    shared.stopFlag = 0;
     bool loadSaveShownDuringPump = true;
     OnNextPump([&] { loadSaveShownDuringPump = Form2->Visible(); });
 
     OpenWindow();
 
-    EXPECT_EQ(stopFlag, 1);
-    EXPECT_FALSE(Form1->Timer1->Enabled());
+    EXPECT_EQ(shared.stopFlag, 1);
+    EXPECT_FALSE(shared.Form1->Timer1->Enabled());
     EXPECT_FALSE(loadSaveShownDuringPump) << "messages are pumped before the window is shown";
     EXPECT_TRUE(OnlyLoadSaveShown());
     EXPECT_TRUE(Form2->Window()->isMaximized());
@@ -111,22 +111,22 @@ TEST_F(LoadSaveWindow, LoadReadsTheFileIntoTheSourceAndReturnsWithACopy)
     bool loadedDuringPump = true;
     OnNextPump([&] {
         statusDuringPump = Form2->Label1->Caption();
-        loadedDuringPump = Form1->Image1->Picture().Graphic() != nullptr;
+        loadedDuringPump = shared.Form1->Image1->Picture().Graphic() != nullptr;
     });
     // What the main window sees when it is shown.
     bool checkedAtShow = false, loadSaveVisibleAtShow = false, loadedAtShow = false;
     std::string statusAtShow;
-    const TNotifyEvent formShow = Form1->OnShow;
-    Form1->OnShow = [&](TObject* sender) {
-        checkedAtShow = Form1->CheckBox1->Checked();
+    const TNotifyEvent formShow = shared.Form1->OnShow;
+    shared.Form1->OnShow = [&](TObject* sender) {
+        checkedAtShow = shared.Form1->CheckBox1->Checked();
         loadSaveVisibleAtShow = Form2->Visible();
-        loadedAtShow = HoldsPattern(Form1->Image1->Picture().Bitmap(), 40, 25, 7);
+        loadedAtShow = HoldsPattern(shared.Form1->Image1->Picture().Bitmap(), 40, 25, 7);
         statusAtShow = Form2->Label1->Caption();
         formShow(sender);
     };
 
     Form2->Button1->Click();
-    Form1->OnShow = formShow;
+    shared.Form1->OnShow = formShow;
 
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(statusDuringPump, "Working!!");
@@ -138,46 +138,46 @@ TEST_F(LoadSaveWindow, LoadReadsTheFileIntoTheSourceAndReturnsWithACopy)
 
     EXPECT_TRUE(OnlyMainShown());
     EXPECT_EQ(Form2->Label1->Caption(), "Idle!!");
-    EXPECT_FALSE(Form1->CheckBox1->Checked());
-    EXPECT_TRUE(HoldsPattern(Form1->Image1->Picture().Bitmap(), 40, 25, 7));
-    EXPECT_EQ(Form1->Image1->Width(), 40);
-    EXPECT_EQ(Form1->Image1->Height(), 25);
-    EXPECT_TRUE(HoldsPattern(Form1->Image2->Picture().Bitmap(), 40, 25, 7));
-    EXPECT_EQ(Form1->Image2->Width(), 40);
-    EXPECT_EQ(Form1->Image2->Height(), 25);
-    EXPECT_EQ(outlineFresh, 1);
-    EXPECT_TRUE(Form1->Timer1->Enabled());
+    EXPECT_FALSE(shared.Form1->CheckBox1->Checked());
+    EXPECT_TRUE(HoldsPattern(shared.Form1->Image1->Picture().Bitmap(), 40, 25, 7));
+    EXPECT_EQ(shared.Form1->Image1->Width(), 40);
+    EXPECT_EQ(shared.Form1->Image1->Height(), 25);
+    EXPECT_TRUE(HoldsPattern(shared.Form1->Image2->Picture().Bitmap(), 40, 25, 7));
+    EXPECT_EQ(shared.Form1->Image2->Width(), 40);
+    EXPECT_EQ(shared.Form1->Image2->Height(), 25);
+    EXPECT_EQ(shared.outlineFresh, 1);
+    EXPECT_TRUE(shared.Form1->Timer1->Enabled());
 
     // A copy: drawing on the kaleidoscope leaves the source as it was.
-    Form1->Image2->Canvas().Pixels[0][0] = ~PatternColour(0, 0, 7) & 0xFFFFFF;
-    EXPECT_TRUE(HoldsPattern(Form1->Image1->Picture().Bitmap(), 40, 25, 7));
+    shared.Form1->Image2->Canvas().Pixels[0][0] = ~PatternColour(0, 0, 7) & 0xFFFFFF;
+    EXPECT_TRUE(HoldsPattern(shared.Form1->Image1->Picture().Bitmap(), 40, 25, 7));
 }
 
 TEST_F(LoadSaveWindow, LoadReplacesTheKaleidoscopeAndLeavesNoGhostOutline)
 {
     LoadSourceAndOpen(1);
     // An outline drawn on the old picture, far from where the next one goes.
-    pointerX = 5;
-    pointerY = 5;
-    DrawWedge();
-    ASSERT_EQ(outlineFresh, 0);
+    shared.pointerX = 5;
+    shared.pointerY = 5;
+    shared.Form1->DrawWedgeOnSource();
+    ASSERT_EQ(shared.outlineFresh, 0);
 
     WriteTestBmp(Path("next.bmp"), 90, 70, 2);
     Form2->Edit1->SetText(Path("next.bmp"));
     Form2->Button1->Click();
     ASSERT_TRUE(messages.empty());
-    EXPECT_TRUE(HoldsPattern(Form1->Image2->Picture().Bitmap(), 90, 70, 2));
-    pointerX = 60;
-    pointerY = 50;
-    DrawWedge();
-    const std::vector<std::uint32_t> drawn = PixelsOf(Form1->Image1->Picture().Bitmap());
+    EXPECT_TRUE(HoldsPattern(shared.Form1->Image2->Picture().Bitmap(), 90, 70, 2));
+    shared.pointerX = 60;
+    shared.pointerY = 50;
+    shared.Form1->DrawWedgeOnSource();
+    const std::vector<std::uint32_t> drawn = PixelsOf(shared.Form1->Image1->Picture().Bitmap());
 
     // The same outline drawn on a fresh copy of the file.
-    Form1->Image1->Picture().Assign(Form1->Image2->Picture());
-    outlineFresh = 1;
-    DrawWedge();
-    EXPECT_EQ(drawn, PixelsOf(Form1->Image1->Picture().Bitmap()));
-    EXPECT_NE(drawn, PixelsOf(Form1->Image2->Picture().Bitmap())) << "an outline was drawn";
+    shared.Form1->Image1->Picture().Assign(shared.Form1->Image2->Picture());
+    shared.outlineFresh = 1;
+    shared.Form1->DrawWedgeOnSource();
+    EXPECT_EQ(drawn, PixelsOf(shared.Form1->Image1->Picture().Bitmap()));
+    EXPECT_NE(drawn, PixelsOf(shared.Form1->Image2->Picture().Bitmap())) << "an outline was drawn";
 }
 
 // Ways of naming the same file in Edit1; each load must bring in its pixels.
@@ -214,7 +214,7 @@ TEST_P(LoadByName, LoadsThePicture)
     else
         Form2->Button1->Click();
     EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.front());
-    EXPECT_TRUE(HoldsPattern(Form1->Image1->Picture().Bitmap(), 33, 17, 4));
+    EXPECT_TRUE(HoldsPattern(shared.Form1->Image1->Picture().Bitmap(), 33, 17, 4));
     EXPECT_TRUE(OnlyMainShown());
     EXPECT_EQ(Form2->Label1->Caption(), "Idle!!");
 }
@@ -280,8 +280,9 @@ TEST_P(LoadFailure, IsShownAndChangesNothingButTheStatus)
 {
     const FailedLoad& c = GetParam();
     LoadSourceAndOpen();
-    const std::vector<std::uint32_t> source = PixelsOf(Form1->Image1->Picture().Bitmap());
-    const std::vector<std::uint32_t> kaleidoscope = PixelsOf(Form1->Image2->Picture().Bitmap());
+    const std::vector<std::uint32_t> source = PixelsOf(shared.Form1->Image1->Picture().Bitmap());
+    const std::vector<std::uint32_t> kaleidoscope
+        = PixelsOf(shared.Form1->Image2->Picture().Bitmap());
     const std::string text = c.prepare(folder);
     Form2->Edit1->SetText(text);
 
@@ -294,15 +295,15 @@ TEST_P(LoadFailure, IsShownAndChangesNothingButTheStatus)
     EXPECT_EQ(DisplayedMessage(messages.front()), shown);
     EXPECT_EQ(Form2->Label1->Caption(), "Working!!");
     EXPECT_TRUE(OnlyLoadSaveShown());
-    EXPECT_FALSE(Form1->CheckBox1->Checked());
+    EXPECT_FALSE(shared.Form1->CheckBox1->Checked());
     EXPECT_EQ(Form2->Edit1->Text(), text);
-    EXPECT_EQ(PixelsOf(Form1->Image1->Picture().Bitmap()), source);
-    EXPECT_EQ(PixelsOf(Form1->Image2->Picture().Bitmap()), kaleidoscope);
+    EXPECT_EQ(PixelsOf(shared.Form1->Image1->Picture().Bitmap()), source);
+    EXPECT_EQ(PixelsOf(shared.Form1->Image2->Picture().Bitmap()), kaleidoscope);
 
     // Back in the main window the kaleidoscope picture is still the old one.
     Form2->Button3->Click();
     EXPECT_TRUE(OnlyMainShown());
-    EXPECT_EQ(PixelsOf(Form1->Image2->Picture().Bitmap()), kaleidoscope);
+    EXPECT_EQ(PixelsOf(shared.Form1->Image2->Picture().Bitmap()), kaleidoscope);
     EXPECT_EQ(Form2->Label1->Caption(), "Working!!");
 }
 
@@ -347,7 +348,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadFailure,
 TEST_F(LoadSaveWindow, SaveWritesABitmapUnderExactlyTheNameGiven)
 {
     LoadSourceAndOpen(3);
-    const std::vector<std::uint32_t> kaleidoscope = PixelsOf(Form1->Image2->Picture().Bitmap());
+    const std::vector<std::uint32_t> kaleidoscope
+        = PixelsOf(shared.Form1->Image2->Picture().Bitmap());
     std::string statusDuringPump;
     OnNextPump([&] { statusDuringPump = Form2->Label1->Caption(); });
     Form2->Edit1->SetText(Path("result.jpg"));
@@ -372,13 +374,14 @@ TEST_F(LoadSaveWindow, SaveWritesABitmapUnderExactlyTheNameGiven)
     Form2->Edit1->SetText(Path("result.bmp"));
     Form2->Button1->Click();
     ASSERT_TRUE(messages.empty());
-    EXPECT_EQ(PixelsOf(Form1->Image1->Picture().Bitmap()), kaleidoscope);
+    EXPECT_EQ(PixelsOf(shared.Form1->Image1->Picture().Bitmap()), kaleidoscope);
 }
 
 TEST_F(LoadSaveWindow, SaveReplacesAnExistingFileWithoutAQuestion)
 {
     LoadSourceAndOpen(5);
-    const std::vector<std::uint32_t> kaleidoscope = PixelsOf(Form1->Image2->Picture().Bitmap());
+    const std::vector<std::uint32_t> kaleidoscope
+        = PixelsOf(shared.Form1->Image2->Picture().Bitmap());
     WriteTextFile(Path("old.bmp"), std::string(5000, 'x'));
     Form2->Edit1->SetText(Path("old.bmp"));
 
@@ -390,7 +393,7 @@ TEST_F(LoadSaveWindow, SaveReplacesAnExistingFileWithoutAQuestion)
     EXPECT_EQ(written.find("xxxx"), std::string::npos);
     Form2->Button1->Click();
     ASSERT_TRUE(messages.empty());
-    EXPECT_EQ(PixelsOf(Form1->Image1->Picture().Bitmap()), kaleidoscope);
+    EXPECT_EQ(PixelsOf(shared.Form1->Image1->Picture().Bitmap()), kaleidoscope);
 }
 
 // A save that cannot be carried out: the message shown, no file written, the
@@ -461,10 +464,11 @@ TEST_P(ReturnToMain, ShowsTheMainWindowAndKeepsTheKaleidoscope)
 {
     LoadSourceAndOpen();
     Form2->Label1->SetCaption("Idle!!");
-    const std::vector<std::uint32_t> kaleidoscope = PixelsOf(Form1->Image2->Picture().Bitmap());
+    const std::vector<std::uint32_t> kaleidoscope
+        = PixelsOf(shared.Form1->Image2->Picture().Bitmap());
     bool loadSaveVisibleAtShow = false;
-    const TNotifyEvent formShow = Form1->OnShow;
-    Form1->OnShow = [&](TObject* sender) {
+    const TNotifyEvent formShow = shared.Form1->OnShow;
+    shared.Form1->OnShow = [&](TObject* sender) {
         loadSaveVisibleAtShow = Form2->Visible();
         formShow(sender);
     };
@@ -473,15 +477,15 @@ TEST_P(ReturnToMain, ShowsTheMainWindowAndKeepsTheKaleidoscope)
         Form2->Close();
     else
         Form2->Button3->Click();
-    Form1->OnShow = formShow;
+    shared.Form1->OnShow = formShow;
 
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(loadSaveVisibleAtShow);
     EXPECT_TRUE(OnlyMainShown());
-    EXPECT_FALSE(Form1->CheckBox1->Checked());
-    EXPECT_EQ(PixelsOf(Form1->Image2->Picture().Bitmap()), kaleidoscope);
+    EXPECT_FALSE(shared.Form1->CheckBox1->Checked());
+    EXPECT_EQ(PixelsOf(shared.Form1->Image2->Picture().Bitmap()), kaleidoscope);
     EXPECT_EQ(Form2->Label1->Caption(), "Idle!!");
-    EXPECT_TRUE(Form1->Timer1->Enabled());
+    EXPECT_TRUE(shared.Form1->Timer1->Enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ReturnToMain, ::testing::Values(false, true),
@@ -537,20 +541,20 @@ TEST_F(LoadSaveWindow, EveryActionLeavesExactlyOneWindowInTheStateOfTheTable)
         { "Close box", [](LoadSaveWindow&) { Form2->Close(); }, false, "", 0 },
     };
     WriteTestBmp(Path("a.bmp"), 12, 9, 6);
-    Form1->Show();
+    shared.Form1->Show();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.action);
         const std::string statusBefore = Form2->Label1->Caption();
         const std::size_t messagesBefore = messages.size();
         row.run(*this);
         EXPECT_EQ(Form2->Visible(), row.loadSaveShown);
-        EXPECT_NE(Form1->Visible(), Form2->Visible()) << "exactly one window is shown";
-        EXPECT_FALSE(Form1->CheckBox1->Checked());
+        EXPECT_NE(shared.Form1->Visible(), Form2->Visible()) << "exactly one window is shown";
+        EXPECT_FALSE(shared.Form1->CheckBox1->Checked());
         EXPECT_EQ(Form2->Label1->Caption(), *row.status ? row.status : statusBefore);
         EXPECT_EQ(messages.size() - messagesBefore, std::size_t(row.messageCount));
         if (row.loadSaveShown) {
-            EXPECT_EQ(stopFlag, 1);
-            EXPECT_FALSE(Form1->Timer1->Enabled());
+            EXPECT_EQ(shared.stopFlag, 1);
+            EXPECT_FALSE(shared.Form1->Timer1->Enabled());
         }
     }
 }

@@ -138,7 +138,7 @@ TEST_F(Browsing, MouseDoubleClickOnAnUnselectedFileSelectsAndLoadsIt)
         1);
     EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.front());
     EXPECT_EQ(Form2->Edit1->Text(), folder + "/c.Bmp");
-    EXPECT_TRUE(HoldsPattern(Form1->Image1->Picture().Bitmap(), 8, 5, 3));
+    EXPECT_TRUE(HoldsPattern(shared.Form1->Image1->Picture().Bitmap(), 8, 5, 3));
     EXPECT_TRUE(OnlyMainShown());
     EXPECT_EQ(Form2->Label1->Caption(), "Idle!!");
 }

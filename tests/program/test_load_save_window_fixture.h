@@ -99,15 +99,15 @@ public:
         Application->Initialize();
         Application->OnException
             = [this](const Exception& failure) { messages.push_back(failure.Message); };
-        Application->CreateForm(Form1);
+        Application->CreateForm(shared.Form1);
         Application->CreateForm(Form2);
     }
 
     void TearDown() override
     {
         // The windows live on, like the program's: silence them.
-        Form1->Timer1->SetEnabled(false);
-        Form1->Hide();
+        shared.Form1->Timer1->SetEnabled(false);
+        shared.Form1->Hide();
         Form2->Hide();
         Application->OnException = nullptr;
         std::error_code error;
@@ -120,7 +120,7 @@ public:
     std::string Path(const std::string& name) const { return folder + "/" + name; }
 
     // The Load/Save command, as the menu runs it.
-    void OpenWindow() { Form1->LoadSave1->Click(); }
+    void OpenWindow() { shared.Form1->LoadSave1->Click(); }
 
     // A loaded source picture and a different kaleidoscope picture, with the
     // Load/Save window shown.
@@ -132,12 +132,12 @@ public:
         Form2->Button1->Click();
         ASSERT_TRUE(messages.empty());
         // The kaleidoscope picture differs from the source from here on.
-        Form1->Image2->Canvas().Pixels[3][4] = 0x123456;
+        shared.Form1->Image2->Canvas().Pixels[3][4] = 0x123456;
         OpenWindow();
     }
 
-    bool OnlyLoadSaveShown() const { return Form2->Visible() && !Form1->Visible(); }
-    bool OnlyMainShown() const { return Form1->Visible() && !Form2->Visible(); }
+    bool OnlyLoadSaveShown() const { return Form2->Visible() && !shared.Form1->Visible(); }
+    bool OnlyMainShown() const { return shared.Form1->Visible() && !Form2->Visible(); }
 
     std::string folder;
     std::vector<std::string> messages;

@@ -18,7 +18,7 @@ void StartProgram()
     Application->ForgetForms();
     Application->OnException = [](const Exception&) { std::exit(2); };
     Application->SetTitle("Zentriscal");
-    Application->CreateForm(Form1);
+    Application->CreateForm(shared.Form1);
     Application->CreateForm(Form2);
     Application->ShowMainForm();
     Application->ProcessMessages();
@@ -30,7 +30,7 @@ TEST(MainWindowCloseDeathTest, ClosingTheIdleWindowEndsTheProcessWithCodeZero)
     EXPECT_EXIT(
         {
             StartProgram();
-            Form1->Close();
+            shared.Form1->Close();
             std::exit(3); // the close returned: the process did not end
         },
         ::testing::ExitedWithCode(0), "");
@@ -42,10 +42,10 @@ TEST(MainWindowCloseDeathTest, ClosingDuringARenderEndsTheProcessWithCodeZero)
     EXPECT_EXIT(
         {
             StartProgram();
-            Form1->Kaleidoscope1->Action()->trigger();
+            shared.Form1->Kaleidoscope1->Action()->trigger();
             WhenPumped([] {
-                if (sweepR > 0 && !Form1->Image1->Visible())
-                    Form1->Close();
+                if (shared.sweepR > 0 && !shared.Form1->Image1->Visible())
+                    shared.Form1->Close();
                 std::exit(4); // the close returned, or the render was not running
             });
             Application->ProcessMessages();

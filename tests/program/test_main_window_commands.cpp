@@ -51,51 +51,54 @@ const StartState kStartStates[] = {
 
 CommandCase FacetItem(const char* name, TMenuItem* TForm1::*item, int count)
 {
-    return { name, [item] { Choose(Form1->*item); }, std::nullopt, View::Unchanged, std::nullopt,
-        [count] { EXPECT_EQ(facetCount, count); } };
+    return { name, [item] { Choose(shared.Form1->*item); }, std::nullopt, View::Unchanged,
+        std::nullopt, [count] { EXPECT_EQ(shared.facetCount, count); } };
 }
 
 std::vector<CommandCase> Commands()
 {
     std::vector<CommandCase> cases = {
-        { "Stop", [] { Choose(Form1->Stop1); }, 1, View::Unchanged, std::nullopt, nullptr },
-        { "ShowSource", [] { Choose(Form1->ShowSource1); }, 1, View::Source, true, nullptr },
-        { "ShowKaleid", [] { Choose(Form1->ShowKaleid1); }, std::nullopt, View::Kaleidoscope, false,
-            nullptr },
-        { "LoadSave", [] { Choose(Form1->LoadSave1); }, 1, View::Unchanged, false,
+        { "Stop", [] { Choose(shared.Form1->Stop1); }, 1, View::Unchanged, std::nullopt, nullptr },
+        { "ShowSource", [] { Choose(shared.Form1->ShowSource1); }, 1, View::Source, true, nullptr },
+        { "ShowKaleid", [] { Choose(shared.Form1->ShowKaleid1); }, std::nullopt, View::Kaleidoscope,
+            false, nullptr },
+        { "LoadSave", [] { Choose(shared.Form1->LoadSave1); }, 1, View::Unchanged, false,
             [] {
-                EXPECT_FALSE(Form1->Visible());
+                EXPECT_FALSE(shared.Form1->Visible());
                 EXPECT_TRUE(Form2->Visible());
             } },
-        { "Xfer2Source", [] { Choose(Form1->Xfer2Source1); }, std::nullopt, View::Unchanged,
+        { "Xfer2Source", [] { Choose(shared.Form1->Xfer2Source1); }, std::nullopt, View::Unchanged,
             std::nullopt,
             [] {
-                const TBitmap* source = Form1->Image1->Picture().Bitmap();
-                const TBitmap* kaleidoscope = Form1->Image2->Picture().Bitmap();
+                const TBitmap* source = shared.Form1->Image1->Picture().Bitmap();
+                const TBitmap* kaleidoscope = shared.Form1->Image2->Picture().Bitmap();
                 ASSERT_NE(source, nullptr);
                 ASSERT_NE(kaleidoscope, nullptr);
                 EXPECT_NE(source, kaleidoscope);
                 EXPECT_EQ(source->Width(), 90);
-                EXPECT_EQ(Form1->Image1->Width(), 90);
-                EXPECT_EQ(Form1->Image1->Height(), 70);
+                EXPECT_EQ(shared.Form1->Image1->Width(), 90);
+                EXPECT_EQ(shared.Form1->Image1->Height(), 70);
             } },
-        { "Help", [] { Choose(Form1->Help1); }, std::nullopt, View::Unchanged, std::nullopt,
+        { "Help", [] { Choose(shared.Form1->Help1); }, std::nullopt, View::Unchanged, std::nullopt,
             [] {
-                EXPECT_EQ(Application->HelpFile, std::string(startDir) + "/zentr.HLP");
+                EXPECT_EQ(Application->HelpFile, std::string(shared.startDir) + "/zentr.HLP");
                 EXPECT_TRUE(Application->HelpViewerVisible());
             } },
         // Outside Image1 (8, 1, 241 x 97); over the spot of Image2, which is
         // either hidden or disabled, so the window takes the input.
-        { "LeftClickOnTheWindow", [] { ClickAt(Form1, 130, 110); }, 1, View::Unchanged,
+        { "LeftClickOnTheWindow", [] { ClickAt(shared.Form1, 130, 110); }, 1, View::Unchanged,
             std::nullopt, nullptr },
         { "RightPressOnTheWindow",
             [] {
-                PressAt(Form1, 400, 300, Qt::RightButton);
-                ReleaseAt(Form1, 400, 300, Qt::RightButton);
+                PressAt(shared.Form1, 400, 300, Qt::RightButton);
+                ReleaseAt(shared.Form1, 400, 300, Qt::RightButton);
             },
             1, View::Unchanged, std::nullopt, nullptr },
         { "PointerMovingOverTheWindow",
-            [] { QTest::mouseMove(Form1->Window()->windowHandle(), InWindow(Form1, 400, 300)); },
+            [] {
+                QTest::mouseMove(
+                    shared.Form1->Window()->windowHandle(), InWindow(shared.Form1, 400, 300));
+            },
             std::nullopt, View::Unchanged, std::nullopt, nullptr },
     };
     cases.push_back(FacetItem("Facets6", &TForm1::N61, 6));
@@ -120,26 +123,26 @@ TEST_P(MainWindowCommand, ChangesStopViewAndTimerAsItShould)
     Start();
     // A kaleidoscope picture that is not the source's size, so that a copy
     // shows; a facet count that the facet items change.
-    Form1->Image2->Picture().SetGraphic(std::make_unique<TBitmap>(90, 70));
-    facetCount = state.kaleidoscopeView ? 14 : 10;
-    const int facetsBefore = facetCount;
-    stopFlag = state.stop;
-    Form1->Image1->SetVisible(!state.kaleidoscopeView);
-    Form1->Image2->SetVisible(state.kaleidoscopeView);
-    Form1->Timer1->SetEnabled(state.timer);
+    shared.Form1->Image2->Picture().SetGraphic(std::make_unique<TBitmap>(90, 70));
+    shared.facetCount = state.kaleidoscopeView ? 14 : 10;
+    const int facetsBefore = shared.facetCount;
+    shared.stopFlag = state.stop;
+    shared.Form1->Image1->SetVisible(!state.kaleidoscopeView);
+    shared.Form1->Image2->SetVisible(state.kaleidoscopeView);
+    shared.Form1->Timer1->SetEnabled(state.timer);
 
     command.issue();
 
-    EXPECT_EQ(stopFlag, command.stop.value_or(state.stop));
+    EXPECT_EQ(shared.stopFlag, command.stop.value_or(state.stop));
     const bool kaleidoscope = command.view == View::Unchanged ? state.kaleidoscopeView
                                                               : command.view == View::Kaleidoscope;
-    EXPECT_EQ(Form1->Image1->Visible(), !kaleidoscope);
-    EXPECT_EQ(Form1->Image2->Visible(), kaleidoscope);
-    EXPECT_EQ(Form1->Timer1->Enabled(), command.timer.value_or(state.timer));
+    EXPECT_EQ(shared.Form1->Image1->Visible(), !kaleidoscope);
+    EXPECT_EQ(shared.Form1->Image2->Visible(), kaleidoscope);
+    EXPECT_EQ(shared.Form1->Timer1->Enabled(), command.timer.value_or(state.timer));
     if (command.otherEffect)
         command.otherEffect();
     if (std::string(command.name).rfind("Facets", 0) != 0) {
-        EXPECT_EQ(facetCount, facetsBefore);
+        EXPECT_EQ(shared.facetCount, facetsBefore);
     }
     EXPECT_TRUE(failures.empty());
 }
@@ -155,30 +158,30 @@ using MainWindowPictures = MainWindowFixture;
 TEST_F(MainWindowPictures, ShowKaleidBeforeAnyLoadShowsAnEmptyPicture)
 {
     Start();
-    Choose(Form1->ShowKaleid1);
+    Choose(shared.Form1->ShowKaleid1);
 
-    EXPECT_TRUE(Form1->Image2->Visible());
-    EXPECT_FALSE(Form1->Image1->Visible());
-    EXPECT_EQ(Form1->Image2->Picture().Graphic(), nullptr);
-    EXPECT_EQ(Form1->Image2->Width(), 241);
-    EXPECT_EQ(Form1->Image2->Height(), 97);
+    EXPECT_TRUE(shared.Form1->Image2->Visible());
+    EXPECT_FALSE(shared.Form1->Image1->Visible());
+    EXPECT_EQ(shared.Form1->Image2->Picture().Graphic(), nullptr);
+    EXPECT_EQ(shared.Form1->Image2->Width(), 241);
+    EXPECT_EQ(shared.Form1->Image2->Height(), 97);
 }
 
 TEST_F(MainWindowPictures, Xfer2SourceOfAnEmptyKaleidoscopeEmptiesTheSourceButKeepsItsSize)
 {
     SetSource(TBitmap(160, 120));
     Start();
-    Form1->Timer1->SetEnabled(false);
-    ASSERT_EQ(Form1->Image2->Picture().Graphic(), nullptr);
+    shared.Form1->Timer1->SetEnabled(false);
+    ASSERT_EQ(shared.Form1->Image2->Picture().Graphic(), nullptr);
 
-    Choose(Form1->Xfer2Source1);
+    Choose(shared.Form1->Xfer2Source1);
 
-    EXPECT_EQ(Form1->Image1->Picture().Graphic(), nullptr);
-    EXPECT_EQ(Form1->Image1->Width(), 160);
-    EXPECT_EQ(Form1->Image1->Height(), 120);
+    EXPECT_EQ(shared.Form1->Image1->Picture().Graphic(), nullptr);
+    EXPECT_EQ(shared.Form1->Image1->Width(), 160);
+    EXPECT_EQ(shared.Form1->Image1->Height(), 120);
     // The next use of its canvas gives a blank white picture of that size.
-    TCanvas& canvas = Form1->Image1->Canvas();
-    const TBitmap* blank = Form1->Image1->Picture().Bitmap();
+    TCanvas& canvas = shared.Form1->Image1->Canvas();
+    const TBitmap* blank = shared.Form1->Image1->Picture().Bitmap();
     ASSERT_NE(blank, nullptr);
     EXPECT_EQ(blank->Width(), 160);
     EXPECT_EQ(blank->Height(), 120);
@@ -189,15 +192,15 @@ TEST_F(MainWindowPictures, Xfer2SourceOfAnEmptyKaleidoscopeEmptiesTheSourceButKe
 TEST_F(MainWindowPictures, Xfer2SourceAfterARenderGivesTheSourceAnIndependentCopy)
 {
     Start();
-    Choose(Form1->Kaleidoscope1);
-    Form1->Timer1->SetEnabled(false);
-    TBitmap* kaleidoscope = Form1->Image2->Picture().Bitmap();
+    Choose(shared.Form1->Kaleidoscope1);
+    shared.Form1->Timer1->SetEnabled(false);
+    TBitmap* kaleidoscope = shared.Form1->Image2->Picture().Bitmap();
     ASSERT_NE(kaleidoscope, nullptr);
     const TColor centre = kaleidoscope->Canvas.GetPixel(120, 48);
 
-    Choose(Form1->Xfer2Source1);
+    Choose(shared.Form1->Xfer2Source1);
 
-    TBitmap* source = Form1->Image1->Picture().Bitmap();
+    TBitmap* source = shared.Form1->Image1->Picture().Bitmap();
     ASSERT_NE(source, nullptr);
     ASSERT_NE(source, kaleidoscope);
     for (int y = 0; y < 97; ++y)
@@ -205,10 +208,10 @@ TEST_F(MainWindowPictures, Xfer2SourceAfterARenderGivesTheSourceAnIndependentCop
             ASSERT_EQ(source->Canvas.GetPixel(x, y), kaleidoscope->Canvas.GetPixel(x, y))
                 << x << ", " << y;
     // Drawing on either leaves the other as it was.
-    Form1->Image1->Canvas().Pixels[120][48] = 0x0000FF;
+    shared.Form1->Image1->Canvas().Pixels[120][48] = 0x0000FF;
     EXPECT_EQ(kaleidoscope->Canvas.GetPixel(120, 48), centre);
     const TColor corner = source->Canvas.GetPixel(10, 10);
-    Form1->Image2->Canvas().Pixels[10][10] = corner ^ 0x00FF00;
+    shared.Form1->Image2->Canvas().Pixels[10][10] = corner ^ 0x00FF00;
     EXPECT_EQ(source->Canvas.GetPixel(10, 10), corner);
     EXPECT_EQ(source->Canvas.GetPixel(120, 48), 0x0000FFu);
 }

@@ -90,7 +90,7 @@ TEST_F(HelpCommand, OpensTheStartDirectorysHelpFileFromItsTopEveryTime)
 
     for (int time = 0; time < 3; ++time) {
         SCOPED_TRACE(time);
-        Choose(Form1->Help1);
+        Choose(shared.Form1->Help1);
 
         EXPECT_EQ(Application->HelpFile, folder + "/zentr.HLP");
         ASSERT_TRUE(Application->HelpViewerVisible());
@@ -113,7 +113,7 @@ TEST_F(HelpCommand, AMissingHelpFileIsReportedByTheViewer)
 {
     StartIn(folder);
 
-    Choose(Form1->Help1);
+    Choose(shared.Form1->Help1);
 
     EXPECT_EQ(Application->HelpFile, folder + "/zentr.HLP");
     ASSERT_TRUE(Application->HelpViewerVisible());
@@ -142,10 +142,10 @@ TEST_P(HelpFromALongDirectory, KeepsTheDirectoryOnlyWhenItFits)
     StartIn(deep);
     ASSERT_EQ(WorkingDirectory(), deep);
 
-    Choose(Form1->Help1);
+    Choose(shared.Form1->Help1);
 
     const bool fits = length <= 259;
-    EXPECT_EQ(std::string(startDir), fits ? deep : "");
+    EXPECT_EQ(std::string(shared.startDir), fits ? deep : "");
     EXPECT_EQ(Application->HelpFile, (fits ? deep : "") + "/zentr.HLP");
     EXPECT_TRUE(Application->HelpViewerVisible());
     EXPECT_TRUE(failures.empty());
@@ -158,7 +158,7 @@ TEST_F(HelpCommand, TheShippedHelpFileTeachesEveryCommand)
 {
     StartIn(ZENTRISCAL_SOURCE_DIR);
 
-    Choose(Form1->Help1);
+    Choose(shared.Form1->Help1);
 
     const std::string shown = Application->HelpViewerText();
     ASSERT_EQ(shown.find("Cannot open"), std::string::npos) << shown;

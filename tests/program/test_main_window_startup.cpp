@@ -27,17 +27,17 @@ std::string WorkingDirectory()
 
 TEST_F(MainWindowStartUp, CreationSetsTheFlagsBeforeAnythingIsShown)
 {
-    EXPECT_EQ(Application->MainForm(), Form1);
+    EXPECT_EQ(Application->MainForm(), shared.Form1);
     EXPECT_EQ(Application->Title(), "Zentriscal");
-    EXPECT_EQ(stopFlag, 1);
-    EXPECT_EQ(facetCount, 14);
-    EXPECT_EQ(std::string(startDir), WorkingDirectory());
-    EXPECT_FALSE(Form1->Visible());
+    EXPECT_EQ(shared.stopFlag, 1);
+    EXPECT_EQ(shared.facetCount, 14);
+    EXPECT_EQ(std::string(shared.startDir), WorkingDirectory());
+    EXPECT_FALSE(shared.Form1->Visible());
     EXPECT_FALSE(Form2->Visible());
-    EXPECT_FALSE(Form1->Timer1->Enabled());
-    EXPECT_FALSE(Form1->CheckBox1->Checked());
-    EXPECT_TRUE(Form1->Image1->AutoSize());
-    EXPECT_TRUE(Form1->Image2->AutoSize());
+    EXPECT_FALSE(shared.Form1->Timer1->Enabled());
+    EXPECT_FALSE(shared.Form1->CheckBox1->Checked());
+    EXPECT_TRUE(shared.Form1->Image1->AutoSize());
+    EXPECT_TRUE(shared.Form1->Image2->AutoSize());
     EXPECT_TRUE(formEvents.empty());
 }
 
@@ -45,27 +45,44 @@ TEST_F(MainWindowStartUp, ShowsTheMaximizedMainWindowInTheSourceView)
 {
     Start();
 
-    EXPECT_EQ(Form1->Caption(), "Zentriscal");
-    EXPECT_TRUE(Form1->Visible());
-    EXPECT_TRUE(Form1->Window()->isMaximized());
+    EXPECT_EQ(shared.Form1->Caption(), "Zentriscal");
+    EXPECT_TRUE(shared.Form1->Visible());
+    EXPECT_TRUE(shared.Form1->Window()->isMaximized());
     EXPECT_FALSE(Form2->Visible());
     EXPECT_TRUE(SourceView());
-    EXPECT_EQ(Form1->Image1->Left(), 8);
-    EXPECT_EQ(Form1->Image1->Top(), 1);
-    EXPECT_EQ(Form1->Image1->Width(), 241);
-    EXPECT_EQ(Form1->Image1->Height(), 97);
-    EXPECT_EQ(Form1->Image1->Picture().Graphic(), nullptr);
-    EXPECT_EQ(Form1->Image2->Picture().Graphic(), nullptr);
+    EXPECT_EQ(shared.Form1->Image1->Left(), 8);
+    EXPECT_EQ(shared.Form1->Image1->Top(), 1);
+    EXPECT_EQ(shared.Form1->Image1->Width(), 241);
+    EXPECT_EQ(shared.Form1->Image1->Height(), 97);
+    // No picture is loaded. The wedge selector's timer runs from the show on,
+    // and a tick that came before this look drew the outline on the blank
+    // white picture that the first drawing creates: white and the outline's
+    // black, nothing else.
+    if (const TBitmap* blank = shared.Form1->Image1->Picture().Bitmap()) {
+        ASSERT_EQ(blank->Width(), 241);
+        ASSERT_EQ(blank->Height(), 97);
+        long outline = 0;
+        for (int y = 0; y < 97; ++y)
+            for (int x = 0; x < 241; ++x) {
+                const TColor pixel = blank->ScanLine(y)[x] & 0xFFFFFF;
+                EXPECT_TRUE(pixel == clWhite || pixel == clBlack) << x << "," << y;
+                outline += pixel == clBlack;
+            }
+        EXPECT_LE(outline, 2 * 40 + 2);
+    } else {
+        EXPECT_EQ(shared.Form1->Image1->Picture().Graphic(), nullptr);
+    }
+    EXPECT_EQ(shared.Form1->Image2->Picture().Graphic(), nullptr);
     // Both the show and the activate event sized the kaleidoscope picture.
-    EXPECT_EQ(Form1->Image2->Width(), 241);
-    EXPECT_EQ(Form1->Image2->Height(), 97);
-    EXPECT_FALSE(Form1->Image2->Enabled());
-    EXPECT_FALSE(Form1->CheckBox1->Visible());
-    EXPECT_FALSE(Form1->CheckBox1->Checked());
-    EXPECT_TRUE(Form1->Timer1->Enabled());
-    EXPECT_EQ(Form1->Timer1->Interval(), 1);
-    EXPECT_EQ(stopFlag, 1);
-    EXPECT_EQ(facetCount, 14);
+    EXPECT_EQ(shared.Form1->Image2->Width(), 241);
+    EXPECT_EQ(shared.Form1->Image2->Height(), 97);
+    EXPECT_FALSE(shared.Form1->Image2->Enabled());
+    EXPECT_FALSE(shared.Form1->CheckBox1->Visible());
+    EXPECT_FALSE(shared.Form1->CheckBox1->Checked());
+    EXPECT_TRUE(shared.Form1->Timer1->Enabled());
+    EXPECT_EQ(shared.Form1->Timer1->Interval(), 1);
+    EXPECT_EQ(shared.stopFlag, 1);
+    EXPECT_EQ(shared.facetCount, 14);
     ASSERT_GE(formEvents.size(), 2u);
     EXPECT_EQ(formEvents[0], "FormShow");
     EXPECT_EQ(formEvents[1], "FormActivate");
@@ -75,21 +92,21 @@ TEST_F(MainWindowStartUp, ShowsTheMaximizedMainWindowInTheSourceView)
 TEST_F(MainWindowStartUp, RestoringGivesTheNormalBounds)
 {
     Start();
-    ASSERT_TRUE(Form1->Window()->isMaximized());
-    EXPECT_NE(Form1->Window()->frameGeometry().topLeft(), QPoint(203, 120));
-    EXPECT_EQ(Form1->Left(), 203);
-    EXPECT_EQ(Form1->Width(), 435);
+    ASSERT_TRUE(shared.Form1->Window()->isMaximized());
+    EXPECT_NE(shared.Form1->Window()->frameGeometry().topLeft(), QPoint(203, 120));
+    EXPECT_EQ(shared.Form1->Left(), 203);
+    EXPECT_EQ(shared.Form1->Width(), 435);
 
-    Form1->Window()->showNormal();
+    shared.Form1->Window()->showNormal();
     Application->ProcessMessages();
 
     // The frame starts at (203, 120); the window inside it is 435 x 300.
-    EXPECT_EQ(Form1->Window()->frameGeometry().topLeft(), QPoint(203, 120));
-    EXPECT_EQ(Form1->Window()->size(), QSize(435, 300));
-    EXPECT_EQ(Form1->Left(), 203);
-    EXPECT_EQ(Form1->Top(), 120);
-    EXPECT_EQ(Form1->Width(), 435);
-    EXPECT_EQ(Form1->Height(), 300);
+    EXPECT_EQ(shared.Form1->Window()->frameGeometry().topLeft(), QPoint(203, 120));
+    EXPECT_EQ(shared.Form1->Window()->size(), QSize(435, 300));
+    EXPECT_EQ(shared.Form1->Left(), 203);
+    EXPECT_EQ(shared.Form1->Top(), 120);
+    EXPECT_EQ(shared.Form1->Width(), 435);
+    EXPECT_EQ(shared.Form1->Height(), 300);
 }
 
 TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithoutShortcuts)
@@ -100,7 +117,7 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithoutShortcuts
     const std::vector<std::string> facets = { "6", "8", "10", "12", "14", "16", "18", "20" };
 
     // What the window shows, not only what the form description says.
-    QMenuBar* menuBar = Form1->Window()->menuBar();
+    QMenuBar* menuBar = shared.Form1->Window()->menuBar();
     ASSERT_NE(menuBar, nullptr);
     const QList<QAction*> shown = menuBar->actions();
     ASSERT_EQ(shown.size(), static_cast<qsizetype>(bar.size()));
@@ -112,7 +129,7 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithoutShortcuts
         EXPECT_TRUE(action->isEnabled()) << bar[i];
         EXPECT_TRUE(action->isVisible()) << bar[i];
         EXPECT_EQ(action->menu() != nullptr, bar[i] == "facets?") << bar[i];
-        EXPECT_EQ(Form1->MainMenu1->Items(static_cast<int>(i))->Caption(), bar[i]);
+        EXPECT_EQ(shared.Form1->MainMenu1->Items(static_cast<int>(i))->Caption(), bar[i]);
     }
     ASSERT_NE(shown[2]->menu(), nullptr);
     const QList<QAction*> counts = shown[2]->menu()->actions();
@@ -127,16 +144,16 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithoutShortcuts
 TEST_F(MainWindowStartUp, ReturningToTheWindowRunsShowThenActivateAgain)
 {
     Start();
-    Choose(Form1->LoadSave1);
-    ASSERT_FALSE(Form1->Visible());
+    Choose(shared.Form1->LoadSave1);
+    ASSERT_FALSE(shared.Form1->Visible());
     formEvents.clear();
 
     Form2->Button3->Click();
-    PumpUntil([] { return Form1->Window()->isActiveWindow(); });
+    PumpUntil([] { return shared.Form1->Window()->isActiveWindow(); });
     Application->ProcessMessages();
 
-    EXPECT_TRUE(Form1->Visible());
-    EXPECT_TRUE(Form1->Window()->isMaximized());
+    EXPECT_TRUE(shared.Form1->Visible());
+    EXPECT_TRUE(shared.Form1->Window()->isMaximized());
     EXPECT_FALSE(Form2->Visible());
     ASSERT_GE(formEvents.size(), 2u);
     EXPECT_EQ(formEvents[0], "FormShow");
@@ -156,33 +173,33 @@ TEST_P(ShowingTheWindow, CopiesANewSourceOnlyWhenFlagged)
     Start();
     TBitmap kaleidoscope(50, 30);
     kaleidoscope.Canvas.Pixels[1][1] = 0x123456;
-    Form1->Image2->Picture().SetGraphic(std::make_unique<TBitmap>(kaleidoscope));
-    Choose(Form1->LoadSave1);
+    shared.Form1->Image2->Picture().SetGraphic(std::make_unique<TBitmap>(kaleidoscope));
+    Choose(shared.Form1->LoadSave1);
     TBitmap source(160, 120);
     source.Canvas.Pixels[5][6] = 0x00FF00;
     SetSource(source);
-    Form1->CheckBox1->SetChecked(newSource);
-    outlineFresh = 0;
+    shared.Form1->CheckBox1->SetChecked(newSource);
+    shared.outlineFresh = 0;
 
     Form2->Button3->Click();
 
-    EXPECT_TRUE(Form1->Visible());
-    EXPECT_TRUE(Form1->Timer1->Enabled());
-    EXPECT_FALSE(Form1->CheckBox1->Checked());
-    const TBitmap* shown = Form1->Image2->Picture().Bitmap();
+    EXPECT_TRUE(shared.Form1->Visible());
+    EXPECT_TRUE(shared.Form1->Timer1->Enabled());
+    EXPECT_FALSE(shared.Form1->CheckBox1->Checked());
+    const TBitmap* shown = shared.Form1->Image2->Picture().Bitmap();
     ASSERT_NE(shown, nullptr);
     if (newSource) {
-        EXPECT_EQ(Form1->Image2->Width(), 160);
-        EXPECT_EQ(Form1->Image2->Height(), 120);
+        EXPECT_EQ(shared.Form1->Image2->Width(), 160);
+        EXPECT_EQ(shared.Form1->Image2->Height(), 120);
         EXPECT_EQ(shown->Width(), 160);
         EXPECT_EQ(shown->Height(), 120);
         EXPECT_EQ(shown->Canvas.GetPixel(5, 6), 0x00FF00u);
-        EXPECT_NE(shown, Form1->Image1->Picture().Bitmap());
-        EXPECT_EQ(outlineFresh, 1);
+        EXPECT_NE(shown, shared.Form1->Image1->Picture().Bitmap());
+        EXPECT_EQ(shared.outlineFresh, 1);
     } else {
         EXPECT_EQ(shown->Width(), 50);
         EXPECT_EQ(shown->Canvas.GetPixel(1, 1), 0x123456u);
-        EXPECT_EQ(outlineFresh, 0);
+        EXPECT_EQ(shared.outlineFresh, 0);
     }
 }
 

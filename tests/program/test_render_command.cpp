@@ -36,10 +36,10 @@ protected:
         Start();
         // The wedge selector's ticks draw its outline into the source; keep
         // the source still so that the reference reads what the render reads.
-        Form1->Timer1->SetEnabled(false);
-        centerX = 60;
-        centerY = 40;
-        rotation = 0.5f;
+        shared.Form1->Timer1->SetEnabled(false);
+        shared.centerX = 60;
+        shared.centerY = 40;
+        shared.rotation = 0.5f;
     }
 
     // The reference render of the current source into a picture of Image2's
@@ -47,15 +47,15 @@ protected:
     // render's pump do.
     ReferencePicture Expected(std::function<void(int, ReferenceRender&)> onPump = nullptr)
     {
-        const ReferencePicture source = ReferenceOf(*Form1->Image1->Picture().Bitmap());
-        ReferencePicture target { Form1->Image2->Width(), Form1->Image2->Height(),
-            std::vector<std::uint32_t>(
-                std::size_t(Form1->Image2->Width()) * std::size_t(Form1->Image2->Height())) };
+        const ReferencePicture source = ReferenceOf(*shared.Form1->Image1->Picture().Bitmap());
+        ReferencePicture target { shared.Form1->Image2->Width(), shared.Form1->Image2->Height(),
+            std::vector<std::uint32_t>(std::size_t(shared.Form1->Image2->Width())
+                * std::size_t(shared.Form1->Image2->Height())) };
         ReferenceRender render;
-        render.apexX = centerX;
-        render.apexY = centerY;
-        render.turn = rotation;
-        render.facets = facetCount;
+        render.apexX = shared.centerX;
+        render.apexY = shared.centerY;
+        render.turn = shared.rotation;
+        render.facets = shared.facetCount;
         render.onPump = std::move(onPump);
         ReferenceKaleidoscope(source, target, render);
         return target;
@@ -75,11 +75,11 @@ TEST_F(RenderCommand, PaintsTheSweepIntoTheKaleidoscopePictureAndReturnsToTheSou
     const ReferencePicture expected = Expected();
     std::optional<Seen> seen;
     int pumpsSeen = 0;
-    Form1->Kaleidoscope1->Action()->trigger();
+    shared.Form1->Kaleidoscope1->Action()->trigger();
     // Runs inside the render's first pump (before its 15th row).
     WhenPumped([&] {
         ++pumpsSeen;
-        seen = Seen { KaleidoscopeView(), Form1->Timer1->Enabled(), stopFlag };
+        seen = Seen { KaleidoscopeView(), shared.Form1->Timer1->Enabled(), shared.stopFlag };
     });
     Application->ProcessMessages();
 
@@ -89,13 +89,13 @@ TEST_F(RenderCommand, PaintsTheSweepIntoTheKaleidoscopePictureAndReturnsToTheSou
     EXPECT_FALSE(seen->timerOn);
     EXPECT_EQ(seen->stop, 0);
 
-    EXPECT_TRUE(SamePicture(Form1->Image2->Picture().Bitmap(), expected));
-    EXPECT_EQ(Form1->Image2->Width(), Form1->Image1->Width());
-    EXPECT_EQ(Form1->Image2->Height(), Form1->Image1->Height());
+    EXPECT_TRUE(SamePicture(shared.Form1->Image2->Picture().Bitmap(), expected));
+    EXPECT_EQ(shared.Form1->Image2->Width(), shared.Form1->Image1->Width());
+    EXPECT_EQ(shared.Form1->Image2->Height(), shared.Form1->Image1->Height());
     EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(Form1->Timer1->Enabled());
-    EXPECT_EQ(stopFlag, 0);
-    EXPECT_EQ(sweepR, 120.5f);
+    EXPECT_TRUE(shared.Form1->Timer1->Enabled());
+    EXPECT_EQ(shared.stopFlag, 0);
+    EXPECT_EQ(shared.sweepR, 120.5f);
     EXPECT_TRUE(failures.empty());
 }
 
@@ -103,11 +103,11 @@ TEST_F(RenderCommand, WithoutAnySourceRendersTheBlankSourceAroundTheCorner)
 {
     // Before any load the source is a blank white picture of Image1's size:
     // only the part of the wedge inside it is white, the rest black.
-    Form1->Image1->Picture().SetGraphic(nullptr);
-    centerX = centerY = rotation = 0;
-    Choose(Form1->Kaleidoscope1);
+    shared.Form1->Image1->Picture().SetGraphic(nullptr);
+    shared.centerX = shared.centerY = shared.rotation = 0;
+    Choose(shared.Form1->Kaleidoscope1);
 
-    const TBitmap* painted = Form1->Image2->Picture().Bitmap();
+    const TBitmap* painted = shared.Form1->Image2->Picture().Bitmap();
     ASSERT_NE(painted, nullptr);
     EXPECT_EQ(painted->Width(), 241);
     EXPECT_EQ(painted->Height(), 97);
@@ -140,94 +140,95 @@ TEST_P(RenderStoppedFromThePump, EndsAtTheNextFacetStep)
 {
     const ReferencePicture expected = Expected(
         [](int pump, ReferenceRender& render) { render.stop = render.stop || pump == 1; });
-    Form1->Kaleidoscope1->Action()->trigger();
+    shared.Form1->Kaleidoscope1->Action()->trigger();
     bool issued = false;
     WhenPumped([&] {
         EXPECT_EQ(KaleidoscopeView(), GetParam().kaleidoscopeViewWhenIssued);
         GetParam().issue();
-        EXPECT_EQ(stopFlag, 1);
+        EXPECT_EQ(shared.stopFlag, 1);
         issued = true;
     });
     Application->ProcessMessages();
 
     ASSERT_TRUE(issued);
-    EXPECT_TRUE(SamePicture(Form1->Image2->Picture().Bitmap(), expected));
+    EXPECT_TRUE(SamePicture(shared.Form1->Image2->Picture().Bitmap(), expected));
     // The render's closing steps ran after the command.
     EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(Form1->Timer1->Enabled());
-    EXPECT_EQ(stopFlag, 1);
-    EXPECT_EQ(sweepR, 7.0f); // the 15th row, r = 7, saw the stop
+    EXPECT_TRUE(shared.Form1->Timer1->Enabled());
+    EXPECT_EQ(shared.stopFlag, 1);
+    EXPECT_EQ(shared.sweepR, 7.0f); // the 15th row, r = 7, saw the stop
     EXPECT_TRUE(failures.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, RenderStoppedFromThePump,
     ::testing::Values(StopCase { "Stop",
                           [] {
-                              Form1->Stop1->Action()->trigger();
+                              shared.Form1->Stop1->Action()->trigger();
                               Application->ProcessMessages();
                           },
                           true },
         StopCase { "ShowSource",
             [] {
-                Form1->ShowSource1->Action()->trigger();
+                shared.Form1->ShowSource1->Action()->trigger();
                 Application->ProcessMessages();
-                EXPECT_TRUE(Form1->Image1->Visible());
-                EXPECT_FALSE(Form1->Image2->Visible());
+                EXPECT_TRUE(shared.Form1->Image1->Visible());
+                EXPECT_FALSE(shared.Form1->Image2->Visible());
             },
             true },
         // Image2 is disabled: the press and the click over it are the window's.
-        StopCase { "LeftClickOnTheKaleidoscopePicture", [] { ClickAt(Form1, 120, 48); }, true },
+        StopCase {
+            "LeftClickOnTheKaleidoscopePicture", [] { ClickAt(shared.Form1, 120, 48); }, true },
         StopCase { "RightPressOnTheKaleidoscopePicture",
             [] {
-                PressAt(Form1, 60, 20, Qt::RightButton);
-                ReleaseAt(Form1, 60, 20, Qt::RightButton);
+                PressAt(shared.Form1, 60, 20, Qt::RightButton);
+                ReleaseAt(shared.Form1, 60, 20, Qt::RightButton);
             },
             true },
-        StopCase { "PressOnTheEmptyWindow", [] { PressAt(Form1, 400, 300); }, true },
+        StopCase { "PressOnTheEmptyWindow", [] { PressAt(shared.Form1, 400, 300); }, true },
         StopCase { "MiddleClickOnTheEmptyWindow",
-            [] { ClickAt(Form1, 300, 150, Qt::MiddleButton); }, true }),
+            [] { ClickAt(shared.Form1, 300, 150, Qt::MiddleButton); }, true }),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RenderCommand, ClickOnTheKaleidoscopeRunsTheWindowsHandlersNotImage2Click)
 {
     int image2Clicks = 0, windowPresses = 0, windowClicks = 0;
-    Form1->Image2->OnClick = [&](TObject*) { ++image2Clicks; };
-    const TMouseEvent press = Form1->OnMouseDown;
-    Form1->OnMouseDown = [&](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    shared.Form1->Image2->OnClick = [&](TObject*) { ++image2Clicks; };
+    const TMouseEvent press = shared.Form1->OnMouseDown;
+    shared.Form1->OnMouseDown = [&](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         ++windowPresses;
         press(s, b, sh, x, y);
     };
-    const TNotifyEvent click = Form1->OnClick;
-    Form1->OnClick = [&](TObject* s) {
+    const TNotifyEvent click = shared.Form1->OnClick;
+    shared.Form1->OnClick = [&](TObject* s) {
         ++windowClicks;
         click(s);
     };
-    Choose(Form1->ShowKaleid1);
-    stopFlag = 0;
+    Choose(shared.Form1->ShowKaleid1);
+    shared.stopFlag = 0;
 
-    ClickAt(Form1, 100, 50);
+    ClickAt(shared.Form1, 100, 50);
 
     EXPECT_EQ(image2Clicks, 0);
     EXPECT_EQ(windowPresses, 1);
     EXPECT_EQ(windowClicks, 1);
-    EXPECT_EQ(stopFlag, 1);
+    EXPECT_EQ(shared.stopFlag, 1);
 }
 
 TEST_F(RenderCommand, ShowKaleidDuringARenderShowsThePictureBeingPaintedAndTheRenderGoesOn)
 {
     const ReferencePicture expected = Expected();
-    Form1->Kaleidoscope1->Action()->trigger();
+    shared.Form1->Kaleidoscope1->Action()->trigger();
     bool issued = false;
     WhenPumped([&] {
-        Form1->ShowKaleid1->Action()->trigger();
+        shared.Form1->ShowKaleid1->Action()->trigger();
         Application->ProcessMessages();
         EXPECT_TRUE(KaleidoscopeView());
-        EXPECT_FALSE(Form1->Timer1->Enabled());
-        EXPECT_EQ(stopFlag, 0);
+        EXPECT_FALSE(shared.Form1->Timer1->Enabled());
+        EXPECT_EQ(shared.stopFlag, 0);
         // The window shows the rows painted so far.
-        const TBitmap* painting = Form1->Image2->Picture().Bitmap();
+        const TBitmap* painting = shared.Form1->Image2->Picture().Bitmap();
         ASSERT_NE(painting, nullptr);
-        const QImage shown = OnScreen(Form1->Image2);
+        const QImage shown = OnScreen(shared.Form1->Image2);
         ASSERT_EQ(shown.width(), painting->Width());
         ASSERT_EQ(shown.height(), painting->Height());
         int differing = 0, painted = 0;
@@ -244,10 +245,10 @@ TEST_F(RenderCommand, ShowKaleidDuringARenderShowsThePictureBeingPaintedAndTheRe
     Application->ProcessMessages();
 
     ASSERT_TRUE(issued);
-    EXPECT_TRUE(SamePicture(Form1->Image2->Picture().Bitmap(), expected));
+    EXPECT_TRUE(SamePicture(shared.Form1->Image2->Picture().Bitmap(), expected));
     EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(Form1->Timer1->Enabled());
-    EXPECT_EQ(stopFlag, 0);
+    EXPECT_TRUE(shared.Form1->Timer1->Enabled());
+    EXPECT_EQ(shared.stopFlag, 0);
 }
 
 TEST_F(RenderCommand, FacetItemDuringARenderChangesTheCountAtOnceAndTheRenderGoesOn)
@@ -256,37 +257,37 @@ TEST_F(RenderCommand, FacetItemDuringARenderChangesTheCountAtOnceAndTheRenderGoe
         if (pump == 1)
             render.facets = 6;
     });
-    Form1->Kaleidoscope1->Action()->trigger();
+    shared.Form1->Kaleidoscope1->Action()->trigger();
     WhenPumped([&] {
-        Form1->N61->Action()->trigger();
+        shared.Form1->N61->Action()->trigger();
         Application->ProcessMessages();
-        EXPECT_EQ(facetCount, 6);
+        EXPECT_EQ(shared.facetCount, 6);
     });
     Application->ProcessMessages();
 
-    EXPECT_EQ(facetCount, 6);
-    EXPECT_TRUE(SamePicture(Form1->Image2->Picture().Bitmap(), expected));
+    EXPECT_EQ(shared.facetCount, 6);
+    EXPECT_TRUE(SamePicture(shared.Form1->Image2->Picture().Bitmap(), expected));
     EXPECT_TRUE(SourceView());
-    EXPECT_EQ(stopFlag, 0);
+    EXPECT_EQ(shared.stopFlag, 0);
 }
 
 TEST_F(RenderCommand, SecondRenderInsideTheFirstLeavesItOneFurtherRow)
 {
     // A square picture, so that the row r = 120.5 lands inside it.
     SetSource(NoisePicture(241, 241, 11));
-    Choose(Form1->LoadSave1);
+    Choose(shared.Form1->LoadSave1);
     Form2->Button3->Click();
-    Form1->Timer1->SetEnabled(false);
-    ASSERT_EQ(Form1->Image2->Height(), 241);
+    shared.Form1->Timer1->SetEnabled(false);
+    ASSERT_EQ(shared.Form1->Image2->Height(), 241);
     const ReferencePicture expected = Expected();
 
-    Form1->Kaleidoscope1->Action()->trigger();
+    shared.Form1->Kaleidoscope1->Action()->trigger();
     bool secondDone = false;
     WhenPumped([&] {
-        Form1->Kaleidoscope1->Action()->trigger();
+        shared.Form1->Kaleidoscope1->Action()->trigger();
         Application->ProcessMessages();
         // The second render ran to its end inside this pump.
-        EXPECT_EQ(sweepR, 120.5f);
+        EXPECT_EQ(shared.sweepR, 120.5f);
         EXPECT_TRUE(SourceView());
         secondDone = true;
     });
@@ -294,13 +295,13 @@ TEST_F(RenderCommand, SecondRenderInsideTheFirstLeavesItOneFurtherRow)
 
     ASSERT_TRUE(secondDone);
     // The first render painted the row r = 120.5 and then ended.
-    EXPECT_EQ(sweepR, 121.0f);
+    EXPECT_EQ(shared.sweepR, 121.0f);
     EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(Form1->Timer1->Enabled());
-    EXPECT_EQ(stopFlag, 0);
+    EXPECT_TRUE(shared.Form1->Timer1->Enabled());
+    EXPECT_EQ(shared.stopFlag, 0);
     // Inside that row's circle the picture is the second render's; on the
     // circle the further row shows.
-    const TBitmap* painted = Form1->Image2->Picture().Bitmap();
+    const TBitmap* painted = shared.Form1->Image2->Picture().Bitmap();
     ASSERT_NE(painted, nullptr);
     int insideDiffering = 0, rimDiffering = 0;
     for (int y = 0; y < 241; ++y)
@@ -318,25 +319,25 @@ TEST_F(RenderCommand, LoadSaveDuringARenderStopsItAndSwitchesWindows)
 {
     const ReferencePicture expected = Expected(
         [](int pump, ReferenceRender& render) { render.stop = render.stop || pump == 1; });
-    Form1->Kaleidoscope1->Action()->trigger();
+    shared.Form1->Kaleidoscope1->Action()->trigger();
     WhenPumped([&] {
-        Form1->LoadSave1->Action()->trigger();
+        shared.Form1->LoadSave1->Action()->trigger();
         Application->ProcessMessages();
-        EXPECT_FALSE(Form1->Visible());
+        EXPECT_FALSE(shared.Form1->Visible());
         EXPECT_TRUE(Form2->Visible());
-        EXPECT_FALSE(Form1->Timer1->Enabled());
-        EXPECT_EQ(stopFlag, 1);
+        EXPECT_FALSE(shared.Form1->Timer1->Enabled());
+        EXPECT_EQ(shared.stopFlag, 1);
     });
     Application->ProcessMessages();
 
-    EXPECT_TRUE(SamePicture(Form1->Image2->Picture().Bitmap(), expected));
-    EXPECT_FALSE(Form1->Visible());
+    EXPECT_TRUE(SamePicture(shared.Form1->Image2->Picture().Bitmap(), expected));
+    EXPECT_FALSE(shared.Form1->Visible());
     EXPECT_TRUE(Form2->Visible());
     // The render's closing steps ran on the hidden main window.
-    EXPECT_TRUE(Form1->Image1->Visible());
-    EXPECT_FALSE(Form1->Image2->Visible());
-    EXPECT_TRUE(Form1->Timer1->Enabled());
-    EXPECT_EQ(stopFlag, 1);
+    EXPECT_TRUE(shared.Form1->Image1->Visible());
+    EXPECT_FALSE(shared.Form1->Image2->Visible());
+    EXPECT_TRUE(shared.Form1->Timer1->Enabled());
+    EXPECT_EQ(shared.stopFlag, 1);
 }
 
 TEST_F(RenderCommand, Xfer2SourceDuringARenderGivesTheRestOfTheRenderTheNewSource)
@@ -346,24 +347,24 @@ TEST_F(RenderCommand, Xfer2SourceDuringARenderGivesTheRestOfTheRenderTheNewSourc
     const ReferencePicture atThePump = Expected(
         [](int pump, ReferenceRender& render) { render.stop = render.stop || pump == 1; });
     const ReferencePicture fromTheOldSource = Expected();
-    Form1->Kaleidoscope1->Action()->trigger();
+    shared.Form1->Kaleidoscope1->Action()->trigger();
     std::optional<TBitmap> copied;
     WhenPumped([&] {
-        Form1->Xfer2Source1->Action()->trigger();
+        shared.Form1->Xfer2Source1->Action()->trigger();
         Application->ProcessMessages();
-        ASSERT_NE(Form1->Image1->Picture().Bitmap(), nullptr);
-        copied.emplace(*Form1->Image1->Picture().Bitmap());
+        ASSERT_NE(shared.Form1->Image1->Picture().Bitmap(), nullptr);
+        copied.emplace(*shared.Form1->Image1->Picture().Bitmap());
     });
     Application->ProcessMessages();
 
     ASSERT_TRUE(copied.has_value());
     EXPECT_TRUE(SamePicture(&*copied, atThePump));
     // The render only read the new source, and went on painting its own.
-    EXPECT_TRUE(SamePicture(Form1->Image1->Picture().Bitmap(), atThePump));
-    EXPECT_FALSE(SamePicture(Form1->Image2->Picture().Bitmap(), atThePump));
-    EXPECT_FALSE(SamePicture(Form1->Image2->Picture().Bitmap(), fromTheOldSource));
+    EXPECT_TRUE(SamePicture(shared.Form1->Image1->Picture().Bitmap(), atThePump));
+    EXPECT_FALSE(SamePicture(shared.Form1->Image2->Picture().Bitmap(), atThePump));
+    EXPECT_FALSE(SamePicture(shared.Form1->Image2->Picture().Bitmap(), fromTheOldSource));
     EXPECT_TRUE(SourceView());
-    EXPECT_EQ(stopFlag, 0);
+    EXPECT_EQ(shared.stopFlag, 0);
 }
 
 TEST_F(RenderCommand, FailureReachesTheStandardDisplayAndSkipsTheClosingSteps)
@@ -376,18 +377,18 @@ TEST_F(RenderCommand, FailureReachesTheStandardDisplayAndSkipsTheClosingSteps)
         int Height() const override { return 48; }
         std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<Drawing>(); }
     };
-    Form1->Image1->Picture().SetGraphic(std::make_unique<Drawing>());
-    Form1->Timer1->SetEnabled(true);
+    shared.Form1->Image1->Picture().SetGraphic(std::make_unique<Drawing>());
+    shared.Form1->Timer1->SetEnabled(true);
 
-    Choose(Form1->Kaleidoscope1);
+    Choose(shared.Form1->Kaleidoscope1);
 
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], "Can only modify an image if it contains a bitmap");
     EXPECT_TRUE(KaleidoscopeView());
-    EXPECT_FALSE(Form1->Timer1->Enabled());
-    EXPECT_EQ(stopFlag, 0);
+    EXPECT_FALSE(shared.Form1->Timer1->Enabled());
+    EXPECT_EQ(shared.stopFlag, 0);
     // The kaleidoscope was cleared to black before the source was read.
-    const TBitmap* painted = Form1->Image2->Picture().Bitmap();
+    const TBitmap* painted = shared.Form1->Image2->Picture().Bitmap();
     ASSERT_NE(painted, nullptr);
     EXPECT_EQ(painted->Canvas.GetPixel(120, 48), clBlack);
 }

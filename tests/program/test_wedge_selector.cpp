@@ -23,21 +23,21 @@ TEST_F(WedgeOutline, TheFirstTickDrawsItAtTheTopLeftCornerIntoABlankPicture)
 {
     Start();
     EXPECT_TRUE(timerWasOn);
-    EXPECT_EQ(Form1->Image1->Picture().Graphic(), nullptr);
+    EXPECT_EQ(shared.Form1->Image1->Picture().Graphic(), nullptr);
 
     Tick();
 
     ASSERT_TRUE(failures.empty()) << failures.front();
-    EXPECT_EQ(TruncToPixel(prevLeadX), 36);
-    EXPECT_EQ(TruncToPixel(prevLeadY), 17);
-    EXPECT_GT(prevLeadX, 36.0f);
-    EXPECT_GT(prevLeadY, 17.0f);
-    EXPECT_EQ(prevBaseX, 40.0f);
-    EXPECT_EQ(prevBaseY, 0.0f);
-    EXPECT_EQ(prevApexX, 0.0f);
-    EXPECT_EQ(prevApexY, 0.0f);
-    EXPECT_EQ(outlineAngle, WedgeAngle(14));
-    EXPECT_EQ(outlineFresh, 0);
+    EXPECT_EQ(TruncToPixel(shared.prevLeadX), 36);
+    EXPECT_EQ(TruncToPixel(shared.prevLeadY), 17);
+    EXPECT_GT(shared.prevLeadX, 36.0f);
+    EXPECT_GT(shared.prevLeadY, 17.0f);
+    EXPECT_EQ(shared.prevBaseX, 40.0f);
+    EXPECT_EQ(shared.prevBaseY, 0.0f);
+    EXPECT_EQ(shared.prevApexX, 0.0f);
+    EXPECT_EQ(shared.prevApexY, 0.0f);
+    EXPECT_EQ(shared.outlineAngle, WedgeAngle(14));
+    EXPECT_EQ(shared.outlineFresh, 0);
     // White with exactly the two edges complemented; the apex pixel and its
     // right neighbour, covered by both edges, stay white.
     EXPECT_TRUE(SamePixels(Source(), WhiteWithEdges(241, 97, 0, 0, 36, 17, 40, 0)));
@@ -62,12 +62,12 @@ TEST_F(WedgeOutline, AQuarterTurnAtTheCentrePointsTheBaseEdgeStraightDown)
     Ticks(25);
     Release(Qt::RightButton, 100, 50);
 
-    EXPECT_EQ(pointerX, 100.0f);
-    EXPECT_EQ(pointerY, 50.0f);
-    EXPECT_EQ(TruncToPixel(prevBaseX), 100);
-    EXPECT_EQ(TruncToPixel(prevBaseY), 90);
-    EXPECT_EQ(TruncToPixel(prevLeadX), 82);
-    EXPECT_EQ(TruncToPixel(prevLeadY), 86);
+    EXPECT_EQ(shared.pointerX, 100.0f);
+    EXPECT_EQ(shared.pointerY, 50.0f);
+    EXPECT_EQ(TruncToPixel(shared.prevBaseX), 100);
+    EXPECT_EQ(TruncToPixel(shared.prevBaseY), 90);
+    EXPECT_EQ(TruncToPixel(shared.prevLeadX), 82);
+    EXPECT_EQ(TruncToPixel(shared.prevLeadY), 86);
     EXPECT_TRUE(SamePixels(Source(), WhiteWithEdges(241, 97, 100, 50, 82, 86, 100, 90)));
     EXPECT_TRUE(failures.empty());
 }
@@ -77,7 +77,7 @@ TEST_F(WedgeOutline, EachTurningTickAddsAHundredthOfTheFullTurnAndAHundredComeBa
     Start();
     Move(60, 40);
     Press(Qt::RightButton, 60, 40);
-    EXPECT_EQ(heldButton, 1.0f);
+    EXPECT_EQ(shared.heldButton, 1.0f);
     float expected = 0;
     for (int tick = 1; tick <= 350; ++tick) {
         Tick();
@@ -85,25 +85,25 @@ TEST_F(WedgeOutline, EachTurningTickAddsAHundredthOfTheFullTurnAndAHundredComeBa
             static_cast<long double>(expected) + static_cast<long double>(0.06283184));
         if (static_cast<long double>(expected) > 6.2828L)
             expected = 0;
-        ASSERT_EQ(rotation, expected) << "tick " << tick;
-        ASSERT_LE(rotation, 6.2828f) << "tick " << tick;
+        ASSERT_EQ(shared.rotation, expected) << "tick " << tick;
+        ASSERT_LE(shared.rotation, 6.2828f) << "tick " << tick;
         if (tick == 1) {
-            EXPECT_EQ(rotation, 0.06283184f);
+            EXPECT_EQ(shared.rotation, 0.06283184f);
         }
         if (tick % 100 == 0) {
-            EXPECT_EQ(rotation, 0.0f) << "tick " << tick;
+            EXPECT_EQ(shared.rotation, 0.0f) << "tick " << tick;
         } else {
-            EXPECT_GT(rotation, 0.0f) << "tick " << tick;
+            EXPECT_GT(shared.rotation, 0.0f) << "tick " << tick;
         }
     }
     // The picture holds the outline of the last rotation alone.
-    EXPECT_TRUE(
-        SamePixels(Source(), WithOutline(WhitePixels(241, 97), OutlineAt(60, 40, rotation, 14))));
+    EXPECT_TRUE(SamePixels(
+        Source(), WithOutline(WhitePixels(241, 97), OutlineAt(60, 40, shared.rotation, 14))));
 }
 
 TEST_F(WedgeOutline, TicksWhileNothingMovesLeaveThePictureUnchanged)
 {
-    Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 3));
+    shared.Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 3));
     const Pixels original = PixelsOf(*Source());
     Start();
     Move(120, 30);
@@ -126,19 +126,19 @@ TEST_F(WedgeOutline, ANewFacetCountRedrawsTheOutlineAndErasesTheOldOneExactly)
     const Item items[] = { { &TForm1::N201, 20 }, { &TForm1::N61, 6 }, { &TForm1::N121, 12 },
         { &TForm1::N81, 8 }, { &TForm1::N181, 18 }, { &TForm1::N101, 10 }, { &TForm1::N161, 16 },
         { &TForm1::N141, 14 } };
-    Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 11));
+    shared.Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 11));
     const Pixels original = PixelsOf(*Source());
     Start();
     Move(37, 61);
     Press(Qt::RightButton, 37, 61);
     Ticks(7);
-    const float turn = rotation;
+    const float turn = shared.rotation;
     Release(Qt::RightButton, 37, 61);
     for (const Item& item : items) {
-        Choose(Form1->*(item.item));
-        EXPECT_EQ(facetCount, item.facets);
+        Choose(shared.Form1->*(item.item));
+        EXPECT_EQ(shared.facetCount, item.facets);
         Tick();
-        EXPECT_EQ(outlineAngle, WedgeAngle(item.facets)) << item.facets;
+        EXPECT_EQ(shared.outlineAngle, WedgeAngle(item.facets)) << item.facets;
         EXPECT_TRUE(
             SamePixels(Source(), WithOutline(original, OutlineAt(37, 61, turn, item.facets))))
             << item.facets << " facets";

@@ -179,7 +179,7 @@ protected:
         Application->SetTitle("Zentriscal");
         Application->OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
-        Application->CreateForm(Form1);
+        Application->CreateForm(shared.Form1);
         Application->CreateForm(Form2);
     }
 
@@ -188,8 +188,8 @@ protected:
         for (Qt::MouseButton button : { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton })
             if (held & button)
                 Release(button, 0, 0);
-        Form1->Timer1->SetEnabled(false);
-        Form1->Hide();
+        shared.Form1->Timer1->SetEnabled(false);
+        shared.Form1->Hide();
         Form2->Hide();
         Application->ProcessMessages();
         Application->OnException = nullptr;
@@ -199,8 +199,8 @@ protected:
     // event runs inside), then takes the ticks off the clock.
     void Start()
     {
-        Form1->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Window()));
+        shared.Form1->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shared.Form1->Window()));
         QuietClock();
         // The toolkit drops a move to where the pointer already is, and the
         // last test's window stood where this one stands: park the pointer
@@ -211,12 +211,12 @@ protected:
     // The timer stays as the program set it; only the clock's ticks stop.
     static void QuietClock()
     {
-        timerWasOn = Form1->Timer1->Enabled();
-        Form1->Timer1->SetEnabled(false);
+        timerWasOn = shared.Form1->Timer1->Enabled();
+        shared.Form1->Timer1->SetEnabled(false);
     }
 
     // One tick of Timer1, raised as the timer raises it.
-    static void Tick() { Fire(Form1->Timer1->OnTimer, Form1->Timer1); }
+    static void Tick() { Fire(shared.Form1->Timer1->OnTimer, shared.Form1->Timer1); }
     static void Ticks(int n)
     {
         for (int i = 0; i < n; ++i)
@@ -229,10 +229,10 @@ protected:
     // main window.
     static QPoint InWindow(int x, int y)
     {
-        return Form1->ClientArea()->mapTo(
-            Form1->Window(), QPoint(Form1->Image1->Left() + x, Form1->Image1->Top() + y));
+        return shared.Form1->ClientArea()->mapTo(shared.Form1->Window(),
+            QPoint(shared.Form1->Image1->Left() + x, shared.Form1->Image1->Top() + y));
     }
-    static QWindow* Window() { return Form1->Window()->windowHandle(); }
+    static QWindow* Window() { return shared.Form1->Window()->windowHandle(); }
     void Move(int x, int y) { QTest::mouseMove(Window(), InWindow(x, y)); }
     void Press(Qt::MouseButton button, int x, int y)
     {
@@ -245,11 +245,12 @@ protected:
         held &= ~button;
     }
 
-    static const TBitmap* Source() { return Form1->Image1->Picture().Bitmap(); }
+    static const TBitmap* Source() { return shared.Form1->Image1->Picture().Bitmap(); }
     static Pixels SourcePixels() { return PixelsOf(*Source()); }
     static Outline Remembered()
     {
-        return Outline { prevApexX, prevApexY, prevLeadX, prevLeadY, prevBaseX, prevBaseY };
+        return Outline { shared.prevApexX, shared.prevApexY, shared.prevLeadX, shared.prevLeadY,
+            shared.prevBaseX, shared.prevBaseY };
     }
 
     std::vector<std::string> failures;

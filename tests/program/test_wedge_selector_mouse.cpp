@@ -29,23 +29,23 @@ TEST_P(WedgeApexPress, MovesTheRenderedApexAndDoesNotTurn)
 {
     Start();
     Move(30, 40);
-    stopFlag = 0;
+    shared.stopFlag = 0;
     Press(GetParam().button, 30, 40);
-    EXPECT_EQ(centerX, 30.0f);
-    EXPECT_EQ(centerY, 40.0f);
-    EXPECT_EQ(stopFlag, 1);
-    EXPECT_EQ(heldButton, GetParam().code);
+    EXPECT_EQ(shared.centerX, 30.0f);
+    EXPECT_EQ(shared.centerY, 40.0f);
+    EXPECT_EQ(shared.stopFlag, 1);
+    EXPECT_EQ(shared.heldButton, GetParam().code);
     // Dragging moves the outline, not the rendered apex.
     Move(35, 47);
     Ticks(3);
-    EXPECT_EQ(rotation, 0.0f);
-    EXPECT_EQ(pointerX, 35.0f);
-    EXPECT_EQ(pointerY, 47.0f);
-    EXPECT_EQ(centerX, 30.0f);
-    EXPECT_EQ(centerY, 40.0f);
+    EXPECT_EQ(shared.rotation, 0.0f);
+    EXPECT_EQ(shared.pointerX, 35.0f);
+    EXPECT_EQ(shared.pointerY, 47.0f);
+    EXPECT_EQ(shared.centerX, 30.0f);
+    EXPECT_EQ(shared.centerY, 40.0f);
     EXPECT_TRUE(SamePixels(Source(), WithOutline(WhitePixels(241, 97), OutlineAt(35, 47, 0, 14))));
     Release(GetParam().button, 35, 47);
-    EXPECT_EQ(heldButton, 0.0f);
+    EXPECT_EQ(shared.heldButton, 0.0f);
     EXPECT_TRUE(failures.empty());
 }
 
@@ -57,15 +57,15 @@ TEST_F(WedgeMouse, TheRightButtonTurnsTheWedgeWhileHeldOverTheSourcePicture)
     Start();
     Move(50, 20);
     Press(Qt::RightButton, 50, 20);
-    EXPECT_EQ(centerX, 50.0f);
-    EXPECT_EQ(centerY, 20.0f);
+    EXPECT_EQ(shared.centerX, 50.0f);
+    EXPECT_EQ(shared.centerY, 20.0f);
     Ticks(3);
     const float turned = TurnedOnce(TurnedOnce(TurnedOnce(0)));
-    EXPECT_EQ(rotation, turned);
+    EXPECT_EQ(shared.rotation, turned);
     Release(Qt::RightButton, 50, 20);
-    EXPECT_EQ(heldButton, 0.0f);
+    EXPECT_EQ(shared.heldButton, 0.0f);
     Ticks(2);
-    EXPECT_EQ(rotation, turned);
+    EXPECT_EQ(shared.rotation, turned);
     EXPECT_TRUE(
         SamePixels(Source(), WithOutline(WhitePixels(241, 97), OutlineAt(50, 20, turned, 14))));
 }
@@ -77,14 +77,14 @@ TEST_F(WedgeMouse, ALeftPressStopsTheTurningAndANewRightPressStartsItAgain)
     Press(Qt::RightButton, 50, 20);
     Tick();
     Press(Qt::LeftButton, 50, 20);
-    EXPECT_EQ(heldButton, 0.0f);
+    EXPECT_EQ(shared.heldButton, 0.0f);
     Ticks(2);
-    EXPECT_EQ(rotation, TurnedOnce(0));
+    EXPECT_EQ(shared.rotation, TurnedOnce(0));
     Release(Qt::LeftButton, 50, 20);
     Release(Qt::RightButton, 50, 20);
     Press(Qt::RightButton, 50, 20);
     Tick();
-    EXPECT_EQ(rotation, TurnedOnce(TurnedOnce(0)));
+    EXPECT_EQ(shared.rotation, TurnedOnce(TurnedOnce(0)));
 }
 
 TEST_F(WedgeMouse, ReleasingTheRightButtonOutsideTheSourcePictureStopsTheTurning)
@@ -96,14 +96,14 @@ TEST_F(WedgeMouse, ReleasingTheRightButtonOutsideTheSourcePictureStopsTheTurning
     // Held, the button keeps the input with the source picture: the outline
     // follows the pointer outside it, and the release is the picture's.
     Move(300, 120);
-    EXPECT_EQ(pointerX, 300.0f);
-    EXPECT_EQ(pointerY, 120.0f);
+    EXPECT_EQ(shared.pointerX, 300.0f);
+    EXPECT_EQ(shared.pointerY, 120.0f);
     Release(Qt::RightButton, 300, 120);
-    EXPECT_EQ(heldButton, 0.0f);
+    EXPECT_EQ(shared.heldButton, 0.0f);
     Ticks(3);
-    EXPECT_EQ(rotation, TurnedOnce(0));
-    EXPECT_TRUE(
-        SamePixels(Source(), WithOutline(WhitePixels(241, 97), OutlineAt(300, 120, rotation, 14))));
+    EXPECT_EQ(shared.rotation, TurnedOnce(0));
+    EXPECT_TRUE(SamePixels(
+        Source(), WithOutline(WhitePixels(241, 97), OutlineAt(300, 120, shared.rotation, 14))));
 }
 
 TEST_F(WedgeMouse, DraggingOutsideReportsNegativeCoordinatesAndClipsTheOutline)
@@ -112,8 +112,8 @@ TEST_F(WedgeMouse, DraggingOutsideReportsNegativeCoordinatesAndClipsTheOutline)
     Move(5, 5);
     Press(Qt::LeftButton, 5, 5);
     Move(-30, -12);
-    EXPECT_EQ(pointerX, -30.0f);
-    EXPECT_EQ(pointerY, -12.0f);
+    EXPECT_EQ(shared.pointerX, -30.0f);
+    EXPECT_EQ(shared.pointerY, -12.0f);
     const Pixels expected = WithOutline(WhitePixels(241, 97), OutlineAt(-30, -12, 0, 14));
     EXPECT_TRUE(SamePixels(Source(), expected));
     EXPECT_NE(expected.rgb, WhitePixels(241, 97).rgb); // part of the lead edge shows
@@ -128,8 +128,8 @@ TEST_F(WedgeMouse, MovesOutsideWithNoButtonHeldLeaveTheOutlineWhereItWas)
     for (auto [x, y] : { std::pair { 241, 50 }, std::pair { 280, 96 }, std::pair { 100, 97 },
              std::pair { -5, 30 } }) {
         Move(x, y);
-        EXPECT_EQ(pointerX, 100.0f) << x << "," << y;
-        EXPECT_EQ(pointerY, 50.0f) << x << "," << y;
+        EXPECT_EQ(shared.pointerX, 100.0f) << x << "," << y;
+        EXPECT_EQ(shared.pointerY, 50.0f) << x << "," << y;
     }
     Ticks(2);
     EXPECT_TRUE(SamePixels(Source(), drawn));
@@ -140,62 +140,62 @@ TEST_F(WedgeMouse, AHiddenSourcePictureReceivesNothingAndPressesStopARender)
 {
     Start();
     Move(10, 10);
-    Choose(Form1->ShowKaleid1);
-    ASSERT_FALSE(Form1->Image1->Visible());
+    Choose(shared.Form1->ShowKaleid1);
+    ASSERT_FALSE(shared.Form1->Image1->Visible());
     QuietClock();
     int formPresses = 0;
-    Form1->OnMouseDown = [&formPresses, handler = Form1->OnMouseDown](
-                             TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    shared.Form1->OnMouseDown = [&formPresses, handler = shared.Form1->OnMouseDown](
+                                    TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         ++formPresses;
         handler(s, b, sh, x, y);
     };
     // (3, 3) lies on the hidden source picture, beside the kaleidoscope one.
     for (Qt::MouseButton button : { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton }) {
-        stopFlag = 0;
+        shared.stopFlag = 0;
         Move(3, 3);
         Press(button, 3, 3);
         Move(4, 4);
         Release(button, 4, 4);
-        EXPECT_EQ(stopFlag, 1);
+        EXPECT_EQ(shared.stopFlag, 1);
     }
     EXPECT_EQ(formPresses, 3);
-    EXPECT_EQ(pointerX, 10.0f);
-    EXPECT_EQ(pointerY, 10.0f);
-    EXPECT_EQ(centerX, 0.0f);
-    EXPECT_EQ(centerY, 0.0f);
-    EXPECT_EQ(heldButton, 0.0f);
+    EXPECT_EQ(shared.pointerX, 10.0f);
+    EXPECT_EQ(shared.pointerY, 10.0f);
+    EXPECT_EQ(shared.centerX, 0.0f);
+    EXPECT_EQ(shared.centerY, 0.0f);
+    EXPECT_EQ(shared.heldButton, 0.0f);
 }
 
 TEST_F(WedgeMouse, PressesAndClicksOnTheDisabledKaleidoscopePictureAreTheWindows)
 {
     Start();
-    Choose(Form1->ShowKaleid1);
-    ASSERT_TRUE(Form1->Image2->Visible());
-    ASSERT_FALSE(Form1->Image2->Enabled());
+    Choose(shared.Form1->ShowKaleid1);
+    ASSERT_TRUE(shared.Form1->Image2->Visible());
+    ASSERT_FALSE(shared.Form1->Image2->Enabled());
     std::vector<std::string> calls;
-    Form1->OnMouseDown = [&calls, handler = Form1->OnMouseDown](
-                             TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    shared.Form1->OnMouseDown = [&calls, handler = shared.Form1->OnMouseDown](
+                                    TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         calls.push_back("FormMouseDown");
         handler(s, b, sh, x, y);
     };
-    Form1->OnClick = [&calls, handler = Form1->OnClick](TObject* s) {
+    shared.Form1->OnClick = [&calls, handler = shared.Form1->OnClick](TObject* s) {
         calls.push_back("FormClick");
         handler(s);
     };
-    Form1->Image2->OnClick = [&calls](TObject*) { calls.push_back("Image2Click"); };
+    shared.Form1->Image2->OnClick = [&calls](TObject*) { calls.push_back("Image2Click"); };
     // Image2 lies at (24, 24) of the window's client area; in source picture
     // pixels its inside starts at (16, 23).
-    stopFlag = 0;
+    shared.stopFlag = 0;
     Move(60, 50);
     Press(Qt::LeftButton, 60, 50);
     Release(Qt::LeftButton, 60, 50);
-    EXPECT_EQ(stopFlag, 1);
-    stopFlag = 0;
+    EXPECT_EQ(shared.stopFlag, 1);
+    shared.stopFlag = 0;
     Press(Qt::RightButton, 60, 50);
     Release(Qt::RightButton, 60, 50);
-    EXPECT_EQ(stopFlag, 1);
+    EXPECT_EQ(shared.stopFlag, 1);
     EXPECT_EQ(calls, (std::vector<std::string> { "FormMouseDown", "FormClick", "FormMouseDown" }));
-    EXPECT_EQ(centerX, 0.0f);
+    EXPECT_EQ(shared.centerX, 0.0f);
 }
 
 // Random input, replayed against a model of where the toolkit sends it and
@@ -273,12 +273,13 @@ TEST_F(WedgeMouse, RandomInputLeavesExactlyTheCurrentOutlineInThePicture)
 {
     const unsigned seed = 7031;
     std::mt19937 random(seed);
-    Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 5));
+    shared.Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 5));
     const Pixels original = SourcePixels();
     Start();
 
-    TMenuItem* const items[] = { Form1->N61, Form1->N81, Form1->N101, Form1->N121, Form1->N141,
-        Form1->N161, Form1->N181, Form1->N201 };
+    TMenuItem* const items[]
+        = { shared.Form1->N61, shared.Form1->N81, shared.Form1->N101, shared.Form1->N121,
+              shared.Form1->N141, shared.Form1->N161, shared.Form1->N181, shared.Form1->N201 };
     const int counts[] = { 6, 8, 10, 12, 14, 16, 18, 20 };
     const Qt::MouseButton buttons[] = { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton };
     WedgeInputModel model;
@@ -326,14 +327,14 @@ TEST_F(WedgeMouse, RandomInputLeavesExactlyTheCurrentOutlineInThePicture)
         const Pixels expected = model.drawn ? WithOutline(original, model.outline) : original;
         ASSERT_TRUE(SamePixels(Source(), expected))
             << "seed " << seed << ", step " << step << ": " << log.str();
-        ASSERT_EQ(pointerX, model.pointerX) << "seed " << seed << ", step " << step;
-        ASSERT_EQ(pointerY, model.pointerY) << "seed " << seed << ", step " << step;
-        ASSERT_EQ(centerX, model.centerX) << "seed " << seed << ", step " << step;
-        ASSERT_EQ(centerY, model.centerY) << "seed " << seed << ", step " << step;
-        ASSERT_EQ(heldButton, model.heldButton)
+        ASSERT_EQ(shared.pointerX, model.pointerX) << "seed " << seed << ", step " << step;
+        ASSERT_EQ(shared.pointerY, model.pointerY) << "seed " << seed << ", step " << step;
+        ASSERT_EQ(shared.centerX, model.centerX) << "seed " << seed << ", step " << step;
+        ASSERT_EQ(shared.centerY, model.centerY) << "seed " << seed << ", step " << step;
+        ASSERT_EQ(shared.heldButton, model.heldButton)
             << "seed " << seed << ", step " << step << ": " << log.str();
-        ASSERT_EQ(rotation, model.rotation) << "seed " << seed << ", step " << step;
-        ASSERT_EQ(facetCount, model.facets);
+        ASSERT_EQ(shared.rotation, model.rotation) << "seed " << seed << ", step " << step;
+        ASSERT_EQ(shared.facetCount, model.facets);
     }
     EXPECT_TRUE(failures.empty());
 }

@@ -44,15 +44,15 @@ protected:
         switch (GetParam()) {
         case After::tick:
             Tick();
-            return OutlineAt(70, 30, rotation, 14);
+            return OutlineAt(70, 30, shared.rotation, 14);
         case After::move:
             Move(90, 41);
-            return OutlineAt(90, 41, rotation, 14);
+            return OutlineAt(90, 41, shared.rotation, 14);
         case After::turn:
             Press(Qt::RightButton, 70, 30);
             Ticks(3);
             Release(Qt::RightButton, 70, 30);
-            return OutlineAt(70, 30, rotation, 14);
+            return OutlineAt(70, 30, shared.rotation, 14);
         }
         return {};
     }
@@ -61,14 +61,14 @@ protected:
 TEST_P(WedgeAfterChange, AfterTransferringTheKaleidoscopeThePictureHoldsOnlyTheCurrentOutline)
 {
     Start();
-    Form1->Image2->Picture().SetGraphic(PatternBitmap(241, 97, 9));
-    const Pixels kaleidoscope = PixelsOf(*Form1->Image2->Picture().Bitmap());
+    shared.Form1->Image2->Picture().SetGraphic(PatternBitmap(241, 97, 9));
+    const Pixels kaleidoscope = PixelsOf(*shared.Form1->Image2->Picture().Bitmap());
     DrawAnOutline();
-    Choose(Form1->Xfer2Source1);
+    Choose(shared.Form1->Xfer2Source1);
     EXPECT_TRUE(SamePixels(Source(), kaleidoscope));
     const Outline current = Act();
     EXPECT_TRUE(SamePixels(Source(), WithOutline(kaleidoscope, current))) << NameOf(GetParam());
-    EXPECT_TRUE(SamePixels(Form1->Image2->Picture().Bitmap(), kaleidoscope));
+    EXPECT_TRUE(SamePixels(shared.Form1->Image2->Picture().Bitmap(), kaleidoscope));
     EXPECT_TRUE(failures.empty());
 }
 
@@ -77,22 +77,22 @@ TEST_P(WedgeAfterChange, AfterALoadThePictureHoldsOnlyTheCurrentOutline)
     Start();
     DrawAnOutline();
     // A completed load, as the Load/Save window does it.
-    Choose(Form1->LoadSave1);
+    Choose(shared.Form1->LoadSave1);
     ASSERT_TRUE(Form2->Visible());
     TPicture loaded;
     loaded.SetGraphic(PatternBitmap(200, 150, 21));
     const Pixels picture = PixelsOf(*loaded.Bitmap());
-    Form1->Image1->Picture().Assign(loaded);
-    Form1->CheckBox1->SetChecked(true);
-    Form1->Show();
+    shared.Form1->Image1->Picture().Assign(loaded);
+    shared.Form1->CheckBox1->SetChecked(true);
+    shared.Form1->Show();
     Form2->Hide();
     QuietClock();
     EXPECT_TRUE(timerWasOn);
-    EXPECT_EQ(Form1->Image1->Width(), 200);
+    EXPECT_EQ(shared.Form1->Image1->Width(), 200);
     const Outline current = Act();
     EXPECT_TRUE(SamePixels(Source(), WithOutline(picture, current))) << NameOf(GetParam());
     // The kaleidoscope picture got the new picture as it was loaded.
-    EXPECT_TRUE(SamePixels(Form1->Image2->Picture().Bitmap(), picture));
+    EXPECT_TRUE(SamePixels(shared.Form1->Image2->Picture().Bitmap(), picture));
     EXPECT_TRUE(failures.empty());
 }
 
@@ -107,30 +107,30 @@ TEST_P(WedgeAfterChange, AfterTheLoadSaveWindowLoadsAFileThePictureHoldsOnlyTheC
     const Pixels picture = PixelsOf(*saved.Bitmap());
     Start();
     DrawAnOutline();
-    Choose(Form1->LoadSave1);
+    Choose(shared.Form1->LoadSave1);
     Form2->Edit1->SetText(file);
     Form2->Button1->Click();
     ASSERT_TRUE(failures.empty()) << failures.front();
-    ASSERT_TRUE(Form1->Visible());
+    ASSERT_TRUE(shared.Form1->Visible());
     QuietClock();
     const Outline current = Act();
     EXPECT_TRUE(SamePixels(Source(), WithOutline(picture, current))) << NameOf(GetParam());
-    EXPECT_TRUE(SamePixels(Form1->Image2->Picture().Bitmap(), picture));
+    EXPECT_TRUE(SamePixels(shared.Form1->Image2->Picture().Bitmap(), picture));
 }
 
 TEST_P(WedgeAfterChange, AfterAReturnWithoutLoadingThePictureHoldsOnlyTheCurrentOutline)
 {
-    Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 17));
+    shared.Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 17));
     const Pixels original = SourcePixels();
     Start();
     DrawAnOutline();
-    Choose(Form1->LoadSave1);
+    Choose(shared.Form1->LoadSave1);
     ASSERT_TRUE(Form2->Visible());
     Form2->Button3->Click();
-    ASSERT_TRUE(Form1->Visible());
+    ASSERT_TRUE(shared.Form1->Visible());
     QuietClock();
     EXPECT_TRUE(timerWasOn);
-    EXPECT_EQ(outlineFresh, 0);
+    EXPECT_EQ(shared.outlineFresh, 0);
     const Outline current = Act();
     EXPECT_TRUE(SamePixels(Source(), WithOutline(original, current))) << NameOf(GetParam());
     EXPECT_TRUE(failures.empty());
@@ -142,11 +142,11 @@ INSTANTIATE_TEST_SUITE_P(TickMoveOrTurn, WedgeAfterChange,
 
 TEST_F(WedgeSourceChange, TransferringAnEmptyKaleidoscopeGivesABlankPictureWithTheOutlineAlone)
 {
-    Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 2));
+    shared.Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 2));
     Start();
     Move(12, 80);
-    Choose(Form1->Xfer2Source1);
-    EXPECT_EQ(Form1->Image1->Picture().Graphic(), nullptr);
+    Choose(shared.Form1->Xfer2Source1);
+    EXPECT_EQ(shared.Form1->Image1->Picture().Graphic(), nullptr);
     Tick();
     EXPECT_TRUE(SamePixels(Source(), WithOutline(WhitePixels(241, 97), OutlineAt(12, 80, 0, 14))));
 }
@@ -158,7 +158,7 @@ ReferencePicture ReferenceOf(const Pixels& pixels)
 
 TEST_F(WedgeSourceChange, ARenderSamplesTheChosenWedgeOutlineIncluded)
 {
-    Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 40));
+    shared.Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 40));
     const Pixels original = SourcePixels();
     Start();
     Move(120, 48);
@@ -166,19 +166,21 @@ TEST_F(WedgeSourceChange, ARenderSamplesTheChosenWedgeOutlineIncluded)
     Ticks(9);
     Release(Qt::RightButton, 120, 48);
     const Pixels sampled = SourcePixels();
-    ASSERT_TRUE(SamePixels(Source(), WithOutline(original, OutlineAt(120, 48, rotation, 14))));
+    ASSERT_TRUE(
+        SamePixels(Source(), WithOutline(original, OutlineAt(120, 48, shared.rotation, 14))));
 
-    Choose(Form1->Kaleidoscope1);
+    Choose(shared.Form1->Kaleidoscope1);
     QuietClock();
 
     ReferenceRender render;
     render.apexX = 120;
     render.apexY = 48;
-    render.turn = rotation;
+    render.turn = shared.rotation;
     render.facets = 14;
     ReferencePicture expected { 241, 97, std::vector<std::uint32_t>(241 * 97) };
     ReferenceKaleidoscope(ReferenceOf(sampled), expected, render);
-    EXPECT_TRUE(SamePixels(Form1->Image2->Picture().Bitmap(), Pixels { 241, 97, expected.rgb }));
+    EXPECT_TRUE(
+        SamePixels(shared.Form1->Image2->Picture().Bitmap(), Pixels { 241, 97, expected.rgb }));
     // The outline's pixels are part of what was sampled.
     ReferencePicture withoutOutline { 241, 97, std::vector<std::uint32_t>(241 * 97) };
     ReferenceRender again = render;
@@ -201,26 +203,26 @@ TEST_F(WedgeSourceChange, ASourcePictureThatIsNoBitmapIsLeftAsItIsAndEachDrawing
     Start();
     Move(10, 10);
     const Outline remembered = Remembered();
-    Form1->Image1->Picture().SetGraphic(std::make_unique<TinyGraphic>());
-    const TGraphic* graphic = Form1->Image1->Picture().Graphic();
-    Choose(Form1->N61);
+    shared.Form1->Image1->Picture().SetGraphic(std::make_unique<TinyGraphic>());
+    const TGraphic* graphic = shared.Form1->Image1->Picture().Graphic();
+    Choose(shared.Form1->N61);
 
     // Each move over it and each tick tries to draw, and fails.
     Move(5, 6);
-    EXPECT_EQ(pointerX, 5.0f);
-    EXPECT_EQ(pointerY, 6.0f);
-    EXPECT_EQ(outlineAngle, WedgeAngle(6));
+    EXPECT_EQ(shared.pointerX, 5.0f);
+    EXPECT_EQ(shared.pointerY, 6.0f);
+    EXPECT_EQ(shared.outlineAngle, WedgeAngle(6));
     Press(Qt::RightButton, 5, 6);
     Ticks(2);
     Release(Qt::RightButton, 5, 6);
-    EXPECT_EQ(rotation, TurnedOnce(TurnedOnce(0)));
+    EXPECT_EQ(shared.rotation, TurnedOnce(TurnedOnce(0)));
 
     ASSERT_EQ(failures.size(), 3u);
     for (const std::string& failure : failures)
         EXPECT_EQ(failure, "Can only modify an image if it contains a bitmap");
-    EXPECT_EQ(Form1->Image1->Picture().Graphic(), graphic);
-    EXPECT_EQ(Form1->Image1->Picture().Bitmap(), nullptr);
-    EXPECT_EQ(outlineFresh, 0);
+    EXPECT_EQ(shared.Form1->Image1->Picture().Graphic(), graphic);
+    EXPECT_EQ(shared.Form1->Image1->Picture().Bitmap(), nullptr);
+    EXPECT_EQ(shared.outlineFresh, 0);
     const Outline now = Remembered();
     EXPECT_EQ(now.apexX, remembered.apexX);
     EXPECT_EQ(now.apexY, remembered.apexY);

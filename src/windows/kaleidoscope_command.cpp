@@ -34,11 +34,11 @@ void TForm1::Kaleidoscope1Click(TObject*)
 {
     Image2->Show();
     Image1->Hide();
-    stopFlag = 0;
+    shared.stopFlag = 0;
     Timer1->SetEnabled(false);
 
     WindowSweepHost host(*this);
-    RunKaleidoscopeSweep(host);
+    RunKaleidoscopeSweep(shared, host);
 
     Image1->Show();
     Image2->Hide();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas.h"
+#include "render_state.h"
 
 namespace zentriscal {
 
@@ -47,11 +48,20 @@ public:
 // Both points are turned step by step in single precision, so the last copy
 // lies close to, not always on, the unturned sample.
 //
-// Works in the shared sweep variables (sweepR, sweepT, wedgeSlope, stepCos,
-// stepSin, mirrorX, mirrorY, facetStep), reads facetCount, centerX, centerY,
-// rotation and stopFlag, and pumps messages before every 15th row. Returns
-// when the sweep is done or a facet step sees stopFlag at 1. Failures (a
-// picture that is no bitmap) leave it as they come.
-void RunKaleidoscopeSweep(SweepHost& host);
+// Works in the state's sweep values (sweepR, wedgeSlope, stepCos, stepSin),
+// reads its facetCount, centerX, centerY, rotation and stopFlag, and pumps
+// messages before every 15th row; a render started inside that pump with the
+// same state moves the same sweepR. Returns when the sweep is done or a facet
+// step sees stopFlag at 1. Failures (a picture that is no bitmap) leave it as
+// they come.
+//
+// Rows are painted a few samples at a time where the processor allows it;
+// OneByOne paints each sample on its own (the same pixels, for tests that
+// hold the two side by side).
+enum class SweepRows {
+    Batched,
+    OneByOne,
+};
+void RunKaleidoscopeSweep(RenderState& state, SweepHost& host, SweepRows rows = SweepRows::Batched);
 
 } // namespace zentriscal

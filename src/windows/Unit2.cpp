@@ -65,13 +65,13 @@ TForm2::TForm2(TApplication* owner)
 
 void TForm2::FormClose(TObject*, TCloseAction&)
 {
-    Form1->Show();
+    shared.Form1->Show();
     Form2->Hide();
 }
 
 void TForm2::Button3Click(TObject*)
 {
-    Form1->Show();
+    shared.Form1->Show();
     Form2->Hide();
 }
 
@@ -79,9 +79,9 @@ void TForm2::Button1Click(TObject*)
 {
     Label1->SetCaption("Working!!");
     Application->ProcessMessages();
-    Form1->Image1->Picture().LoadFromFile(Edit1->Text());
-    Form1->CheckBox1->SetChecked(true);
-    Form1->Show();
+    shared.Form1->Image1->Picture().LoadFromFile(Edit1->Text());
+    shared.Form1->CheckBox1->SetChecked(true);
+    shared.Form1->Show();
     Form2->Hide();
     Label1->SetCaption("Idle!!");
 }
@@ -91,9 +91,9 @@ void TForm2::Button2Click(TObject*)
     Label1->SetCaption("Working!!");
     Application->ProcessMessages();
     // Saving nothing must not look like a saved file.
-    if (!Form1->Image2->Picture().Graphic())
+    if (!shared.Form1->Image2->Picture().Graphic())
         throw EInvalidOperation("There is no kaleidoscope picture to save");
-    Form1->Image2->Picture().SaveToFile(Edit1->Text());
+    shared.Form1->Image2->Picture().SaveToFile(Edit1->Text());
     Label1->SetCaption("Idle!!");
 }
 

@@ -12,7 +12,7 @@ namespace zentriscal {
 // The main window: the source picture Image1, the kaleidoscope picture
 // Image2, the menu bar with every command, the hidden new-source flag
 // CheckBox1 and the wedge selector's timer Timer1. Its handlers share state
-// only through the variables of shared_state.h.
+// only through the SharedState of shared_state.h.
 class TForm1 : public TForm
 {
 public:
@@ -67,10 +67,9 @@ public:
     void FormShow(TObject* Sender);
     void Image2Click(TObject* Sender);
     void Help1Click(TObject* Sender);
-};
 
-// The wedge selector's routines (wedge_selector.cpp).
-void RotateWedge();
-void DrawWedge();
+    // Draws the wedge outline at the pointer into the source picture.
+    void DrawWedgeOnSource();
+};
 
 } // namespace zentriscal

@@ -1,7 +1,7 @@
 #include "kaleidoscope_sweep.h"
 
 #include "pixel_index.h"
-#include "shared_state.h"
+#include "render_state.h"
 #include <cmath>
 #include <cstdint>
 #if defined(__SSE2__)
@@ -27,7 +27,7 @@ struct SweepView
     double apexY;
 };
 
-SweepView Look(SweepHost& host)
+SweepView Look(const RenderState& state, SweepHost& host)
 {
     TCanvas& target = host.TargetCanvas();
     TCanvas& source = host.SourceCanvas();
@@ -37,31 +37,30 @@ SweepView Look(SweepHost& host)
         .sourceHalfWidth = host.SourceWidth() / 2,
         .targetHalfWidth = static_cast<double>(host.TargetWidth() / 2),
         .targetHalfHeight = static_cast<double>(host.TargetHeight() / 2),
-        .sinRotation = std::sin(static_cast<double>(rotation)),
-        .cosRotation = std::cos(static_cast<double>(rotation)),
-        .apexX = centerX,
-        .apexY = centerY,
+        .sinRotation = std::sin(static_cast<double>(state.rotation)),
+        .cosRotation = std::cos(static_cast<double>(state.rotation)),
+        .apexX = state.centerX,
+        .apexY = state.centerY,
     };
 }
 
 // One row of the sweep at r = sweepR, one sample and one facet step after
-// the other, exactly as the painting is described: its samples by
-// increasing t, each painted facet step by facet step, wedge point before
-// mirror point. Returns false when a facet step sees a stop request.
-// SweepRow below paints the same pixels faster where it can; this one
-// serves facet counts beyond its batches and processors without SSE2.
-bool SweepRowOneByOne(const SweepView& view)
+// the other: its samples by increasing t, each painted facet step by facet
+// step, wedge point before mirror point. Returns false when a facet step
+// sees a stop request. SweepRow below paints the same pixels faster where
+// it can; this one serves facet counts beyond its batches, processors
+// without SSE2, and tests that hold the two side by side.
+bool SweepRowOneByOne(const RenderState& state, const SweepView& view)
 {
-    const float r = sweepR;
+    const float r = state.sweepR;
     const double rr = r;
-    const double farEdge = rr * static_cast<double>(wedgeSlope); // exact product
-    const double cosStep = stepCos;
-    const double sinStep = stepSin;
+    const double farEdge = rr * static_cast<double>(state.wedgeSlope); // exact product
+    const double cosStep = state.stepCos;
+    const double sinStep = state.stepSin;
     const TCanvas::PixelAccess source = view.source;
     const TCanvas::PixelAccess target = view.target;
 
     float t = 0;
-    sweepT = t;
     while (farEdge >= static_cast<double>(t)) {
         // Source position, summed from left to right in double precision.
         const double td = t;
@@ -74,20 +73,15 @@ bool SweepRowOneByOne(const SweepView& view)
         float mx = r;
         float my = -t;
         float k = 0;
-        while (static_cast<double>(facetCount) > static_cast<double>(k)) {
+        while (static_cast<double>(state.facetCount) > static_cast<double>(k)) {
             const float turnedX
                 = static_cast<float>(double(wedgeX) * cosStep - double(wedgeY) * sinStep);
             const float turnedY
                 = static_cast<float>(double(wedgeX) * sinStep + double(wedgeY) * cosStep);
             wedgeX = turnedX;
             wedgeY = turnedY;
-            if (stopFlag == 1) {
-                sweepT = t;
-                mirrorX = mx;
-                mirrorY = my;
-                facetStep = k;
+            if (state.stopFlag == 1)
                 return false;
-            }
             target.SetPixel(TruncToPixel(view.targetHalfWidth + wedgeX),
                 TruncToPixel(view.targetHalfHeight + wedgeY), sampleColour);
             const float mirroredX = static_cast<float>(double(mx) * cosStep - double(my) * sinStep);
@@ -98,11 +92,7 @@ bool SweepRowOneByOne(const SweepView& view)
                 TruncToPixel(view.targetHalfHeight + my), sampleColour);
             k = static_cast<float>(double(k) + 2.0);
         }
-        mirrorX = mx;
-        mirrorY = my;
-        facetStep = k;
         t = static_cast<float>(td + 0.5);
-        sweepT = t;
     }
     return true;
 }
@@ -140,10 +130,6 @@ inline PointPair RoundToFloat(PointPair a)
 {
     return { _mm_cvtps_pd(_mm_cvtpd_ps(a.v)) };
 }
-inline float MirrorOf(PointPair a)
-{
-    return static_cast<float>(_mm_cvtsd_f64(_mm_unpackhi_pd(a.v, a.v)));
-}
 // Both positions truncated toward zero into pixels[0] (wedge) and
 // pixels[1] (mirror). The instruction gives INT_MIN for NaN and for
 // values beyond the int range, just as TruncToPixel does.
@@ -158,8 +144,7 @@ inline void StorePixels(PointPair a, int (&pixels)[2])
 // painting changes. The row therefore works out the landing pixels of
 // kBatch samples at once, their turns interleaved so that the processor
 // overlaps them, and then reads and paints those samples one after the
-// other, in the order above: every pixel, and the shared variables the
-// row leaves, are those of SweepRowOneByOne.
+// other, in the order above: every pixel is that of SweepRowOneByOne.
 constexpr int kBatch = 4;
 constexpr int kMaxSteps = 16; // facet counts up to 32
 
@@ -190,8 +175,6 @@ struct BatchPixels
 {
     alignas(16) int x[kBatch][kMaxSteps][2];
     alignas(16) int y[kBatch][kMaxSteps][2];
-    float lastMirrorX[kBatch];
-    float lastMirrorY[kBatch];
 };
 
 void LandBatch(float r, const float (&t)[kBatch], int steps, double cosStep, double sinStep,
@@ -217,41 +200,29 @@ void LandBatch(float r, const float (&t)[kBatch], int steps, double cosStep, dou
             StorePixels(halfHeight + turnedY, out.y[j][k]);
         }
     }
-    for (int j = 0; j < kBatch; ++j) {
-        out.lastMirrorX[j] = MirrorOf(x[j]);
-        out.lastMirrorY[j] = MirrorOf(y[j]);
-    }
 }
 
-bool SweepRow(const SweepView& view)
+bool SweepRow(const RenderState& state, const SweepView& view)
 {
-    const FacetSteps steps = CountFacetSteps(facetCount);
+    const FacetSteps steps = CountFacetSteps(state.facetCount);
     if (!steps.fit)
-        return SweepRowOneByOne(view);
+        return SweepRowOneByOne(state, view);
 
-    const float r = sweepR;
+    const float r = state.sweepR;
     const double rr = r;
-    const double farEdge = rr * static_cast<double>(wedgeSlope); // exact product
-    const double cosStep = stepCos;
-    const double sinStep = stepSin;
+    const double farEdge = rr * static_cast<double>(state.wedgeSlope); // exact product
+    const double cosStep = state.stepCos;
+    const double sinStep = state.stepSin;
 
     float t = 0;
-    sweepT = t;
     if (!(farEdge >= static_cast<double>(t)))
         return true; // a row without samples
-    if (stopFlag == 1 && steps.count > 0) {
-        // The first facet step of the row's first sample sees the stop.
-        mirrorX = r;
-        mirrorY = -t;
-        facetStep = 0;
-        return false;
-    }
+    if (state.stopFlag == 1 && steps.count > 0)
+        return false; // the first facet step of the row's first sample sees the stop
 
     const TCanvas::PixelAccess source = view.source;
     const TCanvas::PixelAccess target = view.target;
     BatchPixels land;
-    float lastMirrorX = 0;
-    float lastMirrorY = 0;
     while (farEdge >= static_cast<double>(t)) {
         float batch[kBatch];
         int samples = 0;
@@ -274,50 +245,46 @@ bool SweepRow(const SweepView& view)
                 target.SetPixel(land.x[j][k][1], land.y[j][k][1], sampleColour);
             }
         }
-        lastMirrorX = land.lastMirrorX[samples - 1];
-        lastMirrorY = land.lastMirrorY[samples - 1];
     }
-    sweepT = t;
-    mirrorX = lastMirrorX;
-    mirrorY = lastMirrorY;
-    facetStep = steps.end;
     return true;
 }
 #else
 // Without SSE2 every row is painted one sample at a time.
-bool SweepRow(const SweepView& view)
+bool SweepRow(const RenderState& state, const SweepView& view)
 {
-    return SweepRowOneByOne(view);
+    return SweepRowOneByOne(state, view);
 }
 #endif
 
 } // namespace
 
-void RunKaleidoscopeSweep(SweepHost& host)
+void RunKaleidoscopeSweep(RenderState& state, SweepHost& host, SweepRows rows)
 {
-    const float wedgeAngle = static_cast<float>(kFullTurn / facetCount);
-    wedgeSlope = static_cast<float>(std::tan(static_cast<double>(wedgeAngle)));
+    const float wedgeAngle = static_cast<float>(kFullTurn / state.facetCount);
+    state.wedgeSlope = static_cast<float>(std::tan(static_cast<double>(wedgeAngle)));
 
     TCanvas& target = host.TargetCanvas();
     target.Brush.Color = clBlack;
     target.FillRect(Rect(0, 0, host.TargetWidth(), host.TargetHeight()));
 
     int rowCounter = 0;
-    stepCos = static_cast<float>(std::cos(2 * static_cast<double>(wedgeAngle)));
-    stepSin = static_cast<float>(std::sin(2 * static_cast<double>(wedgeAngle)));
-    sweepR = 0;
+    state.stepCos = static_cast<float>(std::cos(2 * static_cast<double>(wedgeAngle)));
+    state.stepSin = static_cast<float>(std::sin(2 * static_cast<double>(wedgeAngle)));
+    state.sweepR = 0;
 
-    SweepView view = Look(host);
-    while (static_cast<double>(view.sourceHalfWidth) >= static_cast<double>(sweepR)) {
+    SweepView view = Look(state, host);
+    while (static_cast<double>(view.sourceHalfWidth) >= static_cast<double>(state.sweepR)) {
         ++rowCounter;
         if (rowCounter % 15 == 0) {
             host.ProcessMessages();
             rowCounter = 0;
-            view = Look(host);
+            view = Look(state, host);
         }
-        if (!SweepRow(view))
+        const bool finished
+            = rows == SweepRows::OneByOne ? SweepRowOneByOne(state, view) : SweepRow(state, view);
+        if (!finished)
             return;
-        sweepR = static_cast<float>(static_cast<double>(sweepR) + 0.5);
+        state.sweepR = static_cast<float>(static_cast<double>(state.sweepR) + 0.5);
     }
 }
 

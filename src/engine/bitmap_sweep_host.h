@@ -3,29 +3,20 @@
 #include "bitmap.h"
 #include "kaleidoscope_sweep.h"
 
-namespace zentriscal::tools {
+#include <functional>
+
+namespace zentriscal {
 
 // The sweep's view of two pictures held in memory, with no window: the
 // source and the kaleidoscope bitmaps, and in place of the message pump a
-// hook that may show progress. The pictures never change during the sweep.
-class BatchSweepHost final : public SweepHost
+// hook (progress in the batch tool, a test's step). The hook may change the
+// render state the sweep works in, but not the pictures.
+class BitmapSweepHost final : public SweepHost
 {
 public:
-    // Called at every pump, every 15 rows; sweepR then holds the row about
-    // to be painted.
-    class PumpHook
-    {
-    public:
-        virtual void Pumped() = 0;
-
-    protected:
-        ~PumpHook() = default;
-    };
-
-    BatchSweepHost(TBitmap& source, TBitmap& target, PumpHook* hook = nullptr)
+    BitmapSweepHost(TBitmap& source, TBitmap& target)
         : source_(source)
         , target_(target)
-        , hook_(hook)
     { }
 
     TCanvas& SourceCanvas() override { return source_.Canvas; }
@@ -35,14 +26,19 @@ public:
     int TargetHeight() override { return target_.Height(); }
     void ProcessMessages() override
     {
-        if (hook_)
-            hook_->Pumped();
+        ++pumps;
+        if (onPump)
+            onPump(pumps);
     }
+
+    // Pumps so far; the hook, called with that count at every pump (every
+    // 15 rows: the state's sweepR then holds the row about to be painted).
+    int pumps = 0;
+    std::function<void(int pump)> onPump;
 
 private:
     TBitmap& source_;
     TBitmap& target_;
-    PumpHook* hook_;
 };
 
-} // namespace zentriscal::tools
+} // namespace zentriscal

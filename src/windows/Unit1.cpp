@@ -106,45 +106,45 @@ TForm1::TForm1(TApplication* owner)
 
 void TForm1::N61Click(TObject*)
 {
-    facetCount = 6;
+    shared.facetCount = 6;
 }
 void TForm1::N81Click(TObject*)
 {
-    facetCount = 8;
+    shared.facetCount = 8;
 }
 void TForm1::N101Click(TObject*)
 {
-    facetCount = 10;
+    shared.facetCount = 10;
 }
 void TForm1::N121Click(TObject*)
 {
-    facetCount = 12;
+    shared.facetCount = 12;
 }
 void TForm1::N141Click(TObject*)
 {
-    facetCount = 14;
+    shared.facetCount = 14;
 }
 void TForm1::N161Click(TObject*)
 {
-    facetCount = 16;
+    shared.facetCount = 16;
 }
 void TForm1::N181Click(TObject*)
 {
-    facetCount = 18;
+    shared.facetCount = 18;
 }
 void TForm1::N201Click(TObject*)
 {
-    facetCount = 20;
+    shared.facetCount = 20;
 }
 
 void TForm1::FormCreate(TObject*)
 {
     CheckBox1->SetChecked(false);
     // A directory that does not fit the buffer leaves startDir empty.
-    if (!getcwd(startDir, sizeof startDir))
-        startDir[0] = '\0';
-    stopFlag = 1;
-    facetCount = 14;
+    if (!getcwd(shared.startDir, sizeof shared.startDir))
+        shared.startDir[0] = '\0';
+    shared.stopFlag = 1;
+    shared.facetCount = 14;
     Image1->SetAutoSize(true);
     Image2->SetAutoSize(true);
     Image1->Show();
@@ -160,7 +160,7 @@ void TForm1::FormShow(TObject*)
         Image2->Picture().Assign(Image1->Picture());
         // A new source picture holds no outline yet: the next drawing of
         // the outline must not erase the one remembered from the old picture.
-        outlineFresh = 1;
+        shared.outlineFresh = 1;
     }
     Timer1->SetEnabled(true);
 }
@@ -178,17 +178,17 @@ void TForm1::FormClose(TObject*, TCloseAction&)
 
 void TForm1::FormMouseDown(TObject*, TMouseButton, TShiftState, int, int)
 {
-    stopFlag = 1;
+    shared.stopFlag = 1;
 }
 
 void TForm1::FormClick(TObject*)
 {
-    stopFlag = 1;
+    shared.stopFlag = 1;
 }
 
 void TForm1::Image2Click(TObject*)
 {
-    stopFlag = 1;
+    shared.stopFlag = 1;
 }
 
 void TForm1::FormMouseMove(TObject*, TShiftState, int, int)
@@ -196,12 +196,12 @@ void TForm1::FormMouseMove(TObject*, TShiftState, int, int)
 
 void TForm1::Stop1Click(TObject*)
 {
-    stopFlag = 1;
+    shared.stopFlag = 1;
 }
 
 void TForm1::ShowSource1Click(TObject*)
 {
-    stopFlag = 1;
+    shared.stopFlag = 1;
     Image1->Show();
     Image2->Hide();
     Timer1->SetEnabled(true);
@@ -218,23 +218,23 @@ void TForm1::Xfer2Source1Click(TObject*)
 {
     Image1->Picture().Assign(Image2->Picture());
     // The new source picture holds no outline: draw the next one afresh.
-    outlineFresh = 1;
+    shared.outlineFresh = 1;
 }
 
 void TForm1::Help1Click(TObject*)
 {
-    const std::string helpPath = std::string(startDir) + helpFileSuffix;
+    const std::string helpPath = std::string(shared.startDir) + shared.helpFileSuffix;
     Application->HelpFile = helpPath;
     Application->HelpCommand(HELP_CONTENTS, 0);
 }
 
 void TForm1::LoadSave1Click(TObject*)
 {
-    stopFlag = 1;
+    shared.stopFlag = 1;
     Timer1->SetEnabled(false);
     Application->ProcessMessages();
     Form2->Show();
-    Form1->Hide();
+    shared.Form1->Hide();
 }
 
 } // namespace zentriscal

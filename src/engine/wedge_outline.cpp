@@ -1,0 +1,82 @@
+#include "wedge_outline.h"
+
+#include "pixel_index.h"
+
+#include <cmath>
+
+namespace zentriscal {
+
+namespace {
+
+constexpr float kEdgeLength = 40.0f;
+constexpr double kRotationStep = 0.06283184; // one hundredth of the full turn
+constexpr double kWrapLimit = 6.2828; // a little short of the full turn
+constexpr float kTurningButton = 1.0f; // the right button
+
+int PixelOf(float coordinate)
+{
+    return TruncToPixel(coordinate);
+}
+
+} // namespace
+
+void TurnWedge(RenderState& state)
+{
+    if (state.heldButton == kTurningButton)
+        state.rotation = static_cast<float>(
+            static_cast<long double>(state.rotation) + static_cast<long double>(kRotationStep));
+    if (static_cast<long double>(state.rotation) > static_cast<long double>(kWrapLimit))
+        state.rotation = 0;
+}
+
+WedgeOutline NextOutline(RenderState& state)
+{
+    state.outlineAngle = static_cast<float>(static_cast<long double>(kFullTurn) / state.facetCount);
+
+    const long double leadAngle
+        = static_cast<long double>(state.rotation) + static_cast<long double>(state.outlineAngle);
+    const long double baseAngle = state.rotation;
+    WedgeOutline outline;
+    outline.leadX = static_cast<float>(
+        std::cos(static_cast<double>(leadAngle)) * static_cast<long double>(kEdgeLength)
+        + state.pointerX);
+    outline.leadY = static_cast<float>(
+        std::sin(static_cast<double>(leadAngle)) * static_cast<long double>(kEdgeLength)
+        + state.pointerY);
+    outline.baseX = static_cast<float>(
+        std::cos(static_cast<double>(baseAngle)) * static_cast<long double>(kEdgeLength)
+        + state.pointerX);
+    outline.baseY = static_cast<float>(
+        std::sin(static_cast<double>(baseAngle)) * static_cast<long double>(kEdgeLength)
+        + state.pointerY);
+    return outline;
+}
+
+void PaintOutline(RenderState& state, const WedgeOutline& outline, TCanvas& canvas)
+{
+    canvas.Pen.Mode = pmNotXor;
+
+    canvas.MoveTo(PixelOf(state.pointerX), PixelOf(state.pointerY));
+    canvas.LineTo(PixelOf(outline.leadX), PixelOf(outline.leadY));
+    canvas.MoveTo(PixelOf(state.pointerX), PixelOf(state.pointerY));
+    canvas.LineTo(PixelOf(outline.baseX), PixelOf(outline.baseY));
+
+    if (state.outlineFresh != 0) {
+        state.outlineFresh = 0;
+    } else {
+        canvas.MoveTo(PixelOf(state.prevApexX), PixelOf(state.prevApexY));
+        canvas.LineTo(PixelOf(state.prevBaseX), PixelOf(state.prevBaseY));
+        canvas.MoveTo(PixelOf(state.prevApexX), PixelOf(state.prevApexY));
+        canvas.LineTo(PixelOf(state.prevLeadX), PixelOf(state.prevLeadY));
+    }
+
+    state.prevLeadX = outline.leadX;
+    state.prevLeadY = outline.leadY;
+    state.prevBaseX = outline.baseX;
+    state.prevBaseY = outline.baseY;
+    state.prevApexX = state.pointerX;
+    state.prevApexY = state.pointerY;
+    canvas.Pen.Mode = pmCopy;
+}
+
+} // namespace zentriscal

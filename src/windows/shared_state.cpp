@@ -1,0 +1,7 @@
+#include "shared_state.h"
+
+namespace zentriscal {
+
+SharedState shared;
+
+} // namespace zentriscal

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "render_state.h"
+
+namespace zentriscal {
+
+class TForm1;
+
+// The memory the main window's handlers, the kaleidoscope renderer and the
+// wedge selector share: the render state, and beside it the main window and
+// the folder Help looks in. It starts with the values below at every start
+// and is never saved.
+struct SharedState : RenderState
+{
+    // The help file's name with its leading separator, appended to startDir.
+    static constexpr char helpFileSuffix[11] = "/zentr.HLP";
+    // The main window.
+    TForm1* Form1 = nullptr;
+    // The working directory when the main window was created; empty when it
+    // did not fit its 260 characters (259 and the terminating NUL).
+    char startDir[260] = {};
+};
+
+// The one instance the main window and the Load/Save window share.
+extern SharedState shared;
+
+// Puts every value back to its value at process start (for tests, which run
+// many starts in one process).
+inline void ResetSharedState()
+{
+    shared = {};
+}
+
+} // namespace zentriscal
