@@ -2,6 +2,7 @@
 // to the form, and the standard display of failures.
 
 #include "application.h"
+#include "common/window_system.h"
 #include "controls.h"
 #include "dispatch.h"
 #include "exceptions.h"
@@ -33,9 +34,7 @@ class Forms : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        Application->Initialize();
+        zentriscal::testing::StartWindowSystem();
         Application->SetTitle("Zentriscal");
     }
 
@@ -213,7 +212,9 @@ INSTANTIATE_TEST_SUITE_P(Controls, MouseRouting,
         RoutingCase { "DisabledRight", false, true, Qt::RightButton, 1, 0 },
         RoutingCase { "HiddenLeft", true, false, Qt::LeftButton, 1, 1 },
         RoutingCase { "HiddenMiddle", true, false, Qt::MiddleButton, 1, 0 }),
-    [](const ::testing::TestParamInfo<RoutingCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RoutingCase>& param) {
+        return std::string(param.param.name);
+    });
 
 TEST_F(Forms, AClickReleasedOutsideTheFormIsNoClick)
 {

@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Names, LoadByName,
                 return std::string();
             },
             true }),
-    [](const ::testing::TestParamInfo<NamedLoad>& info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<NamedLoad>& param) { return param.param.label; });
 
 // A load that fails: the message shown, and nothing of the windows or the
 // pictures changed but the status text.
@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadFailure,
                 return f + "/notes.bmp";
             },
             "Bitmap image is not valid." }),
-    [](const ::testing::TestParamInfo<FailedLoad>& info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<FailedLoad>& param) { return param.param.label; });
 
 TEST_F(LoadSaveWindow, SaveWritesABitmapUnderExactlyTheNameGiven)
 {
@@ -452,7 +452,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveFailure,
         FailedSave { "MissingFolder", true,
             [](const std::string& f) { return f + "/no/such/folder/result.bmp"; },
             "Cannot create file {}." }),
-    [](const ::testing::TestParamInfo<FailedSave>& info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<FailedSave>& param) { return param.param.label; });
 
 // "Return to Main" and the close box: the main window is shown first, then
 // this one hides; the flag, the status and the kaleidoscope stay as they were.
@@ -489,8 +489,8 @@ TEST_P(ReturnToMain, ShowsTheMainWindowAndKeepsTheKaleidoscope)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ReturnToMain, ::testing::Values(false, true),
-    [](const ::testing::TestParamInfo<bool>& info) {
-        return info.param ? "CloseBox" : "ReturnButton";
+    [](const ::testing::TestParamInfo<bool>& param) {
+        return param.param ? "CloseBox" : "ReturnButton";
     });
 
 // The window's states after each action, as one table: which window is

@@ -9,6 +9,7 @@
 #include "application.h"
 #include "bitmap.h"
 #include "common/bmp_builder.h"
+#include "common/file_contents.h"
 #include "dispatch.h"
 #include "exceptions.h"
 #include "shared_state.h"
@@ -51,8 +52,7 @@ inline void WriteTextFile(const std::string& path, const std::string& text)
 
 inline std::string ReadWholeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return FileContents(path);
 }
 
 // Whether the bitmap holds the pattern that WriteTestBmp wrote.

@@ -138,7 +138,7 @@ TEST_P(WedgeAfterChange, AfterAReturnWithoutLoadingThePictureHoldsOnlyTheCurrent
 
 INSTANTIATE_TEST_SUITE_P(TickMoveOrTurn, WedgeAfterChange,
     ::testing::Values(After::tick, After::move, After::turn),
-    [](const ::testing::TestParamInfo<After>& info) { return std::string(NameOf(info.param)); });
+    [](const ::testing::TestParamInfo<After>& param) { return std::string(NameOf(param.param)); });
 
 TEST_F(WedgeSourceChange, TransferringAnEmptyKaleidoscopeGivesABlankPictureWithTheOutlineAlone)
 {
