@@ -43,6 +43,12 @@ TEST_F(MainWindowStartUp, CreationSetsTheFlagsBeforeAnythingIsShown)
 
 TEST_F(MainWindowStartUp, ShowsTheMaximizedMainWindowInTheSourceView)
 {
+    Application->ShowMainForm();
+    // No picture is loaded. Checked before the messages are pumped: the
+    // wedge timer's first tick draws the outline into a blank picture of the
+    // control's size, and on a busy machine it may come within the pump.
+    EXPECT_EQ(Form1->Image1->Picture().Graphic(), nullptr);
+    EXPECT_EQ(Form1->Image2->Picture().Graphic(), nullptr);
     Start();
 
     EXPECT_EQ(Form1->Caption(), "Zentriscal");
@@ -54,8 +60,6 @@ TEST_F(MainWindowStartUp, ShowsTheMaximizedMainWindowInTheSourceView)
     EXPECT_EQ(Form1->Image1->Top(), 1);
     EXPECT_EQ(Form1->Image1->Width(), 241);
     EXPECT_EQ(Form1->Image1->Height(), 97);
-    EXPECT_EQ(Form1->Image1->Picture().Graphic(), nullptr);
-    EXPECT_EQ(Form1->Image2->Picture().Graphic(), nullptr);
     // Both the show and the activate event sized the kaleidoscope picture.
     EXPECT_EQ(Form1->Image2->Width(), 241);
     EXPECT_EQ(Form1->Image2->Height(), 97);
