@@ -96,9 +96,7 @@ void TForm2::Button1Click(TObject*)
 {
     Label1->SetCaption("Working!!");
     Application->ProcessMessages();
-    Form1->Image1->Picture().LoadFromFile(Edit1->Text());
-    Form1->CheckBox1->SetChecked(true);
-    Form1->Show();
+    LoadSourcePicture(Edit1->Text());
     Form2->Hide();
     Label1->SetCaption("Idle!!");
 }
