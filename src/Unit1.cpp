@@ -251,6 +251,7 @@ void LoadSourcePicture(const std::string& fileName)
         Form1->FormShow(Form1);
     else
         Form1->Show();
+    Form2->Hide();
 }
 
 void OpenStartPicture(const std::string& fileName)

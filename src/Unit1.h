@@ -78,8 +78,8 @@ public:
 // the file becomes the source picture, CheckBox1 is checked, and the main
 // window shows the new picture in the source view with the wedge active (a
 // render under way stops), running its show steps, which copy the picture
-// into the kaleidoscope picture. A file that cannot be loaded changes
-// nothing and propagates its failure.
+// into the kaleidoscope picture; then the Load/Save window is hidden. A file
+// that cannot be loaded changes nothing and propagates its failure.
 void LoadSourcePicture(const std::string& fileName);
 
 // The entry point's load of the picture named on its command line, before

@@ -97,7 +97,6 @@ void TForm2::Button1Click(TObject*)
     Label1->SetCaption("Working!!");
     Application->ProcessMessages();
     LoadSourcePicture(Edit1->Text());
-    Form2->Hide();
     Label1->SetCaption("Idle!!");
 }
 

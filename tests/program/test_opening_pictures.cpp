@@ -167,6 +167,28 @@ INSTANTIATE_TEST_SUITE_P(Ways, OpenAPicture,
             + (info.param.fromKaleidoscopeView ? "FromTheKaleidoscopeView" : "");
     });
 
+// Only a load returns to the source view: leaving the Load/Save window with
+// "Return to Main" or its close box keeps the kaleidoscope view, and turns the
+// timer on.
+TEST_F(OpeningPictures, ReturningWithoutALoadKeepsTheKaleidoscopeView)
+{
+    Start();
+    ShowKaleidoscopeView();
+    for (const bool closeBox : { false, true }) {
+        SCOPED_TRACE(closeBox ? "close box" : "Return to Main");
+        Choose(Form1->LoadSave1);
+        if (closeBox)
+            Form2->Close();
+        else
+            Form2->Button3->Click();
+        QuietClock();
+        EXPECT_TRUE(Form1->Visible());
+        EXPECT_FALSE(Form1->Image1->Visible());
+        EXPECT_TRUE(Form1->Image2->Visible());
+        EXPECT_TRUE(timerWasOn);
+    }
+}
+
 // A file that cannot be loaded is reported in the standard display and
 // changes nothing: a drop leaves the pictures and the view as they were, and
 // the program named a bad picture starts as it starts without one.
@@ -262,6 +284,33 @@ TEST_F(OpeningPictures, OfSeveralFilesDroppedTheFirstIsOpened)
 
     EXPECT_TRUE(failures.empty());
     EXPECT_TRUE(SamePixels(Source(), first));
+}
+
+// A drop that arrives while the Load/Save command pumps messages is opened
+// after the command switched windows: like Load, it ends with the main window
+// shown and the Load/Save window hidden.
+TEST_F(OpeningPictures, ADropDuringTheLoadSaveCommandEndsInTheMainWindowAlone)
+{
+    const Pixels picture = WritePicture(Path("photo.bmp"), 40, 30, 3);
+    Start();
+    bool dropped = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            dropped = test::DragOnto(
+                Form1->Window(), InWindow(30, 30), test::FileUrls({ Path("photo.bmp") }))
+                          .dropped;
+        },
+        Qt::QueuedConnection);
+
+    Choose(Form1->LoadSave1);
+    Application->ProcessMessages();
+
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(SamePixels(Source(), picture));
+    EXPECT_TRUE(Form1->Visible());
+    EXPECT_FALSE(Form2->Visible());
 }
 
 // A drop while a render runs arrives inside the render's message pump: the
