@@ -40,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -158,8 +159,9 @@ private:
     // that a save over a damaged file does not mend it for good.
     std::map<std::string, std::optional<std::vector<unsigned char>>> contentByName_;
     std::vector<std::string> unexpected_;
-    // The last file dropped: its failure names it, not the edit box.
-    std::string dropped_;
+    // The files dropped: a drop's handler runs from the message loop, maybe
+    // after later drops, and its failure names its file, not the edit box.
+    std::set<std::string> dropped_;
     // Renders and pumping handlers now running, and the pump hook's own depth.
     int renders_ = 0;
     int pumpingHandlers_ = 0;
@@ -256,7 +258,7 @@ void Monkey::Start()
             return allowed != allowedByName_.end() && allowed->second.count(failure.Message) > 0;
         };
         const bool expected = failure.Message == "There is no kaleidoscope picture to save"
-            || allowedFor(name) || allowedFor(dropped_);
+            || allowedFor(name) || std::any_of(dropped_.begin(), dropped_.end(), allowedFor);
         Log("  -> shown: \"" + failure.Message + "\"");
         if (!expected)
             unexpected_.push_back(
@@ -419,7 +421,7 @@ void Monkey::DropFile()
     const std::string& name = full[static_cast<std::size_t>(Pick(static_cast<int>(full.size())))];
     Log("drop \"" + name + "\" on the main window");
     PrepareName(name);
-    dropped_ = name;
+    dropped_.insert(name);
     const QPoint at = Form1->ClientArea()->mapTo(Form1->Window(), QPoint(20, 20));
     test::DragOnto(Form1->Window(), at, test::FileUrls({ name }));
 }
