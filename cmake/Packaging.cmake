@@ -154,7 +154,9 @@ if(ZENTRISCAL_TESTS)
             ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
             -DSCRATCH=${PROJECT_BINARY_DIR}/packaging/package-test
             -P ${ZENTRISCAL_PACKAGING_DIR}/check_package.cmake)
-    set_tests_properties(package_lintian PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+    # Both this and install_layout install the build tree: one at a time.
+    set_tests_properties(package_lintian PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600
+        RESOURCE_LOCK zentriscal_install_tree)
     # The menu entry passes desktop-file-validate (skipped without the tool).
     add_test(NAME desktop_entry_valid
         COMMAND sh -c "command -v desktop-file-validate >/dev/null || { echo 'desktop-file-validate is not installed: skipped'; exit 77; }; desktop-file-validate \"$1\" && echo \"$1 is valid\"" sh
@@ -167,6 +169,7 @@ if(ZENTRISCAL_TESTS)
             -DPREFIX=${PROJECT_BINARY_DIR}/packaging/install-test/opt/zentriscal
             -DDATADIR=${CMAKE_INSTALL_DATADIR} -DBINDIR=${CMAKE_INSTALL_BINDIR}
             -P ${ZENTRISCAL_PACKAGING_DIR}/check_install.cmake)
+    set_tests_properties(install_layout PROPERTIES RESOURCE_LOCK zentriscal_install_tree)
 endif()
 
 # The Debian package: cpack -G DEB in the build folder (a release build).

@@ -40,10 +40,14 @@ if(missing)
     message(FATAL_ERROR "the package lacks ${missing}:\n${contents}")
 endif()
 
-execute_process(COMMAND lintian --display-info --show-overrides --fail-on error,warning "${packages}"
+# Overridden tags are shown too (as O:, with their reason), and do not count.
+execute_process(COMMAND lintian --display-info --show-overrides --fail-on none "${packages}"
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 message(STATUS "lintian ${packages}:\n${output}")
 if(NOT result EQUAL 0)
-    message(FATAL_ERROR "lintian finds errors or warnings (exit ${result})")
+    message(FATAL_ERROR "lintian failed (exit ${result})")
+endif()
+if(output MATCHES "(^|\n)[EW]: ")
+    message(FATAL_ERROR "lintian finds errors or warnings")
 endif()
 file(REMOVE_RECURSE "${SCRATCH}")
