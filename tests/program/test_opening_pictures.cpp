@@ -75,6 +75,22 @@ protected:
         return result;
     }
 
+    // Drops the file from inside the next message pump (a command's or a
+    // render's), when the condition holds there; dropped says whether the
+    // window took it.
+    static void DropWhenPumped(
+        const std::string& path, bool& dropped, bool (*condition)() = [] { return true; })
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [path, &dropped, condition] {
+                dropped = condition()
+                    && test::DragOnto(Form1->Window(), InWindow(30, 30), test::FileUrls({ path }))
+                           .dropped;
+            },
+            Qt::QueuedConnection);
+    }
+
     // Opens the file the given way: the command line's before the window
     // is first shown, the others from the window as it stands.
     void Open(Way way, const std::string& path)
@@ -294,14 +310,7 @@ TEST_F(OpeningPictures, ADropDuringTheLoadSaveCommandEndsInTheMainWindowAlone)
     const Pixels picture = WritePicture(Path("photo.bmp"), 40, 30, 3);
     Start();
     bool dropped = false;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&] {
-            dropped = test::DragOnto(
-                Form1->Window(), InWindow(30, 30), test::FileUrls({ Path("photo.bmp") }))
-                          .dropped;
-        },
-        Qt::QueuedConnection);
+    DropWhenPumped(Path("photo.bmp"), dropped);
 
     Choose(Form1->LoadSave1);
     Application->ProcessMessages();
@@ -322,15 +331,7 @@ TEST_F(OpeningPictures, ADropDuringARenderStopsItAndShowsTheNewPicture)
     const Pixels next = WritePicture(Path("next.bmp"), 90, 60, 9);
     Start();
     bool droppedInRender = false;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&] {
-            droppedInRender = Form1->Image2->Visible()
-                && test::DragOnto(
-                    Form1->Window(), InWindow(30, 30), test::FileUrls({ Path("next.bmp") }))
-                       .dropped;
-        },
-        Qt::QueuedConnection);
+    DropWhenPumped(Path("next.bmp"), droppedInRender, [] { return Form1->Image2->Visible(); });
 
     Choose(Form1->Kaleidoscope1);
     QuietClock();
