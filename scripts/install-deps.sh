@@ -12,6 +12,7 @@ packages=(
     desktop-file-utils zlib1g-dev
     python3 dpkg-dev file
     clang-format clang-tidy
+    help2man lintian appstream
 )
 
 missing=()

@@ -11,9 +11,10 @@ mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 echo "clang-format: ${#sources[@]} files"
 clang-format --dry-run --Werror "${sources[@]}"
 
-# clang-tidy runs over the translation units the build compiles (the fuzz
-# targets need clang's fuzzer and are left to their own build).
-mapfile -t units < <(git ls-files '*.cpp' | grep -v '^fuzz/')
+# clang-tidy runs over the program's and the tools' translation units (the
+# headers they include are checked with them); tests and benchmarks are held
+# to the compiler's warnings.
+mapfile -t units < <(git ls-files 'src/*.cpp' 'tools/*.cpp')
 echo "clang-tidy: ${#units[@]} files"
 printf '%s\n' "${units[@]}" \
     | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>/dev/null

@@ -29,6 +29,23 @@ void TurnWedge(RenderState& state)
         state.rotation = 0;
 }
 
+// Strokes the outline last drawn with the canvas's pen as it is set.
+void StrokeLastOutline(const RenderState& state, TCanvas& canvas)
+{
+    canvas.MoveTo(PixelOf(state.prevApexX), PixelOf(state.prevApexY));
+    canvas.LineTo(PixelOf(state.prevBaseX), PixelOf(state.prevBaseY));
+    canvas.MoveTo(PixelOf(state.prevApexX), PixelOf(state.prevApexY));
+    canvas.LineTo(PixelOf(state.prevLeadX), PixelOf(state.prevLeadY));
+}
+
+void ComplementLastOutline(const RenderState& state, TCanvas& canvas)
+{
+    const TPenMode mode = canvas.Pen.Mode;
+    canvas.Pen.Mode = pmNotXor;
+    StrokeLastOutline(state, canvas);
+    canvas.Pen.Mode = mode;
+}
+
 WedgeOutline NextOutline(RenderState& state)
 {
     state.outlineAngle = static_cast<float>(static_cast<long double>(kFullTurn) / state.facetCount);
@@ -61,14 +78,10 @@ void PaintOutline(RenderState& state, const WedgeOutline& outline, TCanvas& canv
     canvas.MoveTo(PixelOf(state.pointerX), PixelOf(state.pointerY));
     canvas.LineTo(PixelOf(outline.baseX), PixelOf(outline.baseY));
 
-    if (state.outlineFresh != 0) {
+    if (state.outlineFresh != 0)
         state.outlineFresh = 0;
-    } else {
-        canvas.MoveTo(PixelOf(state.prevApexX), PixelOf(state.prevApexY));
-        canvas.LineTo(PixelOf(state.prevBaseX), PixelOf(state.prevBaseY));
-        canvas.MoveTo(PixelOf(state.prevApexX), PixelOf(state.prevApexY));
-        canvas.LineTo(PixelOf(state.prevLeadX), PixelOf(state.prevLeadY));
-    }
+    else
+        StrokeLastOutline(state, canvas);
 
     state.prevLeadX = outline.leadX;
     state.prevLeadY = outline.leadY;

@@ -39,8 +39,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // Whether the form takes this drag, and if so marks it as a copy.
+    bool TakeDrag(QDropEvent* event);
+
     TForm* form_;
 };
 

@@ -36,6 +36,7 @@ void TForm1::DrawWedgeOnSource()
 {
     const WedgeOutline outline = NextOutline(shared);
     PaintOutline(shared, outline, Image1->Canvas());
+    shared.outlineDrawnIn = { &Image1->Picture(), Image1->Picture().Generation() };
 }
 
 } // namespace zentriscal

@@ -2,7 +2,7 @@
 
 // A fresh main window and Load/Save window per test, a temporary folder to
 // read and write picture files in, and a record of every failure the
-// standard display was asked to show.
+// standard display was asked to show and of every question asked.
 
 #include "Unit1.h"
 #include "Unit2.h"
@@ -99,6 +99,10 @@ public:
         Application->Initialize();
         Application->OnException
             = [this](const Exception& failure) { messages.push_back(failure.Message); };
+        Application->OnQuestion = [this](const std::string& question) {
+            questions.push_back(question);
+            return replace;
+        };
         Application->CreateForm(shared.Form1);
         Application->CreateForm(Form2);
     }
@@ -110,6 +114,7 @@ public:
         shared.Form1->Hide();
         Form2->Hide();
         Application->OnException = nullptr;
+        Application->OnQuestion = nullptr;
         std::error_code error;
         std::filesystem::current_path(startFolder_, error);
         std::filesystem::permissions(
@@ -141,6 +146,9 @@ public:
 
     std::string folder;
     std::vector<std::string> messages;
+    // The questions asked, and the answer each gets (Yes: replace the file).
+    std::vector<std::string> questions;
+    bool replace = false;
 
 private:
     std::filesystem::path startFolder_;
