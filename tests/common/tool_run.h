@@ -3,10 +3,10 @@
 // Runs a built command-line program of the project as a child process, its
 // standard output and errors caught in files, and waits for it to end.
 
+#include "common/file_contents.h"
+
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -48,8 +48,7 @@ struct ToolRunOptions
 
 inline std::string ReadText(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return zentriscal::testing::FileContents(path.string());
 }
 
 // Runs program with these arguments; its output and errors go to

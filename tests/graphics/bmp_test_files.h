@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -124,8 +123,9 @@ inline void ExpectFailedLoadsLeaveThePicture(const std::vector<FailedLoad>& load
         SCOPED_TRACE(load.name);
         EXPECT_EQ(LoadFailure(picture, load.name), load.message);
         EXPECT_EQ(picture.Graphic(), held);
-        ASSERT_NE(picture.Bitmap(), nullptr);
-        EXPECT_TRUE(SamePixels(*picture.Bitmap(), original));
+        const TBitmap* bitmap = picture.Bitmap();
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_TRUE(SamePixels(*bitmap, original));
     }
     EXPECT_EQ(changes, 0);
 }

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <ostream>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -61,6 +62,11 @@ struct DeviceCase
     const char* message;
 };
 
+void PrintTo(const DeviceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 // Character devices with the numbers of the null device (takes everything)
 // and the full device (refuses every write), made in the test's own folder.
 class DeviceTarget : public ::testing::TestWithParam<DeviceCase>
@@ -90,7 +96,7 @@ TEST_P(DeviceTarget, IsWrittenInPlaceAndStaysADevice)
 INSTANTIATE_TEST_SUITE_P(NullAndFull, DeviceTarget,
     ::testing::Values(DeviceCase { "takes-all", 1, 3, "" },
         DeviceCase { "always-full", 1, 7, "Stream write error" }),
-    [](const auto& info) { return std::string(info.param.minor == 3 ? "Null" : "Full"); });
+    [](const auto& instance) { return std::string(instance.param.minor == 3 ? "Null" : "Full"); });
 
 TEST(SpecialTargets, AFifoReceivesThePictureAndStaysAFifo)
 {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,6 +116,12 @@ struct FixtureFile
     bool exifOrientation6 = false; // an EXIF orientation 6 (turn right) added after
     std::string frame = ""; // which frame ImageMagick decodes: "[0]" for the first
 };
+
+// Test names show the file, not the bytes of the case.
+inline void PrintTo(const FixtureFile& fixture, std::ostream* out)
+{
+    *out << fixture.file;
+}
 
 // JPEG decoders may round their colour conversion differently: a small
 // tolerance (on Debian 12 both use libjpeg-turbo and agree exactly).

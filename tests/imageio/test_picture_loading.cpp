@@ -49,7 +49,7 @@ TEST_P(SameAsImageMagick, LoadGivesThePixelsImageMagickDecodes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SameAsImageMagick, ::testing::ValuesIn(test::FixtureFiles()),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& instance) { return std::string(instance.param.label); });
 
 // The colours of a picture's first row.
 std::vector<std::uint32_t> FirstRow(const TBitmap* bitmap)

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -63,6 +64,11 @@ struct SaveCase
     bool lossless;
 };
 
+void PrintTo(const SaveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class SavedFormat : public ::testing::TestWithParam<SaveCase>
 {
 };
@@ -80,12 +86,14 @@ TEST_P(SavedFormat, LoadsBackAndIsReadByImageMagickAsWritten)
 
     TPicture loaded;
     ASSERT_EQ(LoadFailure(loaded, file), "");
+    const TBitmap* loadedBitmap = loaded.Bitmap();
+    ASSERT_NE(loadedBitmap, nullptr);
     const std::unique_ptr<TBitmap> magick = MagickDecode(file, folder.Path());
     if (c.lossless) {
-        EXPECT_TRUE(SameWithin(loaded.Bitmap(), &picture, 0));
+        EXPECT_TRUE(SameWithin(loadedBitmap, &picture, 0));
         EXPECT_TRUE(SameWithin(magick.get(), &picture, 0));
     } else {
-        EXPECT_TRUE(SameWithin(loaded.Bitmap(), magick.get(), 2));
+        EXPECT_TRUE(SameWithin(loadedBitmap, magick.get(), 2));
         // Quality 92 keeps the smooth part (its blocks of 8 x 8 pixels clear
         // of the noise) close.
         TBitmap smooth(40, 37);
@@ -93,7 +101,7 @@ TEST_P(SavedFormat, LoadsBackAndIsReadByImageMagickAsWritten)
         for (int y = 0; y < 37; ++y)
             for (int x = 0; x < 40; ++x) {
                 smooth.ScanLine(y)[x] = picture.ScanLine(y)[x];
-                loadedSmooth.ScanLine(y)[x] = loaded.Bitmap()->ScanLine(y)[x];
+                loadedSmooth.ScanLine(y)[x] = loadedBitmap->ScanLine(y)[x];
             }
         EXPECT_TRUE(SameWithin(&loadedSmooth, &smooth, 12));
         const test::ToolRun quality
@@ -110,9 +118,9 @@ INSTANTIATE_TEST_SUITE_P(Extensions, SavedFormat,
         SaveCase { "out.webp", "RIFF", true },
         SaveCase { "out.tif", std::string("II*\0", 4), true },
         SaveCase { "out.TIFF", std::string("II*\0", 4), true }, SaveCase { "out.bmp", "BM", true }),
-    [](const auto& info) {
+    [](const auto& instance) {
         std::string label;
-        for (const char c : std::string(info.param.name))
+        for (const char c : std::string(instance.param.name))
             if (std::isalnum(static_cast<unsigned char>(c)))
                 label += c;
         return label;

@@ -77,7 +77,7 @@ TEST_P(RenderedSource, IsTheRenderOfImageMagicksDecoding)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RenderedSource, ::testing::ValuesIn(test::FixtureFiles()),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& instance) { return std::string(instance.param.label); });
 
 class RenderTool : public ::testing::Test
 {

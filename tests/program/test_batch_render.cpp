@@ -7,7 +7,6 @@
 #include "Unit2.h"
 #include "application.h"
 #include "bitmap.h"
-#include "common/file_contents.h"
 #include "common/window_system.h"
 #include "common/tool_run.h"
 #include "exceptions.h"
