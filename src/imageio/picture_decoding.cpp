@@ -1,6 +1,7 @@
 // Loading pictures through Qt's image plug-ins: the size from the header
-// first, then the check that the file holds its whole picture, then the
-// decoding, then the copy into a bitmap (image_to_bitmap.h).
+// first, then the check that the file holds its whole picture
+// (file_end_check.h), then the decoding, watched for data that ends early
+// (jpeg_warning_watch.h), then the copy into a bitmap (image_to_bitmap.h).
 
 #include "picture_io.h"
 
@@ -8,6 +9,7 @@
 #include "exceptions.h"
 #include "file_end_check.h"
 #include "image_to_bitmap.h"
+#include "jpeg_warning_watch.h"
 #include "readable_file.h"
 
 #include <QBuffer>
@@ -74,7 +76,8 @@ std::unique_ptr<TBitmap> Decode(QIODevice& device)
     QImageReader decoder(&device, format);
     Configure(decoder);
     QImage image;
-    if (!decoder.read(&image) || image.isNull())
+    JpegWarningWatch watch;
+    if (!decoder.read(&image) || image.isNull() || watch.DataEndedEarly())
         Damaged();
     // Without a size in the header the decoded picture is the first to tell.
     const std::int64_t decoded = std::int64_t(image.width()) * image.height();

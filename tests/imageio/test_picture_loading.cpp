@@ -14,6 +14,8 @@
 #include "picture.h"
 #include "picture_io.h"
 
+#include <QLoggingCategory>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -324,6 +326,70 @@ TEST(PictureLoading, DecodingBytesReadsBmpWithTheProgramsOwnCodecAndTheRestThrou
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(decoded->ScanLine(1)[2] & 0xFFFFFF, 81u);
     EXPECT_EQ(DecodeFailure(Bytes {}), "Picture file is not valid");
+}
+
+// The rose as a JPEG file made by convert.
+Bytes RoseJpeg(const ScratchFolder& folder)
+{
+    EXPECT_TRUE(Convert({ "rose:", folder / "rose.jpg" }, folder.Path()));
+    return test::ReadAll(folder / "rose.jpg");
+}
+
+TEST(PictureLoading, DamageThatDecodersPaintOverIsRefused)
+{
+    ScratchFolder folder;
+    const Bytes jpeg = RoseJpeg(folder);
+    // 200 bytes taken out of the coded data, the end marker kept: libjpeg
+    // meets the end early and paints the rest grey.
+    Bytes holed(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2));
+    holed.insert(holed.end(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2 + 200), jpeg.end());
+    // The frame header made to claim 16000 x 16000 pixels: far more than the
+    // coded data can hold, one bit at least for each block of pixels.
+    Bytes claiming = jpeg;
+    for (std::size_t i = 2; i + 9 < claiming.size(); ++i)
+        if (claiming[i] == 0xFF && claiming[i + 1] == 0xC0) {
+            for (const std::size_t at : { i + 5, i + 7 }) {
+                claiming[at] = 16000 >> 8;
+                claiming[at + 1] = 16000 & 0xFF;
+            }
+            break;
+        }
+    // A GIF of 4 x 4 pixels whose LZW codes (clear, 0, 1, end) make two.
+    const Bytes shortGif = { 'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0x80, 0, 0, // screen
+        0, 0, 0, 255, 255, 255, // two colours
+        0x2C, 0, 0, 0, 0, 4, 0, 4, 0, 0, // image 4 x 4 at 0, 0
+        2, 2, 0x44, 0x0A, 0, // code size 2; one sub-block of two bytes
+        0x3B };
+    // Inputs the fuzz target found: GIFs of a few dozen bytes from which the
+    // GIF plug-in made pictures of 38 and 46 million blank pixels, taking
+    // seconds and hundreds of megabytes: an image whose codes make no
+    // pixels, and an image of no width on a screen of none.
+    const Bytes fuzzEmptyCodes = { 0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x00, 0x00, 0x00, 0x00, 0x0a,
+        0x0a, 0x0a, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x30, 0x04, 0x4f, 0x8a, 0x5e, 0x03, 0x10, 0x63,
+        0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x02, 0x03, 0x84, 0x56, 0x00, 0x8f, 0x00, 0x04, 0x00,
+        0x03, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0x65, 0x84, 0x8f, 0x56,
+        0x00, 0x3b };
+    const Bytes fuzzNoWidth = { 0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x00, 0x00, 0x00, 0x00, 0x0a,
+        0x0a, 0x0a, 0x2c, 0x00, 0x03, 0x00, 0x80, 0x00, 0x00, 0x74, 0x69, 0x66, 0x00, 0x00, 0x00,
+        0x02, 0x03, 0x84, 0xaf, 0x56, 0x00, 0x3b };
+
+    const struct
+    {
+        const char* label;
+        const Bytes& bytes;
+    } cases[] = { { "JPEG with a hole", holed }, { "JPEG claiming more", claiming },
+        { "GIF with too few codes", shortGif }, { "fuzz: no pixels coded", fuzzEmptyCodes },
+        { "fuzz: no width", fuzzNoWidth } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(DecodeFailure(c.bytes), "Picture file is damaged or cut short");
+    }
+
+    // Logging rules that silence the JPEG plug-in do not hide the hole.
+    QLoggingCategory::setFilterRules("qt.gui.imageio.jpeg.warning=false");
+    EXPECT_EQ(DecodeFailure(holed), "Picture file is damaged or cut short");
+    QLoggingCategory::setFilterRules("");
+    EXPECT_EQ(DecodeFailure(jpeg), "");
 }
 
 } // namespace
