@@ -28,6 +28,8 @@ public:
 
     void Feed(std::uint8_t byte)
     {
+        if (ended_)
+            return; // the bits held stay below 32 only while codes are taken
         bits_ |= std::uint32_t(byte) << bitCount_;
         bitCount_ += 8;
         while (!ended_ && bitCount_ >= codeSize_) {

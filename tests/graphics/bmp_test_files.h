@@ -6,8 +6,8 @@
 
 #include "bitmap.h"
 #include "common/bmp_builder.h"
-#include "common/file_contents.h"
 #include "common/failure_message.h"
+#include "common/file_contents.h"
 #include "picture.h"
 
 #include <gtest/gtest.h>

@@ -354,7 +354,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadFailure,
 TEST_F(LoadSaveWindow, SaveWritesTheFormatThatTheExtensionNamesUnderExactlyThatName)
 {
     LoadSourceAndOpen(3);
-    const std::vector<std::uint32_t> kaleidoscope = PixelsOf(shared.Form1->Image2->Picture().Bitmap());
+    const std::vector<std::uint32_t> kaleidoscope
+        = PixelsOf(shared.Form1->Image2->Picture().Bitmap());
     struct Case
     {
         const char* name;
