@@ -18,6 +18,15 @@ int PixelOf(float coordinate)
     return TruncToPixel(coordinate);
 }
 
+// The remembered outline's two edges with the canvas's pen as it is.
+void DrawRememberedOutline(const RenderState& state, TCanvas& canvas)
+{
+    canvas.MoveTo(PixelOf(state.prevApexX), PixelOf(state.prevApexY));
+    canvas.LineTo(PixelOf(state.prevBaseX), PixelOf(state.prevBaseY));
+    canvas.MoveTo(PixelOf(state.prevApexX), PixelOf(state.prevApexY));
+    canvas.LineTo(PixelOf(state.prevLeadX), PixelOf(state.prevLeadY));
+}
+
 } // namespace
 
 void TurnWedge(RenderState& state)
@@ -52,6 +61,14 @@ WedgeOutline NextOutline(RenderState& state)
     return outline;
 }
 
+void ComplementRememberedOutline(const RenderState& state, TCanvas& canvas)
+{
+    const TPenMode mode = canvas.Pen.Mode;
+    canvas.Pen.Mode = pmNotXor;
+    DrawRememberedOutline(state, canvas);
+    canvas.Pen.Mode = mode;
+}
+
 void PaintOutline(RenderState& state, const WedgeOutline& outline, TCanvas& canvas)
 {
     canvas.Pen.Mode = pmNotXor;
@@ -61,14 +78,10 @@ void PaintOutline(RenderState& state, const WedgeOutline& outline, TCanvas& canv
     canvas.MoveTo(PixelOf(state.pointerX), PixelOf(state.pointerY));
     canvas.LineTo(PixelOf(outline.baseX), PixelOf(outline.baseY));
 
-    if (state.outlineFresh != 0) {
+    if (state.outlineFresh != 0)
         state.outlineFresh = 0;
-    } else {
-        canvas.MoveTo(PixelOf(state.prevApexX), PixelOf(state.prevApexY));
-        canvas.LineTo(PixelOf(state.prevBaseX), PixelOf(state.prevBaseY));
-        canvas.MoveTo(PixelOf(state.prevApexX), PixelOf(state.prevApexY));
-        canvas.LineTo(PixelOf(state.prevLeadX), PixelOf(state.prevLeadY));
-    }
+    else
+        DrawRememberedOutline(state, canvas);
 
     state.prevLeadX = outline.leadX;
     state.prevLeadY = outline.leadY;

@@ -32,6 +32,12 @@ WedgeOutline NextOutline(RenderState& state);
 // state then remembers outline as the one drawn.
 void PaintOutline(RenderState& state, const WedgeOutline& outline, TCanvas& canvas);
 
+// Complements the pixels of the remembered outline (prevApex to prevBase,
+// then to prevLead, the segments its erasing draws): once takes it out of
+// the picture that holds it, a second time puts it back. The state and the
+// canvas's pen mode are left as they were.
+void ComplementRememberedOutline(const RenderState& state, TCanvas& canvas);
+
 // Both steps on a picture at hand.
 inline void DrawWedge(RenderState& state, TCanvas& canvas)
 {
