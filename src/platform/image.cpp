@@ -25,7 +25,7 @@ QImage ViewOf(const TBitmap& bitmap)
 }
 
 // More changed areas than this are one change of the whole picture.
-constexpr std::size_t kMostChangedAreas = 32;
+constexpr std::size_t kMostChangedAreas = 1024;
 
 } // namespace
 

@@ -10,6 +10,37 @@ namespace zentriscal {
 
 namespace {
 
+// Tells target that the pixels between the circles of radius inner and
+// outer about its centre have changed, as bands of rows: each band's part
+// of the ring lies within one span left of the inner circle and one right
+// of it (or one span where the band passes the inner circle's top or
+// bottom).
+void MarkRing(TImage& target, double inner, double outer)
+{
+    const int cx = target.Width() / 2;
+    const int cy = target.Height() / 2;
+    const int reach = static_cast<int>(outer) + 1;
+    const int band = std::max(8, reach / 16);
+    for (int top = -reach; top <= reach; top += band) {
+        const int bottom = top + band - 1;
+        const double nearest
+            = top <= 0 && bottom >= 0 ? 0 : std::min(std::abs(top), std::abs(bottom));
+        const double farthest = std::max(std::abs(top), std::abs(bottom));
+        const int across
+            = static_cast<int>(std::sqrt(std::max(0.0, outer * outer - nearest * nearest))) + 2;
+        const int hole = farthest < inner
+            ? static_cast<int>(std::sqrt(inner * inner - farthest * farthest)) - 2
+            : 0;
+        if (hole <= 0) {
+            target.InvalidatePicture(Rect(cx - across, cy + top, cx + across + 1, cy + bottom + 1));
+        } else {
+            target.InvalidatePicture(Rect(cx - across, cy + top, cx - hole, cy + bottom + 1));
+            target.InvalidatePicture(
+                Rect(cx + hole + 1, cy + top, cx + across + 1, cy + bottom + 1));
+        }
+    }
+}
+
 // The sweep's view of the main window: Image1 is the source, Image2 the
 // kaleidoscope, and the application's pump lets the window live. Before
 // each pump it tells Image2 which of its pixels the rows since the last
@@ -29,7 +60,10 @@ public:
     int TargetHeight() override { return form_.Image2->Height(); }
     void ProcessMessages() override
     {
-        MarkPainted();
+        // Every few pumps: the rings of neighbouring pumps overlap, and a
+        // repaint between two marks shows the rest one mark later.
+        if (++pumps_ % kPumpsPerMark == 0)
+            MarkPainted();
         const double reach = form_.Image1->Width() / 2;
         const double done = reach > 0 ? std::min(1.0, state_.sweepR / reach) : 1.0;
         // The rows grow longer with r: the work done goes with r squared.
@@ -39,26 +73,18 @@ public:
 
     // The rows from the last pump up to the current one land between the
     // circles about the kaleidoscope's centre through the last row's start
-    // and through the current row's far end (r / cos of the wedge angle):
-    // the box round the outer circle less a square inside the inner one.
+    // and through the current row's far end (r / cos of the wedge angle).
     void MarkPainted()
     {
         TImage& target = *form_.Image2;
         const float r = state_.sweepR;
-        if (paintedTo_ < 0 || r < paintedTo_) {
-            // The first pump (the picture was cleared), or another render
-            // started inside this one's pump and moved the sweep.
+        if (r < paintedTo_) {
+            // Another render started inside this one's pump and moved the
+            // sweep.
             target.InvalidatePicture(Rect(0, 0, target.Width(), target.Height()));
         } else {
             const double slope = state_.wedgeSlope;
-            const int outer = static_cast<int>(r * std::sqrt(1 + slope * slope)) + 3;
-            const int inner = std::max(0, static_cast<int>(paintedTo_ / std::sqrt(2.0)) - 3);
-            const int cx = target.Width() / 2;
-            const int cy = target.Height() / 2;
-            target.InvalidatePicture(Rect(cx - outer, cy - outer, cx + outer + 1, cy - inner));
-            target.InvalidatePicture(Rect(cx - outer, cy + inner, cx + outer + 1, cy + outer + 1));
-            target.InvalidatePicture(Rect(cx - outer, cy - inner, cx - inner, cy + inner));
-            target.InvalidatePicture(Rect(cx + inner, cy - inner, cx + outer + 1, cy + inner));
+            MarkRing(target, paintedTo_ - 2.0, r * std::sqrt(1 + slope * slope) + 2.0);
         }
         paintedTo_ = r;
     }
@@ -66,7 +92,9 @@ public:
 private:
     TForm1& form_;
     const RenderState& state_;
-    float paintedTo_ = -1;
+    float paintedTo_ = 0;
+    int pumps_ = 0;
+    static constexpr int kPumpsPerMark = 3;
 };
 
 // Counts the render as running while it lives, failures included.
@@ -96,6 +124,8 @@ void TForm1::Kaleidoscope1Click(TObject*)
     Timer1->SetEnabled(false);
 
     RunningRender running;
+    // The sweep starts by clearing the whole picture.
+    Image2->InvalidatePicture(Rect(0, 0, Image2->Width(), Image2->Height()));
     WindowSweepHost host(*this, shared);
     RunKaleidoscopeSweep(shared, host);
     host.MarkPainted();
