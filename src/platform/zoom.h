@@ -36,7 +36,7 @@ int ShownLength(int length, double zoom);
 // shown). Offsets before or beyond the picture give pixels outside it.
 int PictureOffset(int offset, int length, int shown);
 
-// The zoom as people read it: "100%", "16%", "6.3%".
+// The zoom as people read it: "100%", "16%", "8.3%".
 std::string ZoomPercent(double zoom);
 
 } // namespace zentriscal
