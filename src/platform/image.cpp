@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <cmath>
+
 namespace zentriscal {
 
 namespace {
@@ -171,8 +173,10 @@ private:
         return shrunk_;
     }
 
-    // The hairlines, from pixel centre to pixel centre, complementing what
-    // is shown (white minus each channel).
+    // The hairlines, complementing what is shown (white minus each
+    // channel), from and to the centres of the screen pixels that stand
+    // for their end pixels (the screen pixel a pointer over the picture
+    // pixel is in).
     void DrawHairlines(QPainter& painter, const TBitmap& bitmap, int width, int height)
     {
         const std::vector<TLine>& lines = image_->Hairlines();
@@ -182,9 +186,11 @@ private:
         const double down = static_cast<double>(height) / bitmap.Height();
         painter.setCompositionMode(QPainter::CompositionMode_Difference);
         painter.setPen(QPen(Qt::white, 0));
+        const auto shown
+            = [](int pixel, double scale) { return std::ceil(pixel * scale - 1e-9) + 0.5; };
         for (const TLine& line : lines)
-            painter.drawLine(QPointF((line.X0 + 0.5) * across, (line.Y0 + 0.5) * down),
-                QPointF((line.X1 + 0.5) * across, (line.Y1 + 0.5) * down));
+            painter.drawLine(QPointF(shown(line.X0, across), shown(line.Y0, down)),
+                QPointF(shown(line.X1, across), shown(line.Y1, down)));
     }
 
     TImage* image_;

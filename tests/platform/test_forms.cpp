@@ -352,6 +352,8 @@ TEST_F(Forms, TheWheelGoesToTheFormWhichMayTakeItOrLeaveItToTheScrollArea)
         Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(form->ClientArea(), &scrolls);
     EXPECT_EQ(turns, (std::vector<std::string> { "-120 at 50,60 ctrl", "-120 at 50,60" }));
+    // Not taken: left to the scroll area.
+    EXPECT_FALSE(scrolls.isAccepted());
 
     form->ScrollTo(300, 200);
     EXPECT_EQ(form->ScrollLeft(), 300);

@@ -124,11 +124,11 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
         { "facets?", "" }, { "Stop", "Esc" }, { "ShowSource", "F2" }, { "ShowKaleid", "F3" },
         { "Xfer2Source", "Ctrl+T" }, { "Help", "F1" }, { "View", "" } };
     const std::vector<Entry> facets = { { "6", "" }, { "8", "" }, { "10", "" }, { "12", "" },
-        { "14", "" }, { "16", "" }, { "18", "" }, { "20", "" }, { "", "" },
-        { "Fewer Facets", "[" }, { "More Facets", "]" } };
-    const std::vector<Entry> viewMenu = { { "Fit to Window", "Ctrl+0" },
-        { "Actual Size", "Ctrl+1" }, { "Zoom In", "Ctrl++" }, { "Zoom Out", "Ctrl+-" },
-        { "", "" }, { "Live", "Ctrl+L" } };
+        { "14", "" }, { "16", "" }, { "18", "" }, { "20", "" }, { "", "" }, { "Fewer Facets", "[" },
+        { "More Facets", "]" } };
+    const std::vector<Entry> viewMenu
+        = { { "Fit to Window", "Ctrl+0" }, { "Actual Size", "Ctrl+1" }, { "Zoom In", "Ctrl++" },
+              { "Zoom Out", "Ctrl+-" }, { "", "" }, { "Live", "Ctrl+L" } };
 
     const auto expectEntries = [](const QList<QAction*>& shown, const std::vector<Entry>& entries) {
         ASSERT_EQ(shown.size(), static_cast<qsizetype>(entries.size()));
