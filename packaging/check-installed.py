@@ -29,7 +29,9 @@ def entry_value(key):
 
 def main():
     screenshot = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "installed-help.png")
-    command, folder = shlex.split(entry_value("Exec")), entry_value("Path")
+    # Started from the menu with no file: the entry's field codes (%f) drop out.
+    command = [word for word in shlex.split(entry_value("Exec")) if not word.startswith("%")]
+    folder = entry_value("Path")
     if not os.path.isfile(os.path.join(folder, "zentr.HLP")):
         raise SystemExit(f"the menu entry's folder {folder} holds no zentr.HLP")
     print(f"starting {command} in {folder}, as the menu entry says")

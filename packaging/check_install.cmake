@@ -1,6 +1,6 @@
 # Installs the build in BUILD_DIR under PREFIX and checks that every file of a
 # desktop installation is in its place and that the menu entry starts the
-# program in the installed help file's folder.
+# program, with the picture it is given, in the installed help file's folder.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DDATADIR=share -DBINDIR=bin -P check_install.cmake
 
 file(REMOVE_RECURSE "${PREFIX}")
@@ -15,6 +15,11 @@ set(expected
     "${BINDIR}/zentriscal-render"
     "${DATADIR}/zentriscal/zentr.HLP"
     "${DATADIR}/applications/zentriscal.desktop"
+    "${DATADIR}/metainfo/io.github.zentriscal.Zentriscal.metainfo.xml"
+    "${DATADIR}/man/man1/zentriscal.1.gz"
+    "${DATADIR}/man/man1/zentriscal-render.1.gz"
+    "${DATADIR}/doc/zentriscal/copyright"
+    "${DATADIR}/doc/zentriscal/changelog.Debian.gz"
     "${DATADIR}/icons/hicolor/scalable/apps/zentriscal.svg")
 foreach(size 16 32 48 64 128 256)
     list(APPEND expected "${DATADIR}/icons/hicolor/${size}x${size}/apps/zentriscal.png")
@@ -42,8 +47,8 @@ set(entry "${PREFIX}/${DATADIR}/applications/zentriscal.desktop")
 if(EXISTS "${entry}")
     file(STRINGS "${entry}" exec_lines REGEX "^Exec=")
     file(STRINGS "${entry}" path_lines REGEX "^Path=")
-    if(NOT exec_lines STREQUAL "Exec=zentriscal")
-        message(SEND_ERROR "menu entry: expected Exec=zentriscal, found '${exec_lines}'")
+    if(NOT exec_lines STREQUAL "Exec=zentriscal %f")
+        message(SEND_ERROR "menu entry: expected Exec=zentriscal %f, found '${exec_lines}'")
     endif()
     if(NOT path_lines STREQUAL "Path=${PREFIX}/${DATADIR}/zentriscal")
         message(SEND_ERROR "menu entry: expected Path=${PREFIX}/${DATADIR}/zentriscal, found '${path_lines}'")

@@ -11,6 +11,8 @@ packages=(
     xvfb xauth xdotool x11-apps imagemagick openbox
     desktop-file-utils zlib1g-dev
     python3 dpkg-dev file
+    clang-format clang-tidy
+    help2man lintian appstream
 )
 
 missing=()

@@ -1,16 +1,39 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "exceptions.h"
+#include "program_arguments.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
 
 using namespace zentriscal;
 
-int main()
+int main(int argc, char* argv[])
 {
+    const ProgramArguments arguments
+        = ParseProgramArguments(std::vector<std::string>(argv + 1, argv + argc));
+    switch (arguments.action) {
+    case ProgramArguments::Action::Help:
+        std::fputs(ProgramUsage().c_str(), stdout);
+        return 0;
+    case ProgramArguments::Action::Version:
+        std::puts("zentriscal " ZENTRISCAL_VERSION);
+        return 0;
+    case ProgramArguments::Action::Error:
+        std::fprintf(stderr, "zentriscal: %s\n", arguments.error.c_str());
+        return 2;
+    case ProgramArguments::Action::Start:
+        break;
+    }
+
     try {
         Application->Initialize();
         Application->SetTitle("Zentriscal");
         Application->CreateForm(shared.Form1);
         Application->CreateForm(Form2);
+        if (arguments.picture)
+            OpenStartPicture(*arguments.picture);
         Application->Run();
     } catch (const Exception& failure) {
         Application->ShowException(failure);

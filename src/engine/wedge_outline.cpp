@@ -18,15 +18,6 @@ int PixelOf(float coordinate)
     return TruncToPixel(coordinate);
 }
 
-// The remembered outline's two edges with the canvas's pen as it is.
-void DrawRememberedOutline(const RenderState& state, TCanvas& canvas)
-{
-    canvas.MoveTo(PixelOf(state.prevApexX), PixelOf(state.prevApexY));
-    canvas.LineTo(PixelOf(state.prevBaseX), PixelOf(state.prevBaseY));
-    canvas.MoveTo(PixelOf(state.prevApexX), PixelOf(state.prevApexY));
-    canvas.LineTo(PixelOf(state.prevLeadX), PixelOf(state.prevLeadY));
-}
-
 } // namespace
 
 void TurnWedge(RenderState& state)
@@ -36,6 +27,23 @@ void TurnWedge(RenderState& state)
             static_cast<long double>(state.rotation) + static_cast<long double>(kRotationStep));
     if (static_cast<long double>(state.rotation) > static_cast<long double>(kWrapLimit))
         state.rotation = 0;
+}
+
+// Strokes the outline last drawn with the canvas's pen as it is set.
+void StrokeLastOutline(const RenderState& state, TCanvas& canvas)
+{
+    canvas.MoveTo(PixelOf(state.prevApexX), PixelOf(state.prevApexY));
+    canvas.LineTo(PixelOf(state.prevBaseX), PixelOf(state.prevBaseY));
+    canvas.MoveTo(PixelOf(state.prevApexX), PixelOf(state.prevApexY));
+    canvas.LineTo(PixelOf(state.prevLeadX), PixelOf(state.prevLeadY));
+}
+
+void ComplementLastOutline(const RenderState& state, TCanvas& canvas)
+{
+    const TPenMode mode = canvas.Pen.Mode;
+    canvas.Pen.Mode = pmNotXor;
+    StrokeLastOutline(state, canvas);
+    canvas.Pen.Mode = mode;
 }
 
 WedgeOutline NextOutline(RenderState& state)
@@ -61,14 +69,6 @@ WedgeOutline NextOutline(RenderState& state)
     return outline;
 }
 
-void ComplementRememberedOutline(const RenderState& state, TCanvas& canvas)
-{
-    const TPenMode mode = canvas.Pen.Mode;
-    canvas.Pen.Mode = pmNotXor;
-    DrawRememberedOutline(state, canvas);
-    canvas.Pen.Mode = mode;
-}
-
 void PaintOutline(RenderState& state, const WedgeOutline& outline, TCanvas& canvas)
 {
     canvas.Pen.Mode = pmNotXor;
@@ -81,7 +81,7 @@ void PaintOutline(RenderState& state, const WedgeOutline& outline, TCanvas& canv
     if (state.outlineFresh != 0)
         state.outlineFresh = 0;
     else
-        DrawRememberedOutline(state, canvas);
+        StrokeLastOutline(state, canvas);
 
     state.prevLeadX = outline.leadX;
     state.prevLeadY = outline.leadY;

@@ -32,11 +32,10 @@ WedgeOutline NextOutline(RenderState& state);
 // state then remembers outline as the one drawn.
 void PaintOutline(RenderState& state, const WedgeOutline& outline, TCanvas& canvas);
 
-// Complements the pixels of the remembered outline (prevApex to prevBase,
-// then to prevLead, the segments its erasing draws): once takes it out of
-// the picture that holds it, a second time puts it back. The state and the
-// canvas's pen mode are left as they were.
-void ComplementRememberedOutline(const RenderState& state, TCanvas& canvas);
+// Complements the pixels of the outline last drawn (the state's prevApex,
+// prevBase and prevLead ends): on a picture that holds it, this takes the
+// outline out; a second call puts it back, pixel for pixel.
+void ComplementLastOutline(const RenderState& state, TCanvas& canvas);
 
 // Both steps on a picture at hand.
 inline void DrawWedge(RenderState& state, TCanvas& canvas)

@@ -23,6 +23,7 @@ void TPicture::SetGraphic(std::unique_ptr<TGraphic> graphic)
 
 void TPicture::Changed()
 {
+    ++generation_;
     if (OnChange)
         OnChange();
 }

@@ -3,6 +3,7 @@
 #include "bitmap.h"
 #include "graphic.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,9 @@ public:
     TBitmap* Bitmap() const { return dynamic_cast<TBitmap*>(graphic_.get()); }
     int Width() const { return graphic_ ? graphic_->Width() : 0; }
     int Height() const { return graphic_ ? graphic_->Height() : 0; }
+    // Counts the changes of the graphic (not drawing on it): two equal
+    // readings of one picture mean it still holds the same graphic.
+    std::uint64_t Generation() const { return generation_; }
 
     // Holds a copy of source's graphic (or nothing, if source is empty).
     void Assign(const TPicture& source);
@@ -51,6 +55,7 @@ private:
     void Changed();
 
     std::unique_ptr<TGraphic> graphic_;
+    std::uint64_t generation_ = 0;
 };
 
 // The extension of a file name: the text after its last "." when no "/"

@@ -100,6 +100,17 @@ void TApplication::ShowException(const Exception& failure)
     box.exec();
 }
 
+bool TApplication::AskYesNo(const std::string& question)
+{
+    if (OnQuestion)
+        return OnQuestion(question);
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(title_),
+        QString::fromStdString(question), QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 bool TApplication::HelpCommand(int command, long /*data*/)
 {
     if (command != HELP_CONTENTS)

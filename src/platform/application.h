@@ -72,6 +72,14 @@ public:
     void ShowException(const Exception& failure);
     std::function<void(const Exception& failure)> OnException;
 
+    // Asks a question that Yes or No answers and returns whether the answer
+    // is Yes: OnQuestion answers it when a hook is set; otherwise a modal box
+    // titled Title() with a question icon, the question as given, and the
+    // buttons Yes and No. No is the default button, and Escape or the box's
+    // close button answer No too, so that nothing is done by a slip of a key.
+    bool AskYesNo(const std::string& question);
+    std::function<bool(const std::string& question)> OnQuestion;
+
     std::string HelpFile;
     // Opens HelpFile in the help viewer; command HELP_CONTENTS opens it at
     // its top. A missing or unreadable file is reported by the viewer.

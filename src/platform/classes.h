@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zentriscal {
 
@@ -44,5 +45,7 @@ using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 // handler that takes the turn sets Handled; otherwise the form scrolls.
 using TMouseWheelEvent = std::function<void(
     TObject* Sender, TShiftState Shift, int WheelDelta, int X, int Y, bool& Handled)>;
+// Files dropped on a window, named as the file system names them.
+using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<std::string>& Files)>;
 
 } // namespace zentriscal

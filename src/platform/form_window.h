@@ -42,8 +42,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Tells the form when its client area's visible size changes.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // Whether the form takes this drag, and if so marks it as a copy.
+    bool TakeDrag(QDropEvent* event);
+
     TForm* form_;
 };
 

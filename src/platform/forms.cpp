@@ -8,13 +8,17 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QFile>
 #include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <cstdlib>
@@ -78,6 +82,7 @@ void ClientArea::wheelEvent(QWheelEvent* event)
 FormWindow::FormWindow(TForm* form)
     : form_(form)
 {
+    setAcceptDrops(true);
     scroller = new QScrollArea(this);
     scroller->setWidgetResizable(true);
     scroller->setFrameShape(QFrame::NoFrame);
@@ -130,6 +135,59 @@ void FormWindow::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+}
+
+namespace {
+
+// The local files among a drag's items, named as the file system names them.
+std::vector<std::string> LocalFilesOf(const QMimeData* data)
+{
+    std::vector<std::string> files;
+    if (!data)
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    return files;
+}
+
+} // namespace
+
+bool FormWindow::TakeDrag(QDropEvent* event)
+{
+    // Only ever a copy: a drag taken as a move would let its source delete
+    // the file.
+    if (!form_->OnDropFiles || !(event->possibleActions() & Qt::CopyAction)
+        || LocalFilesOf(event->mimeData()).empty()) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+void FormWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    TakeDrag(event);
+}
+
+void FormWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    TakeDrag(event);
+}
+
+void FormWindow::dropEvent(QDropEvent* event)
+{
+    if (!TakeDrag(event))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, files = LocalFilesOf(event->mimeData())] {
+            if (form_->OnDropFiles)
+                Dispatch([&] { form_->OnDropFiles(form_, files); });
+        },
+        Qt::QueuedConnection);
 }
 
 TForm::TForm(TApplication* /*owner*/)

@@ -80,6 +80,12 @@ public:
     int ScrollLeft() const;
     int ScrollTop() const;
     void ScrollTo(int left, int top);
+    // Files dragged from another program and dropped on the window. While
+    // a handler is set, the window takes drags that carry local files and
+    // may be copied; the handler gets those files' names (other items are
+    // left out) from the message loop, after the drop has been answered, so
+    // that a failure's box never holds up the program the drag came from.
+    TDropFilesEvent OnDropFiles;
 
     // The layer's own access to the window.
     QMainWindow* Window() const;

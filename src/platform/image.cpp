@@ -219,7 +219,6 @@ void TImage::SetAutoSize(bool autoSize)
 
 void TImage::PictureChanged()
 {
-    ++pictureVersion_;
     hairlines_.clear();
     if (autoSize_ && picture_.Width() > 0 && picture_.Height() > 0)
         SetBounds(Left(), Top(), picture_.Width(), picture_.Height());

@@ -3,7 +3,6 @@
 #include "controls.h"
 #include "picture.h"
 
-#include <cstdint>
 #include <vector>
 
 namespace zentriscal {
@@ -68,10 +67,6 @@ public:
     void SetHairlines(std::vector<TLine> lines);
     const std::vector<TLine>& Hairlines() const { return hairlines_; }
 
-    // Goes up by one each time the picture is replaced (not when it is drawn
-    // on), so that copies made of it can tell when they are out of date.
-    std::uint64_t PictureVersion() const { return pictureVersion_; }
-
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
@@ -90,7 +85,6 @@ private:
     bool autoSize_ = false;
     double zoom_ = 1;
     std::vector<TLine> hairlines_;
-    std::uint64_t pictureVersion_ = 0;
     PictureWidget* view_;
 };
 

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Unit2.h"
+#include "dispatch.h"
 #include "event_binding.h"
 #include "main_view.h"
 #include "main_window_icon.h"
@@ -141,6 +142,7 @@ TForm1::TForm1(TApplication* owner)
     N201->OnClick = Bind(this, &TForm1::N201Click);
     Xfer2Source1->OnClick = Bind(this, &TForm1::Xfer2Source1Click);
     Help1->OnClick = Bind(this, &TForm1::Help1Click);
+    OnDropFiles = Bind(this, &TForm1::FormDropFiles);
     FewerFacets1->OnClick = Bind(this, &TForm1::FewerFacets1Click);
     MoreFacets1->OnClick = Bind(this, &TForm1::MoreFacets1Click);
     FittoWindow1->OnClick = Bind(this, &TForm1::FittoWindow1Click);
@@ -281,6 +283,35 @@ void TForm1::Help1Click(TObject*)
     const std::string helpPath = std::string(shared.startDir) + shared.helpFileSuffix;
     Application->HelpFile = helpPath;
     Application->HelpCommand(HELP_CONTENTS, 0);
+}
+
+void TForm1::FormDropFiles(TObject*, const std::vector<std::string>& Files)
+{
+    // One picture at a time: the first file dropped.
+    if (!Files.empty())
+        LoadSourcePicture(Files.front());
+}
+
+void LoadSourcePicture(const std::string& fileName)
+{
+    shared.Form1->Image1->Picture().LoadFromFile(fileName);
+    shared.Form1->CheckBox1->SetChecked(true);
+    // The new picture is for choosing a wedge on, whichever view was showing.
+    shared.stopFlag = 1;
+    shared.Form1->Image1->Show();
+    shared.Form1->Image2->Hide();
+    // Showing the window runs its show steps; a window already shown (a
+    // drop) runs them here.
+    if (shared.Form1->Visible())
+        shared.Form1->FormShow(shared.Form1);
+    else
+        shared.Form1->Show();
+    Form2->Hide();
+}
+
+void OpenStartPicture(const std::string& fileName)
+{
+    Dispatch([&] { LoadSourcePicture(fileName); });
 }
 
 void TForm1::LoadSave1Click(TObject*)

@@ -8,6 +8,9 @@
 #include "status_bar.h"
 #include "timer.h"
 
+#include <string>
+#include <vector>
+
 namespace zentriscal {
 
 // The main window: the source picture Image1, the kaleidoscope picture
@@ -82,6 +85,7 @@ public:
     void FormShow(TObject* Sender);
     void Image2Click(TObject* Sender);
     void Help1Click(TObject* Sender);
+    void FormDropFiles(TObject* Sender, const std::vector<std::string>& Files);
     void FewerFacets1Click(TObject* Sender);
     void MoreFacets1Click(TObject* Sender);
     void FittoWindow1Click(TObject* Sender);
@@ -98,5 +102,19 @@ public:
     // Draws the wedge outline at the pointer into the source picture.
     void DrawWedgeOnSource();
 };
+
+// What a completed Load does, for every way of opening a picture file (the
+// Load/Save window, the command line, a file dropped on the main window):
+// the file becomes the source picture, CheckBox1 is checked, and the main
+// window shows the new picture in the source view with the wedge active (a
+// render under way stops), running its show steps, which copy the picture
+// into the kaleidoscope picture; then the Load/Save window is hidden. A file
+// that cannot be loaded changes nothing and propagates its failure.
+void LoadSourcePicture(const std::string& fileName);
+
+// The entry point's load of the picture named on its command line, before
+// the message loop: a failure is shown in the standard display, and the
+// program starts without a picture.
+void OpenStartPicture(const std::string& fileName);
 
 } // namespace zentriscal

@@ -6,9 +6,26 @@
 #include "load_save_layout.h"
 #include "main_window_icon.h"
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 namespace zentriscal {
 
 TForm2* Form2 = nullptr;
+
+namespace {
+
+// Whether the name is that of something a save would replace: anything in
+// the file system but a folder (the name of a folder cannot be saved to).
+bool IsExistingFile(const std::string& fileName)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(fileName, error);
+    return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+} // namespace
 
 // The Load/Save window's form description.
 TForm2::TForm2(TApplication* owner)
@@ -82,15 +99,18 @@ void TForm2::Button1Click(TObject*)
 {
     Label1->SetCaption("Working!!");
     Application->ProcessMessages();
-    shared.Form1->Image1->Picture().LoadFromFile(Edit1->Text());
-    shared.Form1->CheckBox1->SetChecked(true);
-    shared.Form1->Show();
-    Form2->Hide();
+    LoadSourcePicture(Edit1->Text());
     Label1->SetCaption("Idle!!");
 }
 
 void TForm2::Button2Click(TObject*)
 {
+    // A file is replaced only when the user says so; No leaves everything,
+    // the status text included, as it was.
+    const std::string fileName = Edit1->Text();
+    if (shared.Form1->Image2->Picture().Graphic() && IsExistingFile(fileName)
+        && !Application->AskYesNo("Replace " + fileName + "?"))
+        return;
     Label1->SetCaption("Working!!");
     Application->ProcessMessages();
     // Saving nothing must not look like a saved file.

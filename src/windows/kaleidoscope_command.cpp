@@ -2,9 +2,11 @@
 
 #include "kaleidoscope_sweep.h"
 #include "main_view.h"
+#include "wedge_outline.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace zentriscal {
 
@@ -111,6 +113,51 @@ public:
     RunningRender& operator=(const RunningRender&) = delete;
 };
 
+// The wedge outline is a view aid, not part of the source picture: while a
+// render samples the picture, the outline is taken out of it, and put back
+// when the render ends (however it ends) if the picture is still the same
+// one and no outline was drawn meanwhile. While it is out, the outline
+// counts as fresh, so that one drawn meanwhile (the source view shown inside
+// the render's pump) erases nothing. A render started inside this one finds
+// the outline already out.
+class OutlineTakenOut
+{
+public:
+    explicit OutlineTakenOut(TForm1& form)
+        : picture_(form.Image1->Picture())
+        , canvas_(form.Image1)
+    {
+        if (shared.outlineDrawnIn.picture != &picture_
+            || shared.outlineDrawnIn.generation != picture_.Generation() || !picture_.Bitmap())
+            return;
+        generation_ = picture_.Generation();
+        ComplementLastOutline(shared, canvas_->Canvas());
+        shared.outlineDrawnIn = {};
+        freshBefore_ = shared.outlineFresh;
+        shared.outlineFresh = 1;
+        takenOut_ = true;
+    }
+    ~OutlineTakenOut()
+    {
+        const bool untouched = shared.outlineDrawnIn.picture == nullptr
+            && picture_.Generation() == generation_ && picture_.Bitmap();
+        if (!takenOut_ || !untouched)
+            return;
+        ComplementLastOutline(shared, canvas_->Canvas());
+        shared.outlineDrawnIn = { &picture_, generation_ };
+        shared.outlineFresh = freshBefore_;
+    }
+    OutlineTakenOut(const OutlineTakenOut&) = delete;
+    OutlineTakenOut& operator=(const OutlineTakenOut&) = delete;
+
+private:
+    TPicture& picture_;
+    TImage* canvas_;
+    std::uint64_t generation_ = 0;
+    std::int32_t freshBefore_ = 0;
+    bool takenOut_ = false;
+};
+
 } // namespace
 
 // Renders the kaleidoscope in the kaleidoscope view, with the wedge
@@ -124,11 +171,14 @@ void TForm1::Kaleidoscope1Click(TObject*)
     Timer1->SetEnabled(false);
 
     RunningRender running;
-    // The sweep starts by clearing the whole picture.
-    Image2->InvalidatePicture(Rect(0, 0, Image2->Width(), Image2->Height()));
-    WindowSweepHost host(*this, shared);
-    RunKaleidoscopeSweep(shared, host);
-    host.MarkPainted();
+    {
+        const OutlineTakenOut cleanSource(*this);
+        // The sweep starts by clearing the whole picture.
+        Image2->InvalidatePicture(Rect(0, 0, Image2->Width(), Image2->Height()));
+        WindowSweepHost host(*this, shared);
+        RunKaleidoscopeSweep(shared, host);
+        host.MarkPainted();
+    }
 
     Image1->Show();
     Image2->Hide();

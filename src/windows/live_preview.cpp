@@ -31,15 +31,17 @@ LivePreview preview;
 // outline taken out of it for the time of the copy when the picture holds it.
 void FitSource(TForm1& form, TBitmap& source, int width, int height)
 {
-    const bool outlined = view.outlineDrawnInto == form.Image1->PictureVersion();
+    const TPicture& picture = form.Image1->Picture();
+    const bool outlined = shared.outlineDrawnIn.picture == &picture
+        && shared.outlineDrawnIn.generation == picture.Generation();
     if (outlined)
-        ComplementRememberedOutline(shared, source.Canvas);
+        ComplementLastOutline(shared, source.Canvas);
     preview.fitted.SetSize(width, height);
     ShrinkByAveraging(source, preview.fitted, Rect(0, 0, width, height));
     if (outlined)
-        ComplementRememberedOutline(shared, source.Canvas);
+        ComplementLastOutline(shared, source.Canvas);
     preview.fittedFrom = &source;
-    preview.fittedVersion = form.Image1->PictureVersion();
+    preview.fittedVersion = picture.Generation();
     preview.fromWidth = source.Width();
     preview.fromHeight = source.Height();
     preview.current = false;
@@ -65,7 +67,7 @@ void UpdateLivePreview(TForm1& form)
     const double zoom = PreviewZoom(form);
     const int width = ShownLength(source->Width(), zoom);
     const int height = ShownLength(source->Height(), zoom);
-    if (preview.fittedFrom != source || preview.fittedVersion != form.Image1->PictureVersion()
+    if (preview.fittedFrom != source || preview.fittedVersion != form.Image1->Picture().Generation()
         || preview.fromWidth != source->Width() || preview.fromHeight != source->Height()
         || preview.fitted.Width() != width || preview.fitted.Height() != height)
         FitSource(form, *source, width, height);

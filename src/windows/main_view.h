@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 namespace zentriscal {
 
 class TForm1;
@@ -23,9 +21,6 @@ struct MainView
     // The pointer is over the source picture: the preview follows the
     // outline's apex; elsewhere it shows the rendered wedge's apex.
     bool hovering = false;
-    // The source picture (its PictureVersion) that the remembered outline
-    // was last drawn into; none at start.
-    std::uint64_t outlineDrawnInto = ~std::uint64_t(0);
     // Renders running (one inside another's pump counts twice), and how far
     // the innermost has come, 0 to 100.
     int renders = 0;

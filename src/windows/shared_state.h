@@ -2,9 +2,20 @@
 
 #include "render_state.h"
 
+#include <cstdint>
+
 namespace zentriscal {
 
 class TForm1;
+class TPicture;
+
+// The picture the wedge outline was last drawn into, and that picture's
+// generation then: while both still match, the picture holds the outline.
+struct OutlinePlace
+{
+    const TPicture* picture = nullptr;
+    std::uint64_t generation = 0;
+};
 
 // The memory the main window's handlers, the kaleidoscope renderer and the
 // wedge selector share: the render state, and beside it the main window and
@@ -19,6 +30,9 @@ struct SharedState : RenderState
     // The working directory when the main window was created; empty when it
     // did not fit its 260 characters (259 and the terminating NUL).
     char startDir[260] = {};
+    // Where the outline lies, so that a render can sample the source
+    // picture without it.
+    OutlinePlace outlineDrawnIn;
 };
 
 // The one instance the main window and the Load/Save window share.

@@ -63,12 +63,12 @@ void TForm1::DrawWedgeOnSource()
 {
     const WedgeOutline outline = NextOutline(shared);
     PaintOutline(shared, outline, Image1->Canvas(OutlineArea(shared, outline)));
+    shared.outlineDrawnIn = { &Image1->Picture(), Image1->Picture().Generation() };
     const int apexX = TruncToPixel(shared.pointerX);
     const int apexY = TruncToPixel(shared.pointerY);
     Image1->SetHairlines(
         { { apexX, apexY, TruncToPixel(outline.leadX), TruncToPixel(outline.leadY) },
             { apexX, apexY, TruncToPixel(outline.baseX), TruncToPixel(outline.baseY) } });
-    view.outlineDrawnInto = Image1->PictureVersion();
 }
 
 } // namespace zentriscal

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Zentriscal end to end, in a real X window, driven as a person drives it.
 
-Under Xvfb the test starts the program and, with xdotool's pointer and
-keyboard, loads a picture through the Load/Save window, moves over the source
+Under Xvfb the test first starts the program with a picture named on its
+command line (it must show it) and with a missing one (an error box, then the
+program starts empty). Then it starts the program and, with xdotool's pointer
+and keyboard, loads a picture through the Load/Save window, moves over the source
 picture (the wedge outline follows), presses to fix the apex, holds the right
 button (the wedge turns), chooses 12 facets, runs Kaleidoscope, shows the
 result, transfers it to the source, saves it, returns to the main window and
@@ -338,6 +340,70 @@ class EndToEnd:
     def press_button(client, button):
         click_at(client[0] + button[0] + button[2] // 2, client[1] + button[1] + button[3] // 2)
 
+    def start(self, *arguments):
+        """Starts the program and returns the id of its first window."""
+        environment = dict(os.environ, QT_QPA_PLATFORM="xcb")
+        self.program = subprocess.Popen([self.options.program, *arguments], cwd=self.artifacts,
+                                        env=environment)
+        return visible_window("Zentriscal")
+
+    def close(self, window):
+        close_window(window)
+        try:
+            code = self.program.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end when its main window was closed")
+        self.program = None
+        if code != 0:
+            raise Failure(f"the program ended with exit code {code}, not 0")
+
+    def start_from_the_command_line(self, source_path, source):
+        log("start with the picture on the command line")
+        main_id = self.start(source_path)
+        xdotool("windowmove", "--sync", main_id, 0, 0)
+        time.sleep(1.0)
+        screen = self.shot("started-with-a-picture")
+        # The source picture sits at the client area's (8, 1), below the menu
+        # bar; its lower right quarter is far from the wedge outline, which
+        # starts at the picture's top left corner.
+        left = IMAGE1_AT[0]
+        probe = source[HEIGHT - 20][WIDTH // 2:WIDTH - 10]
+        top = next((y - (HEIGHT - 20) for y in range(HEIGHT - 20, HEIGHT + 80)
+                    if [screen.pixel(left + WIDTH // 2 + i, y) for i in range(len(probe))] == probe),
+                   None)
+        if top is None:
+            raise Failure(f"the picture named on the command line is not shown ({screen.path})")
+        shown = screen.region(left, top, WIDTH, HEIGHT)
+        differing = sum(a != b for row_a, row_b in zip(shown, source) for a, b in zip(row_a, row_b))
+        # Only the outline (at most two 40-pixel edges) may differ.
+        if differing > 100:
+            raise Failure(f"the picture shown differs from the file in {differing} pixels ({screen.path})")
+        self.close(main_id)
+
+        log("start with a missing picture on the command line")
+        box_id = self.start(os.path.join(self.artifacts, "missing.bmp"))
+        time.sleep(0.5)
+        self.shot("started-with-a-missing-picture")
+        xdotool("windowfocus", "--sync", box_id)
+        xdotool("key", "Return")
+        window_hidden_id = box_id
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            found = run("xdotool", "search", "--onlyvisible", "--name", "^Zentriscal$", check=False)
+            ids = found.stdout.split()
+            if ids and window_hidden_id not in ids:
+                break
+            time.sleep(0.1)
+        else:
+            raise Failure("the error box did not give way to the main window")
+        main_id = ids[-1]
+        xdotool("windowmove", "--sync", main_id, 0, 0)
+        xdotool("windowsize", "--sync", main_id, SCREEN[0], SCREEN[1])
+        time.sleep(1.0)
+        # The main window finds its blank source picture: it started empty.
+        MainWindow(main_id, self.shot("started-empty-after-the-error"))
+        self.close(main_id)
+
     def run(self):
         os.makedirs(self.artifacts, exist_ok=True)
         for old in os.listdir(self.artifacts):
@@ -346,11 +412,10 @@ class EndToEnd:
         saved_path = os.path.join(self.artifacts, "saved-kaleidoscope.bmp")
         source = test_picture()
         write_bmp(source_path, source)
+        self.start_from_the_command_line(source_path, source)
 
         log("start the program")
-        environment = dict(os.environ, QT_QPA_PLATFORM="xcb")
-        self.program = subprocess.Popen([self.options.program], cwd=self.artifacts, env=environment)
-        main_id = visible_window("Zentriscal")
+        main_id = self.start()
         # Xvfb runs no window manager, which would maximize the window as it
         # asks: give it the whole screen by hand, so that every menu caption
         # shows in the menu bar.
@@ -475,14 +540,7 @@ class EndToEnd:
         self.shot("returned")
 
         log("close the main window")
-        close_window(main_id)
-        try:
-            code = self.program.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            raise Failure("the program did not end when its main window was closed")
-        self.program = None
-        if code != 0:
-            raise Failure(f"the program ended with exit code {code}, not 0")
+        self.close(main_id)
         log("  exit code 0")
 
         saved = read_bmp(saved_path)

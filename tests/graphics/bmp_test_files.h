@@ -5,6 +5,7 @@
 
 #include "bitmap.h"
 #include "common/bmp_builder.h"
+#include "common/file_contents.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +60,8 @@ private:
 
 inline Bytes ReadAll(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = zentriscal::testing::FileContents(fileName);
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 inline void WriteAll(const std::string& fileName, const Bytes& bytes)

@@ -1,4 +1,5 @@
 #include "png_reader.h"
+#include "common/file_contents.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,9 +32,8 @@ int Paeth(int a, int b, int c)
 
 bool ReadPng(const std::string& fileName, PngPicture& picture, std::string& error)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    const std::vector<unsigned char> file(
-        (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = zentriscal::testing::FileContents(fileName);
+    const std::vector<unsigned char> file(bytes.begin(), bytes.end());
     static const unsigned char kSignature[8] = { 137, 'P', 'N', 'G', 13, 10, 26, 10 };
     if (file.size() < 8 || !std::equal(kSignature, kSignature + 8, file.begin())) {
         error = "not a PNG file: " + fileName;

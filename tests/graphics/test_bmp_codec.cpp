@@ -63,7 +63,7 @@ void PrintTo(const ChannelCase& c, std::ostream* out)
     *out << c.what;
 }
 
-class BmpChannels : public testing::TestWithParam<ChannelCase>
+class BmpChannels : public ::testing::TestWithParam<ChannelCase>
 {
 };
 
@@ -81,7 +81,7 @@ TEST_P(BmpChannels, ScaleNarrowAndWideChannelsToEightBitsRounded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, BmpChannels,
-    testing::Values(
+    ::testing::Values(
         // 5-5-5: a 31 is 255, a 16 is round(16 * 255 / 31) = 132, a 1 is 8.
         ChannelCase { "rgb555_full", 16, {}, 0x7FFF, 0xFFFFFF },
         ChannelCase { "rgb555_mid", 16, {}, (16 << 10) | 1, 0x840008 },
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, BmpChannels,
             (1u << 31) | 0xF00 | 0x80, 0x80FF80 },
         // A 32-bit channel beside channels without bits.
         ChannelCase { "whole_word", 32, { 0xFFFFFFFF, 0, 0 }, 0xFFFFFFFF, 0xFF0000 }),
-    [](const testing::TestParamInfo<ChannelCase>& info) { return info.param.what; });
+    [](const ::testing::TestParamInfo<ChannelCase>& param) { return param.param.what; });
 
 TEST(BmpReader, ReadsEveryPaletteDepthLeftmostPixelInTheHighBits)
 {
@@ -438,7 +438,7 @@ TEST(BmpWriter, WritesBottomUpBgrRowsPaddedToFourBytes)
             0x0C, 0x0B, 0x0A, 0x0F, 0x0E, 0x0D, 0, 0, 0x03, 0x02, 0x01, 0x06, 0x05, 0x04, 0, 0 }));
 }
 
-class BmpRoundTrip : public testing::TestWithParam<std::pair<int, int>>
+class BmpRoundTrip : public ::testing::TestWithParam<std::pair<int, int>>
 {
 };
 
@@ -460,15 +460,15 @@ TEST_P(BmpRoundTrip, SavedPictureLoadsBackPixelForPixel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BmpRoundTrip,
-    testing::Values(std::pair { 1, 1 }, std::pair { 1, 3 }, std::pair { 2, 3 }, std::pair { 3, 3 },
-        std::pair { 4, 3 }, std::pair { 5, 3 }, std::pair { 6, 3 }, std::pair { 7, 3 },
-        std::pair { 7, 1 },
+    ::testing::Values(std::pair { 1, 1 }, std::pair { 1, 3 }, std::pair { 2, 3 },
+        std::pair { 3, 3 }, std::pair { 4, 3 }, std::pair { 5, 3 }, std::pair { 6, 3 },
+        std::pair { 7, 3 }, std::pair { 7, 1 },
         // Rows longer than the reader's 64 KiB buffer.
         std::pair { 30000, 3 },
         // A photograph's size: many rows cross the buffer's end.
         std::pair { 4000, 3000 }),
-    [](const testing::TestParamInfo<std::pair<int, int>>& info) {
-        return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+    [](const ::testing::TestParamInfo<std::pair<int, int>>& param) {
+        return std::to_string(param.param.first) + "x" + std::to_string(param.param.second);
     });
 
 TEST(BmpWriter, PictureWithoutPixelsIsWrittenAsAnEmptyBitmap)

@@ -104,7 +104,7 @@ bool SuitePresent()
 }
 
 // Skips every test when the suite's folder is absent.
-class BmpSuite : public testing::Test
+class BmpSuite : public ::testing::Test
 {
 protected:
     void SetUp() override

@@ -1,12 +1,17 @@
-// The monkey: thousands of random commands (the View menu's among them), facet choices, presses,
-// moves, releases, timer ticks and Load/Save round trips on the window-less program (Qt's offscreen
-// platform), many of them arriving inside the message pump of a running render or of Load/Save.
-// After every step:
+// The monkey: thousands of random commands (the View menu's among them),
+// facet choices, presses, moves, releases, timer ticks, files dropped on the
+// main window and Load/Save round trips on the window-less program (Qt's
+// offscreen platform), many of them arriving inside the message pump of a
+// running render or of Load/Save. Questions ("Replace <name>?") get a random
+// answer. After every step:
 //   - exactly one of the two windows is visible, and exactly one of the
 //     main window's two pictures;
 //   - every failure that reached the standard display is one that a person
-//     could have caused with the file name in the edit box (the program's
-//     documented load and save messages for the names fed in);
+//     could have caused with the file name in the edit box or the file
+//     dropped (the program's documented load and save messages for the names
+//     fed in);
+//   - a question is asked only before replacing a file that exists, and
+//     names it as the edit box does;
 //   - the shared variables hold values that their writers can give them.
 // Built with the sanitizers, any memory error or undefined behaviour ends the
 // run with a report.
@@ -20,6 +25,7 @@
 #include "Unit2.h"
 #include "application.h"
 #include "common/bmp_builder.h"
+#include "common/drag_and_drop.h"
 #include "dispatch.h"
 #include "exceptions.h"
 #include "main_view.h"
@@ -36,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -135,6 +142,9 @@ private:
     void MainWindowAction(Where where);
     void LoadSaveWindowAction();
     void Mouse();
+    void DropFile();
+    // Gives the name the content it holds each time it is used.
+    void PrepareName(const std::string& name);
     void ChooseMenu(TMenuItem* item);
     void Click(TButton* button);
     void Render(Where where);
@@ -151,6 +161,9 @@ private:
     // that a save over a damaged file does not mend it for good.
     std::map<std::string, std::optional<std::vector<unsigned char>>> contentByName_;
     std::vector<std::string> unexpected_;
+    // The files dropped: a drop's handler runs from the message loop, maybe
+    // after later drops, and its failure names its file, not the edit box.
+    std::set<std::string> dropped_;
     // Renders and pumping handlers now running, and the pump hook's own depth.
     int renders_ = 0;
     int pumpingHandlers_ = 0;
@@ -165,6 +178,10 @@ void Monkey::Log(std::string action)
     std::string kind = action;
     if (kind.rfind("type ", 0) == 0)
         kind = "type a file name";
+    else if (kind.rfind("drop ", 0) == 0)
+        kind = "drop a file on the main window";
+    else if (kind.rfind("  -> asked", 0) == 0)
+        kind = "answer a question";
     else if (kind.find("in the file list") != std::string::npos)
         kind = kind.substr(0, kind.find(' ')) + " a file in the file list";
     else if (kind.find(" at client") != std::string::npos)
@@ -243,13 +260,27 @@ void Monkey::Start()
         // The handlers read the edit box after their pump and fail without
         // pumping again, so the name in it is the one that failed.
         const std::string name = Form2 ? Form2->Edit1->Text() : std::string();
-        const auto allowed = allowedByName_.find(name);
+        const auto allowedFor = [&](const std::string& named) {
+            const auto allowed = allowedByName_.find(named);
+            return allowed != allowedByName_.end() && allowed->second.count(failure.Message) > 0;
+        };
         const bool expected = failure.Message == "There is no kaleidoscope picture to save"
-            || (allowed != allowedByName_.end() && allowed->second.count(failure.Message));
+            || allowedFor(name) || std::any_of(dropped_.begin(), dropped_.end(), allowedFor);
         Log("  -> shown: \"" + failure.Message + "\"");
         if (!expected)
             unexpected_.push_back(
                 "\"" + failure.Message + "\" with \"" + name + "\" in the edit box");
+    };
+    Application->OnQuestion = [this](const std::string& question) {
+        const std::string name = Form2->Edit1->Text();
+        std::error_code error;
+        if (question != "Replace " + name + "?" || !fs::exists(name, error)
+            || fs::is_directory(name, error))
+            unexpected_.push_back(
+                "asked \"" + question + "\" with \"" + name + "\" in the edit box");
+        const bool yes = Chance(0.5);
+        Log("  -> asked \"" + question + "\", answer " + (yes ? "Yes" : "No"));
+        return yes;
     };
     // Closing the main window ends the process; here it reports instead.
     ProcessEnder() = [](int exitCode) { throw ProcessEnded { exitCode }; };
@@ -376,6 +407,34 @@ void Monkey::Mouse()
     }
 }
 
+void Monkey::PrepareName(const std::string& name)
+{
+    const auto content = contentByName_.find(name);
+    if (content != contentByName_.end()) {
+        if (content->second)
+            WriteFile(name, *content->second);
+        else
+            fs::remove(name);
+    }
+    if (name == "missing-relative.bmp")
+        fs::remove(folder_ / name);
+}
+
+void Monkey::DropFile()
+{
+    // Only names with a folder: a file manager drops full names.
+    std::vector<std::string> full;
+    for (const std::string& name : names_)
+        if (!name.empty() && name.front() == '/')
+            full.push_back(name);
+    const std::string& name = full[static_cast<std::size_t>(Pick(static_cast<int>(full.size())))];
+    Log("drop \"" + name + "\" on the main window");
+    PrepareName(name);
+    dropped_.insert(name);
+    const QPoint at = shared.Form1->ClientArea()->mapTo(shared.Form1->Window(), QPoint(20, 20));
+    test::DragOnto(shared.Form1->Window(), at, test::FileUrls({ name }));
+}
+
 void Monkey::MainWindowAction(Where where)
 {
     TForm1* f = shared.Form1;
@@ -436,6 +495,9 @@ void Monkey::MainWindowAction(Where where)
         else
             Mouse();
         break;
+    case 11:
+        DropFile();
+        break;
     default:
         Mouse();
         break;
@@ -469,15 +531,7 @@ void Monkey::LoadSaveWindowAction()
         const std::string& name
             = names_[static_cast<std::size_t>(Pick(static_cast<int>(names_.size())))];
         Log("type \"" + name + "\"");
-        const auto content = contentByName_.find(name);
-        if (content != contentByName_.end()) {
-            if (content->second)
-                WriteFile(name, *content->second);
-            else
-                fs::remove(name);
-        }
-        if (name == "missing-relative.bmp")
-            fs::remove(folder_ / name);
+        PrepareName(name);
         f->Edit1->SetText(name);
         break;
     }

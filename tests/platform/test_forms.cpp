@@ -1,7 +1,10 @@
 // Forms: show and activate events, bounds, closing, mouse input that falls
-// to the form, and the standard display of failures.
+// to the form, files dropped on it, the standard display of failures and the
+// question box.
 
 #include "application.h"
+#include "common/drag_and_drop.h"
+#include "common/window_system.h"
 #include "controls.h"
 #include "dispatch.h"
 #include "exceptions.h"
@@ -11,6 +14,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -21,6 +25,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -35,9 +40,7 @@ class Forms : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        Application->Initialize();
+        zentriscal::testing::StartWindowSystem();
         Application->SetTitle("Zentriscal");
     }
 
@@ -215,7 +218,9 @@ INSTANTIATE_TEST_SUITE_P(Controls, MouseRouting,
         RoutingCase { "DisabledRight", false, true, Qt::RightButton, 1, 0 },
         RoutingCase { "HiddenLeft", true, false, Qt::LeftButton, 1, 1 },
         RoutingCase { "HiddenMiddle", true, false, Qt::MiddleButton, 1, 0 }),
-    [](const ::testing::TestParamInfo<RoutingCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RoutingCase>& param) {
+        return std::string(param.param.name);
+    });
 
 TEST_F(Forms, AClickReleasedOutsideTheFormIsNoClick)
 {
@@ -313,6 +318,163 @@ INSTANTIATE_TEST_SUITE_P(Messages, ErrorBox,
         BoxCase { "Cannot create file ", "Cannot create file " },
         BoxCase { "Can only modify an image if it contains a bitmap",
             "Can only modify an image if it contains a bitmap." }));
+
+// Without a hook a question is a modal box: the application's title, a
+// question icon, the question as given, the buttons Yes and No with No the
+// default. Only Yes answers yes.
+struct Reply
+{
+    const char* label;
+    std::function<void(QMessageBox* box)> give;
+    bool yes;
+};
+
+void PrintTo(const Reply& reply, std::ostream* out)
+{
+    *out << reply.label;
+}
+
+class QuestionBox : public Forms, public ::testing::WithParamInterface<Reply>
+{
+};
+
+TEST_P(QuestionBox, AsksInAModalBoxWhereOnlyYesSaysYes)
+{
+    ASSERT_FALSE(Application->OnQuestion);
+    struct Seen
+    {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton;
+    };
+    std::optional<Seen> seen;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = Seen { box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+            box->standardButton(box->defaultButton()) };
+        GetParam().give(box);
+    });
+
+    const bool yes = Application->AskYesNo("Replace /tmp/pictures/out.png?");
+
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->title.toStdString(), "Zentriscal");
+    EXPECT_EQ(seen->text.toStdString(), "Replace /tmp/pictures/out.png?");
+    EXPECT_EQ(seen->icon, QMessageBox::Question);
+    EXPECT_EQ(seen->buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(seen->defaultButton, QMessageBox::No);
+    EXPECT_EQ(yes, GetParam().yes);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, QuestionBox,
+    ::testing::Values(
+        Reply { "Yes", [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); }, true },
+        Reply { "No", [](QMessageBox* box) { box->button(QMessageBox::No)->click(); }, false },
+        Reply { "Return", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, false },
+        Reply { "Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, false },
+        Reply { "CloseBox", [](QMessageBox* box) { box->close(); }, false }),
+    [](const ::testing::TestParamInfo<Reply>& param) { return param.param.label; });
+
+TEST_F(Forms, AQuestionHookAnswersInsteadOfABox)
+{
+    std::vector<std::string> asked;
+    for (const bool answer : { true, false }) {
+        Application->OnQuestion = [&](const std::string& question) {
+            asked.push_back(question);
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            return answer;
+        };
+        EXPECT_EQ(Application->AskYesNo("Replace a.bmp?"), answer);
+    }
+    Application->OnQuestion = nullptr;
+    EXPECT_EQ(asked, (std::vector<std::string> { "Replace a.bmp?", "Replace a.bmp?" }));
+}
+
+// Files dragged from another program onto a form: taken only while the form
+// has a handler, only when the drag carries local files, and only as a
+// copy, never as a move (which would let the drag's source delete them).
+// The handler gets the local files from the message loop, after the drop.
+class FileDrops : public Forms
+{
+protected:
+    void SetUp() override
+    {
+        Forms::SetUp();
+        ASSERT_TRUE(ShowAndActivate());
+    }
+
+    test::DragResult Drag(
+        const QList<QUrl>& items, Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction)
+    {
+        return test::DragOnto(form->Window(), InWindow(50, 40), items, offered);
+    }
+
+    std::vector<std::vector<std::string>> drops;
+};
+
+TEST_F(FileDrops, TakesLocalFilesAsACopyAndHandsThemOverFromTheMessageLoop)
+{
+    form->OnDropFiles = [this](TObject* sender, const std::vector<std::string>& files) {
+        EXPECT_EQ(sender, form);
+        drops.push_back(files);
+    };
+
+    const test::DragResult result = Drag({ QUrl::fromLocalFile("/tmp/pictures/a b.png"),
+        QUrl("https://example.org/c.png"), QUrl::fromLocalFile("/tmp/pictures/d.bmp") });
+
+    EXPECT_TRUE(result.entered);
+    EXPECT_TRUE(result.dropped);
+    EXPECT_EQ(result.action, Qt::CopyAction);
+    EXPECT_TRUE(drops.empty()) << "the handler runs after the drop was answered";
+    Application->ProcessMessages();
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(
+        drops[0], (std::vector<std::string> { "/tmp/pictures/a b.png", "/tmp/pictures/d.bmp" }));
+}
+
+TEST_F(FileDrops, RefusesDragsItCannotTake)
+{
+    struct Case
+    {
+        const char* label;
+        bool handler;
+        QList<QUrl> items;
+        Qt::DropActions offered;
+    };
+    const QList<QUrl> local = { QUrl::fromLocalFile("/tmp/pictures/a.png") };
+    const Case cases[] = {
+        { "no handler", false, local, Qt::CopyAction },
+        { "no local file", true, { QUrl("https://example.org/a.png") }, Qt::CopyAction },
+        { "nothing at all", true, {}, Qt::CopyAction },
+        { "only a move offered", true, local, Qt::MoveAction },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        form->OnDropFiles = nullptr;
+        if (c.handler)
+            form->OnDropFiles = [this](TObject*, const std::vector<std::string>& files) {
+                drops.push_back(files);
+            };
+        const test::DragResult result = Drag(c.items, c.offered);
+        EXPECT_FALSE(result.entered);
+        Application->ProcessMessages();
+        EXPECT_TRUE(drops.empty());
+    }
+}
+
+TEST_F(FileDrops, AFailureOfTheHandlerReachesTheStandardDisplay)
+{
+    form->OnDropFiles = [](TObject*, const std::vector<std::string>& files) {
+        throw EInvalidOperation("Cannot open file " + files.front());
+    };
+    ASSERT_TRUE(Drag({ QUrl::fromLocalFile("/tmp/pictures/gone.bmp") }).dropped);
+    Application->ProcessMessages();
+    EXPECT_EQ(failures, (std::vector<std::string> { "Cannot open file /tmp/pictures/gone.bmp" }));
+}
 
 } // namespace
 

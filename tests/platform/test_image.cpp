@@ -3,6 +3,7 @@
 // that the toolkit picks the control under the pointer and keeps a pressed
 // control's grab until every button is up.
 
+#include "common/window_system.h"
 #include "image.h"
 
 #include "application.h"
@@ -43,12 +44,7 @@ protected:
     static constexpr int kLeft = 8;
     static constexpr int kTop = 1;
 
-    static void SetUpTestSuite()
-    {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        Application->Initialize();
-    }
+    static void SetUpTestSuite() { zentriscal::testing::StartWindowSystem(); }
 
     void SetUp() override
     {
@@ -139,7 +135,9 @@ TEST_F(PictureControl, WithoutAPictureItsCanvasIsABlankWhiteBitmapOfItsSize)
     // Drawing changes the picture itself, and the next canvas is the same one.
     canvas.Pixels[5][6] = clBlack;
     EXPECT_EQ(&image->Canvas(), &canvas);
-    EXPECT_EQ(image->Picture().Bitmap()->Canvas.Pixels[5][6], clBlack);
+    TBitmap* drawn = image->Picture().Bitmap();
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->Canvas.Pixels[5][6], clBlack);
 }
 
 TEST_F(PictureControl, ACanvasNeedsABitmap)

@@ -3,6 +3,7 @@
 // message loop.
 
 #include "application.h"
+#include "common/window_system.h"
 #include "exceptions.h"
 #include "forms.h"
 #include "menus.h"
@@ -27,12 +28,7 @@ namespace {
 class Menus : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        Application->Initialize();
-    }
+    static void SetUpTestSuite() { zentriscal::testing::StartWindowSystem(); }
 
     void SetUp() override
     {

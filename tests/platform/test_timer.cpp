@@ -1,6 +1,7 @@
 // The timer's pace: what it asks of the window system, never how fast ticks
 // actually come (no test here waits for time to pass).
 
+#include "common/window_system.h"
 #include "timer.h"
 
 #include "application.h"
@@ -17,12 +18,7 @@ namespace {
 class TimerPace : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        Application->Initialize();
-    }
+    static void SetUpTestSuite() { zentriscal::testing::StartWindowSystem(); }
 };
 
 TEST_F(TimerPace, ANewTimerTicksEverySecond)

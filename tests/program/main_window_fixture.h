@@ -7,6 +7,7 @@
 #include "Unit2.h"
 #include "application.h"
 #include "bitmap.h"
+#include "common/window_system.h"
 #include "exceptions.h"
 #include "shared_state.h"
 
@@ -25,15 +26,6 @@
 #include <vector>
 
 namespace zentriscal::testing {
-
-// Sets up the window system once per test program; headless unless the
-// environment names a platform.
-inline void StartWindowSystem()
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application->Initialize();
-}
 
 // Runs action from inside the next message pump: posted now, it runs when
 // messages are next dispatched (the first pump of a render, say).

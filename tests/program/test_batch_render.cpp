@@ -7,6 +7,8 @@
 #include "Unit2.h"
 #include "application.h"
 #include "bitmap.h"
+#include "common/file_contents.h"
+#include "common/window_system.h"
 #include "exceptions.h"
 #include "picture.h"
 #include "picture_comparison.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <fcntl.h>
@@ -39,8 +42,7 @@ const char* const kTool = ZENTRISCAL_BINARY_DIR "/tools/zentriscal-render";
 
 std::string ReadText(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return zentriscal::testing::FileContents(path.string());
 }
 
 struct ToolRun
@@ -121,9 +123,13 @@ class BatchRenderFolder : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A parameterised test's name holds a "/": the folder is named
+        // without it, so that removing it leaves nothing behind.
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = test->name();
+        std::replace(name.begin(), name.end(), '/', '_');
         folder = fs::temp_directory_path()
-            / ("zentriscal-batch-" + std::to_string(getpid()) + "-" + test->name());
+            / ("zentriscal-batch-" + std::to_string(getpid()) + "-" + name);
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -148,12 +154,7 @@ class BatchRenderMatchesWindow : public BatchRenderFolder,
                                  public ::testing::WithParamInterface<RenderCase>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        Application->Initialize();
-    }
+    static void SetUpTestSuite() { StartWindowSystem(); }
 
     void TearDown() override
     {

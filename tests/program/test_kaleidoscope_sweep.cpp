@@ -130,9 +130,9 @@ INSTANTIATE_TEST_SUITE_P(SourcesApexesTurnsAndFacets, SweepMatchesReference,
                            SweepCase { 1, 1, 1, 1, { 0, 0, 0, 14 } },
                            SweepCase { 240, 80, 101, 333, { 120, 40, 0.75f, 14 } }),
         ::testing::Values(SweepRows::Batched, SweepRows::OneByOne)),
-    [](const ::testing::TestParamInfo<std::tuple<SweepCase, SweepRows>>& info) {
-        return std::to_string(info.index / 2)
-            + (std::get<1>(info.param) == SweepRows::Batched ? "_Batched" : "_OneByOne");
+    [](const ::testing::TestParamInfo<std::tuple<SweepCase, SweepRows>>& param) {
+        return std::to_string(param.index / 2)
+            + (std::get<1>(param.param) == SweepRows::Batched ? "_Batched" : "_OneByOne");
     });
 
 TEST_F(KaleidoscopeSweep, CountsRowsAndPumpsBeforeEveryFifteenthRow)

@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Names, LoadByName,
                 return std::string();
             },
             true }),
-    [](const ::testing::TestParamInfo<NamedLoad>& info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<NamedLoad>& param) { return param.param.label; });
 
 // A load that fails: the message shown, and nothing of the windows or the
 // pictures changed but the status text.
@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadFailure,
                 return f + "/notes.bmp";
             },
             "Bitmap image is not valid." }),
-    [](const ::testing::TestParamInfo<FailedLoad>& info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<FailedLoad>& param) { return param.param.label; });
 
 TEST_F(LoadSaveWindow, SaveWritesABitmapUnderExactlyTheNameGiven)
 {
@@ -377,23 +377,106 @@ TEST_F(LoadSaveWindow, SaveWritesABitmapUnderExactlyTheNameGiven)
     EXPECT_EQ(PixelsOf(shared.Form1->Image1->Picture().Bitmap()), kaleidoscope);
 }
 
-TEST_F(LoadSaveWindow, SaveReplacesAnExistingFileWithoutAQuestion)
+// Save onto a file that exists asks "Replace <name>?", with the name as it
+// stands in the file name box (typed, or filled in by the file list). Yes
+// replaces the file; No writes nothing and leaves the status as it was.
+struct SaveOver
 {
+    const char* label;
+    bool pickedInTheFileList;
+    bool yes;
+};
+
+void PrintTo(const SaveOver& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class SaveOverAFile : public LoadSaveWindow, public ::testing::WithParamInterface<SaveOver>
+{
+};
+
+TEST_P(SaveOverAFile, AsksFirstAndReplacesOnlyOnYes)
+{
+    const SaveOver& c = GetParam();
+    replace = c.yes;
     LoadSourceAndOpen(5);
     const std::vector<std::uint32_t> kaleidoscope
         = PixelsOf(shared.Form1->Image2->Picture().Bitmap());
-    WriteTextFile(Path("old.bmp"), std::string(5000, 'x'));
-    Form2->Edit1->SetText(Path("old.bmp"));
+    const std::string old = std::string(5000, 'x') + "the user's own picture";
+    WriteTextFile(Path("old.bmp"), old);
+    Form2->FileListBox1->SetDirectory(folder);
+    if (c.pickedInTheFileList) {
+        Form2->FileListBox1->SetItemIndex(FileIndex("old.bmp"));
+        Fire(Form2->FileListBox1->OnClick, Form2->FileListBox1);
+    } else {
+        Form2->Edit1->SetText("old.bmp");
+    }
+    const std::string name = Form2->Edit1->Text();
+    ASSERT_EQ(name, c.pickedInTheFileList ? Path("old.bmp") : "old.bmp");
+    Form2->Label1->SetCaption("Idle");
+    std::string statusWhenAsked;
+    Application->OnQuestion = [&](const std::string& question) {
+        questions.push_back(question);
+        statusWhenAsked = Form2->Label1->Caption();
+        return replace;
+    };
 
     Form2->Button2->Click();
 
+    EXPECT_EQ(questions, std::vector<std::string> { "Replace " + name + "?" });
+    EXPECT_EQ(statusWhenAsked, "Idle") << "asked before the save begins";
     EXPECT_TRUE(messages.empty());
-    const std::string written = ReadWholeFile(Path("old.bmp"));
-    EXPECT_EQ(written.substr(0, 2), "BM");
-    EXPECT_EQ(written.find("xxxx"), std::string::npos);
+    EXPECT_TRUE(OnlyLoadSaveShown());
+    EXPECT_EQ(Form2->Label1->Caption(), c.yes ? "Idle!!" : "Idle");
+    const std::string now = ReadWholeFile(Path("old.bmp"));
+    if (!c.yes) {
+        EXPECT_EQ(now, old) << "No leaves the file byte for byte";
+        return;
+    }
+    EXPECT_EQ(now.substr(0, 2), "BM");
     Form2->Button1->Click();
     ASSERT_TRUE(messages.empty());
     EXPECT_EQ(PixelsOf(shared.Form1->Image1->Picture().Bitmap()), kaleidoscope);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SaveOverAFile,
+    ::testing::Values(SaveOver { "TypedNameNo", false, false },
+        SaveOver { "TypedNameYes", false, true }, SaveOver { "PickedInTheFileListNo", true, false },
+        SaveOver { "PickedInTheFileListYes", true, true }),
+    [](const ::testing::TestParamInfo<SaveOver>& param) { return param.param.label; });
+
+// Only a save that would replace something asks.
+TEST_F(LoadSaveWindow, SaveAsksNothingWhenThereIsNothingToReplace)
+{
+    LoadSourceAndOpen();
+    std::filesystem::create_directory(Path("a folder"));
+    struct Case
+    {
+        const char* label;
+        std::string name;
+        std::size_t messages;
+    };
+    const Case cases[] = {
+        { "a new file", Path("new.bmp"), 0 },
+        { "a folder's name", Path("a folder"), 1 },
+        { "an empty name", "", 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        messages.clear();
+        Form2->Edit1->SetText(c.name);
+        Form2->Button2->Click();
+        EXPECT_TRUE(questions.empty());
+        EXPECT_EQ(messages.size(), c.messages);
+    }
+    // With no kaleidoscope picture there is nothing to save, so nothing to ask.
+    shared.Form1->Image2->Picture().SetGraphic(nullptr);
+    messages.clear();
+    Form2->Edit1->SetText(Path("new.bmp"));
+    Form2->Button2->Click();
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(messages, std::vector<std::string> { "There is no kaleidoscope picture to save" });
 }
 
 // A save that cannot be carried out: the message shown, no file written, the
@@ -452,7 +535,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveFailure,
         FailedSave { "MissingFolder", true,
             [](const std::string& f) { return f + "/no/such/folder/result.bmp"; },
             "Cannot create file {}." }),
-    [](const ::testing::TestParamInfo<FailedSave>& info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<FailedSave>& param) { return param.param.label; });
 
 // "Return to Main" and the close box: the main window is shown first, then
 // this one hides; the flag, the status and the kaleidoscope stay as they were.
@@ -489,8 +572,8 @@ TEST_P(ReturnToMain, ShowsTheMainWindowAndKeepsTheKaleidoscope)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ReturnToMain, ::testing::Values(false, true),
-    [](const ::testing::TestParamInfo<bool>& info) {
-        return info.param ? "CloseBox" : "ReturnButton";
+    [](const ::testing::TestParamInfo<bool>& param) {
+        return param.param ? "CloseBox" : "ReturnButton";
     });
 
 // The window's states after each action, as one table: which window is

@@ -2,13 +2,14 @@
 
 // A fresh main window and Load/Save window per test, a temporary folder to
 // read and write picture files in, and a record of every failure the
-// standard display was asked to show.
+// standard display was asked to show and of every question asked.
 
 #include "Unit1.h"
 #include "Unit2.h"
 #include "application.h"
 #include "bitmap.h"
 #include "common/bmp_builder.h"
+#include "common/file_contents.h"
 #include "dispatch.h"
 #include "exceptions.h"
 #include "shared_state.h"
@@ -51,8 +52,7 @@ inline void WriteTextFile(const std::string& path, const std::string& text)
 
 inline std::string ReadWholeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return FileContents(path);
 }
 
 // Whether the bitmap holds the pattern that WriteTestBmp wrote.
@@ -99,6 +99,10 @@ public:
         Application->Initialize();
         Application->OnException
             = [this](const Exception& failure) { messages.push_back(failure.Message); };
+        Application->OnQuestion = [this](const std::string& question) {
+            questions.push_back(question);
+            return replace;
+        };
         Application->CreateForm(shared.Form1);
         Application->CreateForm(Form2);
     }
@@ -110,6 +114,7 @@ public:
         shared.Form1->Hide();
         Form2->Hide();
         Application->OnException = nullptr;
+        Application->OnQuestion = nullptr;
         std::error_code error;
         std::filesystem::current_path(startFolder_, error);
         std::filesystem::permissions(
@@ -141,6 +146,9 @@ public:
 
     std::string folder;
     std::vector<std::string> messages;
+    // The questions asked, and the answer each gets (Yes: replace the file).
+    std::vector<std::string> questions;
+    bool replace = false;
 
 private:
     std::filesystem::path startFolder_;

@@ -149,8 +149,8 @@ TEST_P(MainWindowCommand, ChangesStopViewAndTimerAsItShould)
 
 INSTANTIATE_TEST_SUITE_P(Table, MainWindowCommand,
     ::testing::Combine(::testing::ValuesIn(Commands()), ::testing::ValuesIn(kStartStates)),
-    [](const ::testing::TestParamInfo<std::tuple<CommandCase, StartState>>& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    [](const ::testing::TestParamInfo<std::tuple<CommandCase, StartState>>& param) {
+        return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
     });
 
 using MainWindowPictures = MainWindowFixture;

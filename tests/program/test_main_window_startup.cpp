@@ -44,6 +44,12 @@ TEST_F(MainWindowStartUp, CreationSetsTheFlagsBeforeAnythingIsShown)
 
 TEST_F(MainWindowStartUp, ShowsTheMaximizedMainWindowInTheSourceView)
 {
+    Application->ShowMainForm();
+    // No picture is loaded. Checked before the messages are pumped: the
+    // wedge timer's first tick draws the outline into a blank picture of the
+    // control's size, and on a busy machine it may come within the pump.
+    EXPECT_EQ(shared.Form1->Image1->Picture().Graphic(), nullptr);
+    EXPECT_EQ(shared.Form1->Image2->Picture().Graphic(), nullptr);
     Start();
 
     EXPECT_EQ(shared.Form1->Caption(), "Zentriscal");
@@ -55,25 +61,6 @@ TEST_F(MainWindowStartUp, ShowsTheMaximizedMainWindowInTheSourceView)
     EXPECT_EQ(shared.Form1->Image1->Top(), 1);
     EXPECT_EQ(shared.Form1->Image1->Width(), 241);
     EXPECT_EQ(shared.Form1->Image1->Height(), 97);
-    // No picture is loaded. The wedge selector's timer runs from the show on,
-    // and a tick that came before this look drew the outline on the blank
-    // white picture that the first drawing creates: white and the outline's
-    // black, nothing else.
-    if (const TBitmap* blank = shared.Form1->Image1->Picture().Bitmap()) {
-        ASSERT_EQ(blank->Width(), 241);
-        ASSERT_EQ(blank->Height(), 97);
-        long outline = 0;
-        for (int y = 0; y < 97; ++y)
-            for (int x = 0; x < 241; ++x) {
-                const TColor pixel = blank->ScanLine(y)[x] & 0xFFFFFF;
-                EXPECT_TRUE(pixel == clWhite || pixel == clBlack) << x << "," << y;
-                outline += pixel == clBlack;
-            }
-        EXPECT_LE(outline, 2 * 40 + 2);
-    } else {
-        EXPECT_EQ(shared.Form1->Image1->Picture().Graphic(), nullptr);
-    }
-    EXPECT_EQ(shared.Form1->Image2->Picture().Graphic(), nullptr);
     // Both the show and the activate event sized the kaleidoscope picture.
     EXPECT_EQ(shared.Form1->Image2->Width(), 241);
     EXPECT_EQ(shared.Form1->Image2->Height(), 97);

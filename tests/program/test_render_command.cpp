@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, RenderStoppedFromThePump,
         StopCase { "PressOnTheEmptyWindow", [] { PressAt(shared.Form1, 400, 300); }, true },
         StopCase { "MiddleClickOnTheEmptyWindow",
             [] { ClickAt(shared.Form1, 300, 150, Qt::MiddleButton); }, true }),
-    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StopCase>& param) { return std::string(param.param.name); });
 
 TEST_F(RenderCommand, ClickOnTheKaleidoscopeRunsTheWindowsHandlersNotImage2Click)
 {

@@ -9,6 +9,7 @@
 #include "Unit2.h"
 #include "application.h"
 #include "bitmap.h"
+#include "common/window_system.h"
 #include "dispatch.h"
 #include "exceptions.h"
 #include "pixel_index.h"
@@ -166,12 +167,7 @@ inline std::unique_ptr<TBitmap> PatternBitmap(int width, int height, int seed)
 class WedgeSelectorFixture : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        Application->Initialize();
-    }
+    static void SetUpTestSuite() { StartWindowSystem(); }
 
     void SetUp() override
     {
@@ -246,7 +242,15 @@ protected:
     }
 
     static const TBitmap* Source() { return shared.Form1->Image1->Picture().Bitmap(); }
-    static Pixels SourcePixels() { return PixelsOf(*Source()); }
+    static Pixels SourcePixels()
+    {
+        const TBitmap* source = Source();
+        if (!source) {
+            ADD_FAILURE() << "the source picture holds no bitmap";
+            return {};
+        }
+        return PixelsOf(*source);
+    }
     static Outline Remembered()
     {
         return Outline { shared.prevApexX, shared.prevApexY, shared.prevLeadX, shared.prevLeadY,

@@ -138,7 +138,7 @@ TEST_P(WedgeAfterChange, AfterAReturnWithoutLoadingThePictureHoldsOnlyTheCurrent
 
 INSTANTIATE_TEST_SUITE_P(TickMoveOrTurn, WedgeAfterChange,
     ::testing::Values(After::tick, After::move, After::turn),
-    [](const ::testing::TestParamInfo<After>& info) { return std::string(NameOf(info.param)); });
+    [](const ::testing::TestParamInfo<After>& param) { return std::string(NameOf(param.param)); });
 
 TEST_F(WedgeSourceChange, TransferringAnEmptyKaleidoscopeGivesABlankPictureWithTheOutlineAlone)
 {
@@ -156,7 +156,7 @@ ReferencePicture ReferenceOf(const Pixels& pixels)
     return ReferencePicture { pixels.width, pixels.height, pixels.rgb };
 }
 
-TEST_F(WedgeSourceChange, ARenderSamplesTheChosenWedgeOutlineIncluded)
+TEST_F(WedgeSourceChange, ARenderSamplesTheSourceWithoutTheWedgeOutline)
 {
     shared.Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 40));
     const Pixels original = SourcePixels();
@@ -165,27 +165,33 @@ TEST_F(WedgeSourceChange, ARenderSamplesTheChosenWedgeOutlineIncluded)
     Press(Qt::RightButton, 120, 48);
     Ticks(9);
     Release(Qt::RightButton, 120, 48);
-    const Pixels sampled = SourcePixels();
+    const Pixels withOutline = SourcePixels();
     ASSERT_TRUE(
         SamePixels(Source(), WithOutline(original, OutlineAt(120, 48, shared.rotation, 14))));
 
     Choose(shared.Form1->Kaleidoscope1);
     QuietClock();
 
+    // The kaleidoscope is that of the picture as it was loaded.
     ReferenceRender render;
     render.apexX = 120;
     render.apexY = 48;
     render.turn = shared.rotation;
     render.facets = 14;
     ReferencePicture expected { 241, 97, std::vector<std::uint32_t>(241 * 97) };
-    ReferenceKaleidoscope(ReferenceOf(sampled), expected, render);
+    ReferenceKaleidoscope(ReferenceOf(original), expected, render);
     EXPECT_TRUE(
         SamePixels(shared.Form1->Image2->Picture().Bitmap(), Pixels { 241, 97, expected.rgb }));
-    // The outline's pixels are part of what was sampled.
-    ReferencePicture withoutOutline { 241, 97, std::vector<std::uint32_t>(241 * 97) };
-    ReferenceRender again = render;
-    ReferenceKaleidoscope(ReferenceOf(original), withoutOutline, again);
-    EXPECT_NE(withoutOutline.rgb, expected.rgb);
+    // With the outline sampled it would differ: the case shows the mend.
+    ReferencePicture sampledOutline { 241, 97, std::vector<std::uint32_t>(241 * 97) };
+    ReferenceKaleidoscope(ReferenceOf(withOutline), sampledOutline, render);
+    EXPECT_NE(sampledOutline.rgb, expected.rgb);
+    // The outline is back in the source view, where it was, and the next
+    // move erases it as usual.
+    EXPECT_TRUE(SamePixels(Source(), withOutline));
+    Move(60, 30);
+    EXPECT_TRUE(
+        SamePixels(Source(), WithOutline(original, OutlineAt(60, 30, shared.rotation, 14))));
     EXPECT_TRUE(failures.empty());
 }
 

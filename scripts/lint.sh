@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Checks the project's own sources: clang-format must change nothing, and
+# clang-tidy (.clang-tidy) must report nothing, over the compile commands of
+# the build folder given (default build/dev).
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$top/build/dev}"
+cd "$top"
+
+mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+echo "clang-format: ${#sources[@]} files"
+clang-format --dry-run --Werror "${sources[@]}"
+
+# clang-tidy runs over the program's and the tools' translation units (the
+# headers they include are checked with them); tests and benchmarks are held
+# to the compiler's warnings.
+mapfile -t units < <(git ls-files 'src/*.cpp' 'tools/*.cpp')
+echo "clang-tidy: ${#units[@]} files"
+printf '%s\n' "${units[@]}" \
+    | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>/dev/null

@@ -1,0 +1,352 @@
+// Opening a picture file, every way the program offers: Load in the Load/Save
+// window, the picture named on the command line, and a file dropped on the
+// main window. Each does what a completed Load does: the picture becomes the
+// source picture, the kaleidoscope picture a copy of it, and the main window
+// shows it in the source view with the wedge active, whichever view was
+// showing before.
+
+#include "test_wedge_selector_fixture.h"
+
+#include "common/bmp_builder.h"
+#include "common/drag_and_drop.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace zentriscal;
+using namespace zentriscal::testing;
+
+namespace {
+
+enum class Way { Load, CommandLine, Drop };
+
+const char* NameOf(Way way)
+{
+    return way == Way::Load ? "Load" : way == Way::CommandLine ? "CommandLine" : "Drop";
+}
+
+// The picture files of a test, in a folder of their own.
+class OpeningPictures : public WedgeSelectorFixture
+{
+protected:
+    void SetUp() override
+    {
+        WedgeSelectorFixture::SetUp();
+        ASSERT_TRUE(folder.isValid());
+    }
+
+    std::string Path(const char* name) const
+    {
+        return QDir(folder.path()).filePath(name).toStdString();
+    }
+
+    // Writes a BMP whose every pixel differs from its neighbours and returns
+    // its pixels.
+    static Pixels WritePicture(const std::string& path, int width, int height, unsigned seed)
+    {
+        const auto colour = [seed](int x, int y) -> std::uint32_t {
+            return ((x * 31u + seed) & 0xFF) << 16 | ((y * 17u + seed * 5) & 0xFF) << 8
+                | ((x * y + seed * 11) & 0xFF);
+        };
+        Pixels pixels { width, height, {} };
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.rgb.push_back(colour(x, y));
+        const test::Bytes bytes = test::Bmp24(width, height, colour);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return pixels;
+    }
+
+    // Drops the files on the main window, over its pictures, and lets the
+    // drop's handler run.
+    static test::DragResult Drop(const std::vector<std::string>& paths)
+    {
+        const test::DragResult result
+            = test::DragOnto(shared.Form1->Window(), InWindow(30, 30), test::FileUrls(paths));
+        Application->ProcessMessages();
+        return result;
+    }
+
+    // Drops the file from inside the next message pump (a command's or a
+    // render's), when the condition holds there; dropped says whether the
+    // window took it.
+    static void DropWhenPumped(
+        const std::string& path, bool& dropped, bool (*condition)() = [] { return true; })
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [path, &dropped, condition] {
+                dropped = condition()
+                    && test::DragOnto(
+                        shared.Form1->Window(), InWindow(30, 30), test::FileUrls({ path }))
+                           .dropped;
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Opens the file the given way: the command line's before the window
+    // is first shown, the others from the window as it stands.
+    void Open(Way way, const std::string& path)
+    {
+        switch (way) {
+        case Way::Load:
+            Choose(shared.Form1->LoadSave1);
+            Form2->Edit1->SetText(path);
+            Form2->Button1->Click();
+            break;
+        case Way::CommandLine:
+            OpenStartPicture(path);
+            Start();
+            return;
+        case Way::Drop:
+            EXPECT_TRUE(Drop({ path }).dropped);
+            break;
+        }
+        QuietClock();
+    }
+
+    // Shows the kaleidoscope view over a kaleidoscope picture of its own.
+    static void ShowKaleidoscopeView()
+    {
+        shared.Form1->Image2->Picture().SetGraphic(PatternBitmap(241, 97, 3));
+        Choose(shared.Form1->ShowKaleid1);
+        ASSERT_TRUE(shared.Form1->Image2->Visible());
+        ASSERT_FALSE(shared.Form1->Image1->Visible());
+    }
+
+    QTemporaryDir folder;
+};
+
+struct Opening
+{
+    Way way;
+    bool fromKaleidoscopeView;
+};
+
+void PrintTo(const Opening& c, std::ostream* out)
+{
+    *out << NameOf(c.way) << (c.fromKaleidoscopeView ? " from the kaleidoscope view" : "");
+}
+
+class OpenAPicture : public OpeningPictures, public ::testing::WithParamInterface<Opening>
+{
+};
+
+TEST_P(OpenAPicture, ShowsItInTheSourceViewWithTheWedgeActive)
+{
+    const Opening& c = GetParam();
+    const std::string path = Path("photo.bmp");
+    const Pixels picture = WritePicture(path, 120, 90, 7);
+    if (c.way != Way::CommandLine)
+        Start();
+    if (c.fromKaleidoscopeView)
+        ShowKaleidoscopeView();
+
+    Open(c.way, path);
+
+    ASSERT_TRUE(failures.empty()) << failures.front();
+    EXPECT_TRUE(shared.Form1->Visible());
+    EXPECT_FALSE(Form2->Visible());
+    EXPECT_TRUE(shared.Form1->Image1->Visible());
+    EXPECT_FALSE(shared.Form1->Image2->Visible());
+    EXPECT_TRUE(timerWasOn);
+    EXPECT_FALSE(shared.Form1->CheckBox1->Checked());
+    EXPECT_EQ(shared.outlineFresh, 1);
+    EXPECT_TRUE(SamePixels(Source(), picture));
+    EXPECT_EQ(shared.Form1->Image1->Width(), 120);
+    EXPECT_EQ(shared.Form1->Image1->Height(), 90);
+    EXPECT_TRUE(SamePixels(shared.Form1->Image2->Picture().Bitmap(), picture));
+    EXPECT_NE(shared.Form1->Image2->Picture().Bitmap(), Source()) << "a copy, not the same picture";
+
+    // The outline follows the pointer, and a press fixes the apex.
+    Move(50, 40);
+    EXPECT_TRUE(SamePixels(Source(), WithOutline(picture, OutlineAt(50, 40, shared.rotation, 14))));
+    Press(Qt::LeftButton, 33, 22);
+    Release(Qt::LeftButton, 33, 22);
+    EXPECT_EQ(shared.centerX, 33.0f);
+    EXPECT_EQ(shared.centerY, 22.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, OpenAPicture,
+    ::testing::Values(Opening { Way::Load, false }, Opening { Way::Load, true },
+        Opening { Way::Drop, false }, Opening { Way::Drop, true },
+        Opening { Way::CommandLine, false }),
+    [](const ::testing::TestParamInfo<Opening>& param) {
+        return std::string(NameOf(param.param.way))
+            + (param.param.fromKaleidoscopeView ? "FromTheKaleidoscopeView" : "");
+    });
+
+// Only a load returns to the source view: leaving the Load/Save window with
+// "Return to Main" or its close box keeps the kaleidoscope view, and turns the
+// timer on.
+TEST_F(OpeningPictures, ReturningWithoutALoadKeepsTheKaleidoscopeView)
+{
+    Start();
+    ShowKaleidoscopeView();
+    for (const bool closeBox : { false, true }) {
+        SCOPED_TRACE(closeBox ? "close box" : "Return to Main");
+        Choose(shared.Form1->LoadSave1);
+        if (closeBox)
+            Form2->Close();
+        else
+            Form2->Button3->Click();
+        QuietClock();
+        EXPECT_TRUE(shared.Form1->Visible());
+        EXPECT_FALSE(shared.Form1->Image1->Visible());
+        EXPECT_TRUE(shared.Form1->Image2->Visible());
+        EXPECT_TRUE(timerWasOn);
+    }
+}
+
+// A file that cannot be loaded is reported in the standard display and
+// changes nothing: a drop leaves the pictures and the view as they were, and
+// the program named a bad picture starts as it starts without one.
+struct BadFile
+{
+    const char* label;
+    // Writes the file, if any; returns its path.
+    std::string (*make)(const std::string& folder);
+    // The message shown; "{}" stands for the path.
+    const char* message;
+};
+
+std::string MissingFile(const std::string& folder)
+{
+    return folder + "/missing.bmp";
+}
+
+std::string TextNamedBmp(const std::string& folder)
+{
+    const std::string path = folder + "/notes.bmp";
+    std::ofstream(path) << "These are notes, not a picture.\n";
+    return path;
+}
+
+void PrintTo(const BadFile& bad, std::ostream* out)
+{
+    *out << bad.label;
+}
+
+class BadPicture : public OpeningPictures, public ::testing::WithParamInterface<BadFile>
+{
+protected:
+    // Makes the bad file; returns its path and sets the message expected.
+    std::string MakeBadFile()
+    {
+        const std::string path = GetParam().make(folder.path().toStdString());
+        expected = GetParam().message;
+        if (const auto at = expected.find("{}"); at != std::string::npos)
+            expected.replace(at, 2, path);
+        return path;
+    }
+
+    std::string expected;
+};
+
+TEST_P(BadPicture, OnTheCommandLineIsReportedAndTheProgramStartsEmpty)
+{
+    const std::string path = MakeBadFile();
+
+    Open(Way::CommandLine, path);
+
+    EXPECT_EQ(failures, std::vector<std::string> { expected });
+    EXPECT_TRUE(shared.Form1->Visible());
+    EXPECT_EQ(shared.Form1->Image1->Picture().Graphic(), nullptr);
+    EXPECT_EQ(shared.Form1->Image2->Picture().Graphic(), nullptr);
+    EXPECT_EQ(shared.Form1->Image1->Width(), 241);
+    EXPECT_EQ(shared.Form1->Image1->Height(), 97);
+    EXPECT_TRUE(shared.Form1->Image1->Visible());
+    EXPECT_FALSE(shared.Form1->Image2->Visible());
+    EXPECT_TRUE(timerWasOn);
+}
+
+TEST_P(BadPicture, DroppedIsReportedAndChangesNothing)
+{
+    const Pixels first = WritePicture(Path("first.bmp"), 64, 48, 2);
+    Start();
+    Open(Way::Load, Path("first.bmp"));
+    ShowKaleidoscopeView();
+    const Pixels kaleidoscope = PixelsOf(*shared.Form1->Image2->Picture().Bitmap());
+    const std::string path = MakeBadFile();
+
+    EXPECT_TRUE(Drop({ path }).dropped);
+
+    EXPECT_EQ(failures, std::vector<std::string> { expected });
+    EXPECT_TRUE(SamePixels(Source(), first));
+    EXPECT_TRUE(SamePixels(shared.Form1->Image2->Picture().Bitmap(), kaleidoscope));
+    EXPECT_FALSE(shared.Form1->Image1->Visible());
+    EXPECT_TRUE(shared.Form1->Image2->Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadPicture,
+    ::testing::Values(BadFile { "Missing", MissingFile, "Cannot open file {}" },
+        BadFile { "TextNamedBmp", TextNamedBmp, "Bitmap image is not valid" }),
+    [](const ::testing::TestParamInfo<BadFile>& param) { return param.param.label; });
+
+TEST_F(OpeningPictures, OfSeveralFilesDroppedTheFirstIsOpened)
+{
+    const Pixels first = WritePicture(Path("first.bmp"), 50, 40, 4);
+    WritePicture(Path("second.bmp"), 70, 30, 5);
+    Start();
+
+    EXPECT_TRUE(Drop({ Path("first.bmp"), Path("second.bmp") }).dropped);
+
+    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(SamePixels(Source(), first));
+}
+
+// A drop that arrives while the Load/Save command pumps messages is opened
+// after the command switched windows: like Load, it ends with the main window
+// shown and the Load/Save window hidden.
+TEST_F(OpeningPictures, ADropDuringTheLoadSaveCommandEndsInTheMainWindowAlone)
+{
+    const Pixels picture = WritePicture(Path("photo.bmp"), 40, 30, 3);
+    Start();
+    bool dropped = false;
+    DropWhenPumped(Path("photo.bmp"), dropped);
+
+    Choose(shared.Form1->LoadSave1);
+    Application->ProcessMessages();
+
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(SamePixels(Source(), picture));
+    EXPECT_TRUE(shared.Form1->Visible());
+    EXPECT_FALSE(Form2->Visible());
+}
+
+// A drop while a render runs arrives inside the render's message pump: the
+// render stops, and the new picture shows in the source view, its copy in
+// the kaleidoscope picture untouched by the stopped render.
+TEST_F(OpeningPictures, ADropDuringARenderStopsItAndShowsTheNewPicture)
+{
+    shared.Form1->Image1->Picture().SetGraphic(PatternBitmap(400, 300, 6));
+    const Pixels next = WritePicture(Path("next.bmp"), 90, 60, 9);
+    Start();
+    bool droppedInRender = false;
+    DropWhenPumped(
+        Path("next.bmp"), droppedInRender, [] { return shared.Form1->Image2->Visible(); });
+
+    Choose(shared.Form1->Kaleidoscope1);
+    QuietClock();
+
+    EXPECT_TRUE(droppedInRender);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_LT(shared.sweepR, 200.0f) << "the render stopped before its end";
+    EXPECT_EQ(shared.stopFlag, 1);
+    EXPECT_TRUE(SamePixels(Source(), next));
+    EXPECT_TRUE(SamePixels(shared.Form1->Image2->Picture().Bitmap(), next));
+    EXPECT_TRUE(shared.Form1->Image1->Visible());
+    EXPECT_FALSE(shared.Form1->Image2->Visible());
+    EXPECT_TRUE(timerWasOn);
+}
+
+} // namespace
