@@ -66,8 +66,10 @@ public:
         // repaint between two marks shows the rest one mark later.
         if (++pumps_ % kPumpsPerMark == 0)
             MarkPainted();
-        const double reach = form_.Image1->Width() / 2;
-        const double done = reach > 0 ? std::min(1.0, state_.sweepR / reach) : 1.0;
+        // The sweep reaches half the source width, truncated.
+        const int reach = form_.Image1->Width() / 2;
+        const double done
+            = reach > 0 ? std::min(1.0, static_cast<double>(state_.sweepR) / reach) : 1.0;
         // The rows grow longer with r: the work done goes with r squared.
         view.progress = static_cast<int>(100 * done * done);
         Application->ProcessMessages();
