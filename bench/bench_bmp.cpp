@@ -7,6 +7,7 @@
 // 32-bit pixels), next to nothing for a save.
 
 #include "bmp_codec.h"
+#include "peak_memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,7 @@
 namespace {
 
 using namespace zentriscal;
+using namespace zentriscal::bench;
 namespace fs = std::filesystem;
 
 constexpr int kWidth = 4000;
@@ -66,39 +68,6 @@ private:
     fs::path folder_;
     std::unique_ptr<TBitmap> picture_;
 };
-
-// Resident memory of the process in kB: now, and at its peak since the last
-// ResetPeak().
-long StatusField(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + std::string(field).size());
-    return -1;
-}
-bool ResetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return clear.good();
-}
-
-// Runs the operation once more, outside the timing, and reports the most
-// memory it added to the process.
-template <typename Operation> void ReportPeakMemory(benchmark::State& state, Operation operation)
-{
-    if (!ResetPeak()) {
-        state.SetLabel("peak memory not measurable here");
-        return;
-    }
-    const long before = StatusField("VmRSS:");
-    operation();
-    const long peak = StatusField("VmHWM:");
-    state.counters["peak_extra_MB"] = double(peak - before) / 1024.0;
-}
 
 void CopyFile(bool synced)
 {

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "exceptions.h"
+#include "picture_io.h"
 #include "program_arguments.h"
 
 #include <cstdio>
@@ -30,6 +31,7 @@ int main(int argc, char* argv[])
     try {
         Application->Initialize();
         Application->SetTitle("Zentriscal");
+        RegisterQtPictureFormats();
         Application->CreateForm(shared.Form1);
         Application->CreateForm(Form2);
         if (arguments.picture)

@@ -47,7 +47,7 @@ ParsedCommandLine Mistake(std::string message)
 
 bool TakesValue(const std::string& name)
 {
-    return name == "--facets" || name == "--apex" || name == "--rotation";
+    return name == "--facets" || name == "--apex" || name == "--rotation" || name == "--format";
 }
 
 } // namespace
@@ -117,6 +117,11 @@ ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& argumen
                 return Mistake("--apex takes two numbers X,Y, not '" + *value + "'");
             options.apexX = *x;
             options.apexY = *y;
+        } else if (name == "--format") {
+            if (*value != "bmp" && *value != "png" && *value != "jpg" && *value != "webp"
+                && *value != "tiff")
+                return Mistake("--format takes bmp, png, jpg, webp or tiff, not '" + *value + "'");
+            options.format = *value;
         } else {
             const std::optional<float> turn = ParseFloat(*value);
             if (!turn)
@@ -131,6 +136,8 @@ ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& argumen
         return Mistake("extra operand '" + operands[2] + "'");
     options.input = operands[0];
     options.output = operands[1];
+    if (!options.format.empty() && options.output != "-")
+        return Mistake("--format goes with OUTPUT '-'; a file's extension names its format");
     parsed.action = ParsedCommandLine::Action::Render;
     return parsed;
 }
@@ -138,15 +145,26 @@ ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& argumen
 std::string RenderUsage()
 {
     return "Usage: zentriscal-render [OPTION]... INPUT OUTPUT\n"
-           "Renders the kaleidoscope of the BMP picture INPUT into the BMP file OUTPUT,\n"
+           "Renders the kaleidoscope of the picture INPUT into the picture file OUTPUT,\n"
            "pixel for pixel as the Kaleidoscope command paints it, at the source's size.\n"
+           "\n"
+           "INPUT may be any picture file that the installed image plug-ins read (BMP,\n"
+           "PNG, JPEG, WebP, TIFF, GIF, ...). OUTPUT's extension names its format: .bmp,\n"
+           ".png, .jpg or .jpeg (quality 92), .webp (lossless), .tif or .tiff; a name\n"
+           "without an extension is written as BMP. An INPUT of - reads standard input\n"
+           "(its format is found from its bytes); an OUTPUT of - writes standard output.\n"
            "\n"
            "  --facets N      number of facets: 6, 8, 10, 12, 14, 16, 18 or 20 (default 14)\n"
            "  --apex X,Y      the wedge's apex in source pixels (default 0,0)\n"
            "  --rotation R    direction of the wedge's base edge in radians (default 0)\n"
+           "  --format F      format of standard output (OUTPUT -): bmp, png, jpg, webp\n"
+           "                  or tiff (default bmp)\n"
            "  --quiet         no progress bar\n"
            "  --help          show this text and exit\n"
            "  --version       show the version and exit\n"
+           "\n"
+           "Example, in a pipe:\n"
+           "  zentriscal-render --facets 8 - - < photo.png > kaleidoscope.bmp\n"
            "\n"
            "Exit status: 0 done, 1 the picture could not be read, rendered or written,\n"
            "2 a mistake on the command line.\n";

@@ -14,8 +14,9 @@ struct RenderOptions
     float apexY = 0;
     float rotation = 0;
     bool quiet = false;
-    std::string input;
-    std::string output;
+    std::string input; // "-": standard input
+    std::string output; // "-": standard output
+    std::string format; // of standard output: bmp, png, jpg, webp or tiff; empty for bmp
 };
 
 // What the command line amounts to: a render, a request for the usage or the
@@ -29,9 +30,10 @@ struct ParsedCommandLine
 };
 
 // Reads the arguments after the program's name:
-//   [--facets N] [--apex X,Y] [--rotation R] [--quiet] INPUT OUTPUT
-// and --help, --version. An option's value may follow it as the next
-// argument or after "=" (--facets=8). "--" ends the options, so that file
+//   [--facets N] [--apex X,Y] [--rotation R] [--format F] [--quiet] INPUT OUTPUT
+// and --help, --version. --format names the format of standard output and
+// goes only with OUTPUT "-"; a file's format is named by its extension. An option's value may
+// follow it as the next argument or after "=" (--facets=8). "--" ends the options, so that file
 // names may start with "-". --help or --version anywhere among the options
 // wins over every other argument.
 ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& arguments);

@@ -1,10 +1,12 @@
-// zentriscal-render: renders the kaleidoscope of a BMP picture from the
+// zentriscal-render: renders the kaleidoscope of a picture from the
 // command line, with the program's own sweep and picture files, and no
 // window system.
 
 #include "bitmap_sweep_host.h"
 #include "exceptions.h"
 #include "picture.h"
+#include "picture_io.h"
+#include "picture_streams.h"
 #include "progress_bar.h"
 #include "render_options.h"
 #include "render_state.h"
@@ -34,7 +36,7 @@ int Render(const RenderOptions& options)
     // What the Kaleidoscope command finds right after a picture was loaded:
     // Image1 holds the loaded picture and Image2 a copy of it, same size.
     TPicture source;
-    source.LoadFromFile(options.input);
+    LoadPicture(source, options.input);
     TPicture kaleidoscope;
     kaleidoscope.Assign(source);
     TBitmap* sourceBitmap = source.Bitmap();
@@ -61,7 +63,7 @@ int Render(const RenderOptions& options)
     RunKaleidoscopeSweep(state, host);
     bar.Finish();
 
-    kaleidoscope.SaveToFile(options.output);
+    SavePicture(kaleidoscope, options.output, options.format);
     return 0;
 }
 
@@ -86,6 +88,7 @@ int main(int argc, char** argv)
     }
 
     try {
+        RegisterQtPictureFormats();
         return Render(parsed.options);
     } catch (const Exception& failure) {
         return Fail(failure.Message);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bitmap.h"
+#include "safe_file_write.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,11 +21,14 @@ std::unique_ptr<TBitmap> ReadBmpFile(const std::string& fileName);
 // EOutOfResources "Out of system resources" for a picture too large to hold.
 std::unique_ptr<TBitmap> DecodeBmp(const std::uint8_t* data, std::size_t size);
 
-// Writes the bitmap as a 24-bit uncompressed BMP under exactly this name.
-// The file is written beside the target under a temporary name and renamed
-// over it once complete, so a failure leaves an existing file untouched.
-// Throws EFCreateError "Cannot create file <name>" or EWriteError "Stream
-// write error".
+// Writes the bitmap as a 24-bit uncompressed BMP under exactly this name,
+// the safe way (safe_file_write.h): an existing file is replaced only once
+// the new one is complete. Throws EFCreateError "Cannot create file <name>"
+// or EWriteError "Stream write error".
 void WriteBmpFile(const TBitmap& bitmap, const std::string& fileName);
+
+// Puts the bytes of the bitmap as a 24-bit uncompressed BMP file into the
+// sink, in pieces of about 64 KiB.
+void WriteBmp(const TBitmap& bitmap, const ByteSink& sink);
 
 } // namespace zentriscal

@@ -24,14 +24,12 @@
 #include "bmp_layout.h"
 #include "bmp_source.h"
 #include "exceptions.h"
+#include "readable_file.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace zentriscal {
@@ -378,21 +376,6 @@ std::unique_ptr<TBitmap> Decode(BmpSource& source)
     return bitmap;
 }
 
-// Closes a file descriptor when the reading ends, however it ends.
-class FileCloser
-{
-public:
-    explicit FileCloser(int fd)
-        : fd_(fd)
-    { }
-    ~FileCloser() { ::close(fd_); }
-    FileCloser(const FileCloser&) = delete;
-    FileCloser& operator=(const FileCloser&) = delete;
-
-private:
-    int fd_;
-};
-
 } // namespace
 
 std::unique_ptr<TBitmap> DecodeBmp(const std::uint8_t* data, std::size_t size)
@@ -403,16 +386,8 @@ std::unique_ptr<TBitmap> DecodeBmp(const std::uint8_t* data, std::size_t size)
 
 std::unique_ptr<TBitmap> ReadBmpFile(const std::string& fileName)
 {
-    // Non-blocking, so that a name of a pipe does not wait for a writer; the
-    // flag means nothing for the regular file that is then required.
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw EFOpenError("Cannot open file " + fileName);
-    FileCloser closer(fd);
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-        throw EFOpenError("Cannot open file " + fileName);
-    BmpSource source(fd, std::uint64_t(status.st_size));
+    const ReadableFile file(fileName);
+    BmpSource source(file.Descriptor(), file.Size());
     return Decode(source);
 }
 

@@ -2,9 +2,7 @@
 
 #include "bmp_codec.h"
 #include "exceptions.h"
-
-#include <algorithm>
-#include <cctype>
+#include "picture_formats.h"
 
 namespace zentriscal {
 
@@ -39,13 +37,29 @@ std::string PictureFileExtension(const std::string& fileName)
 void TPicture::LoadFromFile(const std::string& fileName)
 {
     const std::string extension = PictureFileExtension(fileName);
-    std::string lower = extension;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower != "bmp")
+    const PictureFileFormat format = FindPictureFileFormat(extension);
+    if (extension.empty() || !format.read)
         throw EInvalidGraphic("Unknown picture file extension (." + extension + ")");
-    SetGraphic(ReadBmpFile(fileName));
+    SetGraphic(format.read(fileName));
 }
+
+namespace {
+
+// Names the extensions that can be written, for the refusal of one that
+// cannot: ".bmp, .jpg or .png".
+std::string WritableExtensionList()
+{
+    const std::vector<std::string> extensions = WritablePictureExtensions();
+    std::string list;
+    for (std::size_t i = 0; i < extensions.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == extensions.size() ? " or " : ", ";
+        list += "." + extensions[i];
+    }
+    return list;
+}
+
+} // namespace
 
 void TPicture::SaveToFile(const std::string& fileName) const
 {
@@ -54,7 +68,16 @@ void TPicture::SaveToFile(const std::string& fileName) const
     const TBitmap* bitmap = Bitmap();
     if (!bitmap)
         throw EInvalidGraphic("Bitmap image is not valid");
-    WriteBmpFile(*bitmap, fileName);
+    const std::string extension = PictureFileExtension(fileName);
+    if (extension.empty()) {
+        WriteBmpFile(*bitmap, fileName);
+        return;
+    }
+    const PictureFileFormat format = FindPictureFileFormat(extension);
+    if (!format.write)
+        throw EInvalidGraphic("Cannot save a picture as ." + extension
+            + ": the file name must end in " + WritableExtensionList());
+    format.write(*bitmap, fileName);
 }
 
 } // namespace zentriscal

@@ -35,17 +35,20 @@ public:
     // Holds the given graphic (nullptr empties the picture).
     void SetGraphic(std::unique_ptr<TGraphic> graphic);
 
-    // Replaces the picture by the file's content, chosen by the name's
-    // extension (the text after the last "." that no "/" follows; "bmp" in
-    // any case). On any failure the picture stays as it was and the failure's
-    // message is the one the user is shown:
+    // Replaces the picture by the file's content, read by the format that
+    // the name's extension selects (the text after the last "." that no "/"
+    // follows, in any case; see picture_formats.h). On any failure the
+    // picture stays as it was and the failure's message is the one the user
+    // is shown:
     //   "Unknown picture file extension (.%s)", "Cannot open file %s",
     //   "Bitmap image is not valid", "Stream read error", ...
     void LoadFromFile(const std::string& fileName);
 
-    // Writes the picture as a 24-bit BMP file under exactly this name, or
-    // does nothing when the picture is empty. An existing file is replaced
-    // only once the new one is complete.
+    // Writes the picture under exactly this name in the format that the
+    // name's extension selects (a name without one is written as a 24-bit
+    // BMP), or does nothing when the picture is empty. An extension that no
+    // format writes is refused before anything is written. An existing file
+    // is replaced only once the new one is complete (safe_file_write.h).
     void SaveToFile(const std::string& fileName) const;
 
     // Runs after every change of the graphic (not after drawing on it).

@@ -5,6 +5,7 @@
 #include "exceptions.h"
 #include "load_save_layout.h"
 #include "main_window_icon.h"
+#include "picture_formats.h"
 
 #include <filesystem>
 #include <string>
@@ -49,7 +50,7 @@ TForm2::TForm2(TApplication* owner)
     FileListBox1->Name = "FileListBox1";
     FileListBox1->SetBounds(160, 48, 113, 153);
     FileListBox1->SetItemHeight(13);
-    FileListBox1->SetMask("*.bmp");
+    FileListBox1->SetMask(ReadablePictureMask());
     Button1 = new TButton(this);
     Button1->Name = "Button1";
     Button1->SetBounds(40, 280, 97, 49);

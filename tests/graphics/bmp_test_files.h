@@ -1,11 +1,14 @@
 #pragma once
 
-// Helpers of the BMP tests: a scratch folder, whole-file reads and writes,
-// and a builder of small BMP files with chosen header fields.
+// Helpers of the picture file tests: a scratch folder, whole-file reads and
+// writes, a builder of small BMP files with chosen header fields, and the
+// check that failed loads leave a picture alone.
 
 #include "bitmap.h"
 #include "common/bmp_builder.h"
 #include "common/file_contents.h"
+#include "common/failure_message.h"
+#include "picture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,35 @@ inline bool SamePixels(const TBitmap& a, const TBitmap& b)
             if ((a.ScanLine(y)[x] & 0xFFFFFF) != (b.ScanLine(y)[x] & 0xFFFFFF))
                 return false;
     return true;
+}
+
+struct FailedLoad
+{
+    std::string name;
+    std::string message;
+};
+
+// Loads each name into a picture that holds a pattern: each load must fail
+// with its message and leave the picture as it was (the same graphic, the
+// same pixels, no change reported).
+inline void ExpectFailedLoadsLeaveThePicture(const std::vector<FailedLoad>& loads)
+{
+    TPicture picture;
+    TBitmap original(5, 4);
+    FillPattern(original);
+    picture.SetGraphic(original.Clone());
+    const TGraphic* held = picture.Graphic();
+    int changes = 0;
+    picture.OnChange = [&] { ++changes; };
+    for (const FailedLoad& load : loads) {
+        SCOPED_TRACE(load.name);
+        EXPECT_EQ(LoadFailure(picture, load.name), load.message);
+        EXPECT_EQ(picture.Graphic(), held);
+        const TBitmap* bitmap = picture.Bitmap();
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_TRUE(SamePixels(*bitmap, original));
+    }
+    EXPECT_EQ(changes, 0);
 }
 
 } // namespace zentriscal::test

@@ -3,17 +3,16 @@
 // the picture alone, and saves that never destroy the file they replace.
 
 #include "bmp_codec.h"
+#include "common/failure_message.h"
+#include "common/tiny_file_system.h"
 #include "exceptions.h"
 #include "graphics/bmp_test_files.h"
 #include "picture.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
+using test::LoadFailure;
+using test::SaveFailure;
 using test::ScratchFolder;
+using test::TinyFileSystem;
 
 // A small picture file: 3 x 2, 24 bits.
 Bytes SmallBmp()
@@ -32,27 +34,6 @@ Bytes SmallBmp()
     file.height = 2;
     file.pixels = Bytes(24, 0x80);
     return file.Build();
-}
-
-// The message of the failure that loading gives, or "" when it loads.
-std::string LoadFailure(TPicture& picture, const std::string& name)
-{
-    try {
-        picture.LoadFromFile(name);
-    } catch (const Exception& failure) {
-        return failure.Message;
-    }
-    return "";
-}
-
-std::string SaveFailure(const TPicture& picture, const std::string& name)
-{
-    try {
-        picture.SaveToFile(name);
-    } catch (const Exception& failure) {
-        return failure.Message;
-    }
-    return "";
 }
 
 // Runs in the given folder and returns to the folder it started in.
@@ -106,12 +87,7 @@ TEST(BmpFiles, LoadFailuresGiveTheUsersMessagesAndLeaveThePictureAsItWas)
     fs::create_directory(folder.Path() / "folder.bmp");
 
     const std::string missing = folder / "missing.bmp";
-    struct Case
-    {
-        std::string name;
-        std::string message;
-    };
-    const Case cases[] = {
+    test::ExpectFailedLoadsLeaveThePicture({
         { "", "Unknown picture file extension (.)" },
         { folder / "result.txt", "Unknown picture file extension (.txt)" },
         { folder / "picture", "Unknown picture file extension (.)" },
@@ -123,23 +99,7 @@ TEST(BmpFiles, LoadFailuresGiveTheUsersMessagesAndLeaveThePictureAsItWas)
         { folder / "tiny.bmp", "Stream read error" },
         { folder / "cut-header.bmp", "Stream read error" },
         { folder / "cut-pixels.bmp", "Stream read error" },
-    };
-
-    TPicture picture;
-    TBitmap original(5, 4);
-    test::FillPattern(original);
-    picture.SetGraphic(original.Clone());
-    const TGraphic* held = picture.Graphic();
-    int changes = 0;
-    picture.OnChange = [&] { ++changes; };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(LoadFailure(picture, c.name), c.message);
-        EXPECT_EQ(picture.Graphic(), held);
-        ASSERT_NE(picture.Bitmap(), nullptr);
-        EXPECT_TRUE(test::SamePixels(*picture.Bitmap(), original));
-    }
-    EXPECT_EQ(changes, 0);
+    });
 }
 
 TEST(BmpFiles, SaveWritesABitmapUnderExactlyTheNameGiven)
@@ -149,9 +109,30 @@ TEST(BmpFiles, SaveWritesABitmapUnderExactlyTheNameGiven)
     auto bitmap = std::make_unique<TBitmap>(6, 5);
     test::FillPattern(*bitmap);
     picture.SetGraphic(bitmap->Clone());
-    picture.SaveToFile(folder / "result.jpg");
-    EXPECT_EQ(folder.Names(), std::vector<std::string> { "result.jpg" });
-    EXPECT_TRUE(test::SamePixels(*ReadBmpFile(folder / "result.jpg"), *bitmap));
+    // A name without an extension names no other format: a bitmap, as ever.
+    for (const char* name : { "result.bmp", "RESULT.BMP", "result" }) {
+        SCOPED_TRACE(name);
+        picture.SaveToFile(folder / name);
+        EXPECT_TRUE(test::SamePixels(*ReadBmpFile(folder / name), *bitmap));
+    }
+    EXPECT_EQ(folder.Names(), (std::vector<std::string> { "RESULT.BMP", "result", "result.bmp" }));
+}
+
+TEST(BmpFiles, SaveUnderAnExtensionNoFormatWritesIsRefusedAndWritesNothing)
+{
+    ScratchFolder folder;
+    test::WriteAll(folder / "kept.xyz", Bytes(10, 'x'));
+    TPicture picture;
+    picture.SetGraphic(std::make_unique<TBitmap>(6, 5));
+    for (const char* name : { "result.xyz", "kept.xyz", "no-such-folder/result.xyz" }) {
+        SCOPED_TRACE(name);
+        const std::string message = SaveFailure(picture, folder / name);
+        EXPECT_EQ(message.rfind("Cannot save a picture as .xyz: the file name must end in ", 0), 0u)
+            << message;
+        EXPECT_NE(message.find(".bmp"), std::string::npos) << message;
+    }
+    EXPECT_EQ(folder.Names(), std::vector<std::string> { "kept.xyz" });
+    EXPECT_EQ(test::ReadAll(folder / "kept.xyz"), Bytes(10, 'x'));
 }
 
 TEST(BmpFiles, SaveOfAnEmptyPictureWritesNothing)
@@ -232,36 +213,6 @@ TEST(BmpFiles, SaveIntoAFolderWithoutWritePermissionCannotCreateTheFile)
     EXPECT_EQ(SaveFailure(picture, name), "Cannot create file " + name);
     ::chmod(locked.c_str(), 0755);
 }
-
-// A file system of 64 KiB, mounted for the test and unmounted after it.
-class TinyFileSystem
-{
-public:
-    explicit TinyFileSystem(const fs::path& where)
-        : where_(where)
-    {
-        fs::create_directory(where_);
-        if (::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=64k") == 0)
-            mounted_ = true;
-        else
-            reason_ = std::strerror(errno);
-    }
-    ~TinyFileSystem()
-    {
-        if (mounted_)
-            ::umount2(where_.c_str(), MNT_DETACH);
-    }
-    TinyFileSystem(const TinyFileSystem&) = delete;
-    TinyFileSystem& operator=(const TinyFileSystem&) = delete;
-
-    bool Mounted() const { return mounted_; }
-    const std::string& Reason() const { return reason_; }
-
-private:
-    fs::path where_;
-    bool mounted_ = false;
-    std::string reason_;
-};
 
 TEST(BmpFiles, SaveOntoAFullDiskFailsAndLeavesTheOldFileUntouched)
 {

@@ -29,6 +29,7 @@
 #include "dispatch.h"
 #include "exceptions.h"
 #include "main_view.h"
+#include "picture_io.h"
 #include "process_exit.h"
 #include "shared_state.h"
 
@@ -197,6 +198,8 @@ void Monkey::Log(std::string action)
 
 void Monkey::MakeFiles()
 {
+    // The picture formats the program knows from its start-up.
+    RegisterQtPictureFormats();
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     // The file list names files by the folder's real path.
@@ -218,7 +221,8 @@ void Monkey::MakeFiles()
     // Names the Save command creates: missing until the first save.
     add((folder_ / "saved.bmp").string(),
         { "Cannot open file " + (folder_ / "saved.bmp").string() });
-    add((folder_ / "result.jpg").string(), { "Unknown picture file extension (.jpg)" });
+    for (const char* name : { "result.jpg", "result.png" })
+        add((folder_ / name).string(), { "Cannot open file " + (folder_ / name).string() });
     // Names that fail to load; a save over one writes a picture there.
     add("", { "Unknown picture file extension (.)", "Cannot create file " });
     add("/nonexistent-zentriscal-folder/picture.bmp",
@@ -242,7 +246,12 @@ void Monkey::MakeFiles()
               add(name, { std::move(message) });
               contentByName_[name] = std::move(bytes);
           };
-    damaged("notes.txt", { 'n', 'o', 't', 'e', 's' }, "Unknown picture file extension (.txt)");
+    const std::string notes = (folder_ / "notes.txt").string();
+    WriteFile(notes, { 'n', 'o', 't', 'e', 's' });
+    add(notes,
+        { "Unknown picture file extension (.txt)",
+            "Cannot save a picture as .txt: the file name must end in .bmp, .jpeg, .jpg, .png, "
+            ".tif, .tiff or .webp" });
     damaged("noextension", BmpBytes(4, 4, 1), "Unknown picture file extension (.)");
     const std::string text = "This is a text file, not a picture.\n";
     damaged("text.bmp", std::vector<unsigned char>(text.begin(), text.end()),
@@ -250,6 +259,13 @@ void Monkey::MakeFiles()
     std::vector<unsigned char> cut = BmpBytes(8, 8, 2);
     cut.resize(20);
     damaged("cut.bmp", cut, "Stream read error");
+    std::vector<unsigned char> png;
+    TBitmap small(8, 8);
+    EncodePicture(small, "png", [&](const std::uint8_t* data, std::size_t size) {
+        png.insert(png.end(), data, data + size);
+    });
+    png.resize(png.size() / 2);
+    damaged("cut.png", png, "Picture file is damaged or cut short");
 }
 
 void Monkey::Start()

@@ -7,8 +7,8 @@
 #include "Unit2.h"
 #include "application.h"
 #include "bitmap.h"
-#include "common/file_contents.h"
 #include "common/window_system.h"
+#include "common/tool_run.h"
 #include "exceptions.h"
 #include "picture.h"
 #include "picture_comparison.h"
@@ -19,69 +19,26 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 using namespace zentriscal;
 using namespace zentriscal::testing;
+using zentriscal::test::ReadText;
+using zentriscal::test::ToolRun;
 namespace fs = std::filesystem;
 
 namespace {
 
 const char* const kTool = ZENTRISCAL_BINARY_DIR "/tools/zentriscal-render";
 
-std::string ReadText(const fs::path& path)
-{
-    return zentriscal::testing::FileContents(path.string());
-}
-
-struct ToolRun
-{
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the built tool with these arguments, its output and errors caught in
-// files of folder.
 ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& folder)
 {
-    const fs::path outFile = folder / "tool.stdout";
-    const fs::path errFile = folder / "tool.stderr";
-    std::vector<std::string> words { kTool };
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(
-        &actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(
-        &actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = 0;
-    ToolRun run;
-    if (posix_spawn(&child, kTool, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        if (waitpid(child, &status, 0) == child && WIFEXITED(status))
-            run.exitCode = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = ReadText(outFile);
-    run.err = ReadText(errFile);
-    return run;
+    return zentriscal::test::RunTool(kTool, arguments, folder);
 }
 
 // A float as the shortest text that reads back as the same float.

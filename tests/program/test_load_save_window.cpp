@@ -58,7 +58,13 @@ TEST_F(LoadSaveWindow, FormDescriptionGivesEveryComponentItsBoundsAndText)
     EXPECT_EQ(Form2->Button3->Caption(), "Return to Main");
     EXPECT_EQ(Form2->Label1->Caption(), "Idle");
     EXPECT_EQ(Form2->Edit1->Text(), "");
-    EXPECT_EQ(Form2->FileListBox1->Mask(), "*.bmp");
+    // Every picture file that can be read, by extension in any letter case.
+    EXPECT_EQ(Form2->FileListBox1->Mask(), ReadablePictureMask());
+    for (const char* picture :
+        { "a.bmp", "a.png", "A.JPG", "a.jpeg", "a.WebP", "a.tif", "a.tiff", "a.gif" })
+        EXPECT_TRUE(MatchesMask(picture, Form2->FileListBox1->Mask())) << picture;
+    for (const char* other : { "a.txt", "a", "a.bmp.txt" })
+        EXPECT_FALSE(MatchesMask(other, Form2->FileListBox1->Mask())) << other;
     EXPECT_EQ(Form2->DirectoryListBox1->ItemHeight(), 16);
     EXPECT_EQ(Form2->FileListBox1->ItemHeight(), 13);
     EXPECT_EQ(Form2->WindowState(), wsMaximized);
@@ -345,36 +351,68 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadFailure,
             "Bitmap image is not valid." }),
     [](const ::testing::TestParamInfo<FailedLoad>& param) { return param.param.label; });
 
-TEST_F(LoadSaveWindow, SaveWritesABitmapUnderExactlyTheNameGiven)
+TEST_F(LoadSaveWindow, SaveWritesTheFormatThatTheExtensionNamesUnderExactlyThatName)
 {
     LoadSourceAndOpen(3);
-    const std::vector<std::uint32_t> kaleidoscope
-        = PixelsOf(shared.Form1->Image2->Picture().Bitmap());
-    std::string statusDuringPump;
-    OnNextPump([&] { statusDuringPump = Form2->Label1->Caption(); });
-    Form2->Edit1->SetText(Path("result.jpg"));
+    const std::vector<std::uint32_t> kaleidoscope = PixelsOf(shared.Form1->Image2->Picture().Bitmap());
+    struct Case
+    {
+        const char* name;
+        std::string signature; // the file's first bytes
+    };
+    const Case cases[] = {
+        { "result.bmp", "BM" },
+        { "result", "BM" },
+        { "result.png", "\x89PNG" },
+        { "result.PNG", "\x89PNG" },
+        { "result.webp", "RIFF" },
+        { "result.tif", std::string("II*\0", 4) },
+        { "result.tiff", std::string("II*\0", 4) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string statusDuringPump;
+        OnNextPump([&] { statusDuringPump = Form2->Label1->Caption(); });
+        Form2->Edit1->SetText(Path(c.name));
 
-    Form2->Button2->Click();
+        Form2->Button2->Click();
 
-    EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(statusDuringPump, "Working!!");
-    EXPECT_EQ(Form2->Label1->Caption(), "Idle!!");
-    EXPECT_TRUE(OnlyLoadSaveShown());
-    EXPECT_EQ(ReadWholeFile(Path("result.jpg")).substr(0, 2), "BM");
-    EXPECT_FALSE(std::filesystem::exists(Path("result.jpg.bmp")));
-    EXPECT_FALSE(std::filesystem::exists(Path("result.bmp")));
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(statusDuringPump, "Working!!");
+        EXPECT_EQ(Form2->Label1->Caption(), "Idle!!");
+        EXPECT_TRUE(OnlyLoadSaveShown());
+        EXPECT_EQ(ReadWholeFile(Path(c.name)).substr(0, c.signature.size()), c.signature);
+    }
     // Nothing else is left in the folder (no temporary file).
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
         ++entries;
-    EXPECT_EQ(entries, 2) << "start.bmp and result.jpg";
+    EXPECT_EQ(entries, 1 + int(std::size(cases))) << "start.bmp and the saved files";
 
-    // Loaded back (under a name the loader accepts) it is the same picture.
-    std::filesystem::copy_file(Path("result.jpg"), Path("result.bmp"));
-    Form2->Edit1->SetText(Path("result.bmp"));
-    Form2->Button1->Click();
-    ASSERT_TRUE(messages.empty());
-    EXPECT_EQ(PixelsOf(shared.Form1->Image1->Picture().Bitmap()), kaleidoscope);
+    // Loaded back, each lossless file is the same picture.
+    for (const char* name : { "result.bmp", "result.png", "result.webp", "result.tiff" }) {
+        SCOPED_TRACE(name);
+        Form2->Edit1->SetText(Path(name));
+        Form2->Button1->Click();
+        ASSERT_TRUE(messages.empty());
+        EXPECT_EQ(PixelsOf(shared.Form1->Image1->Picture().Bitmap()), kaleidoscope);
+        shared.Form1->LoadSave1->Click();
+    }
+}
+
+TEST_F(LoadSaveWindow, SaveUnderAnExtensionThatNoFormatWritesIsRefusedAndWritesNothing)
+{
+    LoadSourceAndOpen(3);
+    Form2->Edit1->SetText(Path("result.txt"));
+
+    Form2->Button2->Click();
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(DisplayedMessage(messages[0]),
+        "Cannot save a picture as .txt: the file name must end in .bmp, .jpeg, .jpg, .png, .tif, "
+        ".tiff or .webp.");
+    EXPECT_EQ(Form2->Label1->Caption(), "Working!!");
+    EXPECT_FALSE(std::filesystem::exists(Path("result.txt")));
 }
 
 // Save onto a file that exists asks "Replace <name>?", with the name as it

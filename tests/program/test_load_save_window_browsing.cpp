@@ -36,6 +36,7 @@ public:
         WriteTestBmp(Path("A.BMP"), 7, 5, 2);
         WriteTestBmp(Path("c.Bmp"), 8, 5, 3);
         WriteTestBmp(Path("notes.txt"), 2, 2, 4);
+        WriteTestBmp(Path("noextension"), 2, 2, 4);
         WriteTestBmp(Path("sub/inner.bmp"), 9, 6, 5);
         std::filesystem::create_directory(Path("folder.bmp"));
     }
@@ -68,6 +69,17 @@ TEST_F(Browsing, ChoosingADriveMovesBothListsToItsCurrentFolder)
     EXPECT_EQ(Form2->FileListBox1->Directory(), folder);
     EXPECT_EQ(WorkingFolder(), folder);
     const std::vector<std::string> expected = { "A.BMP", "b.bmp", "c.Bmp" };
+    EXPECT_EQ(Form2->FileListBox1->Files(), expected);
+}
+
+TEST_F(Browsing, TheFileListShowsEveryPictureFileItCanReadInAnyLetterCase)
+{
+    // Their content plays no part in the list.
+    for (const char* name : { "d.png", "E.JPG", "f.Jpeg", "g.WEBP", "h.tif", "i.TIFF", "j.gif" })
+        WriteTestBmp(Path(name), 2, 2, 6);
+    Form2->FileListBox1->SetDirectory(folder);
+    const std::vector<std::string> expected = { "A.BMP", "b.bmp", "c.Bmp", "d.png", "E.JPG",
+        "f.Jpeg", "g.WEBP", "h.tif", "i.TIFF", "j.gif" };
     EXPECT_EQ(Form2->FileListBox1->Files(), expected);
 }
 

@@ -12,6 +12,8 @@
 #include "common/file_contents.h"
 #include "dispatch.h"
 #include "exceptions.h"
+#include "file_controls.h"
+#include "picture_formats.h"
 #include "shared_state.h"
 
 #include <gtest/gtest.h>

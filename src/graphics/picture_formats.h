@@ -1,0 +1,50 @@
+#pragma once
+
+#include "bitmap.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zentriscal {
+
+// The picture file formats that TPicture::LoadFromFile and SaveToFile know,
+// by file name extension. BMP, the program's own codec, is always known;
+// other libraries (src/imageio) add theirs at start-up, before any picture
+// file is read or written, so that this library needs none of them.
+//
+// Registration happens on one thread before use; lookups afterwards only
+// read the table.
+
+// Reads the named file into a new bitmap, or throws the program's exception
+// with the message the user is shown.
+using PictureFileReader = std::unique_ptr<TBitmap> (*)(const std::string& fileName);
+// Writes the bitmap under exactly this name, or throws likewise.
+using PictureFileWriter = void (*)(const TBitmap& bitmap, const std::string& fileName);
+
+struct PictureFileFormat
+{
+    PictureFileReader read = nullptr; // nullptr: files of this kind are not read
+    PictureFileWriter write = nullptr; // nullptr: files of this kind are not written
+};
+
+// Makes files with this extension (without its dot, compared without regard
+// to case) read and written by the given functions. A reader or writer left
+// nullptr keeps the one registered before.
+void RegisterPictureFileFormat(const std::string& extension, PictureFileFormat format);
+
+// The format registered for the extension (any letter case); both functions
+// nullptr when none is.
+PictureFileFormat FindPictureFileFormat(const std::string& extension);
+
+// The extensions that can be read, or written, in lower case and sorted.
+std::vector<std::string> ReadablePictureExtensions();
+std::vector<std::string> WritablePictureExtensions();
+
+// The extension with its letters in lower case, as the table keys it.
+std::string LowerCaseExtension(std::string extension);
+
+// A file list mask of every readable extension: "*.bmp;*.gif;...".
+std::string ReadablePictureMask();
+
+} // namespace zentriscal

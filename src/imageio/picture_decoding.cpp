@@ -1,0 +1,122 @@
+// Loading pictures through Qt's image plug-ins: the size from the header
+// first, then the check that the file holds its whole picture
+// (file_end_check.h), then the decoding, watched for data that ends early
+// (jpeg_warning_watch.h), then the copy into a bitmap (image_to_bitmap.h).
+
+#include "picture_io.h"
+
+#include "bmp_codec.h"
+#include "exceptions.h"
+#include "file_end_check.h"
+#include "image_to_bitmap.h"
+#include "jpeg_warning_watch.h"
+#include "readable_file.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+
+#include <cstdint>
+#include <string>
+
+namespace zentriscal {
+
+namespace {
+
+// Memory that Qt's decoders may take for one image: a picture of
+// TBitmap::kMaxPixels at sixteen bits a channel with alpha. The size check
+// below refuses larger pictures before this limit is ever reached; it bounds
+// what a decoder allocates for a file whose header gives no size.
+constexpr int kDecoderMemoryMiB = int(TBitmap::kMaxPixels * 8 / (1024 * 1024));
+
+[[noreturn]] void Damaged()
+{
+    throw EReadError("Picture file is damaged or cut short");
+}
+
+// Bytes in memory as a read-only device, without a copy.
+class BytesDevice : public QBuffer
+{
+public:
+    BytesDevice(const std::uint8_t* data, std::size_t size)
+    {
+        setData(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
+        open(QIODevice::ReadOnly);
+    }
+};
+
+void Configure(QImageReader& reader)
+{
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(kDecoderMemoryMiB);
+}
+
+std::unique_ptr<TBitmap> Decode(QIODevice& device)
+{
+    QImageReader reader(&device);
+    Configure(reader);
+    if (!reader.canRead())
+        throw EInvalidGraphic("Picture file is not valid");
+
+    const QSize size = reader.size();
+    const std::int64_t pixels = size.isValid() ? std::int64_t(size.width()) * size.height() : -1;
+    if (pixels > TBitmap::kMaxPixels)
+        throw EOutOfResources("Picture is too large (" + std::to_string(size.width()) + " x "
+            + std::to_string(size.height()) + " pixels; the most is "
+            + std::to_string(TBitmap::kMaxPixels) + ")");
+
+    const QByteArray format = reader.format();
+    if (EndsBeforeThePicture(device))
+        Damaged();
+    // The header has been read and the device moved: a fresh reader decodes
+    // from the start.
+    device.seek(0);
+    QImageReader decoder(&device, format);
+    Configure(decoder);
+    QImage image;
+    JpegWarningWatch watch;
+    if (!decoder.read(&image) || image.isNull() || watch.DataEndedEarly())
+        Damaged();
+    // Without a size in the header the decoded picture is the first to tell.
+    const std::int64_t decoded = std::int64_t(image.width()) * image.height();
+    if (pixels >= 0 && decoded != pixels)
+        Damaged();
+    return BitmapFromImage(image);
+}
+
+} // namespace
+
+std::unique_ptr<TBitmap> ReadQtPictureFile(const std::string& fileName)
+{
+    ReadableFile opened(fileName);
+    QFile file;
+    if (!file.open(opened.Descriptor(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        throw EFOpenError("Cannot open file " + fileName);
+    opened.Release();
+    return Decode(file);
+}
+
+std::unique_ptr<TBitmap> DecodeQtPicture(const std::uint8_t* data, std::size_t size)
+{
+    BytesDevice bytes(data, size);
+    return Decode(bytes);
+}
+
+std::unique_ptr<TBitmap> DecodePicture(const std::uint8_t* data, std::size_t size)
+{
+    if (size >= 2 && data[0] == 'B' && data[1] == 'M')
+        return DecodeBmp(data, size);
+    return DecodeQtPicture(data, size);
+}
+
+bool LooksLikePicture(const std::uint8_t* data, std::size_t size)
+{
+    if (size >= 2 && data[0] == 'B' && data[1] == 'M')
+        return true;
+    BytesDevice bytes(data, size);
+    return !QImageReader::imageFormat(&bytes).isEmpty();
+}
+
+} // namespace zentriscal

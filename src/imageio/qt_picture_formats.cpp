@@ -1,0 +1,25 @@
+#include "picture_io.h"
+
+#include "picture_formats.h"
+#include "qt_write_formats.h"
+
+#include <QImageReader>
+#include <QImageWriter>
+
+namespace zentriscal {
+
+void RegisterQtPictureFormats()
+{
+    // Every extension that a plug-in reads; "bmp" stays with our own codec.
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        const std::string extension = format.toLower().toStdString();
+        if (extension != "bmp")
+            RegisterPictureFileFormat(extension, { &ReadQtPictureFile, nullptr });
+    }
+    const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
+    for (const QtWriteFormat& format : kQtWriteFormats)
+        if (writable.contains(format.qtName))
+            RegisterPictureFileFormat(format.extension, { nullptr, &WriteQtPictureFile });
+}
+
+} // namespace zentriscal

@@ -1,0 +1,194 @@
+// Saving onto targets that are no regular files: a device node, a FIFO and a
+// socket that the test makes itself in its own folder receive the picture in
+// place and stay what they were; a reader that goes away is a write error,
+// not the end of the process. The system's own devices are never written.
+
+#include "bmp_codec.h"
+#include "common/failure_message.h"
+#include "common/fifo_reader.h"
+#include "exceptions.h"
+#include "graphics/bmp_test_files.h"
+#include "safe_file_write.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <ostream>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace zentriscal {
+namespace {
+
+using test::Bytes;
+using test::ScratchFolder;
+
+// A picture larger than a pipe's buffer, so that writing it takes several
+// writes and a reader that goes away is noticed.
+TBitmap LargePicture()
+{
+    TBitmap bitmap(300, 200);
+    test::FillPattern(bitmap);
+    return bitmap;
+}
+
+Bytes BmpBytes(const TBitmap& bitmap)
+{
+    Bytes bytes;
+    WriteBmp(bitmap, [&](const std::uint8_t* data, std::size_t size) {
+        bytes.insert(bytes.end(), data, data + size);
+    });
+    return bytes;
+}
+
+std::string SaveFailure(const TBitmap& bitmap, const std::string& name)
+{
+    return test::FailureOf([&] { WriteBmpFile(bitmap, name); });
+}
+
+struct DeviceCase
+{
+    const char* name;
+    unsigned major;
+    unsigned minor;
+    const char* message;
+};
+
+void PrintTo(const DeviceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// Character devices with the numbers of the null device (takes everything)
+// and the full device (refuses every write), made in the test's own folder.
+class DeviceTarget : public ::testing::TestWithParam<DeviceCase>
+{
+};
+
+TEST_P(DeviceTarget, IsWrittenInPlaceAndStaysADevice)
+{
+    const DeviceCase& c = GetParam();
+    ScratchFolder folder;
+    const std::string node = folder / c.name;
+    if (::mknod(node.c_str(), S_IFCHR | 0600, makedev(c.major, c.minor)) != 0)
+        GTEST_SKIP() << "Cannot make a device node here: " << std::strerror(errno);
+    const int probe = ::open(node.c_str(), O_WRONLY | O_CLOEXEC);
+    if (probe < 0)
+        GTEST_SKIP() << "Cannot open a device node made here: " << std::strerror(errno);
+    ::close(probe);
+
+    EXPECT_EQ(SaveFailure(LargePicture(), node), c.message);
+    struct stat status;
+    ASSERT_EQ(::lstat(node.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    EXPECT_EQ(status.st_rdev, makedev(c.major, c.minor));
+    EXPECT_EQ(folder.Names(), std::vector<std::string> { c.name }) << "a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(NullAndFull, DeviceTarget,
+    ::testing::Values(DeviceCase { "takes-all", 1, 3, "" },
+        DeviceCase { "always-full", 1, 7, "Stream write error" }),
+    [](const auto& instance) { return std::string(instance.param.minor == 3 ? "Null" : "Full"); });
+
+TEST(SpecialTargets, AFifoReceivesThePictureAndStaysAFifo)
+{
+    ScratchFolder folder;
+    const std::string fifo = folder / "pipe";
+    test::FifoReader reader(fifo);
+    ASSERT_TRUE(reader.Ready());
+    const TBitmap picture = LargePicture();
+    EXPECT_EQ(SaveFailure(picture, fifo), "");
+    EXPECT_EQ(reader.Finish(), BmpBytes(picture));
+    struct stat status;
+    ASSERT_EQ(::lstat(fifo.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(folder.Names(), std::vector<std::string> { "pipe" });
+}
+
+TEST(SpecialTargets, AFifoWhoseReaderGoesAwayIsAWriteError)
+{
+    ScratchFolder folder;
+    const std::string fifo = folder / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    int stop[2];
+    ASSERT_EQ(::pipe2(stop, O_CLOEXEC), 0);
+    // The reader leaves as soon as the first bytes arrive, unread.
+    std::thread leaving([&] {
+        pollfd waits[] = { { reader, POLLIN, 0 }, { stop[0], POLLIN, 0 } };
+        while (::poll(waits, 2, -1) < 0 && errno == EINTR) { }
+        ::close(reader);
+    });
+    // Without care a write to a pipe nobody reads ends the process with
+    // SIGPIPE; the save must fail with a message instead.
+    EXPECT_EQ(SaveFailure(LargePicture(), fifo), "Stream write error");
+    ASSERT_EQ(::write(stop[1], "x", 1), 1);
+    leaving.join();
+    ::close(stop[0]);
+    ::close(stop[1]);
+    struct stat status;
+    ASSERT_EQ(::lstat(fifo.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+TEST(SpecialTargets, ASocketReceivesThePictureAndStaysASocket)
+{
+    ScratchFolder folder;
+    const std::string path = folder / "socket";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 2), 0);
+    Bytes received;
+    std::thread server([&] {
+        const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection >= 0) {
+            received = test::Drain(connection);
+            ::close(connection);
+        }
+    });
+    const TBitmap picture = LargePicture();
+    EXPECT_EQ(SaveFailure(picture, path), "");
+    // Should the save not have connected, this connection ends the wait.
+    const int nudge = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ::connect(nudge, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::close(nudge);
+    server.join();
+    ::close(listener);
+
+    EXPECT_EQ(received, BmpBytes(picture));
+    struct stat status;
+    ASSERT_EQ(::lstat(path.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISSOCK(status.st_mode));
+    EXPECT_EQ(folder.Names(), std::vector<std::string> { "socket" });
+}
+
+TEST(SpecialTargets, ALinkToAFifoIsFollowed)
+{
+    ScratchFolder folder;
+    test::FifoReader reader(folder / "pipe");
+    ASSERT_TRUE(reader.Ready());
+    ASSERT_EQ(::symlink("pipe", (folder / "link").c_str()), 0);
+    const TBitmap picture = LargePicture();
+    EXPECT_EQ(SaveFailure(picture, folder / "link"), "");
+    EXPECT_EQ(reader.Finish(), BmpBytes(picture));
+    struct stat status;
+    ASSERT_EQ(::lstat((folder / "link").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+}
+
+} // namespace
+} // namespace zentriscal

@@ -1,0 +1,8 @@
+#include "common/picture_formats_environment.h"
+
+namespace {
+
+const auto* const kPictureFormats
+    = ::testing::AddGlobalTestEnvironment(new zentriscal::test::PictureFormatsEnvironment);
+
+} // namespace

@@ -1,0 +1,75 @@
+#include "picture_streams.h"
+
+#include "exceptions.h"
+#include "picture_io.h"
+#include "safe_file_write.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <unistd.h>
+#include <vector>
+
+namespace zentriscal::tools {
+
+namespace {
+
+// Enough of a file's start for every decoder to know its format.
+constexpr std::size_t kSignatureBytes = 64 * 1024;
+
+// All of standard input. Throws EInvalidGraphic once its first bytes show
+// that it is no picture, and EReadError when it cannot be read.
+std::vector<std::uint8_t> ReadStandardInput()
+{
+    std::vector<std::uint8_t> bytes;
+    bool checked = false;
+    for (;;) {
+        const std::size_t held = bytes.size();
+        bytes.resize(held + kSignatureBytes);
+        const ssize_t got = ::read(STDIN_FILENO, bytes.data() + held, kSignatureBytes);
+        if (got < 0 && errno == EINTR) {
+            bytes.resize(held);
+            continue;
+        }
+        if (got < 0)
+            throw EReadError("Stream read error");
+        bytes.resize(held + std::size_t(got));
+        const bool ended = got == 0;
+        if (!checked && (ended || bytes.size() >= kSignatureBytes)) {
+            if (!LooksLikePicture(bytes.data(), bytes.size()))
+                throw EInvalidGraphic("Picture file is not valid");
+            checked = true;
+        }
+        if (ended)
+            return bytes;
+    }
+}
+
+} // namespace
+
+void LoadPicture(TPicture& picture, const std::string& input)
+{
+    if (input != kStandardStream) {
+        picture.LoadFromFile(input);
+        return;
+    }
+    const std::vector<std::uint8_t> bytes = ReadStandardInput();
+    picture.SetGraphic(DecodePicture(bytes.data(), bytes.size()));
+}
+
+void SavePicture(const TPicture& picture, const std::string& output, const std::string& format)
+{
+    if (output != kStandardStream) {
+        picture.SaveToFile(output);
+        return;
+    }
+    const TBitmap* bitmap = picture.Bitmap();
+    if (!bitmap)
+        throw EInvalidGraphic("Bitmap image is not valid");
+    EncodePicture(
+        *bitmap, format.empty() ? "bmp" : format, [](const std::uint8_t* data, std::size_t size) {
+            if (!WriteAllBytes(STDOUT_FILENO, data, size))
+                throw EWriteError("Stream write error");
+        });
+}
+
+} // namespace zentriscal::tools

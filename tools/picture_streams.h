@@ -1,0 +1,24 @@
+#pragma once
+
+#include "picture.h"
+
+#include <string>
+
+namespace zentriscal::tools {
+
+// The name that stands for standard input (as INPUT) or output (as OUTPUT).
+inline constexpr const char* kStandardStream = "-";
+
+// Loads the picture named on the command line: a file, read as the Load
+// command reads it, or "-" for standard input, whose format is found from
+// its bytes (a BMP by the program's own codec, any other through Qt's image
+// plug-ins). Input that does not begin as a picture is refused once its
+// first bytes have been read, not after reading all of it.
+void LoadPicture(TPicture& picture, const std::string& input);
+
+// Saves the picture under the name given on the command line, in the format
+// its extension names, or writes it to standard output for "-", as a file
+// of the given format (bmp, png, jpg, webp, tiff; empty for bmp).
+void SavePicture(const TPicture& picture, const std::string& output, const std::string& format);
+
+} // namespace zentriscal::tools
