@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QTextBrowser>
 
+#include <exception>
+
 namespace zentriscal {
 
 namespace {
@@ -63,8 +65,26 @@ void TApplication::ShowMainForm()
         mainForm_->Show();
 }
 
+void TApplication::Refresh()
+{
+    if (refreshing_ || !OnRefresh)
+        return;
+    refreshing_ = true;
+    try {
+        OnRefresh(this);
+    } catch (const Exception& failure) {
+        refreshing_ = false;
+        ShowException(failure);
+    } catch (const std::exception& failure) {
+        refreshing_ = false;
+        ShowException(Exception(failure.what()));
+    }
+    refreshing_ = false;
+}
+
 void TApplication::ProcessMessages()
 {
+    Refresh();
     RepaintScheduler::Flush();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

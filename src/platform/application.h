@@ -56,6 +56,16 @@ public:
     // Handlers run inside it may call it again.
     void ProcessMessages();
 
+    // Runs whenever the layer is about to bring the screen up to date: after
+    // every handler it dispatched and at every ProcessMessages, before the
+    // pictures that changed are repainted. The program keeps what its windows
+    // show (layout, status, check marks) in step with its state there, so
+    // that every change reaches the screen in the same frame, whoever made
+    // it. It never runs inside itself; a failure in it is shown like a
+    // handler's.
+    TNotifyEvent OnRefresh;
+    void Refresh();
+
     // The standard display of a failure: OnException when a hook is set;
     // otherwise a modal box titled Title() with a stop icon, an OK button and
     // the message, with "." added when its last character comes after ".".
@@ -83,6 +93,7 @@ private:
 
     std::string title_;
     TForm* mainForm_ = nullptr;
+    bool refreshing_ = false;
     // Live until the process ends, like the windows.
     QApplication* qtApplication_ = nullptr;
     struct HelpViewer;

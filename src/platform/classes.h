@@ -40,6 +40,11 @@ using TMouseEvent
     = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+// A turn of the mouse wheel: WheelDelta in eighths of a degree (120 a
+// notch, away from the user positive), X and Y where the pointer is. A
+// handler that takes the turn sets Handled; otherwise the form scrolls.
+using TMouseWheelEvent = std::function<void(
+    TObject* Sender, TShiftState Shift, int WheelDelta, int X, int Y, bool& Handled)>;
 // Files dropped on a window, named as the file system names them.
 using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<std::string>& Files)>;
 

@@ -4,9 +4,12 @@
 #include "forms.h"
 
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace zentriscal {
 
@@ -32,8 +35,13 @@ void TControl::SetBounds(int left, int top, int width, int height)
     top_ = top;
     width_ = width;
     height_ = height;
-    widget_->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+    PlaceWidget();
     owner_->UpdateScrollExtent();
+}
+
+void TControl::PlaceWidget()
+{
+    widget_->setGeometry(left_, top_, std::max(width_, 0), std::max(height_, 0));
 }
 
 void TControl::SetVisible(bool visible)
@@ -114,6 +122,11 @@ TButton::TButton(TForm* owner)
         static_cast<QPushButton*>(Widget()), &QPushButton::clicked, [this] { Click(); });
 }
 
+TButton::~TButton()
+{
+    delete cancelKey_;
+}
+
 std::string TButton::Caption() const
 {
     return static_cast<QPushButton*>(Widget())->text().toStdString();
@@ -126,6 +139,20 @@ void TButton::SetCaption(const std::string& caption)
 
 void TButton::SetTabOrder(int /*order*/)
 { }
+
+void TButton::SetCancel(bool cancel)
+{
+    if (cancel == Cancel())
+        return;
+    if (!cancel) {
+        delete cancelKey_;
+        cancelKey_ = nullptr;
+        return;
+    }
+    auto* key = new QShortcut(QKeySequence(Qt::Key_Escape), Owner()->Window());
+    QObject::connect(key, &QShortcut::activated, [this] { Click(); });
+    cancelKey_ = key;
+}
 
 void TButton::Click()
 {

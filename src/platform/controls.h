@@ -4,6 +4,7 @@
 
 #include <string>
 
+class QObject;
 class QWidget;
 
 namespace zentriscal {
@@ -47,6 +48,10 @@ public:
 protected:
     // Places widget on the owner's client area; the control owns it.
     TControl(TForm* owner, QWidget* widget);
+    // Gives the widget its place on the client area for the control's
+    // bounds: the bounds themselves, unless the control shows its content
+    // at another scale.
+    virtual void PlaceWidget();
 
 private:
     TForm* owner_;
@@ -93,12 +98,20 @@ class TButton : public TControl
 {
 public:
     explicit TButton(TForm* owner);
+    ~TButton() override;
     std::string Caption() const;
     void SetCaption(const std::string& caption);
     void SetTabOrder(int order);
     void Click();
 
+    // A cancel button is pressed by the Esc key anywhere in its window.
+    bool Cancel() const { return cancelKey_ != nullptr; }
+    void SetCancel(bool cancel);
+
     TNotifyEvent OnClick;
+
+private:
+    QObject* cancelKey_ = nullptr;
 };
 
 } // namespace zentriscal

@@ -19,6 +19,7 @@ void Dispatch(const std::function<void()>& handler)
     } catch (const std::exception& failure) {
         Application->ShowException(Exception(failure.what()));
     }
+    Application->Refresh();
     RepaintScheduler::Flush();
 }
 

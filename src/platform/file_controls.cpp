@@ -166,8 +166,9 @@ void ConfigureList(QListWidget* list)
     list->setItemDelegate(new RowHeightDelegate(list));
     list->setUniformItemSizes(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setTextElideMode(Qt::ElideRight);
+    // Long names are shown whole: the list scrolls sideways.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->setTextElideMode(Qt::ElideNone);
 }
 
 // The drive box drops down a freshly read list of drives.
@@ -483,6 +484,20 @@ void TFileListBox::SetMask(const std::string& mask)
         content = ReadFolder(directory_, mask_);
     } catch (const EInOutError&) { }
     Fill(std::move(content.files));
+}
+
+void TFileListBox::Update()
+{
+    const int selected = ItemIndex();
+    const std::string name
+        = selected >= 0 ? files_[static_cast<std::size_t>(selected)] : std::string();
+    SetMask(mask_);
+    const auto kept = std::find(files_.begin(), files_.end(), name);
+    if (!name.empty() && kept != files_.end()) {
+        auto* list = static_cast<QListWidget*>(Widget());
+        const QSignalBlocker quiet(list);
+        list->setCurrentRow(static_cast<int>(kept - files_.begin()));
+    }
 }
 
 void TFileListBox::SetItemHeight(int height)

@@ -76,7 +76,8 @@ private:
 };
 
 // The files of one folder that match the mask, sorted by name without
-// regard to case. Moving it to a folder makes that folder the process's
+// regard to case. Names longer than the list is wide are never cut: the
+// list scrolls sideways. Moving it to a folder makes that folder the process's
 // working folder. OnClick runs when the user selects a file (mouse or
 // keys); OnDblClick on every double click in the list, after the click
 // that selected the file under the pointer.
@@ -97,6 +98,9 @@ public:
     void SetMask(const std::string& mask);
     int ItemHeight() const { return itemHeight_; }
     void SetItemHeight(int height);
+    // Lists the current folder again (after a file was written there),
+    // keeping the selected file selected while it is still listed.
+    void Update();
 
     std::vector<std::string> Files() const { return files_; }
     // The selected file's index, or -1 when no file is selected.

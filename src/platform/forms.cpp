@@ -7,6 +7,7 @@
 #include "mouse_input.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QFile>
 #include <QFont>
@@ -15,8 +16,10 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <cstdlib>
 
@@ -62,6 +65,20 @@ void ClientArea::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
+void ClientArea::wheelEvent(QWheelEvent* event)
+{
+    bool handled = false;
+    if (form_->OnMouseWheel) {
+        const TShiftState shift = ShiftOf(*event);
+        const int delta = event->angleDelta().y();
+        const int x = PixelX(*event);
+        const int y = PixelY(*event);
+        Dispatch([&] { form_->OnMouseWheel(form_, shift, delta, x, y, handled); });
+    }
+    // Not taken: the scroll area beneath scrolls.
+    event->setAccepted(handled);
+}
+
 FormWindow::FormWindow(TForm* form)
     : form_(form)
 {
@@ -71,7 +88,15 @@ FormWindow::FormWindow(TForm* form)
     scroller->setFrameShape(QFrame::NoFrame);
     client = new ClientArea(form);
     scroller->setWidget(client);
+    scroller->viewport()->installEventFilter(this);
     setCentralWidget(scroller);
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroller->viewport() && event->type() == QEvent::Resize)
+        Fire(form_->OnResize, form_);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void FormWindow::showEvent(QShowEvent* event)
@@ -304,6 +329,35 @@ void TForm::SetIcon16(const char* const rows[32])
             icon.setPixel(x, y, palette[index & 15]);
         }
     window_->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+}
+
+int TForm::ClientWidth() const
+{
+    return window_->scroller->viewport()->width();
+}
+
+int TForm::ClientHeight() const
+{
+    return window_->scroller->viewport()->height();
+}
+
+int TForm::ScrollLeft() const
+{
+    return window_->scroller->horizontalScrollBar()->value();
+}
+
+int TForm::ScrollTop() const
+{
+    return window_->scroller->verticalScrollBar()->value();
+}
+
+void TForm::ScrollTo(int left, int top)
+{
+    // The scroll bars take their ranges from the client area's new extent
+    // first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window_->scroller->horizontalScrollBar()->setValue(left);
+    window_->scroller->verticalScrollBar()->setValue(top);
 }
 
 QMainWindow* TForm::Window() const

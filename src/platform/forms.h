@@ -65,6 +65,21 @@ public:
     TNotifyEvent OnClick;
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
+    // The wheel turned over the client area (or a control on it that takes
+    // no wheel of its own); X and Y in client coordinates.
+    TMouseWheelEvent OnMouseWheel;
+    // The visible part of the client area changed its size.
+    TNotifyEvent OnResize;
+
+    // The size of the visible part of the client area: the window's inside
+    // below the menu bar and above a status bar, less scroll bars.
+    int ClientWidth() const;
+    int ClientHeight() const;
+    // How far the client area is scrolled; ScrollTo scrolls it (as far as
+    // the controls on it reach).
+    int ScrollLeft() const;
+    int ScrollTop() const;
+    void ScrollTo(int left, int top);
     // Files dragged from another program and dropped on the window. While
     // a handler is set, the window takes drags that carry local files and
     // may be copied; the handler gets those files' names (other items are

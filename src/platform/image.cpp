@@ -1,20 +1,42 @@
 #include "image.h"
 
 #include "dispatch.h"
+#include "downscale.h"
 #include "exceptions.h"
 #include "forms.h"
 #include "mouse_input.h"
 #include "repaint_scheduler.h"
+#include "zoom.h"
 
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 
+#include <cmath>
+
 namespace zentriscal {
 
-// Paints a picture control's bitmap straight from its pixels, and turns Qt's
-// mouse input into the control's events.
+namespace {
+
+// Wraps a bitmap's pixels without copying them.
+QImage ViewOf(const TBitmap& bitmap)
+{
+    return QImage(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
+        static_cast<qsizetype>(bitmap.Width()) * 4, QImage::Format_RGB32);
+}
+
+// More changed areas than this are one change of the whole picture.
+constexpr std::size_t kMostChangedAreas = 1024;
+
+} // namespace
+
+// Paints a picture control's bitmap from its pixels at the control's zoom,
+// and turns Qt's mouse input into the control's events in picture pixels.
+//
+// Shrunk, the picture is shown from a copy of the shown size, averaged from
+// the picture, in which only the parts that changed since the last paint
+// are worked out again.
 class PictureWidget : public QWidget
 {
 public:
@@ -26,18 +48,46 @@ public:
     }
     ~PictureWidget() override { RepaintScheduler::Forget(this); }
 
+    void Changed(const TRect& area)
+    {
+        if (area.Left < area.Right && area.Top < area.Bottom && !wholeChanged_) {
+            if (changed_.size() < kMostChangedAreas)
+                changed_.push_back(area);
+            else
+                ChangedWhole();
+        }
+        RepaintScheduler::MarkDirty(this);
+    }
+    void ChangedWhole()
+    {
+        wholeChanged_ = true;
+        changed_.clear();
+        RepaintScheduler::MarkDirty(this);
+    }
+
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         const TBitmap* bitmap = image_->Picture().Bitmap();
         if (!bitmap || bitmap->Width() == 0 || bitmap->Height() == 0)
             return;
-        // Wraps the pixels without copying them; only the exposed part is drawn.
-        const QImage view(reinterpret_cast<const uchar*>(bitmap->Bits()), bitmap->Width(),
-            bitmap->Height(), static_cast<qsizetype>(bitmap->Width()) * 4, QImage::Format_RGB32);
+        const double zoom = image_->Zoom();
+        const int shownWidth = ShownLength(bitmap->Width(), zoom);
+        const int shownHeight = ShownLength(bitmap->Height(), zoom);
         QPainter painter(this);
         painter.setClipRegion(event->region());
-        painter.drawImage(QPoint(0, 0), view);
+        if (shownWidth == bitmap->Width() && shownHeight == bitmap->Height()) {
+            // Actual size: only the exposed part is drawn.
+            painter.drawImage(QPoint(0, 0), ViewOf(*bitmap));
+        } else if (zoom > 1) {
+            // Pixels stay square blocks from twice the size up.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom < 2);
+            painter.drawImage(QRect(0, 0, shownWidth, shownHeight), ViewOf(*bitmap));
+        } else {
+            const TBitmap& shrunk = Shrunk(*bitmap, shownWidth, shownHeight);
+            painter.drawImage(QPoint(0, 0), ViewOf(shrunk));
+            DrawHairlines(painter, *bitmap, shownWidth, shownHeight);
+        }
     }
 
     void mousePressEvent(QMouseEvent* event) override
@@ -68,24 +118,89 @@ protected:
         if (!image_->OnMouseMove)
             return;
         const TShiftState shift = ShiftOf(*event);
-        const int x = PixelX(*event);
-        const int y = PixelY(*event);
+        const int x = PictureX(*event);
+        const int y = PictureY(*event);
         Dispatch([&] { image_->OnMouseMove(image_, shift, x, y); });
     }
 
+    void leaveEvent(QEvent* event) override
+    {
+        QWidget::leaveEvent(event);
+        Fire(image_->OnMouseLeave, image_);
+    }
+
 private:
+    // The picture pixel under the pointer.
+    int PictureX(const QMouseEvent& event) const
+    {
+        return PictureOffset(PixelX(event), image_->Width(), width());
+    }
+    int PictureY(const QMouseEvent& event) const
+    {
+        return PictureOffset(PixelY(event), image_->Height(), height());
+    }
+
     void Raise(const TMouseEvent& handler, TMouseButton button, const QMouseEvent& event)
     {
         if (!handler)
             return;
         const TShiftState shift = ShiftOf(event);
-        const int x = PixelX(event);
-        const int y = PixelY(event);
+        const int x = PictureX(event);
+        const int y = PictureY(event);
         Dispatch([&] { handler(image_, button, shift, x, y); });
+    }
+
+    // The shrunk copy, brought up to date with the picture.
+    const TBitmap& Shrunk(const TBitmap& bitmap, int width, int height)
+    {
+        if (shrunk_.Width() != width || shrunk_.Height() != height || shrunkFrom_ != &bitmap
+            || fromWidth_ != bitmap.Width() || fromHeight_ != bitmap.Height()) {
+            shrunk_.SetSize(width, height);
+            shrunkFrom_ = &bitmap;
+            fromWidth_ = bitmap.Width();
+            fromHeight_ = bitmap.Height();
+            wholeChanged_ = true;
+        }
+        if (wholeChanged_) {
+            ShrinkByAveraging(bitmap, shrunk_, Rect(0, 0, width, height));
+        } else {
+            for (const TRect& area : changed_)
+                ShrinkByAveraging(bitmap, shrunk_,
+                    ShrunkArea(area, bitmap.Width(), bitmap.Height(), width, height));
+        }
+        wholeChanged_ = false;
+        changed_.clear();
+        return shrunk_;
+    }
+
+    // The hairlines, complementing what is shown (white minus each
+    // channel), from and to the centres of the screen pixels that stand
+    // for their end pixels (the screen pixel a pointer over the picture
+    // pixel is in).
+    void DrawHairlines(QPainter& painter, const TBitmap& bitmap, int width, int height)
+    {
+        const std::vector<TLine>& lines = image_->Hairlines();
+        if (lines.empty())
+            return;
+        const double across = static_cast<double>(width) / bitmap.Width();
+        const double down = static_cast<double>(height) / bitmap.Height();
+        painter.setCompositionMode(QPainter::CompositionMode_Difference);
+        painter.setPen(QPen(Qt::white, 0));
+        const auto shown
+            = [](int pixel, double scale) { return std::ceil(pixel * scale - 1e-9) + 0.5; };
+        for (const TLine& line : lines)
+            painter.drawLine(QPointF(shown(line.X0, across), shown(line.Y0, down)),
+                QPointF(shown(line.X1, across), shown(line.Y1, down)));
     }
 
     TImage* image_;
     bool leftPressed_ = false;
+    TBitmap shrunk_;
+    const TBitmap* shrunkFrom_ = nullptr;
+    int fromWidth_ = 0;
+    int fromHeight_ = 0;
+    bool wholeChanged_ = true;
+    std::vector<TRect> changed_;
 };
 
 TImage::TImage(TForm* owner)
@@ -104,21 +219,71 @@ void TImage::SetAutoSize(bool autoSize)
 
 void TImage::PictureChanged()
 {
+    hairlines_.clear();
     if (autoSize_ && picture_.Width() > 0 && picture_.Height() > 0)
         SetBounds(Left(), Top(), picture_.Width(), picture_.Height());
-    RepaintScheduler::MarkDirty(view_);
+    view_->ChangedWhole();
 }
 
-TCanvas& TImage::Canvas()
+TCanvas& TImage::BitmapCanvas()
 {
     if (!picture_.Graphic())
         picture_.SetGraphic(std::make_unique<TBitmap>(Width(), Height()));
     TBitmap* bitmap = picture_.Bitmap();
     if (!bitmap)
         throw EInvalidOperation("Can only modify an image if it contains a bitmap");
-    // Whoever takes the canvas may draw: the control repaints at the next pump.
-    RepaintScheduler::MarkDirty(view_);
     return bitmap->Canvas;
+}
+
+TCanvas& TImage::Canvas()
+{
+    TCanvas& canvas = BitmapCanvas();
+    // Whoever takes the canvas may draw: the control repaints at the next pump.
+    view_->ChangedWhole();
+    return canvas;
+}
+
+TCanvas& TImage::Canvas(const TRect& changing)
+{
+    TCanvas& canvas = BitmapCanvas();
+    view_->Changed(changing);
+    return canvas;
+}
+
+void TImage::InvalidatePicture(const TRect& area)
+{
+    view_->Changed(area);
+}
+
+void TImage::SetZoom(double zoom)
+{
+    if (zoom == zoom_)
+        return;
+    zoom_ = zoom;
+    PlaceWidget();
+    Owner()->UpdateScrollExtent();
+    view_->ChangedWhole();
+}
+
+int TImage::ShownWidth() const
+{
+    return ShownLength(std::max(Width(), 0), zoom_);
+}
+
+int TImage::ShownHeight() const
+{
+    return ShownLength(std::max(Height(), 0), zoom_);
+}
+
+void TImage::PlaceWidget()
+{
+    Widget()->setGeometry(Left(), Top(), ShownWidth(), ShownHeight());
+}
+
+void TImage::SetHairlines(std::vector<TLine> lines)
+{
+    hairlines_ = std::move(lines);
+    RepaintScheduler::MarkDirty(view_);
 }
 
 } // namespace zentriscal

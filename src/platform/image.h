@@ -3,11 +3,28 @@
 #include "controls.h"
 #include "picture.h"
 
+#include <vector>
+
 namespace zentriscal {
 
 class PictureWidget;
 
-// A picture control: shows its picture unscaled from its top-left corner.
+// A straight line between the centres of two picture pixels.
+struct TLine
+{
+    int X0, Y0, X1, Y1;
+};
+
+// A picture control: shows its picture from its top-left corner at its
+// zoom, actual size (zoom 1) until told otherwise.
+//
+// Left, Top, Width and Height are the control's place on the form and its
+// size in picture pixels; on the screen it takes its size at the zoom
+// (ShownWidth x ShownHeight). Mouse positions reach the handlers as the
+// picture pixel under the pointer, whatever the zoom. Shrunk, the picture
+// is shown averaged over the picture pixels each screen pixel stands for;
+// enlarged, smoothly below twice its size and as square blocks of pixels
+// from twice up. The zoom never changes the picture's pixels.
 //
 // With AutoSize, the control takes the size of every new picture whose width
 // and height are above zero. Drawing goes through Canvas(); the control shows
@@ -26,19 +43,48 @@ public:
     // The canvas of the picture's bitmap. A control without a picture first
     // gets a blank white bitmap of its own size. Throws EInvalidOperation
     // "Can only modify an image if it contains a bitmap" when the picture
-    // holds another kind of graphic.
+    // holds another kind of graphic. Whoever takes the canvas may change any
+    // pixel: the whole picture is shown anew.
     TCanvas& Canvas();
+    // The same canvas, for drawing that changes only the pixels inside
+    // changing (an empty rectangle: the caller only reads); only those are
+    // shown anew.
+    TCanvas& Canvas(const TRect& changing);
+    // The pixels inside area were changed through a canvas taken for less:
+    // they are shown anew at the next repaint.
+    void InvalidatePicture(const TRect& area);
+
+    double Zoom() const { return zoom_; }
+    void SetZoom(double zoom);
+    int ShownWidth() const;
+    int ShownHeight() const;
+
+    // Lines that the picture holds as complemented pixels (the wedge
+    // outline). Shrunk, one-pixel lines fade into their neighbours, so the
+    // control draws these over the shown picture, complementing one screen
+    // pixel wide; at actual size and above the picture's own pixels show
+    // them. A new picture starts without any.
+    void SetHairlines(std::vector<TLine> lines);
+    const std::vector<TLine>& Hairlines() const { return hairlines_; }
 
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
     TNotifyEvent OnClick;
+    // The pointer left the control (no button held, or all released).
+    TNotifyEvent OnMouseLeave;
+
+protected:
+    void PlaceWidget() override;
 
 private:
     void PictureChanged();
+    TCanvas& BitmapCanvas();
 
     TPicture picture_;
     bool autoSize_ = false;
+    double zoom_ = 1;
+    std::vector<TLine> hairlines_;
     PictureWidget* view_;
 };
 

@@ -4,6 +4,7 @@
 #include "forms.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,8 +19,13 @@ TMenuItem::TMenuItem(TObject* owner)
     // closed, not inside the menu's own mouse handling, so a long command
     // that pumps messages leaves the menu bar usable.
     QObject::connect(
-        action_.get(), &QAction::triggered, action_.get(), [this] { Click(); },
+        action_.get(), &QAction::triggered, action_.get(), [this] { Chosen(); },
         Qt::QueuedConnection);
+    // The menu shows the item's own check state, whatever the menu did to it.
+    QObject::connect(action_.get(), &QAction::toggled, action_.get(), [this](bool shown) {
+        if (shown != checked_)
+            action_->setChecked(checked_);
+    });
 }
 
 TMenuItem::~TMenuItem() = default;
@@ -27,6 +33,7 @@ TMenuItem::~TMenuItem() = default;
 void TMenuItem::SetCaption(const std::string& caption)
 {
     caption_ = caption;
+    action_->setSeparator(caption == "-");
     action_->setText(QString::fromStdString(caption));
     if (submenu_)
         submenu_->setTitle(QString::fromStdString(caption));
@@ -40,6 +47,54 @@ void TMenuItem::Add(TMenuItem* item)
     }
     items_.push_back(item);
     submenu_->addAction(item->Action());
+}
+
+std::string TMenuItem::ShortCut() const
+{
+    return action_->shortcut().toString(QKeySequence::PortableText).toStdString();
+}
+
+void TMenuItem::SetShortCut(const std::string& key)
+{
+    QList<QKeySequence> keys = action_->shortcuts();
+    const QKeySequence shown(QString::fromStdString(key), QKeySequence::PortableText);
+    if (keys.isEmpty())
+        keys.append(shown);
+    else
+        keys[0] = shown;
+    action_->setShortcuts(keys);
+    // The window's keys work wherever its focus is.
+    action_->setShortcutContext(Qt::WindowShortcut);
+}
+
+void TMenuItem::AddSecondaryShortCut(const std::string& key)
+{
+    QList<QKeySequence> keys = action_->shortcuts();
+    if (keys.isEmpty())
+        keys.append(QKeySequence());
+    keys.append(QKeySequence(QString::fromStdString(key), QKeySequence::PortableText));
+    action_->setShortcuts(keys);
+}
+
+void TMenuItem::SetChecked(bool checked)
+{
+    checked_ = checked;
+    if (checked)
+        action_->setCheckable(true);
+    action_->setChecked(checked);
+}
+
+void TMenuItem::SetAutoCheck(bool autoCheck)
+{
+    autoCheck_ = autoCheck;
+    action_->setCheckable(autoCheck || checked_);
+}
+
+void TMenuItem::Chosen()
+{
+    if (autoCheck_)
+        SetChecked(!checked_);
+    Click();
 }
 
 void TMenuItem::Click()

@@ -23,7 +23,22 @@ public:
     ~TMenuItem() override;
 
     std::string Caption() const { return caption_; }
+    // The caption "-" makes the item a separator line.
     void SetCaption(const std::string& caption);
+
+    // The key that chooses the item from anywhere in its window, as the menu
+    // shows it ("Ctrl+O", "F5", "Esc", "["); empty for none. Secondary keys
+    // choose it too without being shown.
+    std::string ShortCut() const;
+    void SetShortCut(const std::string& key);
+    void AddSecondaryShortCut(const std::string& key);
+
+    // A check mark beside the caption. With AutoCheck, choosing the item
+    // turns it over before OnClick runs; otherwise only SetChecked does.
+    bool Checked() const { return checked_; }
+    void SetChecked(bool checked);
+    bool AutoCheck() const { return autoCheck_; }
+    void SetAutoCheck(bool autoCheck);
     void Add(TMenuItem* item);
     int Count() const { return static_cast<int>(items_.size()); }
     TMenuItem* Items(int index) const { return items_[static_cast<std::size_t>(index)]; }
@@ -39,7 +54,11 @@ public:
 
 private:
     friend class TMainMenu;
+    // The user chose the item (menu or key).
+    void Chosen();
     std::string caption_;
+    bool checked_ = false;
+    bool autoCheck_ = false;
     std::vector<TMenuItem*> items_;
     std::unique_ptr<QAction> action_;
     std::unique_ptr<QMenu> submenu_;

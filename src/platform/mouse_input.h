@@ -9,7 +9,7 @@
 
 namespace zentriscal {
 
-// The program's view of a Qt mouse event.
+// The program's view of a Qt mouse or wheel event.
 inline std::optional<TMouseButton> ButtonOf(Qt::MouseButton button)
 {
     switch (button) {
@@ -24,7 +24,7 @@ inline std::optional<TMouseButton> ButtonOf(Qt::MouseButton button)
     }
 }
 
-inline TShiftState ShiftOf(const QMouseEvent& event)
+inline TShiftState ShiftOf(const QSinglePointEvent& event)
 {
     TShiftState shift = 0;
     const Qt::KeyboardModifiers keys = event.modifiers();
@@ -47,11 +47,11 @@ inline TShiftState ShiftOf(const QMouseEvent& event)
 }
 
 // Client coordinates in whole pixels (the pixel the pointer is over).
-inline int PixelX(const QMouseEvent& event)
+inline int PixelX(const QSinglePointEvent& event)
 {
     return static_cast<int>(std::floor(event.position().x()));
 }
-inline int PixelY(const QMouseEvent& event)
+inline int PixelY(const QSinglePointEvent& event)
 {
     return static_cast<int>(std::floor(event.position().y()));
 }

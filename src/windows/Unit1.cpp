@@ -3,6 +3,7 @@
 #include "Unit2.h"
 #include "dispatch.h"
 #include "event_binding.h"
+#include "main_view.h"
 #include "main_window_icon.h"
 #include "process_exit.h"
 
@@ -19,6 +20,13 @@ TMenuItem* NewMenuItem(TForm1* form, const char* name, const char* caption)
     auto* item = new TMenuItem(form);
     item->Name = name;
     item->SetCaption(caption);
+    return item;
+}
+
+TMenuItem* NewMenuItem(TForm1* form, const char* name, const char* caption, const char* key)
+{
+    TMenuItem* item = NewMenuItem(form, name, caption);
+    item->SetShortCut(key);
     return item;
 }
 
@@ -52,10 +60,32 @@ TForm1::TForm1(TApplication* owner)
     N201 = NewMenuItem(this, "N201", "20");
     Xfer2Source1 = NewMenuItem(this, "Xfer2Source1", "Xfer2Source");
     Help1 = NewMenuItem(this, "Help1", "Help");
-    for (TMenuItem* count : { N61, N81, N101, N121, N141, N161, N181, N201 })
+    N1 = NewMenuItem(this, "N1", "-");
+    FewerFacets1 = NewMenuItem(this, "FewerFacets1", "Fewer Facets", "[");
+    MoreFacets1 = NewMenuItem(this, "MoreFacets1", "More Facets", "]");
+    for (TMenuItem* count :
+        { N61, N81, N101, N121, N141, N161, N181, N201, N1, FewerFacets1, MoreFacets1 })
         facets1->Add(count);
-    for (TMenuItem* item :
-        { LoadSave1, Kaleidoscope1, facets1, Stop1, ShowSource1, ShowKaleid1, Xfer2Source1, Help1 })
+    View1 = NewMenuItem(this, "View1", "View");
+    FittoWindow1 = NewMenuItem(this, "FittoWindow1", "Fit to Window", "Ctrl+0");
+    ActualSize1 = NewMenuItem(this, "ActualSize1", "Actual Size", "Ctrl+1");
+    ZoomIn1 = NewMenuItem(this, "ZoomIn1", "Zoom In", "Ctrl++");
+    ZoomIn1->AddSecondaryShortCut("Ctrl+=");
+    ZoomOut1 = NewMenuItem(this, "ZoomOut1", "Zoom Out", "Ctrl+-");
+    N2 = NewMenuItem(this, "N2", "-");
+    Live1 = NewMenuItem(this, "Live1", "Live", "Ctrl+L");
+    Live1->SetAutoCheck(true);
+    for (TMenuItem* item : { FittoWindow1, ActualSize1, ZoomIn1, ZoomOut1, N2, Live1 })
+        View1->Add(item);
+    LoadSave1->SetShortCut("Ctrl+O");
+    Kaleidoscope1->SetShortCut("F5");
+    Stop1->SetShortCut("Esc");
+    ShowSource1->SetShortCut("F2");
+    ShowKaleid1->SetShortCut("F3");
+    Xfer2Source1->SetShortCut("Ctrl+T");
+    Help1->SetShortCut("F1");
+    for (TMenuItem* item : { LoadSave1, Kaleidoscope1, facets1, Stop1, ShowSource1, ShowKaleid1,
+             Xfer2Source1, Help1, View1 })
         MainMenu1->Add(item);
 
     Image1 = new TImage(this);
@@ -75,6 +105,15 @@ TForm1::TForm1(TApplication* owner)
     Timer1->Name = "Timer1";
     Timer1->SetEnabled(false);
     Timer1->SetInterval(1);
+    Image3 = new TImage(this);
+    Image3->Name = "Image3";
+    Image3->SetEnabled(false);
+    Image3->SetAutoSize(true);
+    Image3->Hide();
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->Name = "StatusBar1";
+    StatusBar1->SetPanelCount(4);
+    StatusBar1->SetButtonCaption("Stop (Esc)");
 
     OnActivate = Bind(this, &TForm1::FormActivate);
     OnClick = Bind(this, &TForm1::FormClick);
@@ -104,6 +143,17 @@ TForm1::TForm1(TApplication* owner)
     Xfer2Source1->OnClick = Bind(this, &TForm1::Xfer2Source1Click);
     Help1->OnClick = Bind(this, &TForm1::Help1Click);
     OnDropFiles = Bind(this, &TForm1::FormDropFiles);
+    FewerFacets1->OnClick = Bind(this, &TForm1::FewerFacets1Click);
+    MoreFacets1->OnClick = Bind(this, &TForm1::MoreFacets1Click);
+    FittoWindow1->OnClick = Bind(this, &TForm1::FittoWindow1Click);
+    ActualSize1->OnClick = Bind(this, &TForm1::ActualSize1Click);
+    ZoomIn1->OnClick = Bind(this, &TForm1::ZoomIn1Click);
+    ZoomOut1->OnClick = Bind(this, &TForm1::ZoomOut1Click);
+    Live1->OnClick = Bind(this, &TForm1::Live1Click);
+    OnResize = Bind(this, &TForm1::FormResize);
+    OnMouseWheel = Bind(this, &TForm1::FormMouseWheel);
+    Image1->OnMouseLeave = Bind(this, &TForm1::Image1MouseLeave);
+    StatusBar1->OnButtonClick = Bind(this, &TForm1::Stop1Click);
 }
 
 void TForm1::N61Click(TObject*)
@@ -151,6 +201,9 @@ void TForm1::FormCreate(TObject*)
     Image2->SetAutoSize(true);
     Image1->Show();
     Image2->Hide();
+    view = {};
+    ResetLivePreview();
+    Application->OnRefresh = Bind(this, &TForm1::ApplicationRefresh);
 }
 
 void TForm1::FormShow(TObject*)
@@ -163,6 +216,8 @@ void TForm1::FormShow(TObject*)
         // A new source picture holds no outline yet: the next drawing of
         // the outline must not erase the one remembered from the old picture.
         shared.outlineFresh = 1;
+        // A new picture is fitted to the window when it is larger.
+        view.fitting = true;
     }
     Timer1->SetEnabled(true);
 }

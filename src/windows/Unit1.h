@@ -5,6 +5,7 @@
 #include "image.h"
 #include "menus.h"
 #include "shared_state.h"
+#include "status_bar.h"
 #include "timer.h"
 
 #include <string>
@@ -14,8 +15,10 @@ namespace zentriscal {
 
 // The main window: the source picture Image1, the kaleidoscope picture
 // Image2, the menu bar with every command, the hidden new-source flag
-// CheckBox1 and the wedge selector's timer Timer1. Its handlers share state
-// only through the SharedState of shared_state.h.
+// CheckBox1 and the wedge selector's timer Timer1; beside them the View
+// menu (zoom and the live preview Image3 beside the source) and the status
+// bar StatusBar1. Its handlers share state only through the SharedState of
+// shared_state.h and the MainView of main_view.h.
 class TForm1 : public TForm
 {
 public:
@@ -42,6 +45,18 @@ public:
     TTimer* Timer1;
     TMenuItem* Help1;
     TCheckBox* CheckBox1;
+    TMenuItem* N1;
+    TMenuItem* FewerFacets1;
+    TMenuItem* MoreFacets1;
+    TMenuItem* View1;
+    TMenuItem* FittoWindow1;
+    TMenuItem* ActualSize1;
+    TMenuItem* ZoomIn1;
+    TMenuItem* ZoomOut1;
+    TMenuItem* N2;
+    TMenuItem* Live1;
+    TImage* Image3;
+    TStatusBar* StatusBar1;
 
     void N61Click(TObject* Sender);
     void N81Click(TObject* Sender);
@@ -71,6 +86,18 @@ public:
     void Image2Click(TObject* Sender);
     void Help1Click(TObject* Sender);
     void FormDropFiles(TObject* Sender, const std::vector<std::string>& Files);
+    void FewerFacets1Click(TObject* Sender);
+    void MoreFacets1Click(TObject* Sender);
+    void FittoWindow1Click(TObject* Sender);
+    void ActualSize1Click(TObject* Sender);
+    void ZoomIn1Click(TObject* Sender);
+    void ZoomOut1Click(TObject* Sender);
+    void Live1Click(TObject* Sender);
+    void FormResize(TObject* Sender);
+    void FormMouseWheel(
+        TObject* Sender, TShiftState Shift, int WheelDelta, int X, int Y, bool& Handled);
+    void Image1MouseLeave(TObject* Sender);
+    void ApplicationRefresh(TObject* Sender);
 
     // Draws the wedge outline at the pointer into the source picture.
     void DrawWedgeOnSource();

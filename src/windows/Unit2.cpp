@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "event_binding.h"
 #include "exceptions.h"
+#include "load_save_layout.h"
 #include "main_window_icon.h"
 #include "picture_formats.h"
 
@@ -66,12 +67,14 @@ TForm2::TForm2(TApplication* owner)
     Button3->Name = "Button3";
     Button3->SetBounds(312, 112, 81, 57);
     Button3->SetCaption("Return to Main");
+    Button3->SetCancel(true);
     Label1 = new TLabel(this);
     Label1->Name = "Label1";
     Label1->SetBounds(312, 56, 17, 13);
     Label1->SetCaption("Idle");
 
     OnClose = Bind(this, &TForm2::FormClose);
+    OnResize = Bind(this, &TForm2::FormResize);
     DriveComboBox1->OnChange = Bind(this, &TForm2::DriveComboBox1Change);
     DirectoryListBox1->OnChange = Bind(this, &TForm2::DirectoryListBox1Change);
     FileListBox1->OnClick = Bind(this, &TForm2::FileListBox1Click);
@@ -115,7 +118,26 @@ void TForm2::Button2Click(TObject*)
     if (!shared.Form1->Image2->Picture().Graphic())
         throw EInvalidOperation("There is no kaleidoscope picture to save");
     shared.Form1->Image2->Picture().SaveToFile(Edit1->Text());
+    // The new file shows in the list when it was written to its folder.
+    FileListBox1->Update();
     Label1->SetCaption("Idle!!");
+}
+
+void TForm2::FormResize(TObject*)
+{
+    const LoadSaveLayout layout = LoadSaveLayoutFor(ClientWidth(), ClientHeight());
+    const auto place = [](TControl* control, const TRect& bounds) {
+        control->SetBounds(
+            bounds.Left, bounds.Top, bounds.Right - bounds.Left, bounds.Bottom - bounds.Top);
+    };
+    place(DriveComboBox1, layout.drive);
+    place(DirectoryListBox1, layout.folders);
+    place(FileListBox1, layout.files);
+    place(Edit1, layout.name);
+    place(Button1, layout.load);
+    place(Button2, layout.save);
+    place(Button3, layout.back);
+    Label1->SetBounds(layout.statusLeft, layout.statusTop, Label1->Width(), Label1->Height());
 }
 
 void TForm2::DriveComboBox1Change(TObject*)

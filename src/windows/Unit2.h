@@ -8,7 +8,9 @@
 namespace zentriscal {
 
 // The Load/Save window: picks a file, loads it as the source picture or
-// saves the kaleidoscope picture to it, and returns to the main window.
+// saves the kaleidoscope picture to it, and returns to the main window. Its
+// lists grow with the window (load_save_layout.h); Esc returns to the main
+// window.
 class TForm2 : public TForm
 {
 public:
@@ -31,6 +33,7 @@ public:
     void FileListBox1Click(TObject* Sender);
     void FileListBox1DblClick(TObject* Sender);
     void Button2Click(TObject* Sender);
+    void FormResize(TObject* Sender);
 };
 
 extern TForm2* Form2;

@@ -1,6 +1,11 @@
 #include "Unit1.h"
 
+#include "main_view.h"
+#include "pixel_index.h"
 #include "wedge_outline.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace zentriscal {
 
@@ -10,12 +15,14 @@ void TForm1::Image1MouseDown(TObject*, TMouseButton Button, TShiftState, int X, 
     shared.centerY = static_cast<float>(Y);
     shared.stopFlag = 1;
     shared.heldButton = static_cast<float>(static_cast<int>(Button));
+    view.hovering = true;
 }
 
 void TForm1::Image1MouseMove(TObject*, TShiftState, int X, int Y)
 {
     shared.pointerX = static_cast<float>(X);
     shared.pointerY = static_cast<float>(Y);
+    view.hovering = true;
     DrawWedgeOnSource();
 }
 
@@ -30,13 +37,38 @@ void TForm1::Timer1Timer(TObject*)
     DrawWedgeOnSource();
 }
 
+namespace {
+
+// The pixels that drawing outline at the pointer and erasing the
+// remembered one may change.
+TRect OutlineArea(const RenderState& state, const WedgeOutline& outline)
+{
+    const float xs[] = { state.pointerX, outline.leadX, outline.baseX, state.prevApexX,
+        state.prevLeadX, state.prevBaseX };
+    const float ys[] = { state.pointerY, outline.leadY, outline.baseY, state.prevApexY,
+        state.prevLeadY, state.prevBaseY };
+    const auto [left, right] = std::minmax_element(std::begin(xs), std::end(xs));
+    const auto [top, bottom] = std::minmax_element(std::begin(ys), std::end(ys));
+    // Truncation moves a pixel at most one towards zero.
+    return Rect(TruncToPixel(*left) - 1, TruncToPixel(*top) - 1, TruncToPixel(*right) + 2,
+        TruncToPixel(*bottom) + 2);
+}
+
+} // namespace
+
 // The outline's angle is worked out before the source picture's canvas is
-// asked for: a picture that cannot be drawn on fails after that.
+// asked for: a picture that cannot be drawn on fails after that. The
+// control shows the outline's lines over a shrunk picture.
 void TForm1::DrawWedgeOnSource()
 {
     const WedgeOutline outline = NextOutline(shared);
-    PaintOutline(shared, outline, Image1->Canvas());
+    PaintOutline(shared, outline, Image1->Canvas(OutlineArea(shared, outline)));
     shared.outlineDrawnIn = { &Image1->Picture(), Image1->Picture().Generation() };
+    const int apexX = TruncToPixel(shared.pointerX);
+    const int apexY = TruncToPixel(shared.pointerY);
+    Image1->SetHairlines(
+        { { apexX, apexY, TruncToPixel(outline.leadX), TruncToPixel(outline.leadY) },
+            { apexX, apexY, TruncToPixel(outline.baseX), TruncToPixel(outline.baseY) } });
 }
 
 } // namespace zentriscal

@@ -58,7 +58,7 @@ PARK = (165, 135)
 FACETS = 12
 FACET_ITEMS = [6, 8, 10, 12, 14, 16, 18, 20]
 MENU = ["Load/Save", "Kaleidoscope", "facets?", "Stop", "ShowSource", "ShowKaleid",
-        "Xfer2Source", "Help"]
+        "Xfer2Source", "Help", "View"]
 # The Load/Save window's controls, in its client coordinates (left, top, width, height).
 EDIT1 = (24, 224, 225, 21)
 BUTTON_LOAD = (40, 280, 97, 49)

@@ -1,8 +1,9 @@
-// The monkey: thousands of random commands, facet choices, presses, moves,
-// releases, timer ticks, files dropped on the main window and Load/Save round
-// trips on the window-less program (Qt's offscreen platform), many of them
-// arriving inside the message pump of a running render or of Load/Save.
-// Questions ("Replace <name>?") get a random answer. After every step:
+// The monkey: thousands of random commands (the View menu's among them),
+// facet choices, presses, moves, releases, timer ticks, files dropped on the
+// main window and Load/Save round trips on the window-less program (Qt's
+// offscreen platform), many of them arriving inside the message pump of a
+// running render or of Load/Save. Questions ("Replace <name>?") get a random
+// answer. After every step:
 //   - exactly one of the two windows is visible, and exactly one of the
 //     main window's two pictures;
 //   - every failure that reached the standard display is one that a person
@@ -27,6 +28,7 @@
 #include "common/drag_and_drop.h"
 #include "dispatch.h"
 #include "exceptions.h"
+#include "main_view.h"
 #include "picture_io.h"
 #include "process_exit.h"
 #include "shared_state.h"
@@ -232,6 +234,11 @@ void Monkey::MakeFiles()
     // Relative names are taken in the folder the file list shows, which is
     // the monkey's folder at start.
     add("missing-relative.bmp", { "Cannot open file missing-relative.bmp" });
+    // A save under that name puts it into the file list, which shows it
+    // until the list is read again, also once the file is gone: a click on
+    // it names it in full.
+    add((folder_ / "missing-relative.bmp").string(),
+        { "Cannot open file " + (folder_ / "missing-relative.bmp").string() });
     auto damaged
         = [&](const std::string& file, std::vector<unsigned char> bytes, std::string message) {
               const std::string name = (folder_ / file).string();
@@ -449,7 +456,19 @@ void Monkey::MainWindowAction(Where where)
     TForm1* f = shared.Form1;
     const std::array<TMenuItem*, 8> facetItems { f->N61, f->N81, f->N101, f->N121, f->N141, f->N161,
         f->N181, f->N201 };
-    switch (Pick(14)) {
+    switch (Pick(17)) {
+    case 14:
+        ChooseMenu(f->Live1);
+        break;
+    case 15: {
+        const std::array<TMenuItem*, 4> zoomItems { f->FittoWindow1, f->ActualSize1, f->ZoomIn1,
+            f->ZoomOut1 };
+        ChooseMenu(zoomItems[static_cast<std::size_t>(Pick(4))]);
+        break;
+    }
+    case 16:
+        ChooseMenu(Chance(0.5) ? f->FewerFacets1 : f->MoreFacets1);
+        break;
     case 0:
         ChooseMenu(f->LoadSave1);
         break;
@@ -586,6 +605,8 @@ std::string Monkey::Check()
             + ", Load/Save " + (Form2->Visible() ? "yes" : "no");
     if (shared.Form1->Image1->Visible() == shared.Form1->Image2->Visible())
         return "the main window shows both pictures or neither";
+    if (shared.Form1->Image3->Visible() && !(view.live && shared.Form1->Image1->Visible()))
+        return "the live preview shows outside the live source view";
     if (shared.facetCount < 6 || shared.facetCount > 20 || shared.facetCount % 2 != 0)
         return "facetCount is " + std::to_string(shared.facetCount);
     if (!(shared.rotation >= 0.0f && shared.rotation <= 6.2828f))

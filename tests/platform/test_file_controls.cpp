@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -367,6 +369,41 @@ TEST_F(FileControls, DriveBoxRaisesOnChangeOnlyForAnotherDrive)
         EXPECT_EQ(changes, 1);
         EXPECT_EQ(drives->Drive(), drives->Drives()[1]);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FileControls, UpdateListsTheFolderAgainKeepingTheSelectedFile)
+{
+    auto* files = new TFileListBox(form);
+    files->SetMask("*.bmp");
+    files->SetDirectory(folder);
+    files->SetItemIndex(1); // b.bmp
+    std::ofstream(folder + "/a0.bmp") << "x";
+    EXPECT_EQ(files->Files().size(), 3u) << "not read again by itself";
+
+    files->Update();
+
+    EXPECT_EQ(files->Files(), (std::vector<std::string> { "A.BMP", "a0.bmp", "b.bmp", "c.Bmp" }));
+    EXPECT_EQ(files->FileName(), folder + "/b.bmp");
+}
+
+TEST_F(FileControls, LongFileNamesAreNotCutTheListScrollsSideways)
+{
+    const std::string name = std::string(80, 'k') + ".bmp";
+    std::ofstream(folder + "/" + name) << "x";
+    auto* files = new TFileListBox(form);
+    files->SetBounds(0, 0, 113, 153);
+    files->SetMask("*.bmp");
+    files->SetDirectory(folder);
+    form->Show();
+    auto* list = static_cast<QListWidget*>(files->Widget());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000));
+    Application->ProcessMessages();
+    EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
+    EXPECT_GT(list->horizontalScrollBar()->maximum(), 0);
 }
 
 } // namespace

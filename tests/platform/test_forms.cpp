@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace zentriscal;
@@ -472,6 +474,73 @@ TEST_F(FileDrops, AFailureOfTheHandlerReachesTheStandardDisplay)
     ASSERT_TRUE(Drag({ QUrl::fromLocalFile("/tmp/pictures/gone.bmp") }).dropped);
     Application->ProcessMessages();
     EXPECT_EQ(failures, (std::vector<std::string> { "Cannot open file /tmp/pictures/gone.bmp" }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Forms, ResizingTellsTheFormItsClientSize)
+{
+    std::vector<std::pair<int, int>> sizes;
+    form->OnResize
+        = [&](TObject*) { sizes.emplace_back(form->ClientWidth(), form->ClientHeight()); };
+    ASSERT_TRUE(ShowAndActivate());
+    form->Window()->resize(500, 350);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sizes.empty() && sizes.back().first == 500; }, 5000));
+    // No menu bar: the client area is the whole window.
+    EXPECT_EQ(sizes.back(), std::make_pair(500, 350));
+}
+
+TEST_F(Forms, TheWheelGoesToTheFormWhichMayTakeItOrLeaveItToTheScrollArea)
+{
+    auto* wide = new TButton(form);
+    wide->SetBounds(0, 0, 2000, 1500); // the client area scrolls
+    std::vector<std::string> turns;
+    form->OnMouseWheel = [&](TObject*, TShiftState shift, int delta, int x, int y, bool& handled) {
+        turns.push_back(std::to_string(delta) + " at " + std::to_string(x) + "," + std::to_string(y)
+            + ((shift & ssCtrl) ? " ctrl" : ""));
+        handled = (shift & ssCtrl) != 0;
+    };
+    wide->SetEnabled(false); // input over it falls to the form
+    ASSERT_TRUE(ShowAndActivate());
+    Application->ProcessMessages(); // the scroll bars take their ranges
+    const QPoint at = InWindow(50, 60);
+    QWheelEvent taken(at, form->Window()->mapToGlobal(at), {}, { 0, -120 }, Qt::NoButton,
+        Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form->Window()->childAt(at), &taken);
+    EXPECT_TRUE(taken.isAccepted());
+    QWheelEvent scrolls(at, form->Window()->mapToGlobal(at), {}, { 0, -120 }, Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form->ClientArea(), &scrolls);
+    EXPECT_EQ(turns, (std::vector<std::string> { "-120 at 50,60 ctrl", "-120 at 50,60" }));
+    // Not taken: left to the scroll area.
+    EXPECT_FALSE(scrolls.isAccepted());
+
+    form->ScrollTo(300, 200);
+    EXPECT_EQ(form->ScrollLeft(), 300);
+    EXPECT_EQ(form->ScrollTop(), 200);
+}
+
+TEST_F(Forms, EscPressesTheCancelButton)
+{
+    auto* cancel = new TButton(form);
+    auto* other = new TButton(form);
+    cancel->SetBounds(10, 10, 80, 30);
+    other->SetBounds(100, 10, 80, 30);
+    std::vector<std::string> clicks;
+    cancel->OnClick = [&](TObject*) { clicks.push_back("cancel"); };
+    other->OnClick = [&](TObject*) { clicks.push_back("other"); };
+    cancel->SetCancel(true);
+    EXPECT_TRUE(cancel->Cancel());
+    ASSERT_TRUE(ShowAndActivate());
+    QTest::keyClick(form->Window(), Qt::Key_Escape);
+    Application->ProcessMessages();
+    EXPECT_EQ(clicks, (std::vector<std::string> { "cancel" }));
+    cancel->SetCancel(false);
+    QTest::keyClick(form->Window(), Qt::Key_Escape);
+    Application->ProcessMessages();
+    EXPECT_EQ(clicks.size(), 1u);
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include "exceptions.h"
 #include "forms.h"
 
+#include <QImage>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QTest>
 #include <QWindow>
 
@@ -289,6 +291,159 @@ TEST_F(PictureControl, ADoubleClickReportsOneMorePress)
     EXPECT_EQ(events,
         (Events { "image move at 7,8", "image down 1 at 7,8", "image up 1 at 7,8",
             "image down 1 at 7,8", "image up 1 at 7,8" }));
+}
+
+} // namespace
+
+namespace {
+
+// A screen point given in the zoomed control's screen pixels, as the
+// window sees it.
+QPoint ShownAt(TForm* form, int x, int y)
+{
+    return form->ClientArea()->mapTo(form->Window(), QPoint(8 + x, 1 + y));
+}
+
+TEST_F(PictureControl, AtEveryZoomPointerPositionsArriveAsThePicturePixelUnderThem)
+{
+    struct Case
+    {
+        double zoom;
+        int shownWidth, shownHeight;
+        int screenX, screenY;
+        int pictureX, pictureY;
+    };
+    const Case cases[] = {
+        { 1, 60, 40, 59, 39, 59, 39 },
+        { 2, 120, 80, 1, 1, 0, 0 },
+        { 2, 120, 80, 2, 3, 1, 1 },
+        { 2, 120, 80, 119, 79, 59, 39 },
+        { 3, 180, 120, 179, 5, 59, 1 },
+        { 0.5, 30, 20, 1, 1, 2, 2 },
+        { 0.5, 30, 20, 29, 19, 58, 38 },
+        // 1/3: 20 x 12 (40 / 3 = 13.3 rounds down to even); the middle
+        // screen pixel stands for the middle picture pixel.
+        { 1.0 / 3, 20, 12, 10, 6, 30, 20 },
+    };
+    for (const Case& c : cases) {
+        image->SetZoom(c.zoom);
+        EXPECT_EQ(image->Width(), 60);
+        EXPECT_EQ(image->Height(), 40);
+        EXPECT_EQ(image->ShownWidth(), c.shownWidth) << c.zoom;
+        EXPECT_EQ(image->Widget()->size(), QSize(c.shownWidth, c.shownHeight)) << c.zoom;
+        events.clear();
+        QTest::mouseMove(Window(), ShownAt(form.get(), c.screenX, c.screenY));
+        QTest::mousePress(Window(), Qt::LeftButton, {}, ShownAt(form.get(), c.screenX, c.screenY));
+        QTest::mouseRelease(
+            Window(), Qt::LeftButton, {}, ShownAt(form.get(), c.screenX, c.screenY));
+        const std::string at = std::to_string(c.pictureX) + "," + std::to_string(c.pictureY);
+        EXPECT_EQ(events,
+            (Events { "image move at " + at, "image down 0 at " + at, "image up 0 at " + at,
+                "image click" }))
+            << "zoom " << c.zoom;
+    }
+}
+
+// The picture as the control shows it on the screen.
+QImage Shown(TImage* image)
+{
+    return image->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TColor ShownPixel(const QImage& shown, int x, int y)
+{
+    return shown.pixel(x, y) & 0xFFFFFF;
+}
+
+TEST_F(PictureControl, ShrunkItShowsBlockAveragesAndItsHairlinesOverThem)
+{
+    // Left half dark, right half light, one mid-grey pixel, and a line that
+    // the picture holds as complemented pixels along row 30, which
+    // averaging would fade into the row beside it.
+    TBitmap picture(60, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            picture.Canvas.Pixels[x][y] = x < 30 ? 0x202020 : 0xE0E0E0;
+    picture.Canvas.Pixels[6][6] = 0x808080;
+    for (int x = 4; x < 56; ++x)
+        picture.Canvas.Pixels[x][30] = ~picture.Canvas.GetPixel(x, 30) & 0xFFFFFF;
+    image->Picture().SetGraphic(std::make_unique<TBitmap>(picture));
+    image->SetHairlines({ { 4, 30, 56, 30 } });
+    image->SetZoom(0.5);
+
+    const QImage shown = Shown(image);
+    ASSERT_EQ(shown.size(), QSize(30, 20));
+    EXPECT_EQ(ShownPixel(shown, 2, 2), 0x202020u);
+    EXPECT_EQ(ShownPixel(shown, 20, 2), 0xE0E0E0u);
+    // The block of (6, 6): three dark pixels and a grey one, rounded.
+    EXPECT_EQ(ShownPixel(shown, 3, 3), 0x383838u);
+    // The line shows one screen pixel wide, complementing what is shown
+    // beneath it; the rows beside it are as they were.
+    image->SetHairlines({});
+    const QImage without = Shown(image);
+    for (int x = 3; x < 27; ++x) {
+        EXPECT_EQ(ShownPixel(shown, x, 15), ~ShownPixel(without, x, 15) & 0xFFFFFF) << x;
+        EXPECT_EQ(ShownPixel(shown, x, 14), ShownPixel(without, x, 14)) << x;
+        EXPECT_EQ(ShownPixel(shown, x, 16), ShownPixel(without, x, 16)) << x;
+    }
+    // Showing it changed none of the picture's pixels.
+    const TBitmap* held = image->Picture().Bitmap();
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            ASSERT_EQ(held->Canvas.GetPixel(x, y), picture.Canvas.GetPixel(x, y));
+
+    // At actual size the picture's own pixels show the line: no hairline.
+    image->SetHairlines({ { 4, 30, 56, 30 } });
+    image->SetZoom(1);
+    const QImage actual = Shown(image);
+    EXPECT_EQ(ShownPixel(actual, 10, 29), 0x202020u);
+    EXPECT_EQ(ShownPixel(actual, 10, 30), 0xDFDFDFu);
+    EXPECT_EQ(ShownPixel(actual, 2, 30), 0x202020u);
+}
+
+TEST_F(PictureControl, EnlargedPixelsAreSquareBlocksFromTwiceUp)
+{
+    TBitmap picture(60, 40);
+    picture.Canvas.Pixels[5][6] = clBlack;
+    image->Picture().SetGraphic(std::make_unique<TBitmap>(picture));
+    image->SetZoom(3);
+    const QImage shown = Shown(image);
+    for (int y = 15; y < 24; ++y)
+        for (int x = 12; x < 21; ++x)
+            EXPECT_EQ(
+                ShownPixel(shown, x, y), x >= 15 && x < 18 && y >= 18 && y < 21 ? clBlack : clWhite)
+                << x << "," << y;
+}
+
+TEST_F(PictureControl, ShrunkAChangeShowsWhereItWasReported)
+{
+    image->Picture().SetGraphic(std::make_unique<TBitmap>(60, 40));
+    image->SetZoom(0.5);
+    ASSERT_EQ(ShownPixel(Shown(image), 2, 2), clWhite);
+    // Drawn through a canvas taken for the block at (4, 4): shown. Drawn
+    // where nobody said: shown once the whole picture is.
+    TCanvas& canvas = image->Canvas(Rect(4, 4, 6, 6));
+    canvas.Brush.Color = clBlack;
+    canvas.FillRect(Rect(0, 0, 60, 40));
+    QImage shown = Shown(image);
+    EXPECT_EQ(ShownPixel(shown, 2, 2), clBlack);
+    EXPECT_EQ(ShownPixel(shown, 20, 15), clWhite);
+    image->InvalidatePicture(Rect(40, 30, 42, 32));
+    EXPECT_EQ(ShownPixel(Shown(image), 20, 15), clBlack);
+    image->Canvas();
+    shown = Shown(image);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            ASSERT_EQ(ShownPixel(shown, x, y), clBlack) << x << "," << y;
+}
+
+TEST_F(PictureControl, LeavingItIsReported)
+{
+    image->OnMouseLeave = [this](TObject*) { events.push_back("image leave"); };
+    Move(10, 10);
+    Move(100, 100);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "image leave");
 }
 
 } // namespace

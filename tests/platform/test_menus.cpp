@@ -9,9 +9,11 @@
 #include "menus.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,71 @@ TEST_F(Menus, AnItemWithoutAHandlerDoesNothing)
     Application->ProcessMessages();
     item->Click();
     EXPECT_TRUE(failures.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Menus, AKeyChoosesItsItemAndTheMenuShowsIt)
+{
+    TMenuItem* counts = Item("counts?", form);
+    TMenuItem* more = Item("More", form);
+    TMenuItem* top = Item("Go", form);
+    counts->Add(more);
+    menu->Add(counts);
+    menu->Add(top);
+    more->SetShortCut("]");
+    top->SetShortCut("F5");
+    top->AddSecondaryShortCut("Ctrl+G");
+    EXPECT_EQ(more->ShortCut(), "]");
+    EXPECT_EQ(top->ShortCut(), "F5");
+    EXPECT_EQ(more->Action()->shortcut(), QKeySequence("]"));
+    std::vector<std::string> chosen;
+    more->OnClick = [&](TObject*) { chosen.push_back("More"); };
+    top->OnClick = [&](TObject*) { chosen.push_back("Go"); };
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->Window()->isActiveWindow(); }, 5000));
+
+    QTest::keyClick(form->Window(), Qt::Key_BracketRight);
+    QTest::keyClick(form->Window(), Qt::Key_F5);
+    QTest::keyClick(form->Window(), Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClick(form->Window(), Qt::Key_F6);
+    Application->ProcessMessages();
+    EXPECT_EQ(chosen, (std::vector<std::string> { "More", "Go", "Go" }));
+}
+
+TEST_F(Menus, CheckMarksChangeOnlyAsTheProgramSaysUnlessTheItemChecksItself)
+{
+    TMenuItem* count = Item("14", form);
+    TMenuItem* live = Item("Live", form);
+    TMenuItem* line = Item("-", form);
+    menu->Add(count);
+    menu->Add(line);
+    menu->Add(live);
+    EXPECT_TRUE(line->Action()->isSeparator());
+    live->SetAutoCheck(true);
+    std::vector<bool> seenByHandler;
+    live->OnClick = [&](TObject*) { seenByHandler.push_back(live->Checked()); };
+
+    count->SetChecked(true);
+    EXPECT_TRUE(count->Action()->isChecked());
+    // Choosing a plain item leaves its mark as the program set it.
+    count->Action()->trigger();
+    EXPECT_TRUE(count->Action()->isChecked());
+    Application->ProcessMessages();
+    EXPECT_TRUE(count->Checked());
+    EXPECT_TRUE(count->Action()->isChecked());
+    count->SetChecked(false);
+    EXPECT_FALSE(count->Action()->isChecked());
+
+    // An item that checks itself turns over before its handler runs.
+    live->Action()->trigger();
+    Application->ProcessMessages();
+    live->Action()->trigger();
+    Application->ProcessMessages();
+    EXPECT_EQ(seenByHandler, (std::vector<bool> { true, false }));
+    EXPECT_FALSE(live->Action()->isChecked());
 }
 
 } // namespace

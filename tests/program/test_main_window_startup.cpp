@@ -1,6 +1,7 @@
 #include "main_window_fixture.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -96,36 +97,64 @@ TEST_F(MainWindowStartUp, RestoringGivesTheNormalBounds)
     EXPECT_EQ(shared.Form1->Height(), 300);
 }
 
-TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithoutShortcuts)
+// The described menu bar, with the View menu after it; every command shows
+// the key that chooses it, and the facets menu marks the current count.
+TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
 {
     Start();
-    const std::vector<std::string> bar = { "Load/Save", "Kaleidoscope", "facets?", "Stop",
-        "ShowSource", "ShowKaleid", "Xfer2Source", "Help" };
-    const std::vector<std::string> facets = { "6", "8", "10", "12", "14", "16", "18", "20" };
+    struct Entry
+    {
+        const char* caption;
+        const char* key;
+    };
+    const std::vector<Entry> bar = { { "Load/Save", "Ctrl+O" }, { "Kaleidoscope", "F5" },
+        { "facets?", "" }, { "Stop", "Esc" }, { "ShowSource", "F2" }, { "ShowKaleid", "F3" },
+        { "Xfer2Source", "Ctrl+T" }, { "Help", "F1" }, { "View", "" } };
+    const std::vector<Entry> facets = { { "6", "" }, { "8", "" }, { "10", "" }, { "12", "" },
+        { "14", "" }, { "16", "" }, { "18", "" }, { "20", "" }, { "", "" }, { "Fewer Facets", "[" },
+        { "More Facets", "]" } };
+    const std::vector<Entry> viewMenu
+        = { { "Fit to Window", "Ctrl+0" }, { "Actual Size", "Ctrl+1" }, { "Zoom In", "Ctrl++" },
+              { "Zoom Out", "Ctrl+-" }, { "", "" }, { "Live", "Ctrl+L" } };
 
+    const auto expectEntries = [](const QList<QAction*>& shown, const std::vector<Entry>& entries) {
+        ASSERT_EQ(shown.size(), static_cast<qsizetype>(entries.size()));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            QAction* action = shown[static_cast<qsizetype>(i)];
+            const std::string caption = entries[i].caption;
+            EXPECT_EQ(action->isSeparator(), caption.empty()) << i;
+            if (caption.empty())
+                continue;
+            EXPECT_EQ(action->text().toStdString(), caption);
+            EXPECT_EQ(action->shortcut().toString(QKeySequence::PortableText).toStdString(),
+                entries[i].key)
+                << caption;
+            EXPECT_TRUE(action->isEnabled()) << caption;
+            EXPECT_TRUE(action->isVisible()) << caption;
+        }
+    };
     // What the window shows, not only what the form description says.
     QMenuBar* menuBar = shared.Form1->Window()->menuBar();
     ASSERT_NE(menuBar, nullptr);
     const QList<QAction*> shown = menuBar->actions();
-    ASSERT_EQ(shown.size(), static_cast<qsizetype>(bar.size()));
-    for (std::size_t i = 0; i < bar.size(); ++i) {
-        QAction* action = shown[static_cast<qsizetype>(i)];
-        EXPECT_EQ(action->text().toStdString(), bar[i]);
-        EXPECT_TRUE(action->shortcut().isEmpty()) << bar[i];
-        EXPECT_FALSE(action->isCheckable()) << bar[i];
-        EXPECT_TRUE(action->isEnabled()) << bar[i];
-        EXPECT_TRUE(action->isVisible()) << bar[i];
-        EXPECT_EQ(action->menu() != nullptr, bar[i] == "facets?") << bar[i];
-        EXPECT_EQ(shared.Form1->MainMenu1->Items(static_cast<int>(i))->Caption(), bar[i]);
+    expectEntries(shown, bar);
+    ASSERT_EQ(shown.size(), 9);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i]->menu() != nullptr, i == 2 || i == 8) << i;
+        EXPECT_EQ(shared.Form1->MainMenu1->Items(static_cast<int>(i))->Caption(),
+            shown[i]->text().toStdString());
     }
-    ASSERT_NE(shown[2]->menu(), nullptr);
+    expectEntries(shown[2]->menu()->actions(), facets);
+    expectEntries(shown[8]->menu()->actions(), viewMenu);
+    // Zoom In answers Ctrl+= as well, as the key under "+" without Shift.
+    EXPECT_TRUE(shown[8]->menu()->actions()[2]->shortcuts().contains(QKeySequence("Ctrl+=")));
+
+    // Only the current facet count carries a check mark; Live is off.
     const QList<QAction*> counts = shown[2]->menu()->actions();
-    ASSERT_EQ(counts.size(), static_cast<qsizetype>(facets.size()));
-    for (std::size_t i = 0; i < facets.size(); ++i) {
-        EXPECT_EQ(counts[static_cast<qsizetype>(i)]->text().toStdString(), facets[i]);
-        EXPECT_TRUE(counts[static_cast<qsizetype>(i)]->shortcut().isEmpty());
-        EXPECT_FALSE(counts[static_cast<qsizetype>(i)]->isCheckable());
-    }
+    for (qsizetype i = 0; i < 8; ++i)
+        EXPECT_EQ(counts[i]->isChecked(), counts[i]->text() == "14") << i;
+    EXPECT_FALSE(shown[8]->menu()->actions()[5]->isChecked());
+    EXPECT_TRUE(shown[8]->menu()->actions()[5]->isCheckable());
 }
 
 TEST_F(MainWindowStartUp, ReturningToTheWindowRunsShowThenActivateAgain)

@@ -1,0 +1,108 @@
+// The live preview: one update of the kaleidoscope beside the source, for a
+// 4000 x 3000 source shown at 640 x 480, as a pointer move makes it
+// (target: at most 8 ms, whatever the source's size), beside the fitting of
+// the source that a load or a resize makes once, and the whole pointer move
+// in the main window (offscreen): the outline, the preview and the status.
+//
+//   bench_preview --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "application.h"
+#include "bitmap.h"
+#include "dispatch.h"
+#include "downscale.h"
+#include "main_view.h"
+#include "preview_render.h"
+
+#include <QAction>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+
+using namespace zentriscal;
+
+namespace {
+
+const TBitmap& LargeSource()
+{
+    static const TBitmap source = [] {
+        TBitmap picture(4000, 3000);
+        std::mt19937 random(3);
+        for (int y = 0; y < 3000; ++y)
+            for (int x = 0; x < 4000; ++x)
+                picture.ScanLine(y)[x] = TCanvas::kOpaque | (random() & 0xFFFFFF);
+        return picture;
+    }();
+    return source;
+}
+
+// Fitting the source to the preview's size (done when a picture is loaded
+// or the window resized, not per update).
+void BM_FitSource(benchmark::State& state)
+{
+    TBitmap fitted(640, 480);
+    for (auto _ : state)
+        ShrinkByAveraging(LargeSource(), fitted, Rect(0, 0, 640, 480));
+    benchmark::DoNotOptimize(fitted.Bits()[0]);
+}
+
+// One preview update: the pointer moved, the kaleidoscope of the fitted
+// source is rendered anew at 640 x 480 in the preview's own state.
+void BM_PreviewUpdate(benchmark::State& state)
+{
+    TBitmap fitted(640, 480);
+    ShrinkByAveraging(LargeSource(), fitted, Rect(0, 0, 640, 480));
+    TBitmap preview(640, 480);
+    RenderState own;
+    int step = 0;
+    for (auto _ : state) {
+        const Wedge wedge { static_cast<float>(1800 + step % 400),
+            static_cast<float>(1300 + (step * 7) % 400), 0.3f, static_cast<int>(state.range(0)) };
+        ++step;
+        RenderScaledKaleidoscope(own, wedge, 0.16, 0.16, fitted, preview);
+    }
+    benchmark::DoNotOptimize(preview.Bits()[0]);
+}
+
+// A pointer move over the source in the main window with Live on: the
+// handler draws the outline, the refresh renders the preview and sets the
+// status bar's texts. The preview's size is the window's half (reported).
+void BM_PointerMoveInLiveWindow(benchmark::State& state)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    Application->Initialize();
+    Application->SetTitle("Zentriscal");
+    Application->OnException = [](const Exception&) { std::abort(); };
+    Application->CreateForm(shared.Form1);
+    Application->CreateForm(Form2);
+    shared.Form1->Image1->Picture().SetGraphic(std::make_unique<TBitmap>(LargeSource()));
+    shared.Form1->CheckBox1->SetChecked(true);
+    shared.Form1->Show();
+    shared.Form1->Timer1->SetEnabled(false);
+    shared.Form1->Live1->Action()->trigger();
+    Application->ProcessMessages();
+    int step = 0;
+    for (auto _ : state) {
+        // As the picture control raises a move: through the dispatch point,
+        // which refreshes the window afterwards.
+        const int x = 1800 + step % 400;
+        const int y = 1300 + (step * 7) % 400;
+        ++step;
+        Dispatch([&] { shared.Form1->Image1MouseMove(shared.Form1->Image1, 0, x, y); });
+    }
+    state.counters["preview_width"] = shared.Form1->Image3->Width();
+    state.counters["preview_height"] = shared.Form1->Image3->Height();
+    shared.Form1->Hide();
+}
+
+} // namespace
+
+BENCHMARK(BM_FitSource)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewUpdate)->Arg(6)->Arg(14)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointerMoveInLiveWindow)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,98 @@
+#include "main_view.h"
+
+#include "Unit1.h"
+#include "downscale.h"
+#include "preview_render.h"
+#include "wedge_outline.h"
+#include "zoom.h"
+
+namespace zentriscal {
+
+namespace {
+
+// The live preview's own memory: the source picture fitted to the
+// preview's size without the wedge outline, its render state, and what it
+// last rendered, so that it renders only when something changed.
+struct LivePreview
+{
+    TBitmap fitted;
+    const TBitmap* fittedFrom = nullptr;
+    std::uint64_t fittedVersion = ~std::uint64_t(0);
+    int fromWidth = 0;
+    int fromHeight = 0;
+    RenderState state;
+    Wedge rendered;
+    bool current = false;
+};
+
+LivePreview preview;
+
+// Fits the source picture into the preview's size, with the remembered
+// outline taken out of it for the time of the copy when the picture holds it.
+void FitSource(TForm1& form, TBitmap& source, int width, int height)
+{
+    const TPicture& picture = form.Image1->Picture();
+    const bool outlined = shared.outlineDrawnIn.picture == &picture
+        && shared.outlineDrawnIn.generation == picture.Generation();
+    if (outlined)
+        ComplementLastOutline(shared, source.Canvas);
+    preview.fitted.SetSize(width, height);
+    ShrinkByAveraging(source, preview.fitted, Rect(0, 0, width, height));
+    if (outlined)
+        ComplementLastOutline(shared, source.Canvas);
+    preview.fittedFrom = &source;
+    preview.fittedVersion = picture.Generation();
+    preview.fromWidth = source.Width();
+    preview.fromHeight = source.Height();
+    preview.current = false;
+}
+
+} // namespace
+
+void ResetLivePreview()
+{
+    preview.fitted.SetSize(0, 0);
+    preview.fittedFrom = nullptr;
+    preview.fittedVersion = ~std::uint64_t(0);
+    preview.current = false;
+}
+
+void UpdateLivePreview(TForm1& form)
+{
+    if (!form.Image3->Visible())
+        return;
+    TBitmap* source = form.Image1->Picture().Bitmap();
+    if (!source || source->Width() == 0 || source->Height() == 0)
+        return;
+    const double zoom = PreviewZoom(form);
+    const int width = ShownLength(source->Width(), zoom);
+    const int height = ShownLength(source->Height(), zoom);
+    if (preview.fittedFrom != source || preview.fittedVersion != form.Image1->Picture().Generation()
+        || preview.fromWidth != source->Width() || preview.fromHeight != source->Height()
+        || preview.fitted.Width() != width || preview.fitted.Height() != height)
+        FitSource(form, *source, width, height);
+
+    TBitmap* target = form.Image3->Picture().Bitmap();
+    if (!target || target->Width() != width || target->Height() != height) {
+        form.Image3->Picture().SetGraphic(std::make_unique<TBitmap>(width, height));
+        target = form.Image3->Picture().Bitmap();
+        preview.current = false;
+    }
+
+    // While the pointer is over the source, the preview shows what a press
+    // there would give; elsewhere, the wedge the Kaleidoscope command takes.
+    Wedge wedge;
+    wedge.apexX = view.hovering ? shared.pointerX : shared.centerX;
+    wedge.apexY = view.hovering ? shared.pointerY : shared.centerY;
+    wedge.rotation = shared.rotation;
+    wedge.facetCount = shared.facetCount;
+    if (preview.current && wedge == preview.rendered)
+        return;
+    RenderScaledKaleidoscope(preview.state, wedge, static_cast<double>(width) / source->Width(),
+        static_cast<double>(height) / source->Height(), preview.fitted, *target);
+    form.Image3->InvalidatePicture(Rect(0, 0, width, height));
+    preview.rendered = wedge;
+    preview.current = true;
+}
+
+} // namespace zentriscal

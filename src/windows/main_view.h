@@ -1,0 +1,49 @@
+#pragma once
+
+namespace zentriscal {
+
+class TForm1;
+
+// How the main window shows its pictures: the zoom both views share, the
+// live preview beside the source, and what the status bar reports. It
+// starts afresh when the main window is created and is never saved.
+struct MainView
+{
+    // Live: the source view shows the kaleidoscope of the wedge (Image3)
+    // beside the source picture, each fitted to its half of the window.
+    bool live = false;
+    // Fitting: pictures larger than their room are shrunk to fit it, the
+    // others shown at actual size. Otherwise they are shown at zoom.
+    bool fitting = true;
+    double zoom = 1;
+    // Wheel turns short of a notch, kept for the next turn.
+    int wheelRest = 0;
+    // The pointer is over the source picture: the preview follows the
+    // outline's apex; elsewhere it shows the rendered wedge's apex.
+    bool hovering = false;
+    // Renders running (one inside another's pump counts twice), and how far
+    // the innermost has come, 0 to 100.
+    int renders = 0;
+    int progress = 0;
+};
+
+extern MainView view;
+
+// Brings what the main window shows in step with the state: both views'
+// zoom, the preview's place and picture, the status bar and the facet
+// count's check mark.
+void ArrangeViews(TForm1& form);
+void ShowStatus(TForm1& form);
+void ShowFacetCount(TForm1& form);
+
+// The zoom that fits the source picture into half the window: the size at
+// which the live preview is rendered and shown.
+double PreviewZoom(const TForm1& form);
+
+// Renders the live preview again when the wedge or the source changed since
+// the last time (and only while it is shown).
+void UpdateLivePreview(TForm1& form);
+// Forgets everything the preview holds (a new main window starts afresh).
+void ResetLivePreview();
+
+} // namespace zentriscal

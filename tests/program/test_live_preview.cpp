@@ -1,0 +1,229 @@
+// The live preview: the kaleidoscope of the wedge beside the source, kept in
+// step with every change of the wedge without a Kaleidoscope command,
+// rendered from the source without its outline, at full scale the
+// Kaleidoscope command's picture, and never in the window's render state.
+
+#include "main_window_fixture.h"
+#include "picture_comparison.h"
+#include "reference_kaleidoscope.h"
+#include "sweep_fixture.h"
+#include "test_load_save_window_fixture.h"
+
+#include "downscale.h"
+#include "main_view.h"
+#include "preview_render.h"
+
+using namespace zentriscal;
+using namespace zentriscal::testing;
+
+namespace {
+
+class LivePreview : public MainWindowFixture
+{
+protected:
+    // A source picture that fits its half at actual size, shown live.
+    void StartLive(int width = 200, int height = 150)
+    {
+        source = std::make_unique<TBitmap>(NoisePicture(width, height, 11));
+        SetSource(TBitmap(*source));
+        Start();
+        // Ticks come only when a test asks for one.
+        shared.Form1->Timer1->SetEnabled(false);
+        Choose(shared.Form1->Live1);
+        ASSERT_TRUE(view.live);
+        ASSERT_TRUE(shared.Form1->Image3->Visible());
+    }
+
+    // Pointer input at a picture pixel of the source (at its zoom).
+    QPoint SourcePoint(int x, int y) const
+    {
+        const TImage* image = shared.Form1->Image1;
+        return QPoint(image->Left() + x * image->ShownWidth() / image->Width(),
+            image->Top() + y * image->ShownHeight() / image->Height());
+    }
+    void MoveTo(int x, int y)
+    {
+        const QPoint at = SourcePoint(x, y);
+        QTest::mouseMove(
+            shared.Form1->Window()->windowHandle(), InWindow(shared.Form1, at.x(), at.y()));
+    }
+    void Press(int x, int y, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QPoint at = SourcePoint(x, y);
+        PressAt(shared.Form1, at.x(), at.y(), button);
+    }
+    void Release(int x, int y, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QPoint at = SourcePoint(x, y);
+        ReleaseAt(shared.Form1, at.x(), at.y(), button);
+    }
+    // Off the source picture, over the window's empty area below it.
+    void Leave()
+    {
+        QTest::mouseMove(shared.Form1->Window()->windowHandle(),
+            InWindow(shared.Form1, 4,
+                shared.Form1->Image1->Top() + shared.Form1->Image1->ShownHeight() + 20));
+    }
+
+    // The kaleidoscope of the source as loaded (without any outline), by
+    // the independent model, at full scale.
+    ReferencePicture Expected(float apexX, float apexY) const
+    {
+        ReferencePicture target { source->Width(), source->Height(),
+            std::vector<std::uint32_t>(
+                std::size_t(source->Width()) * std::size_t(source->Height())) };
+        ReferenceRender render;
+        render.apexX = apexX;
+        render.apexY = apexY;
+        render.turn = shared.rotation;
+        render.facets = shared.facetCount;
+        ReferenceKaleidoscope(ReferenceOf(*source), target, render);
+        return target;
+    }
+    const TBitmap* Preview() const { return shared.Form1->Image3->Picture().Bitmap(); }
+
+    std::unique_ptr<TBitmap> source;
+};
+
+TEST_F(LivePreview, AtFullScaleItIsTheKaleidoscopeCommandsPicture)
+{
+    StartLive();
+    EXPECT_EQ(shared.Form1->Image1->Zoom(), 1);
+    EXPECT_EQ(shared.Form1->Image1->Left(), 8);
+    EXPECT_GE(shared.Form1->Image3->Left(), shared.Form1->ClientWidth() / 2);
+    // Apex at (70, 60), 12 facets, turned; the outline parked where the
+    // wedge does not reach, and the pointer off the picture.
+    MoveTo(70, 60);
+    Press(70, 60);
+    Release(70, 60);
+    MoveTo(10, 140);
+    Leave();
+    Choose(shared.Form1->N121);
+    shared.rotation = 0.3f;
+    Application->ProcessMessages();
+    const TBitmap preview(*Preview());
+    EXPECT_TRUE(SamePicture(&preview, Expected(70, 60)));
+
+    Choose(shared.Form1->Kaleidoscope1);
+
+    EXPECT_TRUE(SamePicture(shared.Form1->Image2->Picture().Bitmap(), ReferenceOf(preview)));
+    EXPECT_TRUE(shared.Form1->Image3->Visible()) << "the render returns to the live view";
+}
+
+TEST_F(LivePreview, EveryChangeOfTheWedgeUpdatesItWithoutARender)
+{
+    StartLive();
+    const std::vector<std::uint32_t> kaleidoscope
+        = PixelsOf(shared.Form1->Image2->Picture().Bitmap());
+    const auto expectPreview = [&](const char* what, float apexX, float apexY) {
+        EXPECT_TRUE(SamePicture(Preview(), Expected(apexX, apexY))) << what;
+        EXPECT_EQ(view.renders, 0) << what;
+        EXPECT_EQ(PixelsOf(shared.Form1->Image2->Picture().Bitmap()), kaleidoscope) << what;
+    };
+
+    // While the pointer is over the source, the preview shows the wedge at
+    // the pointer, where the outline stands (drawn into the source, and
+    // left out of the preview).
+    MoveTo(50, 40);
+    expectPreview("move", 50, 40);
+    MoveTo(120, 90);
+    expectPreview("another move", 120, 90);
+    Press(60, 45);
+    expectPreview("press", 60, 45);
+    Release(60, 45);
+    Leave();
+    expectPreview("pointer gone: the pressed apex", 60, 45);
+
+    MoveTo(60, 45);
+    Press(60, 45, Qt::RightButton);
+    Dispatch([] { shared.Form1->Timer1Timer(shared.Form1->Timer1); });
+    Dispatch([] { shared.Form1->Timer1Timer(shared.Form1->Timer1); });
+    ASSERT_GT(shared.rotation, 0.1f);
+    expectPreview("turning ticks", 60, 45);
+    Release(60, 45, Qt::RightButton);
+
+    QTest::keyClick(shared.Form1->Window(), Qt::Key_BracketRight);
+    Application->ProcessMessages();
+    ASSERT_EQ(shared.facetCount, 16);
+    expectPreview("facet count", 60, 45);
+    Choose(shared.Form1->N61);
+    expectPreview("facet menu", 60, 45);
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(LivePreview, ShrunkItIsRenderedFromTheFittedSourceWithTheApexScaled)
+{
+    StartLive(1600, 1200);
+    const TImage* image = shared.Form1->Image1;
+    ASSERT_LT(image->Zoom(), 1);
+    const TBitmap* preview = Preview();
+    ASSERT_NE(preview, nullptr);
+    // The preview is as large as the source is shown, and fits its half.
+    EXPECT_EQ(preview->Width(), image->ShownWidth());
+    EXPECT_EQ(preview->Height(), image->ShownHeight());
+    EXPECT_LE(shared.Form1->Image3->Left() + preview->Width(), shared.Form1->ClientWidth());
+    EXPECT_LE(image->Left() + image->ShownWidth(), shared.Form1->ClientWidth() / 2);
+
+    MoveTo(900, 700);
+    // The picture pixel under the screen pixel pointed at.
+    const float apexX = shared.pointerX;
+    const float apexY = shared.pointerY;
+    ASSERT_NEAR(apexX, 900, 4);
+    ASSERT_NEAR(apexY, 700, 4);
+    TBitmap fitted(preview->Width(), preview->Height());
+    ShrinkByAveraging(*source, fitted, Rect(0, 0, fitted.Width(), fitted.Height()));
+    TBitmap expected(preview->Width(), preview->Height());
+    RenderState own;
+    RenderScaledKaleidoscope(own, Wedge { apexX, apexY, shared.rotation, shared.facetCount },
+        double(fitted.Width()) / 1600, double(fitted.Height()) / 1200, fitted, expected);
+    EXPECT_TRUE(SamePicture(Preview(), ReferenceOf(expected)));
+}
+
+TEST_F(LivePreview, ItNeverTouchesTheRenderStateOfARenderWaitingInThePump)
+{
+    StartLive();
+    Leave();
+    shared.centerX = 80;
+    shared.centerY = 70;
+    RenderState atPump;
+    RenderState afterPreview;
+    bool previewShownInPump = false;
+    shared.Form1->Kaleidoscope1->Action()->trigger();
+    WhenPumped([&] {
+        atPump = shared;
+        // A command that shows the live view again inside the pump: the
+        // preview renders while the full render waits.
+        shared.Form1->ShowSource1Click(nullptr);
+        shared.facetCount = 8; // a new count, so the preview renders anew
+        Application->ProcessMessages();
+        previewShownInPump = shared.Form1->Image3->Visible();
+        afterPreview = shared;
+    });
+    Application->ProcessMessages();
+    ASSERT_TRUE(previewShownInPump);
+    EXPECT_EQ(afterPreview.sweepR, atPump.sweepR);
+    EXPECT_EQ(afterPreview.wedgeSlope, atPump.wedgeSlope);
+    EXPECT_EQ(afterPreview.stepCos, atPump.stepCos);
+    EXPECT_EQ(afterPreview.stepSin, atPump.stepSin);
+    EXPECT_EQ(afterPreview.centerX, 80);
+    EXPECT_EQ(afterPreview.stopFlag, 1) << "ShowSource's stop, not the preview's";
+    EXPECT_TRUE(SamePicture(Preview(), Expected(80, 70)));
+}
+
+TEST_F(LivePreview, OffAgainTheWindowShowsTodaysViews)
+{
+    StartLive();
+    Choose(shared.Form1->Live1);
+    EXPECT_FALSE(view.live);
+    EXPECT_FALSE(shared.Form1->Live1->Checked());
+    EXPECT_FALSE(shared.Form1->Image3->Visible());
+    EXPECT_TRUE(SourceView());
+    EXPECT_EQ(shared.Form1->Image1->Zoom(), 1);
+    EXPECT_EQ(shared.Form1->Image1->Widget()->geometry(), QRect(8, 1, 200, 150));
+    QTest::keyClick(shared.Form1->Window(), Qt::Key_L, Qt::ControlModifier);
+    Application->ProcessMessages();
+    EXPECT_TRUE(shared.Form1->Image3->Visible());
+    EXPECT_TRUE(shared.Form1->Live1->Checked());
+}
+
+} // namespace

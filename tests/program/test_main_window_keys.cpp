@@ -1,0 +1,120 @@
+// The main window's keys: each chooses its command, and the facets menu's
+// check mark follows the count however it changes.
+
+#include "main_window_fixture.h"
+
+#include "main_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QTextBrowser>
+
+using namespace zentriscal;
+using namespace zentriscal::testing;
+
+namespace {
+
+using MainWindowKeys = MainWindowFixture;
+
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(shared.Form1->Window(), key, modifiers);
+    Application->ProcessMessages();
+}
+
+TEST_F(MainWindowKeys, EachKeyChoosesItsCommand)
+{
+    Start();
+    TBitmap source(60, 40);
+    source.Canvas.Pixels[1][1] = 0x123456;
+    SetSource(TBitmap(source));
+
+    Press(Qt::Key_F3);
+    EXPECT_TRUE(KaleidoscopeView());
+    Press(Qt::Key_F2);
+    EXPECT_TRUE(SourceView());
+
+    // F5 renders; Esc in the render's pump stops it.
+    bool renderingInPump = false;
+    QTest::keyClick(shared.Form1->Window(), Qt::Key_F5);
+    WhenPumped([&] {
+        renderingInPump = KaleidoscopeView() && view.renders == 1;
+        QTest::keyClick(shared.Form1->Window(), Qt::Key_Escape);
+        Application->ProcessMessages();
+    });
+    Application->ProcessMessages();
+    EXPECT_TRUE(renderingInPump);
+    EXPECT_EQ(shared.stopFlag, 1);
+    EXPECT_LT(shared.sweepR, 30) << "stopped before the end";
+    EXPECT_TRUE(SourceView());
+
+    Press(Qt::Key_T, Qt::ControlModifier);
+    const TBitmap* transferred = shared.Form1->Image1->Picture().Bitmap();
+    const TBitmap* kaleidoscope = shared.Form1->Image2->Picture().Bitmap();
+    ASSERT_NE(transferred, nullptr);
+    ASSERT_NE(transferred, kaleidoscope);
+    EXPECT_EQ(transferred->Canvas.GetPixel(30, 20), kaleidoscope->Canvas.GetPixel(30, 20));
+    EXPECT_NE(transferred->Canvas.GetPixel(1, 1), 0x123456u)
+        << "the source is the kaleidoscope now";
+
+    Press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(view.live);
+
+    Press(Qt::Key_F1);
+    EXPECT_TRUE(Application->HelpViewerVisible());
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<QTextBrowser*>(window))
+            window->close();
+    shared.Form1->Window()->activateWindow();
+    ASSERT_TRUE(PumpUntil([] { return shared.Form1->Window()->isActiveWindow(); }));
+
+    QTest::keyClick(shared.Form1->Window(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil([] { return Form2->Visible(); }));
+    EXPECT_FALSE(shared.Form1->Visible());
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(MainWindowKeys, BracketsStepTheFacetCountAndTheCheckMarkFollowsIt)
+{
+    Start();
+    const std::vector<TMenuItem*> items
+        = { shared.Form1->N61, shared.Form1->N81, shared.Form1->N101, shared.Form1->N121,
+              shared.Form1->N141, shared.Form1->N161, shared.Form1->N181, shared.Form1->N201 };
+    const auto checkedCount = [&] {
+        int checked = 0;
+        int count = 0;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i]->Action()->isChecked()) {
+                ++checked;
+                count = 6 + 2 * static_cast<int>(i);
+            }
+        return checked == 1 ? count : -checked;
+    };
+    EXPECT_EQ(checkedCount(), 14);
+    struct Step
+    {
+        Qt::Key key;
+        int count;
+    };
+    const Step steps[] = { { Qt::Key_BracketRight, 16 }, { Qt::Key_BracketRight, 18 },
+        { Qt::Key_BracketRight, 20 }, { Qt::Key_BracketRight, 20 }, { Qt::Key_BracketLeft, 18 } };
+    for (const Step& step : steps) {
+        Press(step.key);
+        EXPECT_EQ(shared.facetCount, step.count);
+        EXPECT_EQ(checkedCount(), step.count);
+    }
+    Choose(shared.Form1->N61);
+    EXPECT_EQ(checkedCount(), 6);
+    Press(Qt::Key_BracketLeft);
+    EXPECT_EQ(shared.facetCount, 6);
+    // However the count changes, the mark follows at the next refresh.
+    shared.facetCount = 10;
+    Application->ProcessMessages();
+    EXPECT_EQ(checkedCount(), 10);
+    // The menu shows the keys and the mark itself.
+    EXPECT_EQ(shared.Form1->MoreFacets1->Action()->shortcut(), QKeySequence("]"));
+    EXPECT_TRUE(shared.Form1->N101->Checked());
+}
+
+} // namespace
