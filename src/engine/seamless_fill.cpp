@@ -1,0 +1,183 @@
+#include "seamless_fill.h"
+
+#include "thread_bands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+namespace zentriscal {
+
+namespace {
+
+// atan2 to within 1e-5 radians, at a fraction of the library's cost. The
+// fold below needs the direction only to pick the facet copy; a point that
+// an error places in the neighbouring copy lies within 1e-5 radians of the
+// edge between the two, where the fold mends it.
+double RoughDirection(double y, double x)
+{
+    const double ax = std::fabs(x);
+    const double ay = std::fabs(y);
+    const double larger = std::max(ax, ay);
+    const double a = larger > 0 ? std::min(ax, ay) / larger : 0.0;
+    const double s = a * a;
+    double angle = ((-0.0464964749 * s + 0.15931422) * s - 0.327622764) * s * a + a;
+    if (ay > ax)
+        angle = std::numbers::pi / 2 - angle;
+    if (x < 0)
+        angle = std::numbers::pi - angle;
+    return y < 0 ? -angle : angle;
+}
+
+// Folds a point relative to the kaleidoscope's centre into the wedge: the
+// copy whose base edge is nearest the point's direction is turned back onto
+// the wedge (copy k's base edge points at 2ka), a mirror copy is reflected
+// across the base edge, and a point beyond the far edge (direction a) is
+// reflected back across it.
+class WedgeFold
+{
+public:
+    explicit WedgeFold(int facets)
+    {
+        const double wedgeAngle = static_cast<float>(kFullTurn / facets);
+        const double copyAngle = 2 * wedgeAngle;
+        perCopy_ = 1 / copyAngle;
+        farCos_ = std::cos(wedgeAngle);
+        farSin_ = std::sin(wedgeAngle);
+        // Copies from about -pi to pi, with one to spare at each end.
+        lowest_ = -static_cast<int>(std::ceil(std::numbers::pi * perCopy_)) - 1;
+        for (int k = lowest_; k <= -lowest_; ++k) {
+            cos_.push_back(std::cos(k * copyAngle));
+            sin_.push_back(std::sin(k * copyAngle));
+        }
+    }
+
+    // (x, y) relative to the centre into wedge coordinates (r, t), at the
+    // same distance from the centre, with 0 <= t <= r tan(a).
+    void Fold(double x, double y, double& r, double& t) const
+    {
+        const int k = static_cast<int>(std::floor(RoughDirection(y, x) * perCopy_ + 0.5));
+        const std::size_t copy = std::size_t(std::clamp(k - lowest_, 0, int(cos_.size()) - 1));
+        const double c = cos_[copy];
+        const double s = sin_[copy];
+        r = x * c + y * s;
+        t = std::fabs(y * c - x * s);
+        if (t * farCos_ > r * farSin_) {
+            const double along = r * farCos_ + t * farSin_;
+            const double reflectedR = 2 * along * farCos_ - r;
+            t = std::fabs(2 * along * farSin_ - t);
+            r = reflectedR;
+        }
+    }
+
+private:
+    double perCopy_ = 0;
+    double farCos_ = 1;
+    double farSin_ = 0;
+    int lowest_ = 0;
+    std::vector<double> cos_;
+    std::vector<double> sin_;
+};
+
+// A position along one side of the source, in pixels from its edge (pixel i
+// covers i to i + 1), reflected back across the edges into 0 .. size: the
+// picture repeats mirrored on every side.
+double ReflectIntoPicture(double position, int size)
+{
+    const double period = 2.0 * size;
+    double inside = position - period * std::floor(position / period);
+    if (inside > size)
+        inside = period - inside;
+    return std::clamp(inside, 0.0, double(size));
+}
+
+// The two pixels whose middles lie either side of a position and the
+// weight of the second, in 256ths; a pixel index beyond the picture is
+// its edge pixel (whose mirror image lies there).
+struct Neighbours
+{
+    int first;
+    int second;
+    std::uint32_t weight;
+};
+
+Neighbours NeighboursAt(double position, int size)
+{
+    const double middle = ReflectIntoPicture(position, size) - 0.5;
+    const double below = std::floor(middle);
+    const std::uint32_t weight = static_cast<std::uint32_t>((middle - below) * 256 + 0.5);
+    const int first = static_cast<int>(below);
+    return { std::max(first, 0), std::min(first + 1, size - 1), weight };
+}
+
+std::uint32_t Channel(std::uint32_t pixel, int shift)
+{
+    return (pixel >> shift) & 0xFF;
+}
+
+// The weighted mean of four pixels, rounded, channel by channel.
+std::uint32_t Blend(std::uint32_t topLeft, std::uint32_t topRight, std::uint32_t bottomLeft,
+    std::uint32_t bottomRight, std::uint32_t weightX, std::uint32_t weightY)
+{
+    const std::uint32_t w00 = (256 - weightX) * (256 - weightY);
+    const std::uint32_t w10 = weightX * (256 - weightY);
+    const std::uint32_t w01 = (256 - weightX) * weightY;
+    const std::uint32_t w11 = weightX * weightY;
+    std::uint32_t colour = 0;
+    for (const int shift : { 0, 8, 16 }) {
+        const std::uint32_t sum = Channel(topLeft, shift) * w00 + Channel(topRight, shift) * w10
+            + Channel(bottomLeft, shift) * w01 + Channel(bottomRight, shift) * w11;
+        colour |= ((sum + 32768) >> 16) << shift;
+    }
+    return colour;
+}
+
+} // namespace
+
+void RenderSeamlessFill(
+    const RenderState& state, const TBitmap& source, TBitmap& target, int threads)
+{
+    const int width = target.Width();
+    const int height = target.Height();
+    const std::uint32_t black = TCanvas::StoredColour(clBlack);
+    if (source.Width() == 0 || source.Height() == 0) {
+        for (int y = 0; y < height; ++y)
+            std::fill(target.ScanLine(y), target.ScanLine(y) + width, black);
+        return;
+    }
+
+    const WedgeFold fold(state.facetCount);
+    const double centreX = width / 2;
+    const double centreY = height / 2;
+    const double cosRotation = std::cos(static_cast<double>(state.rotation));
+    const double sinRotation = std::sin(static_cast<double>(state.rotation));
+    const double apexX = state.centerX;
+    const double apexY = state.centerY;
+    const int sourceWidth = source.Width();
+    const int sourceHeight = source.Height();
+
+    ForEachBandOnThreads(height, threads, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            std::uint32_t* row = target.ScanLine(y);
+            const double dy = y + 0.5 - centreY;
+            for (int x = 0; x < width; ++x) {
+                double r = 0;
+                double t = 0;
+                fold.Fold(x + 0.5 - centreX, dy, r, t);
+                const double sourceX = apexX + r * cosRotation - t * sinRotation;
+                const double sourceY = apexY + r * sinRotation + t * cosRotation;
+                const Neighbours across = NeighboursAt(sourceX, sourceWidth);
+                const Neighbours down = NeighboursAt(sourceY, sourceHeight);
+                const std::uint32_t* upper = source.ScanLine(down.first);
+                const std::uint32_t* lower = source.ScanLine(down.second);
+                row[x] = TCanvas::kOpaque
+                    | Blend(upper[across.first], upper[across.second], lower[across.first],
+                        lower[across.second], across.weight, down.weight);
+            }
+        }
+    });
+}
+
+} // namespace zentriscal
