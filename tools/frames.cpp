@@ -11,8 +11,14 @@
 #include "stream_file.h"
 #include "y4m_writer.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace zentriscal::tools {
 
@@ -51,6 +57,11 @@ public:
         }
     }
 
+    bool IsStream() const { return kind_ == OutputKind::Stream; }
+
+    // A frame of the stream converted ahead (Y4mWriter::ConvertFrame).
+    void WriteConverted(const std::uint8_t* planes) { stream_->WriteConverted(planes); }
+
     // A stream holding at least one frame gets its name; an empty one is
     // dropped, leaving an existing file as it was.
     void Close(int framesWritten)
@@ -88,6 +99,114 @@ void RenderFrame(const RenderOptions& options, int k, const TBitmap& source, TBi
     RunKaleidoscopeSweepOnThreads(state, source, target, threads, SweepRows::Batched, progress);
 }
 
+// A frame rendered ahead by a thread of its own: its picture and, for a
+// stream, its converted planes.
+struct FrameSlot
+{
+    TPicture picture;
+    TBitmap* bitmap = nullptr;
+    std::vector<std::uint8_t> planes;
+    int ready = -1; // the frame held, ready to be written; -1: free
+};
+
+// Frames rendered whole, each on one thread, a frame per thread at a time,
+// and written in order on the calling thread: no thread waits for another
+// within a frame. Used where a picture and planes for each thread fit in
+// kAheadBudget; every frame is the one the sweep on one thread paints.
+constexpr std::size_t kAheadBudget = std::size_t(24) << 20;
+
+std::size_t AheadBytes(int width, int height, int threads, bool stream)
+{
+    const std::size_t picture = std::size_t(width) * std::size_t(height) * 4;
+    const std::size_t planes = stream ? Y4mWriter::PlaneBytes(width, height) : 0;
+    return std::size_t(threads - 1) * picture + std::size_t(threads) * planes;
+}
+
+// Returns false, having written nothing, when its threads cannot be started.
+bool RenderAhead(const RenderOptions& options, const TBitmap& source, int width, int height,
+    int threads, FrameOutput& output, ProgressBar* bar, RunResult& result)
+{
+    std::vector<FrameSlot> slots(static_cast<std::size_t>(threads));
+    for (FrameSlot& slot : slots) {
+        auto bitmap = std::make_unique<TBitmap>();
+        bitmap->SetSizeUnfilled(width, height);
+        slot.bitmap = bitmap.get();
+        slot.picture.SetGraphic(std::move(bitmap));
+        if (output.IsStream())
+            slot.planes.resize(Y4mWriter::PlaneBytes(width, height));
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stop = false;
+    const auto work = [&](int first) {
+        FrameSlot& slot = slots[std::size_t(first)];
+        for (int k = first; k < result.framesAsked; k += threads) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || slot.ready == -1; });
+                if (stop)
+                    return;
+            }
+            RenderFrame(options, k, source, *slot.bitmap, 1, nullptr);
+            if (!slot.planes.empty())
+                Y4mWriter::ConvertFrame(*slot.bitmap, slot.planes.data());
+            {
+                std::lock_guard lock(mutex);
+                slot.ready = k;
+            }
+            changed.notify_all();
+        }
+    };
+    // Stops the threads however this function is left (a failed write too),
+    // before they are joined.
+    struct StopOnLeaving
+    {
+        std::mutex& mutex;
+        std::condition_variable& changed;
+        bool& stop;
+        ~StopOnLeaving()
+        {
+            {
+                std::lock_guard lock(mutex);
+                stop = true;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::jthread> workers;
+    const StopOnLeaving stopper { mutex, changed, stop };
+    try {
+        for (int w = 0; w < threads; ++w)
+            workers.emplace_back(work, w);
+    } catch (const std::system_error&) {
+        return false;
+    }
+
+    for (int k = 0; k < result.framesAsked; ++k) {
+        FrameSlot& slot = slots[std::size_t(k % threads)];
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return slot.ready == k; });
+        }
+        if ((result.stoppedBy = CaughtInterrupt()) != 0)
+            break;
+        if (output.IsStream())
+            output.WriteConverted(slot.planes.data());
+        else
+            output.Write(slot.picture, k, 1);
+        ++result.framesWritten;
+        if (bar)
+            bar->UpdateFrames(k + 1, result.framesAsked, ProgressBar::Clock::now());
+        {
+            std::lock_guard lock(mutex);
+            slot.ready = -1;
+        }
+        changed.notify_all();
+    }
+    return true;
+}
+
 } // namespace
 
 RunResult RenderAndWrite(
@@ -96,6 +215,16 @@ RunResult RenderAndWrite(
     const bool sized = options.fill && options.fillWidth > 0;
     const int width = sized ? options.fillWidth : source.Width();
     const int height = sized ? options.fillHeight : source.Height();
+    FrameOutput output(options, width, height);
+    RunResult result;
+    result.framesAsked = options.frames > 0 ? options.frames : 1;
+
+    const int ahead = std::min(threads, result.framesAsked);
+    if (ahead > 1 && AheadBytes(width, height, ahead, output.IsStream()) <= kAheadBudget
+        && RenderAhead(options, source, width, height, ahead, output, bar, result)) {
+        output.Close(result.framesWritten);
+        return result;
+    }
 
     // Every pixel of the frame is painted (the sweep paints its black
     // first), so the memory is not filled beforehand.
@@ -105,9 +234,6 @@ RunResult RenderAndWrite(
     TBitmap& target = *bitmap;
     frame.SetGraphic(std::move(bitmap));
 
-    FrameOutput output(options, width, height);
-    RunResult result;
-    result.framesAsked = options.frames > 0 ? options.frames : 1;
     for (int k = 0; k < result.framesAsked; ++k) {
         if ((result.stoppedBy = CaughtInterrupt()) != 0)
             break;

@@ -44,23 +44,43 @@ int Blue(std::uint32_t pixel)
     return int(pixel & 0xFF);
 }
 
+void LumaRow(const TBitmap& frame, int y, std::uint8_t* out)
+{
+    const std::uint32_t* line = frame.ScanLine(y);
+    for (int x = 0; x < frame.Width(); ++x)
+        out[x] = Sample(Weighted(kLuma, Red(line[x]), Green(line[x]), Blue(line[x])), 1, 16);
+}
+
 // One row of a chroma plane: each sample from the block of up to 2 x 2
-// pixels it stands for.
+// pixels it stands for. Sums of channels first: the weights are linear.
 void ChromaRow(const TBitmap& frame, int row, const int (&weights)[3], std::uint8_t* out)
 {
     const int width = frame.Width();
     const int top = 2 * row;
     const int rows = std::min(2, frame.Height() - top);
-    const std::uint32_t* lines[2] = { frame.ScanLine(top), frame.ScanLine(top + rows - 1) };
-    for (int x = 0; 2 * x < width; ++x) {
-        const int columns = std::min(2, width - 2 * x);
-        long long sum = 0;
-        for (int i = 0; i < rows; ++i)
+    const std::uint32_t* upper = frame.ScanLine(top);
+    const std::uint32_t* lower = frame.ScanLine(top + rows - 1);
+    const auto channelSums = [&](int x, int columns, int& red, int& green, int& blue) {
+        red = green = blue = 0;
+        for (const std::uint32_t* line : { upper, lower }) {
             for (int j = 0; j < columns; ++j) {
-                const std::uint32_t pixel = lines[i][2 * x + j];
-                sum += Weighted(weights, Red(pixel), Green(pixel), Blue(pixel));
+                red += Red(line[x + j]);
+                green += Green(line[x + j]);
+                blue += Blue(line[x + j]);
             }
-        out[x] = Sample(sum, rows * columns, 128);
+        }
+    };
+    // Both rows are summed; a last row that stands alone is summed twice,
+    // which leaves its mean as it is.
+    int red = 0, green = 0, blue = 0;
+    int x = 0;
+    for (; 2 * x + 1 < width; ++x) {
+        channelSums(2 * x, 2, red, green, blue);
+        out[x] = Sample(Weighted(weights, red, green, blue), 4, 128);
+    }
+    if (2 * x < width) {
+        channelSums(2 * x, 1, red, green, blue);
+        out[x] = Sample(Weighted(weights, red, green, blue), 2, 128);
     }
 }
 
@@ -86,6 +106,12 @@ Y4mWriter::Y4mWriter(StreamFile& file, int width, int height, int framesPerSecon
     file_.Write(reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
 }
 
+void Y4mWriter::WriteFrameLine()
+{
+    static constexpr char kFrame[] = "FRAME\n";
+    file_.Write(reinterpret_cast<const std::uint8_t*>(kFrame), sizeof kFrame - 1);
+}
+
 template <class ConvertRow>
 void Y4mWriter::WritePlane(int rows, int rowBytes, int threads, const ConvertRow& convert)
 {
@@ -102,19 +128,42 @@ void Y4mWriter::WritePlane(int rows, int rowBytes, int threads, const ConvertRow
 
 void Y4mWriter::WriteFrame(const TBitmap& frame, int threads)
 {
-    static constexpr char kFrame[] = "FRAME\n";
-    file_.Write(reinterpret_cast<const std::uint8_t*>(kFrame), sizeof kFrame - 1);
-    WritePlane(height_, width_, threads, [&](int y, std::uint8_t* out) {
-        const std::uint32_t* line = frame.ScanLine(y);
-        for (int x = 0; x < width_; ++x)
-            out[x] = Sample(Weighted(kLuma, Red(line[x]), Green(line[x]), Blue(line[x])), 1, 16);
-    });
+    WriteFrameLine();
+    WritePlane(height_, width_, threads, [&](int y, std::uint8_t* out) { LumaRow(frame, y, out); });
     const int chromaWidth = (width_ + 1) / 2;
     const int chromaHeight = (height_ + 1) / 2;
     WritePlane(chromaHeight, chromaWidth, threads,
         [&](int row, std::uint8_t* out) { ChromaRow(frame, row, kBlueDifference, out); });
     WritePlane(chromaHeight, chromaWidth, threads,
         [&](int row, std::uint8_t* out) { ChromaRow(frame, row, kRedDifference, out); });
+}
+
+std::size_t Y4mWriter::PlaneBytes(int width, int height)
+{
+    const std::size_t chroma = std::size_t((width + 1) / 2) * std::size_t((height + 1) / 2);
+    return std::size_t(width) * std::size_t(height) + 2 * chroma;
+}
+
+void Y4mWriter::ConvertFrame(const TBitmap& frame, std::uint8_t* planes)
+{
+    const int width = frame.Width();
+    const int height = frame.Height();
+    for (int y = 0; y < height; ++y)
+        LumaRow(frame, y, planes + std::size_t(y) * std::size_t(width));
+    const int chromaWidth = (width + 1) / 2;
+    const int chromaHeight = (height + 1) / 2;
+    std::uint8_t* blue = planes + std::size_t(width) * std::size_t(height);
+    std::uint8_t* red = blue + std::size_t(chromaWidth) * std::size_t(chromaHeight);
+    for (int row = 0; row < chromaHeight; ++row) {
+        ChromaRow(frame, row, kBlueDifference, blue + std::size_t(row) * std::size_t(chromaWidth));
+        ChromaRow(frame, row, kRedDifference, red + std::size_t(row) * std::size_t(chromaWidth));
+    }
+}
+
+void Y4mWriter::WriteConverted(const std::uint8_t* planes)
+{
+    WriteFrameLine();
+    file_.Write(planes, PlaneBytes(width_, height_));
 }
 
 } // namespace zentriscal::tools

@@ -29,10 +29,17 @@ public:
     Y4mWriter(StreamFile& file, int width, int height, int framesPerSecond);
 
     // Writes one frame of the stream's size, converting its rows on
-    // `threads` threads.
+    // `threads` threads a chunk at a time.
     void WriteFrame(const TBitmap& frame, int threads);
 
+    // The same in two halves, for frames converted ahead on other threads:
+    // a frame's planes as they follow its "FRAME" line, and their writing.
+    static std::size_t PlaneBytes(int width, int height);
+    static void ConvertFrame(const TBitmap& frame, std::uint8_t* planes);
+    void WriteConverted(const std::uint8_t* planes);
+
 private:
+    void WriteFrameLine();
     template <class ConvertRow>
     void WritePlane(int rows, int rowBytes, int threads, const ConvertRow& convert);
 

@@ -6,6 +6,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "application.h"
+#include "batch_tool_fixture.h"
 #include "bitmap.h"
 #include "exceptions.h"
 #include "picture.h"
@@ -14,81 +15,21 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 using namespace zentriscal;
 using namespace zentriscal::testing;
+using zentriscal::test::ReadText;
+using zentriscal::test::ToolRun;
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kTool = ZENTRISCAL_BINARY_DIR "/tools/zentriscal-render";
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct ToolRun
-{
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the built tool with these arguments, its output and errors caught in
-// files of folder.
-ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& folder)
-{
-    const fs::path outFile = folder / "tool.stdout";
-    const fs::path errFile = folder / "tool.stderr";
-    std::vector<std::string> words { kTool };
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(
-        &actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(
-        &actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = 0;
-    ToolRun run;
-    if (posix_spawn(&child, kTool, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        if (waitpid(child, &status, 0) == child && WIFEXITED(status))
-            run.exitCode = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = ReadText(outFile);
-    run.err = ReadText(errFile);
-    return run;
-}
-
-// A float as the shortest text that reads back as the same float.
-std::string FloatText(float value)
-{
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, end);
-}
 
 TBitmap NoisePicture(int width, int height, unsigned seed)
 {
@@ -100,13 +41,6 @@ TBitmap NoisePicture(int width, int height, unsigned seed)
     return bitmap;
 }
 
-void SaveBitmap(const TBitmap& bitmap, const fs::path& path)
-{
-    TPicture picture;
-    picture.SetGraphic(std::make_unique<TBitmap>(bitmap));
-    picture.SaveToFile(path.string());
-}
-
 // Compares two pictures pixel for pixel.
 ::testing::AssertionResult SamePicture(const TPicture& actual, const TPicture& expected)
 {
@@ -114,25 +48,6 @@ void SaveBitmap(const TBitmap& bitmap, const fs::path& path)
         return ::testing::AssertionFailure() << "no bitmap expected";
     return SamePicture(actual.Bitmap(), ReferenceOf(*expected.Bitmap()));
 }
-
-// A folder of its own for every test.
-class BatchRenderFolder : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path()
-            / ("zentriscal-batch-" + std::to_string(getpid()) + "-" + test->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    std::string File(const std::string& name) const { return (folder / name).string(); }
-
-    fs::path folder;
-};
 
 struct RenderCase
 {
@@ -190,7 +105,7 @@ TEST_P(BatchRenderMatchesWindow, PixelForPixel)
     if (c.turn != 0)
         arguments.insert(arguments.end(), { "--rotation", FloatText(c.turn) });
     arguments.insert(arguments.end(), { "--quiet", source, File("kaleidoscope.bmp") });
-    const ToolRun run = RunTool(arguments, folder);
+    const ToolRun run = RunRenderTool(arguments, folder);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -257,7 +172,7 @@ TEST_F(BatchRenderFolder, CommandLineMistakesExitWithTwoAndOneLine)
         std::string shown;
         for (const std::string& a : arguments)
             shown += "[" + a + "] ";
-        const ToolRun run = RunTool(arguments, folder);
+        const ToolRun run = RunRenderTool(arguments, folder);
         EXPECT_EQ(run.exitCode, 2) << shown;
         EXPECT_EQ(run.err.rfind("zentriscal-render: ", 0), 0u) << shown << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << shown << run.err;
@@ -270,16 +185,18 @@ TEST_F(BatchRenderFolder, OptionsTakeTheirValueAfterAnEqualsSignAndAfterTheEndOf
 {
     const std::string in = File("in.bmp");
     SaveBitmap(NoisePicture(30, 20, 2), in);
-    EXPECT_EQ(RunTool({ "--facets=8", "--apex=-3.5,+4", "--rotation=1", in, File("a.bmp") }, folder)
-                  .exitCode,
+    EXPECT_EQ(
+        RunRenderTool({ "--facets=8", "--apex=-3.5,+4", "--rotation=1", in, File("a.bmp") }, folder)
+            .exitCode,
         0);
-    EXPECT_EQ(RunTool({ "--apex", "-3.5,4", "--facets", "8", "--rotation", "1", in, File("b.bmp") },
-                  folder)
-                  .exitCode,
+    EXPECT_EQ(
+        RunRenderTool(
+            { "--apex", "-3.5,4", "--facets", "8", "--rotation", "1", in, File("b.bmp") }, folder)
+            .exitCode,
         0);
     EXPECT_EQ(ReadText(File("a.bmp")), ReadText(File("b.bmp")));
     // After "--" a name starting with "-" is an operand, not an option.
-    const ToolRun run = RunTool({ "--quiet", "--", "-in.bmp", "-out.bmp" }, folder);
+    const ToolRun run = RunRenderTool({ "--quiet", "--", "-in.bmp", "-out.bmp" }, folder);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "zentriscal-render: Cannot open file -in.bmp.\n");
 }
@@ -288,13 +205,13 @@ TEST_F(BatchRenderFolder, HelpAndVersionWinOverEverythingElse)
 {
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>> {
              { "--help" }, { "--facets", "7", "--help" }, { "a", "b", "c", "--help" } }) {
-        const ToolRun run = RunTool(arguments, folder);
+        const ToolRun run = RunRenderTool(arguments, folder);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out.rfind("Usage: zentriscal-render ", 0), 0u) << run.out;
         EXPECT_NE(run.out.find("--facets N"), std::string::npos);
         EXPECT_EQ(run.err, "");
     }
-    const ToolRun run = RunTool({ "--version" }, folder);
+    const ToolRun run = RunRenderTool({ "--version" }, folder);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "zentriscal-render 1.0.0\n");
     EXPECT_EQ(run.err, "");
@@ -323,7 +240,7 @@ TEST_F(BatchRenderFolder, FailuresShowTheProgramsMessageAndExitWithOne)
         { { in, File("taken.bmp") }, "" }, // a folder cannot be replaced by the picture
     };
     for (const Failure& f : failures) {
-        const ToolRun run = RunTool(f.arguments, folder);
+        const ToolRun run = RunRenderTool(f.arguments, folder);
         EXPECT_EQ(run.exitCode, 1) << f.arguments[0] << " " << f.arguments[1];
         EXPECT_EQ(run.err.rfind("zentriscal-render: ", 0), 0u) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -347,13 +264,13 @@ TEST_F(BatchRenderFolder, AFailedRenderLeavesAnExistingOutputIntact)
     SaveBitmap(NoisePicture(8, 8, 4), out);
     const std::string before = ReadText(out);
     std::ofstream(File("broken.bmp"), std::ios::binary) << "BM";
-    EXPECT_EQ(RunTool({ File("broken.bmp"), out }, folder).exitCode, 1);
-    EXPECT_EQ(RunTool({ File("missing.bmp"), out }, folder).exitCode, 1);
+    EXPECT_EQ(RunRenderTool({ File("broken.bmp"), out }, folder).exitCode, 1);
+    EXPECT_EQ(RunRenderTool({ File("missing.bmp"), out }, folder).exitCode, 1);
     EXPECT_EQ(ReadText(out), before);
 
     // A render that succeeds replaces it.
     SaveBitmap(NoisePicture(8, 8, 5), File("in.bmp"));
-    EXPECT_EQ(RunTool({ File("in.bmp"), out }, folder).exitCode, 0);
+    EXPECT_EQ(RunRenderTool({ File("in.bmp"), out }, folder).exitCode, 0);
     EXPECT_NE(ReadText(out), before);
 }
 

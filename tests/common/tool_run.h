@@ -1,0 +1,78 @@
+#pragma once
+
+// Runs a built command-line program of the project as a child process, its
+// standard output and errors caught in files, and waits for it to end.
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace zentriscal::test {
+
+struct ToolRun
+{
+    int exitCode = -1; // -1: did not end normally
+    std::string out;
+    std::string err;
+};
+
+inline std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return {};
+    std::string text(std::size_t(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(text.data(), std::streamsize(text.size()));
+    return text;
+}
+
+// The argument vector of program and arguments, for posix_spawn; the words
+// must outlive it.
+inline std::vector<char*> ArgumentVector(std::vector<std::string>& words)
+{
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Runs program with these arguments; its output and errors go to
+// "tool.stdout" and "tool.stderr" in folder, and are returned.
+inline ToolRun RunTool(const std::string& program, const std::vector<std::string>& arguments,
+    const std::filesystem::path& folder)
+{
+    const std::filesystem::path outFile = folder / "tool.stdout";
+    const std::filesystem::path errFile = folder / "tool.stderr";
+    std::vector<std::string> words { program };
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv = ArgumentVector(words);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(
+        &actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(
+        &actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = 0;
+    ToolRun run;
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        if (waitpid(child, &status, 0) == child && WIFEXITED(status))
+            run.exitCode = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = ReadText(outFile);
+    run.err = ReadText(errFile);
+    return run;
+}
+
+} // namespace zentriscal::test
