@@ -11,7 +11,9 @@
 #include "bitmap.h"
 #include "bitmap_sweep_host.h"
 #include "exceptions.h"
+#include "parallel_sweep.h"
 #include "pixel_index.h"
+#include "seamless_fill.h"
 #include "shared_state.h"
 
 #include <QCoreApplication>
@@ -112,6 +114,39 @@ void BM_SweepNoWindow(benchmark::State& state)
         benchmark::DoNotOptimize(target.Bits());
     }
     SetCounters(state, source.Width());
+}
+
+// The sweep with its rows shared among threads (the second argument), as
+// zentriscal-render runs it: the black fill shared out too.
+void BM_SweepOnThreads(benchmark::State& state)
+{
+    const TBitmap& source = NoiseSource(static_cast<int>(state.range(0)));
+    TBitmap target;
+    target.SetSizeUnfilled(source.Width(), source.Height());
+    RenderState render;
+    for (auto _ : state) {
+        StartRender(render, source);
+        RunKaleidoscopeSweepOnThreads(render, source, target, static_cast<int>(state.range(1)));
+        benchmark::DoNotOptimize(target.Bits());
+    }
+    SetCounters(state, source.Width());
+}
+
+// The seamless fill at the source's size on threads (the second argument).
+void BM_SeamlessFill(benchmark::State& state)
+{
+    const TBitmap& source = NoiseSource(static_cast<int>(state.range(0)));
+    TBitmap target;
+    target.SetSizeUnfilled(source.Width(), source.Height());
+    RenderState render;
+    for (auto _ : state) {
+        StartRender(render, source);
+        RenderSeamlessFill(render, source, target, static_cast<int>(state.range(1)));
+        benchmark::DoNotOptimize(target.Bits());
+    }
+    state.counters["pixels/s"]
+        = benchmark::Counter(double(source.Width()) * source.Height() * double(state.iterations()),
+            benchmark::Counter::kIsRate);
 }
 
 // The same reads and writes in the same order, with the arithmetic of the
@@ -376,6 +411,14 @@ void BM_SweepInWindow(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SweepNoWindow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepOnThreads)
+    ->ArgsProduct({ { 1, 2 }, { 1, 2 } })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SeamlessFill)
+    ->ArgsProduct({ { 1, 2 }, { 1, 2 } })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PlainArrayLoop)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainArrayLoopOneByOne)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SweepInWindow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

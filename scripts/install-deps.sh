@@ -11,6 +11,7 @@ packages=(
     xvfb xauth xdotool x11-apps imagemagick
     desktop-file-utils zlib1g-dev
     python3 dpkg-dev file
+    ffmpeg
 )
 
 missing=()

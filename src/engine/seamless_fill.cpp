@@ -54,21 +54,42 @@ public:
         }
     }
 
-    // (x, y) relative to the centre into wedge coordinates (r, t), at the
-    // same distance from the centre, with 0 <= t <= r tan(a).
-    void Fold(double x, double y, double& r, double& t) const
+    // The turn that brings a facet copy back onto the wedge.
+    struct Copy
     {
-        const int k = static_cast<int>(std::floor(RoughDirection(y, x) * perCopy_ + 0.5));
-        const std::size_t copy = std::size_t(std::clamp(k - lowest_, 0, int(cos_.size()) - 1));
-        const double c = cos_[copy];
-        const double s = sin_[copy];
-        r = x * c + y * s;
-        t = std::fabs(y * c - x * s);
-        if (t * farCos_ > r * farSin_) {
-            const double along = r * farCos_ + t * farSin_;
-            const double reflectedR = 2 * along * farCos_ - r;
-            t = std::fabs(2 * along * farSin_ - t);
-            r = reflectedR;
+        double c = 1;
+        double s = 0;
+    };
+
+    // The copy whose base edge is nearest the direction of (x, y).
+    Copy Nearest(double x, double y) const
+    {
+        // Rounded half up: the value lies within a few dozen copies of 0,
+        // so truncation after adding 64 floors it.
+        const int k = static_cast<int>(RoughDirection(y, x) * perCopy_ + 64.5) - 64;
+        const std::size_t index = std::size_t(std::clamp(k - lowest_, 0, int(cos_.size()) - 1));
+        return { cos_[index], sin_[index] };
+    }
+
+    // (x, y) relative to the centre into wedge coordinates (r, t), at the
+    // same distance from the centre, with 0 <= t <= r tan(a). Neighbouring
+    // pixels mostly lie in the same copy, so the copy of the pixel before
+    // is tried first (a pixel's result does not depend on it beyond the
+    // last bits of rounding on the edge between two copies).
+    void Fold(double x, double y, Copy& copy, double& r, double& t) const
+    {
+        r = x * copy.c + y * copy.s;
+        t = std::fabs(y * copy.c - x * copy.s);
+        if (r < 0 || t * farCos_ > r * farSin_) {
+            copy = Nearest(x, y);
+            r = x * copy.c + y * copy.s;
+            t = std::fabs(y * copy.c - x * copy.s);
+            if (t * farCos_ > r * farSin_) {
+                const double along = r * farCos_ + t * farSin_;
+                const double reflectedR = 2 * along * farCos_ - r;
+                t = std::fabs(2 * along * farSin_ - t);
+                r = reflectedR;
+            }
         }
     }
 
@@ -81,36 +102,50 @@ private:
     std::vector<double> sin_;
 };
 
-// A position along one side of the source, in pixels from its edge (pixel i
-// covers i to i + 1), reflected back across the edges into 0 .. size: the
-// picture repeats mirrored on every side.
-double ReflectIntoPicture(double position, int size)
+// One side of the source: a position along it, in pixels from its edge
+// (pixel i covers i to i + 1), is reflected back across the edges into
+// 0 .. size, so that the picture repeats mirrored on every side.
+class SourceAxis
 {
-    const double period = 2.0 * size;
-    double inside = position - period * std::floor(position / period);
-    if (inside > size)
-        inside = period - inside;
-    return std::clamp(inside, 0.0, double(size));
-}
+public:
+    explicit SourceAxis(int size)
+        : size_(size)
+        , period_(2.0 * size)
+        , perPeriod_(1 / period_)
+    { }
 
-// The two pixels whose middles lie either side of a position and the
-// weight of the second, in 256ths; a pixel index beyond the picture is
-// its edge pixel (whose mirror image lies there).
-struct Neighbours
-{
-    int first;
-    int second;
-    std::uint32_t weight;
+    // The two pixels whose middles lie either side of a position and the
+    // weight of the second, in 256ths; a pixel index beyond the picture is
+    // its edge pixel (whose mirror image lies there).
+    struct Neighbours
+    {
+        int first;
+        int second;
+        std::uint32_t weight;
+    };
+
+    Neighbours At(double position) const
+    {
+        double inside = position;
+        if (!(inside >= 0 && inside <= size_)) {
+            inside -= period_ * std::floor(inside * perPeriod_);
+            if (inside > size_)
+                inside = period_ - inside;
+            inside = std::clamp(inside, 0.0, double(size_));
+        }
+        // From -0.5 to size - 0.5: one more is positive, so truncation floors it.
+        const double middle = inside - 0.5;
+        const int first = static_cast<int>(middle + 1) - 1;
+        const double fraction = middle - first;
+        const auto weight = static_cast<std::uint32_t>(fraction * 256 + 0.5);
+        return { std::max(first, 0), std::min(first + 1, size_ - 1), weight };
+    }
+
+private:
+    int size_;
+    double period_;
+    double perPeriod_;
 };
-
-Neighbours NeighboursAt(double position, int size)
-{
-    const double middle = ReflectIntoPicture(position, size) - 0.5;
-    const double below = std::floor(middle);
-    const std::uint32_t weight = static_cast<std::uint32_t>((middle - below) * 256 + 0.5);
-    const int first = static_cast<int>(below);
-    return { std::max(first, 0), std::min(first + 1, size - 1), weight };
-}
 
 std::uint32_t Channel(std::uint32_t pixel, int shift)
 {
@@ -155,26 +190,28 @@ void RenderSeamlessFill(
     const double sinRotation = std::sin(static_cast<double>(state.rotation));
     const double apexX = state.centerX;
     const double apexY = state.centerY;
-    const int sourceWidth = source.Width();
-    const int sourceHeight = source.Height();
+    const SourceAxis across(source.Width());
+    const SourceAxis down(source.Height());
 
     ForEachBandOnThreads(height, threads, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             std::uint32_t* row = target.ScanLine(y);
             const double dy = y + 0.5 - centreY;
+            // Each row starts afresh, so that it is the same on any thread.
+            WedgeFold::Copy copy = fold.Nearest(0.5 - centreX, dy);
             for (int x = 0; x < width; ++x) {
                 double r = 0;
                 double t = 0;
-                fold.Fold(x + 0.5 - centreX, dy, r, t);
+                fold.Fold(x + 0.5 - centreX, dy, copy, r, t);
                 const double sourceX = apexX + r * cosRotation - t * sinRotation;
                 const double sourceY = apexY + r * sinRotation + t * cosRotation;
-                const Neighbours across = NeighboursAt(sourceX, sourceWidth);
-                const Neighbours down = NeighboursAt(sourceY, sourceHeight);
-                const std::uint32_t* upper = source.ScanLine(down.first);
-                const std::uint32_t* lower = source.ScanLine(down.second);
+                const SourceAxis::Neighbours column = across.At(sourceX);
+                const SourceAxis::Neighbours line = down.At(sourceY);
+                const std::uint32_t* upper = source.ScanLine(line.first);
+                const std::uint32_t* lower = source.ScanLine(line.second);
                 row[x] = TCanvas::kOpaque
-                    | Blend(upper[across.first], upper[across.second], lower[across.first],
-                        lower[across.second], across.weight, down.weight);
+                    | Blend(upper[column.first], upper[column.second], lower[column.first],
+                        lower[column.second], column.weight, line.weight);
             }
         }
     });
