@@ -116,34 +116,36 @@ void BM_SweepNoWindow(benchmark::State& state)
     SetCounters(state, source.Width());
 }
 
-// The sweep with its rows shared among threads (the second argument), as
-// zentriscal-render runs it: the black fill shared out too.
-void BM_SweepOnThreads(benchmark::State& state)
+// A render over the whole picture on threads (the second argument), as
+// zentriscal-render runs it, into a picture whose memory it fills itself.
+template <class Render> void RunOnThreads(benchmark::State& state, const Render& render)
 {
     const TBitmap& source = NoiseSource(static_cast<int>(state.range(0)));
     TBitmap target;
     target.SetSizeUnfilled(source.Width(), source.Height());
-    RenderState render;
+    RenderState settings;
     for (auto _ : state) {
-        StartRender(render, source);
-        RunKaleidoscopeSweepOnThreads(render, source, target, static_cast<int>(state.range(1)));
+        StartRender(settings, source);
+        render(settings, source, target, static_cast<int>(state.range(1)));
         benchmark::DoNotOptimize(target.Bits());
     }
-    SetCounters(state, source.Width());
 }
 
-// The seamless fill at the source's size on threads (the second argument).
+// The sweep with its rows shared among threads, the black fill shared out too.
+void BM_SweepOnThreads(benchmark::State& state)
+{
+    RunOnThreads(
+        state, [](RenderState& settings, const TBitmap& source, TBitmap& target, int threads) {
+            RunKaleidoscopeSweepOnThreads(settings, source, target, threads);
+        });
+    SetCounters(state, NoiseSource(static_cast<int>(state.range(0))).Width());
+}
+
+// The seamless fill at the source's size.
 void BM_SeamlessFill(benchmark::State& state)
 {
+    RunOnThreads(state, RenderSeamlessFill);
     const TBitmap& source = NoiseSource(static_cast<int>(state.range(0)));
-    TBitmap target;
-    target.SetSizeUnfilled(source.Width(), source.Height());
-    RenderState render;
-    for (auto _ : state) {
-        StartRender(render, source);
-        RenderSeamlessFill(render, source, target, static_cast<int>(state.range(1)));
-        benchmark::DoNotOptimize(target.Bits());
-    }
     state.counters["pixels/s"]
         = benchmark::Counter(double(source.Width()) * source.Height() * double(state.iterations()),
             benchmark::Counter::kIsRate);
