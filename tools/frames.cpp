@@ -4,6 +4,7 @@
 #include "exceptions.h"
 #include "frame_names.h"
 #include "interrupts.h"
+#include "landing_map.h"
 #include "parallel_sweep.h"
 #include "picture.h"
 #include "render_state.h"
@@ -18,6 +19,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zentriscal::tools {
@@ -78,8 +80,22 @@ private:
     std::optional<Y4mWriter> stream_;
 };
 
+// An animation's frames of the kaleidoscope are painted from the sweep's
+// landing map, worked out once, where it takes no more than this.
+constexpr std::size_t kLandingMapBudget = std::size_t(12) << 20;
+
+std::optional<SweepLandingMap> LandingMapFor(
+    const RenderOptions& options, int sourceWidth, int width, int height)
+{
+    if (options.fill || options.frames < 2 || !SweepLandingMap::Holds(options.facets, sourceWidth)
+        || SweepLandingMap::Bytes(width, height) > kLandingMapBudget)
+        return std::nullopt;
+    return std::optional<SweepLandingMap>(
+        std::in_place, options.facets, sourceWidth, width, height);
+}
+
 void RenderFrame(const RenderOptions& options, int k, const TBitmap& source, TBitmap& target,
-    int threads, ProgressBar* bar)
+    int threads, ProgressBar* bar, const std::optional<SweepLandingMap>& landing)
 {
     const FrameWedge wedge = WedgeOfFrame(options, k);
     RenderState state;
@@ -90,6 +106,10 @@ void RenderFrame(const RenderOptions& options, int k, const TBitmap& source, TBi
     state.stopFlag = 0;
     if (options.fill) {
         RenderSeamlessFill(state, source, target, threads);
+        return;
+    }
+    if (landing) {
+        landing->Paint(state, source, target, threads);
         return;
     }
     // A single picture's bar follows its rows.
@@ -112,8 +132,9 @@ struct FrameSlot
 // Frames rendered whole, each on one thread, a frame per thread at a time,
 // and written in order on the calling thread: no thread waits for another
 // within a frame. Used where a picture and planes for each thread fit in
-// kAheadBudget; every frame is the one the sweep on one thread paints.
-constexpr std::size_t kAheadBudget = std::size_t(24) << 20;
+// kAheadBudget (with the landing map, within 32 MiB beside the source and
+// one picture); every frame is the one the sweep on one thread paints.
+constexpr std::size_t kAheadBudget = std::size_t(16) << 20;
 
 std::size_t AheadBytes(int width, int height, int threads, bool stream)
 {
@@ -124,7 +145,8 @@ std::size_t AheadBytes(int width, int height, int threads, bool stream)
 
 // Returns false, having written nothing, when its threads cannot be started.
 bool RenderAhead(const RenderOptions& options, const TBitmap& source, int width, int height,
-    int threads, FrameOutput& output, ProgressBar* bar, RunResult& result)
+    int threads, const std::optional<SweepLandingMap>& landing, FrameOutput& output,
+    ProgressBar* bar, RunResult& result)
 {
     std::vector<FrameSlot> slots(static_cast<std::size_t>(threads));
     for (FrameSlot& slot : slots) {
@@ -148,7 +170,7 @@ bool RenderAhead(const RenderOptions& options, const TBitmap& source, int width,
                 if (stop)
                     return;
             }
-            RenderFrame(options, k, source, *slot.bitmap, 1, nullptr);
+            RenderFrame(options, k, source, *slot.bitmap, 1, nullptr, landing);
             if (!slot.planes.empty())
                 Y4mWriter::ConvertFrame(*slot.bitmap, slot.planes.data());
             {
@@ -219,9 +241,11 @@ RunResult RenderAndWrite(
     RunResult result;
     result.framesAsked = options.frames > 0 ? options.frames : 1;
 
+    const std::optional<SweepLandingMap> landing
+        = LandingMapFor(options, source.Width(), width, height);
     const int ahead = std::min(threads, result.framesAsked);
     if (ahead > 1 && AheadBytes(width, height, ahead, output.IsStream()) <= kAheadBudget
-        && RenderAhead(options, source, width, height, ahead, output, bar, result)) {
+        && RenderAhead(options, source, width, height, ahead, landing, output, bar, result)) {
         output.Close(result.framesWritten);
         return result;
     }
@@ -237,7 +261,7 @@ RunResult RenderAndWrite(
     for (int k = 0; k < result.framesAsked; ++k) {
         if ((result.stoppedBy = CaughtInterrupt()) != 0)
             break;
-        RenderFrame(options, k, source, target, threads, bar);
+        RenderFrame(options, k, source, target, threads, bar, landing);
         if ((result.stoppedBy = CaughtInterrupt()) != 0)
             break;
         output.Write(frame, k, threads);

@@ -25,10 +25,12 @@ int Weighted(const int (&weights)[3], int red, int green, int blue)
     return weights[0] * red + weights[1] * green + weights[2] * blue;
 }
 
-std::uint8_t Sample(long long weightedSum, long long pixels, int offset)
+// A weighted sum over 2^pixelsLog2 pixels as a sample: its mean, rounded,
+// plus the offset. Shifts, no division: this runs for every sample.
+std::uint8_t Sample(int weightedSum, int pixelsLog2, int offset)
 {
-    const long long unit = 65536 * pixels;
-    return std::uint8_t((weightedSum + offset * unit + unit / 2) / unit);
+    const int shift = 16 + pixelsLog2;
+    return std::uint8_t((weightedSum + (offset << shift) + (1 << (shift - 1))) >> shift);
 }
 
 int Red(std::uint32_t pixel)
@@ -48,7 +50,7 @@ void LumaRow(const TBitmap& frame, int y, std::uint8_t* out)
 {
     const std::uint32_t* line = frame.ScanLine(y);
     for (int x = 0; x < frame.Width(); ++x)
-        out[x] = Sample(Weighted(kLuma, Red(line[x]), Green(line[x]), Blue(line[x])), 1, 16);
+        out[x] = Sample(Weighted(kLuma, Red(line[x]), Green(line[x]), Blue(line[x])), 0, 16);
 }
 
 // One row of a chroma plane: each sample from the block of up to 2 x 2
@@ -76,23 +78,15 @@ void ChromaRow(const TBitmap& frame, int row, const int (&weights)[3], std::uint
     int x = 0;
     for (; 2 * x + 1 < width; ++x) {
         channelSums(2 * x, 2, red, green, blue);
-        out[x] = Sample(Weighted(weights, red, green, blue), 4, 128);
+        out[x] = Sample(Weighted(weights, red, green, blue), 2, 128);
     }
     if (2 * x < width) {
         channelSums(2 * x, 1, red, green, blue);
-        out[x] = Sample(Weighted(weights, red, green, blue), 2, 128);
+        out[x] = Sample(Weighted(weights, red, green, blue), 1, 128);
     }
 }
 
 } // namespace
-
-StudioYCbCr ToStudioYCbCr(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
-{
-    const int r = int(red), g = int(green), b = int(blue);
-    return { Sample(Weighted(kLuma, r, g, b), 1, 16),
-        Sample(Weighted(kBlueDifference, r, g, b), 1, 128),
-        Sample(Weighted(kRedDifference, r, g, b), 1, 128) };
-}
 
 Y4mWriter::Y4mWriter(StreamFile& file, int width, int height, int framesPerSecond)
     : file_(file)

@@ -21,7 +21,7 @@ namespace zentriscal::tools {
 // with JPEG siting). Colours are converted with the BT.601 matrix into the
 // limited ("studio") range: Y from 16 (black) to 235 (white), Cb and Cr from
 // 16 to 240 around 128 (grey). A frame is written whole or the writing
-// fails: a stream never ends inside a frame.
+// fails (a stream that was stopped between frames ends on a whole frame).
 class Y4mWriter
 {
 public:
@@ -48,14 +48,5 @@ private:
     int height_;
     std::vector<std::uint8_t> chunk_;
 };
-
-// The BT.601 limited-range samples of one colour, as the stream holds them.
-struct StudioYCbCr
-{
-    std::uint8_t y;
-    std::uint8_t cb;
-    std::uint8_t cr;
-};
-StudioYCbCr ToStudioYCbCr(std::uint32_t red, std::uint32_t green, std::uint32_t blue);
 
 } // namespace zentriscal::tools

@@ -44,7 +44,7 @@ void RunKaleidoscopeSweep(RenderState& state, SweepHost& host, SweepRows rows)
         }
         const float r = state.sweepR;
         const RowSamples samples { .farEdge = double(r) * double(state.wedgeSlope) };
-        if (!PaintRow(rows, state, view, r, samples, PaintEveryPixel {}))
+        if (!PaintRow(rows, state, view, r, samples, SourceToTarget<> { view }))
             return;
         state.sweepR = static_cast<float>(static_cast<double>(state.sweepR) + 0.5);
     }

@@ -145,9 +145,10 @@ public:
             const float r = RowRadius(i);
             const RowSamples samples { .farEdge = double(r) * double(state_.wedgeSlope) };
             if (own.zone.radiusSquared == 0 || bounds_.Nearest(r) >= own.zoneRadius)
-                PaintRow(rows_, state_, view_, r, samples, PaintEveryPixel {});
+                PaintRow(rows_, state_, view_, r, samples, SourceToTarget<> { view_ });
             else
-                PaintRow(rows_, state_, view_, r, samples, OutsideZone { own.zone });
+                PaintRow(rows_, state_, view_, r, samples,
+                    SourceToTarget<OutsideZone> { view_, OutsideZone { own.zone } });
             painted_.fetch_add(SamplesInRow(i, state_.wedgeSlope), std::memory_order_relaxed);
             if (progress && ++rowsSincePump == 15) {
                 rowsSincePump = 0;
@@ -165,7 +166,8 @@ public:
                 const double rr = r;
                 const RowSamples samples { .farEdge = rr * double(state_.wedgeSlope),
                     .lastT = std::sqrt(reach * reach - rr * rr) };
-                PaintRow(rows_, state_, view_, r, samples, InsideZone { own.zone });
+                PaintRow(rows_, state_, view_, r, samples,
+                    SourceToTarget<InsideZone> { view_, InsideZone { own.zone } });
             }
         }
         done_[std::size_t(range)].store(true, std::memory_order_release);

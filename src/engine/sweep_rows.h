@@ -74,6 +74,15 @@ struct RowSamples
     }
 };
 
+// The colour a sample takes from the source: the pixel at its position,
+// summed from left to right in double precision and truncated.
+inline TColor SampleSourceColour(const SweepView& view, double r, double t)
+{
+    const int y = TruncToPixel(view.sinRotation * r + view.cosRotation * t + view.apexY);
+    const int x = TruncToPixel(view.cosRotation * r - view.sinRotation * t + view.apexX);
+    return view.source.GetPixel(x, y);
+}
+
 // Which landing pixels a row paints: every one, or (for a row shared with
 // other threads) only those its filter accepts. A filter sees the pixel's
 // indexes before the picture's bounds test.
@@ -82,29 +91,40 @@ struct PaintEveryPixel
     bool operator()(int, int) const { return true; }
 };
 
+// What a row does with its samples: a painter gives each sample's colour
+// and paints it where its copies land. The sweep's painter reads the
+// source and paints the kaleidoscope; others record where samples land.
+template <class PixelFilter = PaintEveryPixel> struct SourceToTarget
+{
+    SweepView view;
+    PixelFilter paints {};
+
+    TColor SampleColour(double r, double t) const { return SampleSourceColour(view, r, t); }
+    void Paint(int x, int y, TColor colour) const
+    {
+        if (paints(x, y))
+            view.target.SetPixel(x, y, colour);
+    }
+};
+
 // One row of the sweep at r, one sample and one facet step after the other:
 // its samples by increasing t, each painted facet step by facet step, wedge
 // point before mirror point. Returns false when a facet step sees a stop
 // request. SweepRow below paints the same pixels faster where it can; this
 // one serves facet counts beyond its batches, processors without SSE2, and
 // tests that hold the two side by side.
-template <class PixelFilter>
+template <class Painter>
 bool SweepRowOneByOne(const RenderState& state, const SweepView& view, float r,
-    const RowSamples& samples, const PixelFilter& paints)
+    const RowSamples& samples, const Painter& painter)
 {
     const double rr = r;
     const double cosStep = state.stepCos;
     const double sinStep = state.stepSin;
-    const TCanvas::PixelAccess source = view.source;
-    const TCanvas::PixelAccess target = view.target;
 
     float t = 0;
     while (samples.Holds(t)) {
-        // Source position, summed from left to right in double precision.
         const double td = t;
-        const int y = TruncToPixel(view.sinRotation * rr + view.cosRotation * td + view.apexY);
-        const int x = TruncToPixel(view.cosRotation * rr - view.sinRotation * td + view.apexX);
-        const TColor sampleColour = source.GetPixel(x, y);
+        const TColor sampleColour = painter.SampleColour(rr, td);
 
         float wedgeX = r;
         float wedgeY = t;
@@ -120,18 +140,14 @@ bool SweepRowOneByOne(const RenderState& state, const SweepView& view, float r,
             wedgeY = turnedY;
             if (state.stopFlag == 1)
                 return false;
-            const int px = TruncToPixel(view.targetHalfWidth + wedgeX);
-            const int py = TruncToPixel(view.targetHalfHeight + wedgeY);
-            if (paints(px, py))
-                target.SetPixel(px, py, sampleColour);
+            painter.Paint(TruncToPixel(view.targetHalfWidth + wedgeX),
+                TruncToPixel(view.targetHalfHeight + wedgeY), sampleColour);
             const float mirroredX = static_cast<float>(double(mx) * cosStep - double(my) * sinStep);
             const float mirroredY = static_cast<float>(double(mx) * sinStep + double(my) * cosStep);
             mx = mirroredX;
             my = mirroredY;
-            const int qx = TruncToPixel(view.targetHalfWidth + mx);
-            const int qy = TruncToPixel(view.targetHalfHeight + my);
-            if (paints(qx, qy))
-                target.SetPixel(qx, qy, sampleColour);
+            painter.Paint(TruncToPixel(view.targetHalfWidth + mx),
+                TruncToPixel(view.targetHalfHeight + my), sampleColour);
             k = static_cast<float>(double(k) + 2.0);
         }
         t = static_cast<float>(td + 0.5);
@@ -244,13 +260,13 @@ inline void LandBatch(float r, const float (&t)[kBatch], int steps, double cosSt
     }
 }
 
-template <class PixelFilter>
+template <class Painter>
 bool SweepRow(const RenderState& state, const SweepView& view, float r, const RowSamples& samples,
-    const PixelFilter& paints)
+    const Painter& painter)
 {
     const FacetSteps steps = CountFacetSteps(state.facetCount);
     if (!steps.fit)
-        return SweepRowOneByOne(state, view, r, samples, paints);
+        return SweepRowOneByOne(state, view, r, samples, painter);
 
     const double rr = r;
     const double cosStep = state.stepCos;
@@ -262,8 +278,6 @@ bool SweepRow(const RenderState& state, const SweepView& view, float r, const Ro
     if (state.stopFlag == 1 && steps.count > 0)
         return false; // the first facet step of the row's first sample sees the stop
 
-    const TCanvas::PixelAccess source = view.source;
-    const TCanvas::PixelAccess target = view.target;
     BatchPixels land;
     while (samples.Holds(t)) {
         float batch[kBatch];
@@ -277,18 +291,10 @@ bool SweepRow(const RenderState& state, const SweepView& view, float r, const Ro
         LandBatch(r, batch, steps.count, cosStep, sinStep, view, land);
 
         for (int j = 0; j < count; ++j) {
-            // Source position, summed from left to right in double precision.
-            const double td = batch[j];
-            const int y = TruncToPixel(view.sinRotation * rr + view.cosRotation * td + view.apexY);
-            const int x = TruncToPixel(view.cosRotation * rr - view.sinRotation * td + view.apexX);
-            const TColor sampleColour = source.GetPixel(x, y);
+            const TColor sampleColour = painter.SampleColour(rr, double(batch[j]));
             for (int k = 0; k < steps.count; ++k) {
-                for (int p = 0; p < 2; ++p) {
-                    const int px = land.x[j][k][p];
-                    const int py = land.y[j][k][p];
-                    if (paints(px, py))
-                        target.SetPixel(px, py, sampleColour);
-                }
+                painter.Paint(land.x[j][k][0], land.y[j][k][0], sampleColour);
+                painter.Paint(land.x[j][k][1], land.y[j][k][1], sampleColour);
             }
         }
     }
@@ -296,21 +302,21 @@ bool SweepRow(const RenderState& state, const SweepView& view, float r, const Ro
 }
 #else
 // Without SSE2 every row is painted one sample at a time.
-template <class PixelFilter>
+template <class Painter>
 bool SweepRow(const RenderState& state, const SweepView& view, float r, const RowSamples& samples,
-    const PixelFilter& paints)
+    const Painter& painter)
 {
-    return SweepRowOneByOne(state, view, r, samples, paints);
+    return SweepRowOneByOne(state, view, r, samples, painter);
 }
 #endif
 
 // The row at r painted the chosen way.
-template <class PixelFilter>
+template <class Painter>
 bool PaintRow(SweepRows rows, const RenderState& state, const SweepView& view, float r,
-    const RowSamples& samples, const PixelFilter& paints)
+    const RowSamples& samples, const Painter& painter)
 {
-    return rows == SweepRows::OneByOne ? SweepRowOneByOne(state, view, r, samples, paints)
-                                       : SweepRow(state, view, r, samples, paints);
+    return rows == SweepRows::OneByOne ? SweepRowOneByOne(state, view, r, samples, painter)
+                                       : SweepRow(state, view, r, samples, painter);
 }
 
 } // namespace zentriscal::sweep_rows

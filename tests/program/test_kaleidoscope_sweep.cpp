@@ -1,3 +1,4 @@
+#include "landing_map.h"
 #include "parallel_sweep.h"
 #include "picture_comparison.h"
 #include "reference_kaleidoscope.h"
@@ -177,6 +178,27 @@ INSTANTIATE_TEST_SUITE_P(SourcesApexesTurnsAndFacets, SweepOnThreadsMatchesRefer
     ::testing::Combine(::testing::ValuesIn(kSweepCases),
         ::testing::Values(SweepRows::Batched, SweepRows::OneByOne)),
     SweepCaseName);
+
+// The landing map worked out once paints, for any apex and rotation, what
+// the sweep paints.
+TEST(SweepLandingMap, PaintsWhatTheSweepPaintsForEveryWedgeOfTheTable)
+{
+    for (const SweepCase& c : kSweepCases) {
+        const TBitmap source = NoisePicture(c.sourceWidth, c.sourceHeight, 7u + c.wedge.facets);
+        ASSERT_TRUE(SweepLandingMap::Holds(c.wedge.facets, c.sourceWidth));
+        const SweepLandingMap map(c.wedge.facets, c.sourceWidth, c.targetWidth, c.targetHeight);
+        const ReferencePicture expected = ReferencePainting(source, c);
+        for (const int threads : { 1, 3 }) {
+            TBitmap painted = NoisePicture(c.targetWidth, c.targetHeight, 99);
+            RenderState state;
+            ApplySettings(state, c.wedge);
+            map.Paint(state, source, painted, threads);
+            EXPECT_TRUE(SamePicture(&painted, expected))
+                << c.sourceWidth << " x " << c.sourceHeight << ", " << c.wedge.facets << " facets, "
+                << threads << " threads";
+        }
+    }
+}
 
 TEST(SweepOnThreads, LargePictureAtEveryFacetCountMatchesTheSweepOnOneThread)
 {
