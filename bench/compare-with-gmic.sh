@@ -38,11 +38,11 @@ for ((run = 1; run <= runs; run++)); do
         fi
         read -r wall user system memory < time.txt
         walls[$name]+="$wall "
-        awk -v name="$name" -v run="$run" -v wall="$wall" -v cpu="$user + $system" \
-            -v user="$user" -v system="$system" -v memory="$memory" \
+        awk -v name="$name" -v run="$run" -v wall="$wall" \
+            -v user="$user" -v kernel="$system" -v memory="$memory" \
             -v load="$(cut -d' ' -f1 /proc/loadavg)" 'BEGIN {
                 printf "%-13s run %d: %6.2f s wall, %6.2f s CPU, %7.1f MiB peak (load %s)\n",
-                    name, run, wall, user + system, memory / 1024, load }' 
+                    name, run, wall, user + kernel, memory / 1024, load }' 
     done
 done
 echo

@@ -7,10 +7,18 @@
 #include <cstdint>
 #include <numbers>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zentriscal {
 
 namespace {
+
+// Bilinear weights in 128ths; the four weights of a pixel add up to 128^2.
+constexpr std::uint32_t kWeightOne = 128;
+constexpr int kWeightShift = 14;
+constexpr std::uint32_t kWeightTotal = std::uint32_t(1) << kWeightShift;
 
 // atan2 to within 1e-5 radians, at a fraction of the library's cost. The
 // fold below needs the direction only to pick the facet copy; a point that
@@ -115,7 +123,7 @@ public:
     { }
 
     // The two pixels whose middles lie either side of a position and the
-    // weight of the second, in 256ths; a pixel index beyond the picture is
+    // weight of the second, in 128ths; a pixel index beyond the picture is
     // its edge pixel (whose mirror image lies there).
     struct Neighbours
     {
@@ -137,7 +145,7 @@ public:
         const double middle = inside - 0.5;
         const int first = static_cast<int>(middle + 1) - 1;
         const double fraction = middle - first;
-        const auto weight = static_cast<std::uint32_t>(fraction * 256 + 0.5);
+        const auto weight = static_cast<std::uint32_t>(fraction * kWeightOne + 0.5);
         return { std::max(first, 0), std::min(first + 1, size_ - 1), weight };
     }
 
@@ -147,27 +155,52 @@ private:
     double perPeriod_;
 };
 
-std::uint32_t Channel(std::uint32_t pixel, int shift)
-{
-    return (pixel >> shift) & 0xFF;
-}
-
-// The weighted mean of four pixels, rounded, channel by channel.
+// The weighted mean of four pixels, rounded, channel by channel, with the
+// weights of the right column and of the lower row in 128ths: each product
+// of two weights fits in 16 bits, so the processor can take four pixels'
+// channels at once (SSE2), and the plain code below gives the same numbers.
+#if defined(__SSE2__)
 std::uint32_t Blend(std::uint32_t topLeft, std::uint32_t topRight, std::uint32_t bottomLeft,
     std::uint32_t bottomRight, std::uint32_t weightX, std::uint32_t weightY)
 {
-    const std::uint32_t w00 = (256 - weightX) * (256 - weightY);
-    const std::uint32_t w10 = weightX * (256 - weightY);
-    const std::uint32_t w01 = (256 - weightX) * weightY;
+    const int left = int(kWeightOne - weightX);
+    const int right = int(weightX);
+    const int upper = int(kWeightOne - weightY);
+    const int lower = int(weightY);
+    const __m128i zero = _mm_setzero_si128();
+    // Channels of the left and right pixel side by side: B B G G R R A A.
+    const __m128i top = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(topLeft)), _mm_cvtsi32_si128(int(topRight))), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(bottomLeft)), _mm_cvtsi32_si128(int(bottomRight))),
+        zero);
+    const __m128i topWeights = _mm_set1_epi32((right * upper) << 16 | (left * upper));
+    const __m128i bottomWeights = _mm_set1_epi32((right * lower) << 16 | (left * lower));
+    const __m128i sums
+        = _mm_add_epi32(_mm_madd_epi16(top, topWeights), _mm_madd_epi16(bottom, bottomWeights));
+    const __m128i channels
+        = _mm_srli_epi32(_mm_add_epi32(sums, _mm_set1_epi32(kWeightTotal / 2)), kWeightShift);
+    const __m128i packed = _mm_packs_epi32(channels, zero);
+    return std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(packed, zero))) & 0xFFFFFF;
+}
+#else
+std::uint32_t Blend(std::uint32_t topLeft, std::uint32_t topRight, std::uint32_t bottomLeft,
+    std::uint32_t bottomRight, std::uint32_t weightX, std::uint32_t weightY)
+{
+    const std::uint32_t w00 = (kWeightOne - weightX) * (kWeightOne - weightY);
+    const std::uint32_t w10 = weightX * (kWeightOne - weightY);
+    const std::uint32_t w01 = (kWeightOne - weightX) * weightY;
     const std::uint32_t w11 = weightX * weightY;
     std::uint32_t colour = 0;
     for (const int shift : { 0, 8, 16 }) {
-        const std::uint32_t sum = Channel(topLeft, shift) * w00 + Channel(topRight, shift) * w10
-            + Channel(bottomLeft, shift) * w01 + Channel(bottomRight, shift) * w11;
-        colour |= ((sum + 32768) >> 16) << shift;
+        const auto channel = [shift](std::uint32_t pixel) { return (pixel >> shift) & 0xFF; };
+        const std::uint32_t sum = channel(topLeft) * w00 + channel(topRight) * w10
+            + channel(bottomLeft) * w01 + channel(bottomRight) * w11;
+        colour |= ((sum + kWeightTotal / 2) >> kWeightShift) << shift;
     }
     return colour;
 }
+#endif
 
 } // namespace
 
