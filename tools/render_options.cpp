@@ -304,6 +304,7 @@ std::string RenderUsage()
            "  a name ending in .y4m, or - for standard output: one YUV4MPEG2 video stream\n"
            "      (4:2:0, BT.601 limited range) that ffmpeg reads, for example\n"
            "      zentriscal-render --frames 240 photo.bmp - | ffmpeg -i - spin.mp4\n"
+           "A .y4m OUTPUT without --frames holds the one picture as a stream of one frame.\n"
            "Ctrl+C stops between two frames: the frames written so far stay whole.\n"
            "\n"
            "Exit status: 0 done, 1 the picture could not be read, rendered or written,\n"
