@@ -20,6 +20,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -501,6 +502,38 @@ TEST_F(BatchFrames, CtrlCEndsTheStreamAfterItsLastWholeFrame)
     EXPECT_EQ(errors,
         "zentriscal-render: Stopped after " + std::to_string(stream.frames.size())
             + " of 1000000 frames.\n");
+}
+
+TEST_F(BatchFrames, StreamIntoAFifoIsWrittenInPlace)
+{
+    SaveBitmap(NoisePicture(40, 30, 8), File("in.bmp"));
+    const fs::path fifo = folder / "video.y4m";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    RunningTool tool({ "--frames", "3", "--quiet", File("in.bmp"), fifo.string() },
+        folder / "errors.txt", false);
+    ASSERT_TRUE(tool.Started());
+    // Opened without waiting for the writer, then waited on (for at most
+    // two minutes, so that a tool that never opens it fails the test
+    // instead of hanging it), then read to its end.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    pollfd ready { reader, POLLIN, 0 };
+    ASSERT_EQ(::poll(&ready, 1, 120000), 1) << "the tool did not write into the FIFO";
+    ASSERT_EQ(::fcntl(reader, F_SETFL, O_RDONLY), 0);
+    std::string bytes;
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(reader, chunk, sizeof chunk)) != 0;) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        ASSERT_GT(got, 0);
+        bytes.append(chunk, std::size_t(got));
+    }
+    ::close(reader);
+    EXPECT_EQ(tool.Wait(), 0) << ReadText(folder / "errors.txt");
+    const Y4mStream stream = ReadY4m(bytes, 40 * 30 + 2 * 20 * 15);
+    EXPECT_TRUE(stream.wellFormed);
+    EXPECT_EQ(stream.frames.size(), 3u);
+    EXPECT_TRUE(fs::is_fifo(fifo)) << "the FIFO was replaced";
 }
 
 } // namespace
