@@ -11,7 +11,9 @@
 #include "bitmap.h"
 #include "bitmap_sweep_host.h"
 #include "exceptions.h"
+#include "parallel_sweep.h"
 #include "pixel_index.h"
+#include "seamless_fill.h"
 #include "shared_state.h"
 
 #include <QCoreApplication>
@@ -112,6 +114,41 @@ void BM_SweepNoWindow(benchmark::State& state)
         benchmark::DoNotOptimize(target.Bits());
     }
     SetCounters(state, source.Width());
+}
+
+// A render over the whole picture on threads (the second argument), as
+// zentriscal-render runs it, into a picture whose memory it fills itself.
+template <class Render> void RunOnThreads(benchmark::State& state, const Render& render)
+{
+    const TBitmap& source = NoiseSource(static_cast<int>(state.range(0)));
+    TBitmap target;
+    target.SetSizeUnfilled(source.Width(), source.Height());
+    RenderState settings;
+    for (auto _ : state) {
+        StartRender(settings, source);
+        render(settings, source, target, static_cast<int>(state.range(1)));
+        benchmark::DoNotOptimize(target.Bits());
+    }
+}
+
+// The sweep with its rows shared among threads, the black fill shared out too.
+void BM_SweepOnThreads(benchmark::State& state)
+{
+    RunOnThreads(
+        state, [](RenderState& settings, const TBitmap& source, TBitmap& target, int threads) {
+            RunKaleidoscopeSweepOnThreads(settings, source, target, threads);
+        });
+    SetCounters(state, NoiseSource(static_cast<int>(state.range(0))).Width());
+}
+
+// The seamless fill at the source's size.
+void BM_SeamlessFill(benchmark::State& state)
+{
+    RunOnThreads(state, RenderSeamlessFill);
+    const TBitmap& source = NoiseSource(static_cast<int>(state.range(0)));
+    state.counters["pixels/s"]
+        = benchmark::Counter(double(source.Width()) * source.Height() * double(state.iterations()),
+            benchmark::Counter::kIsRate);
 }
 
 // The same reads and writes in the same order, with the arithmetic of the
@@ -376,6 +413,14 @@ void BM_SweepInWindow(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SweepNoWindow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepOnThreads)
+    ->ArgsProduct({ { 1, 2 }, { 1, 2 } })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SeamlessFill)
+    ->ArgsProduct({ { 1, 2 }, { 1, 2 } })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PlainArrayLoop)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainArrayLoopOneByOne)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SweepInWindow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

@@ -13,6 +13,7 @@ packages=(
     python3 dpkg-dev file
     clang-format clang-tidy
     help2man lintian appstream
+    ffmpeg
 )
 
 missing=()

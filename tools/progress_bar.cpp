@@ -14,11 +14,19 @@ void ProgressBar::Update(double fraction, Clock::time_point now)
     Draw(fraction);
 }
 
+void ProgressBar::UpdateFrames(int done, int total, Clock::time_point now)
+{
+    framesDone_ = done;
+    framesTotal_ = total;
+    Update(total > 0 ? double(done) / total : 1.0, now);
+}
+
 void ProgressBar::Finish()
 {
     if (!drawn_)
         return;
-    Draw(1.0);
+    // Frames stopped short stay short; anything else is done.
+    Draw(framesTotal_ > 0 ? double(framesDone_) / framesTotal_ : 1.0);
     std::fputc('\n', terminal_);
     std::fflush(terminal_);
 }
@@ -32,16 +40,10 @@ void ProgressBar::Draw(double fraction)
         cells[i] = i < filled ? '#' : '-';
     cells[kCells] = '\0';
     std::fprintf(terminal_, "\rrendering [%s] %3d%%", cells, static_cast<int>(fraction * 100));
+    if (framesTotal_ > 0)
+        std::fprintf(terminal_, "  %d/%d frames", framesDone_, framesTotal_);
     std::fflush(terminal_);
     drawn_ = true;
-}
-
-double SweepFractionDone(double r, double lastR)
-{
-    if (!(lastR > 0))
-        return 1.0;
-    const double share = std::clamp(r / lastR, 0.0, 1.0);
-    return share * share;
 }
 
 } // namespace zentriscal::tools

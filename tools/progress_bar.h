@@ -9,10 +9,12 @@ namespace zentriscal::tools {
 // longer than a moment, so that quick renders print nothing:
 //
 //     rendering [##########################--------------]  65%
+//     rendering [##########################--------------]  65%  156/240 frames
 //
 // The caller reports the fraction done whenever it likes (the batch tool does
-// so at every pump of the sweep, every 15 rows); the bar redraws at most ten
-// times a second. Finish() completes a bar that was drawn and ends its line.
+// so every 15 rows of a picture, or after every frame of an animation); the bar redraws at most ten
+// times a second. Finish() completes a bar that was drawn (frames: with the
+// count reached) and ends its line.
 class ProgressBar
 {
 public:
@@ -29,6 +31,9 @@ public:
 
     // fraction is clamped to 0 .. 1.
     void Update(double fraction, Clock::time_point now);
+    // Work counted in frames: the bar shows done out of total, and the line
+    // ends with "  done/total frames".
+    void UpdateFrames(int done, int total, Clock::time_point now);
     void Finish();
 
     bool Drawn() const { return drawn_; }
@@ -40,11 +45,8 @@ private:
     Clock::time_point start_;
     Clock::time_point lastDrawn_ {};
     bool drawn_ = false;
+    int framesDone_ = 0;
+    int framesTotal_ = 0; // 0: not counted in frames
 };
-
-// The share of a sweep's samples done once the rows up to r have been
-// painted, out of the rows up to lastR: rows hold samples in proportion to
-// their distance from the apex, so the work grows with the square of r.
-double SweepFractionDone(double r, double lastR);
 
 } // namespace zentriscal::tools

@@ -17,6 +17,27 @@ struct RenderOptions
     std::string input; // "-": standard input
     std::string output; // "-": standard output
     std::string format; // of standard output: bmp, png, jpg, webp or tiff; empty for bmp
+
+    // An animation: frames > 0 frames, the wedge turning `turns` full turns
+    // over them and its apex moving to (apexToX, apexToY) at the last frame
+    // when moveApex is set.
+    int frames = 0;
+    double turns = 1;
+    bool moveApex = false;
+    float apexToX = 0;
+    float apexToY = 0;
+    // Frames a second of a YUV4MPEG2 stream.
+    int framesPerSecond = 30;
+    bool framesPerSecondGiven = false;
+
+    // The seamless fill instead of the sweep, at fillWidth x fillHeight
+    // (0: the source's size).
+    bool fill = false;
+    int fillWidth = 0;
+    int fillHeight = 0;
+
+    // Threads to render on; 0: one for each of the machine's cores.
+    int threads = 0;
 };
 
 // What the command line amounts to: a render, a request for the usage or the
@@ -30,13 +51,25 @@ struct ParsedCommandLine
 };
 
 // Reads the arguments after the program's name:
-//   [--facets N] [--apex X,Y] [--rotation R] [--format F] [--quiet] INPUT OUTPUT
-// and --help, --version. --format names the format of standard output and
-// goes only with OUTPUT "-"; a file's format is named by its extension. An option's value may
-// follow it as the next argument or after "=" (--facets=8). "--" ends the options, so that file
+//   [--facets N] [--apex X,Y] [--rotation R] [--fill] [--size WxH]
+//   [--frames N] [--turns T] [--apex-to X,Y] [--fps F] [--threads N]
+//   [--format F] [--quiet] INPUT OUTPUT
+// and --help, --version. --format names the format of a picture written to
+// standard output and goes only with OUTPUT "-" without --frames; a file's
+// format is named by its extension. An option's value may follow it as the
+// next argument or after "=" (--facets=8). "--" ends the options, so that file
 // names may start with "-". --help or --version anywhere among the options
-// wins over every other argument.
+// wins over every other argument. Options that belong to another one
+// (--turns, --apex-to to --frames; --size to --fill; --fps to a stream) are
+// mistakes without it, and so is --frames with an OUTPUT that cannot hold
+// frames.
 ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& arguments);
+
+// How the frames of a run are written, from OUTPUT: one picture file; a
+// file per frame, named by a frame number field; or one YUV4MPEG2 stream
+// (OUTPUT "-" with --frames, or a name ending in ".y4m").
+enum class OutputKind { Picture, NumberedFiles, Stream };
+OutputKind OutputKindOf(const RenderOptions& options);
 
 // The text --help prints.
 std::string RenderUsage();

@@ -1,19 +1,23 @@
 // zentriscal-render: renders the kaleidoscope of a picture from the
 // command line, with the program's own sweep and picture files, and no
-// window system.
+// window system: one picture, a seamless fill, or the frames of an
+// animation as files or as a video stream.
 
-#include "bitmap_sweep_host.h"
+#include "bitmap.h"
 #include "exceptions.h"
+#include "frames.h"
+#include "interrupts.h"
 #include "picture.h"
 #include "picture_io.h"
 #include "picture_streams.h"
 #include "progress_bar.h"
 #include "render_options.h"
-#include "render_state.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -31,40 +35,34 @@ int Fail(const std::string& message)
     return kExitFailure;
 }
 
+int MachineThreads()
+{
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 256);
+}
+
 int Render(const RenderOptions& options)
 {
-    // What the Kaleidoscope command finds right after a picture was loaded:
-    // Image1 holds the loaded picture and Image2 a copy of it, same size.
     TPicture source;
     LoadPicture(source, options.input);
-    TPicture kaleidoscope;
-    kaleidoscope.Assign(source);
-    TBitmap* sourceBitmap = source.Bitmap();
-    TBitmap* kaleidoscopeBitmap = kaleidoscope.Bitmap();
-    if (!sourceBitmap || !kaleidoscopeBitmap)
+    const TBitmap* sourceBitmap = source.Bitmap();
+    if (!sourceBitmap)
         throw EInvalidGraphic("Bitmap image is not valid");
 
-    // The render state as the window leaves it when the render starts.
-    RenderState state;
-    state.facetCount = options.facets;
-    state.centerX = options.apexX;
-    state.centerY = options.apexY;
-    state.rotation = options.rotation;
-    state.stopFlag = 0;
-
     ProgressBar bar(stderr, ProgressBar::Clock::now());
-    BitmapSweepHost host(*sourceBitmap, *kaleidoscopeBitmap);
-    if (!options.quiet && isatty(STDERR_FILENO)) {
-        const double lastRow = sourceBitmap->Width() / 2;
-        host.onPump = [&bar, &state, lastRow](int) {
-            bar.Update(SweepFractionDone(state.sweepR, lastRow), ProgressBar::Clock::now());
-        };
-    }
-    RunKaleidoscopeSweep(state, host);
+    const bool showProgress = !options.quiet && isatty(STDERR_FILENO);
+    const int threads = options.threads > 0 ? options.threads : MachineThreads();
+    const RunResult run
+        = RenderAndWrite(options, *sourceBitmap, threads, showProgress ? &bar : nullptr);
     bar.Finish();
-
-    SavePicture(kaleidoscope, options.output, options.format);
-    return 0;
+    if (run.stoppedBy == 0)
+        return 0;
+    if (options.frames > 0)
+        std::fprintf(stderr, "zentriscal-render: Stopped after %d of %d frames.\n",
+            run.framesWritten, run.framesAsked);
+    else
+        std::fprintf(
+            stderr, "zentriscal-render: Stopped; %s was not written.\n", options.output.c_str());
+    return 128 + run.stoppedBy;
 }
 
 } // namespace
@@ -86,7 +84,15 @@ int main(int argc, char** argv)
     case ParsedCommandLine::Action::Render:
         break;
     }
+    if (OutputKindOf(parsed.options) == OutputKind::Stream && parsed.options.output == "-"
+        && isatty(STDOUT_FILENO)) {
+        std::fputs("zentriscal-render: will not write a video stream to a terminal: pipe it into "
+                   "a program (| ffmpeg -i - out.mp4) or name a .y4m file\n",
+            stderr);
+        return kExitUsage;
+    }
 
+    CatchInterrupts();
     try {
         RegisterQtPictureFormats();
         return Render(parsed.options);

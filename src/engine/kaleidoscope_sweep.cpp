@@ -1,275 +1,37 @@
 #include "kaleidoscope_sweep.h"
 
-#include "pixel_index.h"
 #include "render_state.h"
+#include "sweep_rows.h"
+
 #include <cmath>
-#include <cstdint>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zentriscal {
 
 namespace {
 
+using namespace sweep_rows;
+
 // What the sweep takes from its host between two pumps: nothing of it can
 // change until the next pump.
-struct SweepView
-{
-    TCanvas::PixelAccess source;
-    TCanvas::PixelAccess target;
-    int sourceHalfWidth;
-    double targetHalfWidth;
-    double targetHalfHeight;
-    double sinRotation;
-    double cosRotation;
-    double apexX;
-    double apexY;
-};
-
 SweepView Look(const RenderState& state, SweepHost& host)
 {
     TCanvas& target = host.TargetCanvas();
     TCanvas& source = host.SourceCanvas();
-    return SweepView {
-        .source = source.Access(),
-        .target = target.Access(),
-        .sourceHalfWidth = host.SourceWidth() / 2,
-        .targetHalfWidth = static_cast<double>(host.TargetWidth() / 2),
-        .targetHalfHeight = static_cast<double>(host.TargetHeight() / 2),
-        .sinRotation = std::sin(static_cast<double>(state.rotation)),
-        .cosRotation = std::cos(static_cast<double>(state.rotation)),
-        .apexX = state.centerX,
-        .apexY = state.centerY,
-    };
+    return ViewOf(
+        state, source, host.SourceWidth(), target, host.TargetWidth(), host.TargetHeight());
 }
-
-// One row of the sweep at r = sweepR, one sample and one facet step after
-// the other: its samples by increasing t, each painted facet step by facet
-// step, wedge point before mirror point. Returns false when a facet step
-// sees a stop request. SweepRow below paints the same pixels faster where
-// it can; this one serves facet counts beyond its batches, processors
-// without SSE2, and tests that hold the two side by side.
-bool SweepRowOneByOne(const RenderState& state, const SweepView& view)
-{
-    const float r = state.sweepR;
-    const double rr = r;
-    const double farEdge = rr * static_cast<double>(state.wedgeSlope); // exact product
-    const double cosStep = state.stepCos;
-    const double sinStep = state.stepSin;
-    const TCanvas::PixelAccess source = view.source;
-    const TCanvas::PixelAccess target = view.target;
-
-    float t = 0;
-    while (farEdge >= static_cast<double>(t)) {
-        // Source position, summed from left to right in double precision.
-        const double td = t;
-        const int y = TruncToPixel(view.sinRotation * rr + view.cosRotation * td + view.apexY);
-        const int x = TruncToPixel(view.cosRotation * rr - view.sinRotation * td + view.apexX);
-        const TColor sampleColour = source.GetPixel(x, y);
-
-        float wedgeX = r;
-        float wedgeY = t;
-        float mx = r;
-        float my = -t;
-        float k = 0;
-        while (static_cast<double>(state.facetCount) > static_cast<double>(k)) {
-            const float turnedX
-                = static_cast<float>(double(wedgeX) * cosStep - double(wedgeY) * sinStep);
-            const float turnedY
-                = static_cast<float>(double(wedgeX) * sinStep + double(wedgeY) * cosStep);
-            wedgeX = turnedX;
-            wedgeY = turnedY;
-            if (state.stopFlag == 1)
-                return false;
-            target.SetPixel(TruncToPixel(view.targetHalfWidth + wedgeX),
-                TruncToPixel(view.targetHalfHeight + wedgeY), sampleColour);
-            const float mirroredX = static_cast<float>(double(mx) * cosStep - double(my) * sinStep);
-            const float mirroredY = static_cast<float>(double(mx) * sinStep + double(my) * cosStep);
-            mx = mirroredX;
-            my = mirroredY;
-            target.SetPixel(TruncToPixel(view.targetHalfWidth + mx),
-                TruncToPixel(view.targetHalfHeight + my), sampleColour);
-            k = static_cast<float>(double(k) + 2.0);
-        }
-        t = static_cast<float>(td + 0.5);
-    }
-    return true;
-}
-
-#if defined(__SSE2__)
-// A coordinate of a sample's wedge point and of its mirror point, side by
-// side, in double precision: the two are turned by the same arithmetic,
-// so one instruction does both.
-struct PointPair
-{
-    __m128d v; // { wedge, mirror }
-};
-inline PointPair MakePair(float wedge, float mirror)
-{
-    return { _mm_set_pd(static_cast<double>(mirror), static_cast<double>(wedge)) };
-}
-inline PointPair SamePair(double value)
-{
-    return { _mm_set1_pd(value) };
-}
-inline PointPair operator*(PointPair a, PointPair b)
-{
-    return { _mm_mul_pd(a.v, b.v) };
-}
-inline PointPair operator+(PointPair a, PointPair b)
-{
-    return { _mm_add_pd(a.v, b.v) };
-}
-inline PointPair operator-(PointPair a, PointPair b)
-{
-    return { _mm_sub_pd(a.v, b.v) };
-}
-// Both values rounded to single precision, as a store into a float rounds.
-inline PointPair RoundToFloat(PointPair a)
-{
-    return { _mm_cvtps_pd(_mm_cvtpd_ps(a.v)) };
-}
-// Both positions truncated toward zero into pixels[0] (wedge) and
-// pixels[1] (mirror). The instruction gives INT_MIN for NaN and for
-// values beyond the int range, just as TruncToPixel does.
-inline void StorePixels(PointPair a, int (&pixels)[2])
-{
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels), _mm_cvttpd_epi32(a.v));
-}
-
-// The faster row. Within a row nothing but the row itself runs (the pump
-// comes only between rows), so facetCount and stopFlag keep their values
-// through it, and where a sample's copies land depends on nothing the
-// painting changes. The row therefore works out the landing pixels of
-// kBatch samples at once, their turns interleaved so that the processor
-// overlaps them, and then reads and paints those samples one after the
-// other, in the order above: every pixel is that of SweepRowOneByOne.
-constexpr int kBatch = 4;
-constexpr int kMaxSteps = 16; // facet counts up to 32
-
-// How many facet steps each sample takes with this facet count, and the
-// facet counter after the last, counted as the painting counts them.
-struct FacetSteps
-{
-    int count = 0;
-    float end = 0;
-    bool fit = true; // false: more than kMaxSteps
-};
-
-FacetSteps CountFacetSteps(std::int32_t facets)
-{
-    FacetSteps steps;
-    while (static_cast<double>(facets) > static_cast<double>(steps.end)) {
-        if (steps.count == kMaxSteps)
-            return FacetSteps { 0, 0, false };
-        ++steps.count;
-        steps.end = static_cast<float>(double(steps.end) + 2.0);
-    }
-    return steps;
-}
-
-// The landing pixels of one batch: for sample j and facet step k, point 0
-// the wedge point, point 1 the mirror point.
-struct BatchPixels
-{
-    alignas(16) int x[kBatch][kMaxSteps][2];
-    alignas(16) int y[kBatch][kMaxSteps][2];
-};
-
-void LandBatch(float r, const float (&t)[kBatch], int steps, double cosStep, double sinStep,
-    const SweepView& view, BatchPixels& out)
-{
-    const PointPair cosPair = SamePair(cosStep);
-    const PointPair sinPair = SamePair(sinStep);
-    const PointPair halfWidth = SamePair(view.targetHalfWidth);
-    const PointPair halfHeight = SamePair(view.targetHalfHeight);
-    PointPair x[kBatch];
-    PointPair y[kBatch];
-    for (int j = 0; j < kBatch; ++j) {
-        x[j] = MakePair(r, r);
-        y[j] = MakePair(t[j], -t[j]);
-    }
-    for (int k = 0; k < steps; ++k) {
-        for (int j = 0; j < kBatch; ++j) {
-            const PointPair turnedX = RoundToFloat(x[j] * cosPair - y[j] * sinPair);
-            const PointPair turnedY = RoundToFloat(x[j] * sinPair + y[j] * cosPair);
-            x[j] = turnedX;
-            y[j] = turnedY;
-            StorePixels(halfWidth + turnedX, out.x[j][k]);
-            StorePixels(halfHeight + turnedY, out.y[j][k]);
-        }
-    }
-}
-
-bool SweepRow(const RenderState& state, const SweepView& view)
-{
-    const FacetSteps steps = CountFacetSteps(state.facetCount);
-    if (!steps.fit)
-        return SweepRowOneByOne(state, view);
-
-    const float r = state.sweepR;
-    const double rr = r;
-    const double farEdge = rr * static_cast<double>(state.wedgeSlope); // exact product
-    const double cosStep = state.stepCos;
-    const double sinStep = state.stepSin;
-
-    float t = 0;
-    if (!(farEdge >= static_cast<double>(t)))
-        return true; // a row without samples
-    if (state.stopFlag == 1 && steps.count > 0)
-        return false; // the first facet step of the row's first sample sees the stop
-
-    const TCanvas::PixelAccess source = view.source;
-    const TCanvas::PixelAccess target = view.target;
-    BatchPixels land;
-    while (farEdge >= static_cast<double>(t)) {
-        float batch[kBatch];
-        int samples = 0;
-        while (samples < kBatch && farEdge >= static_cast<double>(t)) {
-            batch[samples++] = t;
-            t = static_cast<float>(double(t) + 0.5);
-        }
-        for (int j = samples; j < kBatch; ++j)
-            batch[j] = batch[0]; // unused lanes: computed, never painted
-        LandBatch(r, batch, steps.count, cosStep, sinStep, view, land);
-
-        for (int j = 0; j < samples; ++j) {
-            // Source position, summed from left to right in double precision.
-            const double td = batch[j];
-            const int y = TruncToPixel(view.sinRotation * rr + view.cosRotation * td + view.apexY);
-            const int x = TruncToPixel(view.cosRotation * rr - view.sinRotation * td + view.apexX);
-            const TColor sampleColour = source.GetPixel(x, y);
-            for (int k = 0; k < steps.count; ++k) {
-                target.SetPixel(land.x[j][k][0], land.y[j][k][0], sampleColour);
-                target.SetPixel(land.x[j][k][1], land.y[j][k][1], sampleColour);
-            }
-        }
-    }
-    return true;
-}
-#else
-// Without SSE2 every row is painted one sample at a time.
-bool SweepRow(const RenderState& state, const SweepView& view)
-{
-    return SweepRowOneByOne(state, view);
-}
-#endif
 
 } // namespace
 
 void RunKaleidoscopeSweep(RenderState& state, SweepHost& host, SweepRows rows)
 {
-    const float wedgeAngle = static_cast<float>(kFullTurn / state.facetCount);
-    state.wedgeSlope = static_cast<float>(std::tan(static_cast<double>(wedgeAngle)));
+    StartSweep(state);
 
     TCanvas& target = host.TargetCanvas();
     target.Brush.Color = clBlack;
     target.FillRect(Rect(0, 0, host.TargetWidth(), host.TargetHeight()));
 
     int rowCounter = 0;
-    state.stepCos = static_cast<float>(std::cos(2 * static_cast<double>(wedgeAngle)));
-    state.stepSin = static_cast<float>(std::sin(2 * static_cast<double>(wedgeAngle)));
     state.sweepR = 0;
 
     SweepView view = Look(state, host);
@@ -280,9 +42,9 @@ void RunKaleidoscopeSweep(RenderState& state, SweepHost& host, SweepRows rows)
             rowCounter = 0;
             view = Look(state, host);
         }
-        const bool finished
-            = rows == SweepRows::OneByOne ? SweepRowOneByOne(state, view) : SweepRow(state, view);
-        if (!finished)
+        const float r = state.sweepR;
+        const RowSamples samples { .farEdge = double(r) * double(state.wedgeSlope) };
+        if (!PaintRow(rows, state, view, r, samples, SourceToTarget<> { view }))
             return;
         state.sweepR = static_cast<float>(static_cast<double>(state.sweepR) + 0.5);
     }

@@ -3,10 +3,21 @@
 #include "canvas.h"
 #include "graphic.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 namespace zentriscal {
+
+// Gives back a bitmap's pixel memory. Large pictures take memory mapped for
+// them alone, marked for huge pages where the system offers them: the first
+// touches of a picture of 48 MB then cost a few dozen page faults instead of
+// twelve thousand.
+struct PixelRelease
+{
+    std::size_t mappedBytes = 0; // 0: allocated with new[]
+    void operator()(std::uint32_t* pixels) const;
+};
 
 // A picture held as one contiguous buffer of 32-bit pixels, row after row
 // from the top, with a canvas to draw on it.
@@ -30,6 +41,10 @@ public:
     // Gives the bitmap a new size with every pixel white. Throws
     // EOutOfResources for a size beyond kMaxPixels or a negative one.
     void SetSize(int width, int height);
+    // The same, with pixels left as the memory comes: for a caller that
+    // paints every pixel before anything reads one, so that the memory is
+    // not filled first only to be painted over.
+    void SetSizeUnfilled(int width, int height);
 
     // Raw rows for codecs and display: kOpaque | 0xRRGGBB per pixel.
     std::uint32_t* ScanLine(int y) { return pixels_.get() + std::size_t(y) * std::size_t(width_); }
@@ -42,7 +57,11 @@ public:
     TCanvas Canvas;
 
 private:
-    std::unique_ptr<std::uint32_t[]> pixels_;
+    using PixelBuffer = std::unique_ptr<std::uint32_t[], PixelRelease>;
+    static PixelBuffer AllocatePixels(std::size_t count);
+    void Resize(int width, int height);
+
+    PixelBuffer pixels_;
     int width_ = 0;
     int height_ = 0;
 };

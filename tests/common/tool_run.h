@@ -51,6 +51,17 @@ inline std::string ReadText(const std::filesystem::path& path)
     return zentriscal::testing::FileContents(path.string());
 }
 
+// The argument vector of program and arguments, for posix_spawn; the words
+// must outlive it.
+inline std::vector<char*> ArgumentVector(std::vector<std::string>& words)
+{
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
 // Runs program with these arguments; its output and errors go to
 // "tool.stdout" and "tool.stderr" in folder, and are returned.
 inline ToolRun RunTool(const std::string& program, const std::vector<std::string>& arguments,
@@ -60,10 +71,7 @@ inline ToolRun RunTool(const std::string& program, const std::vector<std::string
     const std::filesystem::path errFile = folder / "tool.stderr";
     std::vector<std::string> words { program };
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgumentVector(words);
     std::vector<std::string> variables = options.environment.value_or(std::vector<std::string> {});
     std::vector<char*> envp;
     for (std::string& variable : variables)

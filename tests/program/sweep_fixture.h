@@ -4,6 +4,7 @@
 #include "bitmap_sweep_host.h"
 #include "render_state.h"
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 
@@ -17,6 +18,21 @@ inline TBitmap NoisePicture(int width, int height, unsigned seed)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             bitmap.Canvas.Pixels[x][y] = random() & 0xFFFFFF;
+    return bitmap;
+}
+
+// Slow waves of different lengths in the three channels, none black: the
+// picture changes by at most about two levels a pixel, and every place of it
+// looks different from its mirror image.
+inline TBitmap SmoothPicture(int width, int height)
+{
+    TBitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const auto wave = [](double v) { return std::uint8_t(std::lround(128 + 100 * v)); };
+            bitmap.Canvas.Pixels[x][y] = RgbColour(wave(std::sin(x / 53.0 + y / 97.0)),
+                wave(std::cos(y / 61.0 - x / 151.0)), wave(std::sin((x + 2 * y) / 83.0)));
+        }
     return bitmap;
 }
 

@@ -6,6 +6,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "application.h"
+#include "batch_tool_fixture.h"
 #include "bitmap.h"
 #include "common/tool_run.h"
 #include "common/window_system.h"
@@ -16,8 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,21 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kTool = ZENTRISCAL_BINARY_DIR "/tools/zentriscal-render";
-
-ToolRun RunTool(const std::vector<std::string>& arguments, const fs::path& folder)
-{
-    return zentriscal::test::RunTool(kTool, arguments, folder);
-}
-
-// A float as the shortest text that reads back as the same float.
-std::string FloatText(float value)
-{
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, end);
-}
-
 TBitmap NoisePicture(int width, int height, unsigned seed)
 {
     TBitmap bitmap(width, height);
@@ -59,13 +43,6 @@ TBitmap NoisePicture(int width, int height, unsigned seed)
     return bitmap;
 }
 
-void SaveBitmap(const TBitmap& bitmap, const fs::path& path)
-{
-    TPicture picture;
-    picture.SetGraphic(std::make_unique<TBitmap>(bitmap));
-    picture.SaveToFile(path.string());
-}
-
 // Compares two pictures pixel for pixel.
 ::testing::AssertionResult SamePicture(const TPicture& actual, const TPicture& expected)
 {
@@ -73,29 +50,6 @@ void SaveBitmap(const TBitmap& bitmap, const fs::path& path)
         return ::testing::AssertionFailure() << "no bitmap expected";
     return SamePicture(actual.Bitmap(), ReferenceOf(*expected.Bitmap()));
 }
-
-// A folder of its own for every test.
-class BatchRenderFolder : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        // A parameterised test's name holds a "/": the folder is named
-        // without it, so that removing it leaves nothing behind.
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = test->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        folder = fs::temp_directory_path()
-            / ("zentriscal-batch-" + std::to_string(getpid()) + "-" + name);
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    std::string File(const std::string& name) const { return (folder / name).string(); }
-
-    fs::path folder;
-};
 
 struct RenderCase
 {
@@ -148,7 +102,7 @@ TEST_P(BatchRenderMatchesWindow, PixelForPixel)
     if (c.turn != 0)
         arguments.insert(arguments.end(), { "--rotation", FloatText(c.turn) });
     arguments.insert(arguments.end(), { "--quiet", source, File("kaleidoscope.bmp") });
-    const ToolRun run = RunTool(arguments, folder);
+    const ToolRun run = RunRenderTool(arguments, folder);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -215,7 +169,7 @@ TEST_F(BatchRenderFolder, CommandLineMistakesExitWithTwoAndOneLine)
         std::string shown;
         for (const std::string& a : arguments)
             shown += "[" + a + "] ";
-        const ToolRun run = RunTool(arguments, folder);
+        const ToolRun run = RunRenderTool(arguments, folder);
         EXPECT_EQ(run.exitCode, 2) << shown;
         EXPECT_EQ(run.err.rfind("zentriscal-render: ", 0), 0u) << shown << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << shown << run.err;
@@ -228,16 +182,18 @@ TEST_F(BatchRenderFolder, OptionsTakeTheirValueAfterAnEqualsSignAndAfterTheEndOf
 {
     const std::string in = File("in.bmp");
     SaveBitmap(NoisePicture(30, 20, 2), in);
-    EXPECT_EQ(RunTool({ "--facets=8", "--apex=-3.5,+4", "--rotation=1", in, File("a.bmp") }, folder)
-                  .exitCode,
+    EXPECT_EQ(
+        RunRenderTool({ "--facets=8", "--apex=-3.5,+4", "--rotation=1", in, File("a.bmp") }, folder)
+            .exitCode,
         0);
-    EXPECT_EQ(RunTool({ "--apex", "-3.5,4", "--facets", "8", "--rotation", "1", in, File("b.bmp") },
-                  folder)
-                  .exitCode,
+    EXPECT_EQ(
+        RunRenderTool(
+            { "--apex", "-3.5,4", "--facets", "8", "--rotation", "1", in, File("b.bmp") }, folder)
+            .exitCode,
         0);
     EXPECT_EQ(ReadText(File("a.bmp")), ReadText(File("b.bmp")));
     // After "--" a name starting with "-" is an operand, not an option.
-    const ToolRun run = RunTool({ "--quiet", "--", "-in.bmp", "-out.bmp" }, folder);
+    const ToolRun run = RunRenderTool({ "--quiet", "--", "-in.bmp", "-out.bmp" }, folder);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "zentriscal-render: Cannot open file -in.bmp.\n");
 }
@@ -246,13 +202,13 @@ TEST_F(BatchRenderFolder, HelpAndVersionWinOverEverythingElse)
 {
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>> {
              { "--help" }, { "--facets", "7", "--help" }, { "a", "b", "c", "--help" } }) {
-        const ToolRun run = RunTool(arguments, folder);
+        const ToolRun run = RunRenderTool(arguments, folder);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out.rfind("Usage: zentriscal-render ", 0), 0u) << run.out;
         EXPECT_NE(run.out.find("--facets N"), std::string::npos);
         EXPECT_EQ(run.err, "");
     }
-    const ToolRun run = RunTool({ "--version" }, folder);
+    const ToolRun run = RunRenderTool({ "--version" }, folder);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "zentriscal-render 1.0.0\n");
     EXPECT_EQ(run.err, "");
@@ -281,7 +237,7 @@ TEST_F(BatchRenderFolder, FailuresShowTheProgramsMessageAndExitWithOne)
         { { in, File("taken.bmp") }, "" }, // a folder cannot be replaced by the picture
     };
     for (const Failure& f : failures) {
-        const ToolRun run = RunTool(f.arguments, folder);
+        const ToolRun run = RunRenderTool(f.arguments, folder);
         EXPECT_EQ(run.exitCode, 1) << f.arguments[0] << " " << f.arguments[1];
         EXPECT_EQ(run.err.rfind("zentriscal-render: ", 0), 0u) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -305,13 +261,13 @@ TEST_F(BatchRenderFolder, AFailedRenderLeavesAnExistingOutputIntact)
     SaveBitmap(NoisePicture(8, 8, 4), out);
     const std::string before = ReadText(out);
     std::ofstream(File("broken.bmp"), std::ios::binary) << "BM";
-    EXPECT_EQ(RunTool({ File("broken.bmp"), out }, folder).exitCode, 1);
-    EXPECT_EQ(RunTool({ File("missing.bmp"), out }, folder).exitCode, 1);
+    EXPECT_EQ(RunRenderTool({ File("broken.bmp"), out }, folder).exitCode, 1);
+    EXPECT_EQ(RunRenderTool({ File("missing.bmp"), out }, folder).exitCode, 1);
     EXPECT_EQ(ReadText(out), before);
 
     // A render that succeeds replaces it.
     SaveBitmap(NoisePicture(8, 8, 5), File("in.bmp"));
-    EXPECT_EQ(RunTool({ File("in.bmp"), out }, folder).exitCode, 0);
+    EXPECT_EQ(RunRenderTool({ File("in.bmp"), out }, folder).exitCode, 0);
     EXPECT_NE(ReadText(out), before);
 }
 

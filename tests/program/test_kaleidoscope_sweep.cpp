@@ -1,3 +1,5 @@
+#include "landing_map.h"
+#include "parallel_sweep.h"
 #include "picture_comparison.h"
 #include "reference_kaleidoscope.h"
 #include "sweep_fixture.h"
@@ -95,11 +97,9 @@ protected:
     RenderState state;
 };
 
-TEST_P(SweepMatchesReference, PixelForPixel)
+// What the reference paints for a case.
+ReferencePicture ReferencePainting(const TBitmap& source, const SweepCase& c)
 {
-    const auto& [c, rows] = GetParam();
-    TBitmap source = NoisePicture(c.sourceWidth, c.sourceHeight, 7u + c.wedge.facets);
-    TBitmap painted = NoisePicture(c.targetWidth, c.targetHeight, 99);
     ReferencePicture expected { c.targetWidth, c.targetHeight,
         std::vector<std::uint32_t>(std::size_t(c.targetWidth) * c.targetHeight) };
     ReferenceRender render;
@@ -108,6 +108,15 @@ TEST_P(SweepMatchesReference, PixelForPixel)
     render.turn = c.wedge.turn;
     render.facets = c.wedge.facets;
     ReferenceKaleidoscope(ReferenceOf(source), expected, render);
+    return expected;
+}
+
+TEST_P(SweepMatchesReference, PixelForPixel)
+{
+    const auto& [c, rows] = GetParam();
+    TBitmap source = NoisePicture(c.sourceWidth, c.sourceHeight, 7u + c.wedge.facets);
+    TBitmap painted = NoisePicture(c.targetWidth, c.targetHeight, 99);
+    const ReferencePicture expected = ReferencePainting(source, c);
 
     BitmapSweepHost host(source, painted);
     ApplySettings(state, c.wedge);
@@ -117,23 +126,136 @@ TEST_P(SweepMatchesReference, PixelForPixel)
     EXPECT_EQ(state.sweepR, static_cast<float>(c.sourceWidth / 2) + 0.5f);
 }
 
+const SweepCase kSweepCases[] = {
+    { 241, 97, 241, 97, { 0, 0, 0, 14 } },
+    { 241, 97, 241, 97, { 100, 50, 0, 14 } },
+    { 320, 200, 320, 200, { 160.5f, 99, 1.3f, 6 } },
+    { 320, 200, 320, 200, { 10, 190, 4.0212374f, 8 } },
+    { 127, 301, 127, 301, { 63, 150, 2.5132737f, 10 } },
+    { 200, 200, 200, 200, { -30, 240, 5.9690247f, 12 } },
+    { 333, 111, 333, 111, { 166, 55, 0.06283184f, 16 } },
+    { 256, 256, 256, 256, { 128, 128, 3.1415927f, 18 } },
+    { 99, 151, 99, 151, { 49, 75, 6.2200522f, 20 } },
+    { 1, 1, 1, 1, { 0, 0, 0, 14 } },
+    { 240, 80, 101, 333, { 120, 40, 0.75f, 14 } },
+};
+
+std::string SweepCaseName(const ::testing::TestParamInfo<std::tuple<SweepCase, SweepRows>>& c)
+{
+    return std::to_string(c.index / 2)
+        + (std::get<1>(c.param) == SweepRows::Batched ? "_Batched" : "_OneByOne");
+}
+
 INSTANTIATE_TEST_SUITE_P(SourcesApexesTurnsAndFacets, SweepMatchesReference,
-    ::testing::Combine(::testing::Values(SweepCase { 241, 97, 241, 97, { 0, 0, 0, 14 } },
-                           SweepCase { 241, 97, 241, 97, { 100, 50, 0, 14 } },
-                           SweepCase { 320, 200, 320, 200, { 160.5f, 99, 1.3f, 6 } },
-                           SweepCase { 320, 200, 320, 200, { 10, 190, 4.0212374f, 8 } },
-                           SweepCase { 127, 301, 127, 301, { 63, 150, 2.5132737f, 10 } },
-                           SweepCase { 200, 200, 200, 200, { -30, 240, 5.9690247f, 12 } },
-                           SweepCase { 333, 111, 333, 111, { 166, 55, 0.06283184f, 16 } },
-                           SweepCase { 256, 256, 256, 256, { 128, 128, 3.1415927f, 18 } },
-                           SweepCase { 99, 151, 99, 151, { 49, 75, 6.2200522f, 20 } },
-                           SweepCase { 1, 1, 1, 1, { 0, 0, 0, 14 } },
-                           SweepCase { 240, 80, 101, 333, { 120, 40, 0.75f, 14 } }),
+    ::testing::Combine(::testing::ValuesIn(kSweepCases),
         ::testing::Values(SweepRows::Batched, SweepRows::OneByOne)),
-    [](const ::testing::TestParamInfo<std::tuple<SweepCase, SweepRows>>& param) {
-        return std::to_string(param.index / 2)
-            + (std::get<1>(param.param) == SweepRows::Batched ? "_Batched" : "_OneByOne");
+    SweepCaseName);
+
+// The same table with the rows shared among threads: every pixel is the
+// reference's, whatever the number of threads, both ways of painting a row.
+class SweepOnThreadsMatchesReference
+    : public ::testing::TestWithParam<std::tuple<SweepCase, SweepRows>>
+{
+};
+
+TEST_P(SweepOnThreadsMatchesReference, PixelForPixelAtOneTwoThreeAndEightThreads)
+{
+    const auto& [c, rows] = GetParam();
+    const TBitmap source = NoisePicture(c.sourceWidth, c.sourceHeight, 7u + c.wedge.facets);
+    const ReferencePicture expected = ReferencePainting(source, c);
+
+    for (const int threads : { 1, 2, 3, 8 }) {
+        TBitmap painted = NoisePicture(c.targetWidth, c.targetHeight, 99);
+        RenderState state;
+        ApplySettings(state, c.wedge);
+        RunKaleidoscopeSweepOnThreads(state, source, painted, threads, rows);
+        EXPECT_TRUE(SamePicture(&painted, expected)) << threads << " threads";
+        EXPECT_EQ(state.sweepR, static_cast<float>(c.sourceWidth / 2) + 0.5f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SourcesApexesTurnsAndFacets, SweepOnThreadsMatchesReference,
+    ::testing::Combine(::testing::ValuesIn(kSweepCases),
+        ::testing::Values(SweepRows::Batched, SweepRows::OneByOne)),
+    SweepCaseName);
+
+// The landing map worked out once paints, for any apex and rotation, what
+// the sweep paints.
+TEST(SweepLandingMap, PaintsWhatTheSweepPaintsForEveryWedgeOfTheTable)
+{
+    for (const SweepCase& c : kSweepCases) {
+        const TBitmap source = NoisePicture(c.sourceWidth, c.sourceHeight, 7u + c.wedge.facets);
+        ASSERT_TRUE(SweepLandingMap::Holds(c.wedge.facets, c.sourceWidth));
+        const SweepLandingMap map(c.wedge.facets, c.sourceWidth, c.targetWidth, c.targetHeight);
+        const ReferencePicture expected = ReferencePainting(source, c);
+        for (const int threads : { 1, 3 }) {
+            TBitmap painted = NoisePicture(c.targetWidth, c.targetHeight, 99);
+            RenderState state;
+            ApplySettings(state, c.wedge);
+            map.Paint(state, source, painted, threads);
+            EXPECT_TRUE(SamePicture(&painted, expected))
+                << c.sourceWidth << " x " << c.sourceHeight << ", " << c.wedge.facets << " facets, "
+                << threads << " threads";
+        }
+    }
+}
+
+TEST(SweepOnThreads, LargePictureAtEveryFacetCountMatchesTheSweepOnOneThread)
+{
+    // Wide rings of overlap (6 facets: a row lands between r and 2r) shared
+    // among many threads, on a picture large enough for the turns' rounding
+    // to move copies across pixel borders.
+    TBitmap source = NoisePicture(1201, 733, 5);
+    for (const int facets : { 6, 8, 14, 20 }) {
+        const WedgeSettings wedge { 580.25f, 377, 0.9f, facets };
+        TBitmap alone(1201, 733);
+        BitmapSweepHost host(source, alone);
+        RenderState one;
+        ApplySettings(one, wedge);
+        RunKaleidoscopeSweep(one, host);
+        for (const int threads : { 2, 5, 8 }) {
+            TBitmap shared(1201, 733);
+            RenderState state;
+            ApplySettings(state, wedge);
+            RunKaleidoscopeSweepOnThreads(state, source, shared, threads);
+            EXPECT_TRUE(std::equal(alone.Bits(), alone.Bits() + 1201 * 733, shared.Bits()))
+                << facets << " facets, " << threads << " threads";
+        }
+    }
+}
+
+TEST(SweepOnThreads, StopRequestedAtTheStartLeavesTheKaleidoscopeBlack)
+{
+    const TBitmap source = NoisePicture(80, 60, 5);
+    TBitmap painted = NoisePicture(80, 60, 6);
+    RenderState state;
+    ApplySettings(state, {});
+    state.stopFlag = 1;
+    RunKaleidoscopeSweepOnThreads(state, source, painted, 2);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 80; ++x)
+            ASSERT_EQ(painted.Canvas.Pixels[x][y], clBlack);
+}
+
+TEST(SweepOnThreads, ProgressRisesToOneOnTheCallingThread)
+{
+    const TBitmap source = NoisePicture(400, 300, 5);
+    TBitmap painted(400, 300);
+    RenderState state;
+    ApplySettings(state, {});
+    std::vector<double> seen;
+    const std::thread::id caller = std::this_thread::get_id();
+    bool elsewhere = false;
+    RunKaleidoscopeSweepOnThreads(state, source, painted, 2, SweepRows::Batched, [&](double f) {
+        elsewhere = elsewhere || std::this_thread::get_id() != caller;
+        seen.push_back(f);
     });
+    EXPECT_FALSE(elsewhere);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen.front(), 0.0);
+    EXPECT_EQ(seen.back(), 1.0);
+}
 
 TEST_F(KaleidoscopeSweep, CountsRowsAndPumpsBeforeEveryFifteenthRow)
 {

@@ -1,5 +1,6 @@
 // The batch tool's progress bar: silent for quick renders, then a bar that
-// redraws in place at most ten times a second and ends its line when done.
+// redraws in place at most ten times a second and ends its line when done,
+// counting frames when asked to.
 
 #include "progress_bar.h"
 
@@ -58,13 +59,17 @@ TEST_F(ProgressBarTest, SlowRenderDrawsInPlaceAtMostTenTimesASecondThenEndsTheLi
     EXPECT_EQ(Shown(), bar25 + bar50 + bar100);
 }
 
-TEST(SweepFractionDone, GrowsWithTheSquareOfTheRow)
+TEST_F(ProgressBarTest, FramesAreCountedAtTheEndOfTheLine)
 {
-    EXPECT_DOUBLE_EQ(SweepFractionDone(0, 120), 0.0);
-    EXPECT_DOUBLE_EQ(SweepFractionDone(60, 120), 0.25);
-    EXPECT_DOUBLE_EQ(SweepFractionDone(120, 120), 1.0);
-    EXPECT_DOUBLE_EQ(SweepFractionDone(130, 120), 1.0);
-    EXPECT_DOUBLE_EQ(SweepFractionDone(0, 0), 1.0); // a source one pixel wide
+    ProgressBar bar(terminal, start);
+    bar.UpdateFrames(3, 12, start + 600ms);
+    bar.UpdateFrames(4, 12, start + 650ms); // too soon after the last drawing
+    bar.UpdateFrames(12, 12, start + 800ms);
+    bar.Finish();
+    const std::string bar3
+        = "\rrendering [" + std::string(10, '#') + std::string(30, '-') + "]  25%  3/12 frames";
+    const std::string bar12 = "\rrendering [" + std::string(40, '#') + "] 100%  12/12 frames";
+    EXPECT_EQ(Shown(), bar3 + bar12 + bar12 + "\n");
 }
 
 } // namespace

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# zentriscal-render beside G'MIC on the same 4000 x 3000 24-bit BMP, 14
+# facets, files in and out: the kaleidoscope and the seamless fill on 1 and
+# 2 threads, and G'MIC's mirrored fold (a true kaleidoscope of the picture's
+# middle, itself multithreaded), in alternation, RUNS times each. Prints the
+# wall time, the CPU time (user + system) and the peak memory of every run,
+# then the medians of the wall times.
+#
+#   bench/compare-with-gmic.sh [build/release/tools/zentriscal-render]
+#
+# Needs the Debian packages gmic and imagemagick (for the source picture).
+set -euo pipefail
+tool="$(realpath "${1:-build/release/tools/zentriscal-render}")"
+runs="${RUNS:-5}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# A picture with detail everywhere, the same every time.
+convert -seed 7 -size 4000x3000 plasma:fractal -type TrueColor BMP3:source.bmp
+
+fold='P=2*pi/7;dx=x-w/2;dy=y-h/2;r=sqrt(dx^2+dy^2);a=atan2(dy,dx);a-=P*floor(a/P);a=a>P/2?P-a:a;I(#0,w/2+r*cos(a),h/2+r*sin(a),0,1,3)'
+declare -A commands=(
+    [zentriscal-1]="$tool --quiet --threads 1 --apex 2000,1500 source.bmp out.bmp"
+    [zentriscal-2]="$tool --quiet --threads 2 --apex 2000,1500 source.bmp out.bmp"
+    [fill-1]="$tool --quiet --threads 1 --fill --apex 2000,1500 source.bmp out.bmp"
+    [fill-2]="$tool --quiet --threads 2 --fill --apex 2000,1500 source.bmp out.bmp"
+)
+order=(zentriscal-1 zentriscal-2 fill-1 fill-2 gmic)
+declare -A walls
+for ((run = 1; run <= runs; run++)); do
+    for name in "${order[@]}"; do
+        if [ "$name" = gmic ]; then
+            /usr/bin/time -f "%e %U %S %M" -o time.txt \
+                gmic -v -1 source.bmp +fill "$fold" rm[0] -o out.bmp
+        else
+            /usr/bin/time -f "%e %U %S %M" -o time.txt ${commands[$name]}
+        fi
+        read -r wall user system memory < time.txt
+        walls[$name]+="$wall "
+        awk -v name="$name" -v run="$run" -v wall="$wall" \
+            -v user="$user" -v kernel="$system" -v memory="$memory" \
+            -v load="$(cut -d' ' -f1 /proc/loadavg)" 'BEGIN {
+                printf "%-13s run %d: %6.2f s wall, %6.2f s CPU, %7.1f MiB peak (load %s)\n",
+                    name, run, wall, user + kernel, memory / 1024, load }' 
+    done
+done
+echo
+for name in "${order[@]}"; do
+    median="$(tr ' ' '\n' <<<"${walls[$name]}" | grep . | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}')"
+    printf '%-13s median wall %6.2f s\n' "$name" "$median"
+done

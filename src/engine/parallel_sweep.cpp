@@ -1,0 +1,280 @@
+#include "parallel_sweep.h"
+
+#include "sweep_rows.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace zentriscal {
+
+namespace {
+
+using namespace sweep_rows;
+
+// A pixel index lies less than one pixel from the position it was truncated
+// from, in each direction: less than sqrt(2) in all.
+constexpr double kTruncationSlack = 1.5;
+// Rows beyond this many are left to one thread: their radii would no longer
+// be exact halves in single precision, and no picture that wide is held.
+constexpr int kMaxSharedRows = 1 << 22;
+
+// Bounds on where the samples of a row land, as distances from the
+// kaleidoscope's centre. A sample (r, t) lies at sqrt(r^2 + t^2) from the
+// apex, with t at most r * wedgeSlope. Each facet step scales the point by
+// the length of the stored (stepCos, stepSin), and its rounding to single
+// precision moves it by at most 2^-24 of its size in each coordinate;
+// `drift` bounds both over all steps, generously.
+struct LandingBounds
+{
+    double slopeLength; // sqrt(1 + wedgeSlope^2)
+    double drift; // >= 1: the largest factor by which the turns scale a point
+
+    static LandingBounds Of(const RenderState& state, int steps)
+    {
+        const double slope = state.wedgeSlope;
+        const double c = state.stepCos;
+        const double s = state.stepSin;
+        const double length = std::sqrt(c * c + s * s);
+        const double perStep = std::max(length, 1 / length) * (1 + std::ldexp(1.0, -20));
+        return { std::sqrt(1 + slope * slope) * (1 + 1e-12),
+            std::pow(perStep, std::max(steps, 1)) };
+    }
+    // No pixel that the row at r paints lies this far from the centre or further.
+    double Farthest(double r) const { return r * slopeLength * drift + kTruncationSlack; }
+    // Every pixel that a sample at distance d from the apex paints lies
+    // further from the centre than this.
+    double Nearest(double d) const { return d / drift - kTruncationSlack; }
+    // A sample further from the apex than this paints no pixel nearer the
+    // centre than distance.
+    double ReachingInside(double distance) const
+    {
+        return (distance + kTruncationSlack) * drift + 1e-6;
+    }
+};
+
+// Pixels by their squared distance from the kaleidoscope's centre, in
+// whole pixels: the same pixel is always in or out.
+struct Zone
+{
+    TCanvas::PixelAccess target { nullptr, 0, 0 };
+    int centreX;
+    int centreY;
+    std::int64_t radiusSquared; // the zone: distance^2 < radiusSquared
+
+    bool Contains(int x, int y) const
+    {
+        const std::int64_t u = std::int64_t(x) - centreX;
+        const std::int64_t v = std::int64_t(y) - centreY;
+        return u * u + v * v < radiusSquared;
+    }
+};
+struct OutsideZone
+{
+    Zone zone;
+    bool operator()(int x, int y) const { return zone.target.Inside(x, y) && !zone.Contains(x, y); }
+};
+struct InsideZone
+{
+    Zone zone;
+    bool operator()(int x, int y) const { return zone.target.Inside(x, y) && zone.Contains(x, y); }
+};
+
+// Rows by index: the row at index i lies at r = i / 2.
+float RowRadius(int index)
+{
+    return static_cast<float>(index) * 0.5f;
+}
+
+// The samples in the row at index i: floor(2 r wedgeSlope) + 1.
+std::int64_t SamplesInRow(int index, float slope)
+{
+    return static_cast<std::int64_t>(2 * double(RowRadius(index)) * double(slope)) + 1;
+}
+
+class SharedSweep
+{
+public:
+    SharedSweep(const RenderState& state, const TBitmap& source, TBitmap& target, int ranges,
+        SweepRows rows)
+        : state_(state)
+        , target_(target)
+        , rows_(rows)
+        , rangeCount_(ranges)
+        , view_(ViewOf(
+              state, source.Canvas, source.Width(), target.Canvas, target.Width(), target.Height()))
+        , done_(std::make_unique<std::atomic<bool>[]>(std::size_t(ranges)))
+    {
+        const int steps = std::max(0, (state.facetCount + 1) / 2);
+        bounds_ = LandingBounds::Of(state, steps);
+        SplitRows(2 * view_.sourceHalfWidth + 1);
+    }
+
+    // Paints black the range's band of the kaleidoscope's rows.
+    void FillBand(int range)
+    {
+        const int height = target_.Height();
+        const int first = int(std::int64_t(height) * range / rangeCount_);
+        const int end = int(std::int64_t(height) * (range + 1) / rangeCount_);
+        const std::uint32_t black = TCanvas::StoredColour(clBlack);
+        for (int y = first; y < end; ++y)
+            std::fill(target_.ScanLine(y), target_.ScanLine(y) + target_.Width(), black);
+        filled_.fetch_add(1, std::memory_order_acq_rel);
+        filled_.notify_all();
+    }
+
+    void WaitUntilFilled()
+    {
+        for (int seen = filled_.load(std::memory_order_acquire); seen < rangeCount_;
+             seen = filled_.load(std::memory_order_acquire))
+            filled_.wait(seen, std::memory_order_acquire);
+    }
+
+    // Both paintings of a range: first its rows outside its zone, then,
+    // once the range before it is done, the part of its rows inside it.
+    void PaintRange(int range, const std::function<void(double)>& progress)
+    {
+        const Range& own = ranges_[std::size_t(range)];
+        int rowsSincePump = 0;
+        for (int i = own.first; i < own.end; ++i) {
+            const float r = RowRadius(i);
+            const RowSamples samples { .farEdge = double(r) * double(state_.wedgeSlope) };
+            if (own.zone.radiusSquared == 0 || bounds_.Nearest(r) >= own.zoneRadius)
+                PaintRow(rows_, state_, view_, r, samples, SourceToTarget<> { view_ });
+            else
+                PaintRow(rows_, state_, view_, r, samples,
+                    SourceToTarget<OutsideZone> { view_, OutsideZone { own.zone } });
+            painted_.fetch_add(SamplesInRow(i, state_.wedgeSlope), std::memory_order_relaxed);
+            if (progress && ++rowsSincePump == 15) {
+                rowsSincePump = 0;
+                progress(double(painted_.load(std::memory_order_relaxed)) / double(totalSamples_));
+            }
+        }
+
+        if (range > 0) {
+            std::atomic<bool>& before = done_[std::size_t(range - 1)];
+            while (!before.load(std::memory_order_acquire))
+                before.wait(false, std::memory_order_acquire);
+            const double reach = bounds_.ReachingInside(own.zoneRadius);
+            for (int i = own.first; i < own.end && double(RowRadius(i)) <= reach; ++i) {
+                const float r = RowRadius(i);
+                const double rr = r;
+                const RowSamples samples { .farEdge = rr * double(state_.wedgeSlope),
+                    .lastT = std::sqrt(reach * reach - rr * rr) };
+                PaintRow(rows_, state_, view_, r, samples,
+                    SourceToTarget<InsideZone> { view_, InsideZone { own.zone } });
+            }
+        }
+        done_[std::size_t(range)].store(true, std::memory_order_release);
+        done_[std::size_t(range)].notify_all();
+    }
+
+private:
+    struct Range
+    {
+        int first = 0; // row indexes first .. end - 1
+        int end = 0;
+        Zone zone {}; // radiusSquared 0: no zone
+        double zoneRadius = 0;
+    };
+
+    // Ranges of consecutive rows with about the same number of samples
+    // each, innermost first, and the zone of each.
+    void SplitRows(int rowCount)
+    {
+        // before[i]: the samples of the rows before row i.
+        std::vector<std::int64_t> before(std::size_t(rowCount) + 1, 0);
+        std::int64_t total = 0;
+        for (int i = 0; i < rowCount; ++i) {
+            total += SamplesInRow(i, state_.wedgeSlope);
+            before[std::size_t(i) + 1] = total;
+        }
+        totalSamples_ = total > 0 ? total : 1;
+
+        ranges_.resize(std::size_t(rangeCount_));
+        int first = 0;
+        for (int j = 0; j < rangeCount_; ++j) {
+            const std::int64_t goal = totalSamples_ * (j + 1) / rangeCount_;
+            int end = first;
+            while (end < rowCount && (j == rangeCount_ - 1 || before[std::size_t(end)] < goal))
+                ++end;
+            Range& range = ranges_[std::size_t(j)];
+            range.first = first;
+            range.end = end;
+            range.zone = Zone { view_.target, static_cast<int>(view_.targetHalfWidth),
+                static_cast<int>(view_.targetHalfHeight), 0 };
+            if (first > 0) {
+                // Every earlier row lands nearer than the last of them.
+                range.zoneRadius = bounds_.Farthest(RowRadius(first - 1));
+                range.zone.radiusSquared
+                    = static_cast<std::int64_t>(std::ceil(range.zoneRadius * range.zoneRadius));
+            }
+            first = end;
+        }
+    }
+
+    const RenderState& state_;
+    TBitmap& target_;
+    SweepRows rows_;
+    int rangeCount_;
+    SweepView view_;
+    LandingBounds bounds_ {};
+    std::vector<Range> ranges_;
+    std::int64_t totalSamples_ = 1;
+    std::atomic<std::int64_t> painted_ { 0 };
+    std::atomic<int> filled_ { 0 };
+    std::unique_ptr<std::atomic<bool>[]> done_;
+};
+
+} // namespace
+
+void RunKaleidoscopeSweepOnThreads(RenderState& state, const TBitmap& source, TBitmap& target,
+    int threads, SweepRows rows, const std::function<void(double)>& progress)
+{
+    StartSweep(state);
+    const int halfWidth = source.Width() / 2;
+    state.sweepR = 0;
+    if (state.stopFlag == 1 || halfWidth >= kMaxSharedRows)
+        threads = 1;
+    // A thread for fewer than a few rows costs more than it saves.
+    threads = std::clamp(threads, 1, std::max(1, (2 * halfWidth + 1) / 4));
+
+    SharedSweep sweep(state, source, target, threads, rows);
+    if (state.stopFlag == 1) {
+        sweep.FillBand(0);
+        return;
+    }
+
+    // The ranges whose thread could not be started are painted on this
+    // thread, in order, after its own.
+    std::vector<std::jthread> helpers;
+    helpers.reserve(std::size_t(threads));
+    int started = 1;
+    try {
+        for (; started < threads; ++started)
+            helpers.emplace_back([&sweep, started] {
+                sweep.FillBand(started);
+                sweep.WaitUntilFilled();
+                sweep.PaintRange(started, {});
+            });
+    } catch (const std::system_error&) { }
+    sweep.FillBand(0);
+    for (int j = started; j < threads; ++j)
+        sweep.FillBand(j);
+    sweep.WaitUntilFilled();
+    sweep.PaintRange(0, progress);
+    for (int j = started; j < threads; ++j)
+        sweep.PaintRange(j, {});
+    helpers.clear(); // joins
+
+    if (progress)
+        progress(1.0);
+    state.sweepR = static_cast<float>(halfWidth) + 0.5f;
+}
+
+} // namespace zentriscal

@@ -1,0 +1,322 @@
+#pragma once
+
+// The painting of one row of the kaleidoscope sweep, shared by the sweep on
+// one thread (kaleidoscope_sweep.cpp) and the sweep whose rows are shared
+// among threads (parallel_sweep.cpp). Internal to the engine.
+
+#include "canvas.h"
+#include "kaleidoscope_sweep.h"
+#include "pixel_index.h"
+#include "render_state.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zentriscal::sweep_rows {
+
+// What a row takes from around it: the two pictures, the kaleidoscope's
+// centre and the wedge's apex and turn. Nothing of it changes during a row.
+struct SweepView
+{
+    TCanvas::PixelAccess source;
+    TCanvas::PixelAccess target;
+    int sourceHalfWidth;
+    double targetHalfWidth;
+    double targetHalfHeight;
+    double sinRotation;
+    double cosRotation;
+    double apexX;
+    double apexY;
+};
+
+inline SweepView ViewOf(const RenderState& state, const TCanvas& source, int sourceWidth,
+    const TCanvas& target, int targetWidth, int targetHeight)
+{
+    return SweepView {
+        .source = source.Access(),
+        .target = target.Access(),
+        .sourceHalfWidth = sourceWidth / 2,
+        .targetHalfWidth = static_cast<double>(targetWidth / 2),
+        .targetHalfHeight = static_cast<double>(targetHeight / 2),
+        .sinRotation = std::sin(static_cast<double>(state.rotation)),
+        .cosRotation = std::cos(static_cast<double>(state.rotation)),
+        .apexX = state.centerX,
+        .apexY = state.centerY,
+    };
+}
+
+// The wedge's slope and the step turn, from the facet count, as a render
+// works them out when it starts.
+inline void StartSweep(RenderState& state)
+{
+    const float wedgeAngle = static_cast<float>(kFullTurn / state.facetCount);
+    state.wedgeSlope = static_cast<float>(std::tan(static_cast<double>(wedgeAngle)));
+    state.stepCos = static_cast<float>(std::cos(2 * static_cast<double>(wedgeAngle)));
+    state.stepSin = static_cast<float>(std::sin(2 * static_cast<double>(wedgeAngle)));
+}
+
+// The samples of the row at r that are painted: those with
+// t <= r * wedgeSlope (the exact product), and of those only the ones with
+// t <= lastT, so that a caller can leave out the far part of a row.
+struct RowSamples
+{
+    double farEdge;
+    double lastT = std::numeric_limits<double>::infinity();
+
+    bool Holds(float t) const
+    {
+        const double td = t;
+        return farEdge >= td && lastT >= td;
+    }
+};
+
+// The colour a sample takes from the source: the pixel at its position,
+// summed from left to right in double precision and truncated.
+inline TColor SampleSourceColour(const SweepView& view, double r, double t)
+{
+    const int y = TruncToPixel(view.sinRotation * r + view.cosRotation * t + view.apexY);
+    const int x = TruncToPixel(view.cosRotation * r - view.sinRotation * t + view.apexX);
+    return view.source.GetPixel(x, y);
+}
+
+// Which landing pixels a row paints: every one, or (for a row shared with
+// other threads) only those its filter accepts. A filter sees the pixel's
+// indexes before the picture's bounds test.
+struct PaintEveryPixel
+{
+    bool operator()(int, int) const { return true; }
+};
+
+// What a row does with its samples: a painter gives each sample's colour
+// and paints it where its copies land. The sweep's painter reads the
+// source and paints the kaleidoscope; others record where samples land.
+template <class PixelFilter = PaintEveryPixel> struct SourceToTarget
+{
+    SweepView view;
+    PixelFilter paints {};
+
+    TColor SampleColour(double r, double t) const { return SampleSourceColour(view, r, t); }
+    void Paint(int x, int y, TColor colour) const
+    {
+        if (paints(x, y))
+            view.target.SetPixel(x, y, colour);
+    }
+};
+
+// One row of the sweep at r, one sample and one facet step after the other:
+// its samples by increasing t, each painted facet step by facet step, wedge
+// point before mirror point. Returns false when a facet step sees a stop
+// request. SweepRow below paints the same pixels faster where it can; this
+// one serves facet counts beyond its batches, processors without SSE2, and
+// tests that hold the two side by side.
+template <class Painter>
+bool SweepRowOneByOne(const RenderState& state, const SweepView& view, float r,
+    const RowSamples& samples, const Painter& painter)
+{
+    const double rr = r;
+    const double cosStep = state.stepCos;
+    const double sinStep = state.stepSin;
+
+    float t = 0;
+    while (samples.Holds(t)) {
+        const double td = t;
+        const TColor sampleColour = painter.SampleColour(rr, td);
+
+        float wedgeX = r;
+        float wedgeY = t;
+        float mx = r;
+        float my = -t;
+        float k = 0;
+        while (static_cast<double>(state.facetCount) > static_cast<double>(k)) {
+            const float turnedX
+                = static_cast<float>(double(wedgeX) * cosStep - double(wedgeY) * sinStep);
+            const float turnedY
+                = static_cast<float>(double(wedgeX) * sinStep + double(wedgeY) * cosStep);
+            wedgeX = turnedX;
+            wedgeY = turnedY;
+            if (state.stopFlag == 1)
+                return false;
+            painter.Paint(TruncToPixel(view.targetHalfWidth + wedgeX),
+                TruncToPixel(view.targetHalfHeight + wedgeY), sampleColour);
+            const float mirroredX = static_cast<float>(double(mx) * cosStep - double(my) * sinStep);
+            const float mirroredY = static_cast<float>(double(mx) * sinStep + double(my) * cosStep);
+            mx = mirroredX;
+            my = mirroredY;
+            painter.Paint(TruncToPixel(view.targetHalfWidth + mx),
+                TruncToPixel(view.targetHalfHeight + my), sampleColour);
+            k = static_cast<float>(double(k) + 2.0);
+        }
+        t = static_cast<float>(td + 0.5);
+    }
+    return true;
+}
+
+#if defined(__SSE2__)
+// A coordinate of a sample's wedge point and of its mirror point, side by
+// side, in double precision: the two are turned by the same arithmetic,
+// so one instruction does both.
+struct PointPair
+{
+    __m128d v; // { wedge, mirror }
+};
+inline PointPair MakePair(float wedge, float mirror)
+{
+    return { _mm_set_pd(static_cast<double>(mirror), static_cast<double>(wedge)) };
+}
+inline PointPair SamePair(double value)
+{
+    return { _mm_set1_pd(value) };
+}
+inline PointPair operator*(PointPair a, PointPair b)
+{
+    return { _mm_mul_pd(a.v, b.v) };
+}
+inline PointPair operator+(PointPair a, PointPair b)
+{
+    return { _mm_add_pd(a.v, b.v) };
+}
+inline PointPair operator-(PointPair a, PointPair b)
+{
+    return { _mm_sub_pd(a.v, b.v) };
+}
+// Both values rounded to single precision, as a store into a float rounds.
+inline PointPair RoundToFloat(PointPair a)
+{
+    return { _mm_cvtps_pd(_mm_cvtpd_ps(a.v)) };
+}
+// Both positions truncated toward zero into pixels[0] (wedge) and
+// pixels[1] (mirror). The instruction gives INT_MIN for NaN and for
+// values beyond the int range, just as TruncToPixel does.
+inline void StorePixels(PointPair a, int (&pixels)[2])
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels), _mm_cvttpd_epi32(a.v));
+}
+
+// The faster row. Within a row nothing but the row itself runs (the pump
+// comes only between rows), so facetCount and stopFlag keep their values
+// through it, and where a sample's copies land depends on nothing the
+// painting changes. The row therefore works out the landing pixels of
+// kBatch samples at once, their turns interleaved so that the processor
+// overlaps them, and then reads and paints those samples one after the
+// other, in the order above: every pixel is that of SweepRowOneByOne.
+inline constexpr int kBatch = 4;
+inline constexpr int kMaxSteps = 16; // facet counts up to 32
+
+// How many facet steps each sample takes with this facet count, counted as
+// the painting counts them.
+struct FacetSteps
+{
+    int count = 0;
+    bool fit = true; // false: more than kMaxSteps
+};
+
+inline FacetSteps CountFacetSteps(std::int32_t facets)
+{
+    FacetSteps steps;
+    float k = 0;
+    while (static_cast<double>(facets) > static_cast<double>(k)) {
+        if (steps.count == kMaxSteps)
+            return FacetSteps { 0, false };
+        ++steps.count;
+        k = static_cast<float>(double(k) + 2.0);
+    }
+    return steps;
+}
+
+// The landing pixels of one batch: for sample j and facet step k, point 0
+// the wedge point, point 1 the mirror point.
+struct BatchPixels
+{
+    alignas(16) int x[kBatch][kMaxSteps][2];
+    alignas(16) int y[kBatch][kMaxSteps][2];
+};
+
+inline void LandBatch(float r, const float (&t)[kBatch], int steps, double cosStep, double sinStep,
+    const SweepView& view, BatchPixels& out)
+{
+    const PointPair cosPair = SamePair(cosStep);
+    const PointPair sinPair = SamePair(sinStep);
+    const PointPair halfWidth = SamePair(view.targetHalfWidth);
+    const PointPair halfHeight = SamePair(view.targetHalfHeight);
+    PointPair x[kBatch];
+    PointPair y[kBatch];
+    for (int j = 0; j < kBatch; ++j) {
+        x[j] = MakePair(r, r);
+        y[j] = MakePair(t[j], -t[j]);
+    }
+    for (int k = 0; k < steps; ++k) {
+        for (int j = 0; j < kBatch; ++j) {
+            const PointPair turnedX = RoundToFloat(x[j] * cosPair - y[j] * sinPair);
+            const PointPair turnedY = RoundToFloat(x[j] * sinPair + y[j] * cosPair);
+            x[j] = turnedX;
+            y[j] = turnedY;
+            StorePixels(halfWidth + turnedX, out.x[j][k]);
+            StorePixels(halfHeight + turnedY, out.y[j][k]);
+        }
+    }
+}
+
+template <class Painter>
+bool SweepRow(const RenderState& state, const SweepView& view, float r, const RowSamples& samples,
+    const Painter& painter)
+{
+    const FacetSteps steps = CountFacetSteps(state.facetCount);
+    if (!steps.fit)
+        return SweepRowOneByOne(state, view, r, samples, painter);
+
+    const double rr = r;
+    const double cosStep = state.stepCos;
+    const double sinStep = state.stepSin;
+
+    float t = 0;
+    if (!samples.Holds(t))
+        return true; // a row without samples
+    if (state.stopFlag == 1 && steps.count > 0)
+        return false; // the first facet step of the row's first sample sees the stop
+
+    BatchPixels land;
+    while (samples.Holds(t)) {
+        float batch[kBatch];
+        int count = 0;
+        while (count < kBatch && samples.Holds(t)) {
+            batch[count++] = t;
+            t = static_cast<float>(double(t) + 0.5);
+        }
+        for (int j = count; j < kBatch; ++j)
+            batch[j] = batch[0]; // unused lanes: computed, never painted
+        LandBatch(r, batch, steps.count, cosStep, sinStep, view, land);
+
+        for (int j = 0; j < count; ++j) {
+            const TColor sampleColour = painter.SampleColour(rr, double(batch[j]));
+            for (int k = 0; k < steps.count; ++k) {
+                painter.Paint(land.x[j][k][0], land.y[j][k][0], sampleColour);
+                painter.Paint(land.x[j][k][1], land.y[j][k][1], sampleColour);
+            }
+        }
+    }
+    return true;
+}
+#else
+// Without SSE2 every row is painted one sample at a time.
+template <class Painter>
+bool SweepRow(const RenderState& state, const SweepView& view, float r, const RowSamples& samples,
+    const Painter& painter)
+{
+    return SweepRowOneByOne(state, view, r, samples, painter);
+}
+#endif
+
+// The row at r painted the chosen way.
+template <class Painter>
+bool PaintRow(SweepRows rows, const RenderState& state, const SweepView& view, float r,
+    const RowSamples& samples, const Painter& painter)
+{
+    return rows == SweepRows::OneByOne ? SweepRowOneByOne(state, view, r, samples, painter)
+                                       : SweepRow(state, view, r, samples, painter);
+}
+
+} // namespace zentriscal::sweep_rows

@@ -1,0 +1,67 @@
+#pragma once
+
+// What the tests of zentriscal-render share: the built tool, a folder of its
+// own for every test, and pictures saved as files.
+
+#include "bitmap.h"
+#include "common/tool_run.h"
+#include "picture.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace zentriscal::testing {
+
+inline const char* const kRenderTool = ZENTRISCAL_BINARY_DIR "/tools/zentriscal-render";
+
+inline test::ToolRun RunRenderTool(
+    const std::vector<std::string>& arguments, const std::filesystem::path& folder)
+{
+    return test::RunTool(kRenderTool, arguments, folder);
+}
+
+// A float as the shortest text that reads back as the same float.
+inline std::string FloatText(float value)
+{
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, end);
+}
+
+inline void SaveBitmap(const TBitmap& bitmap, const std::filesystem::path& path)
+{
+    TPicture picture;
+    picture.SetGraphic(std::make_unique<TBitmap>(bitmap));
+    picture.SaveToFile(path.string());
+}
+
+// A folder of its own for every test, removed with what is in it.
+class BatchRenderFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+        for (char& c : name)
+            if (c == '/')
+                c = '-';
+        folder = std::filesystem::temp_directory_path()
+            / ("zentriscal-batch-" + std::to_string(getpid()) + "-" + name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string File(const std::string& name) const { return (folder / name).string(); }
+
+    std::filesystem::path folder;
+};
+
+} // namespace zentriscal::testing

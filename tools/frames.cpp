@@ -1,0 +1,277 @@
+#include "frames.h"
+
+#include "animation.h"
+#include "exceptions.h"
+#include "frame_names.h"
+#include "interrupts.h"
+#include "landing_map.h"
+#include "parallel_sweep.h"
+#include "picture.h"
+#include "picture_streams.h"
+#include "render_state.h"
+#include "seamless_fill.h"
+#include "stream_file.h"
+#include "y4m_writer.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace zentriscal::tools {
+
+namespace {
+
+// Where the frames go, opened before the first frame is rendered.
+class FrameOutput
+{
+public:
+    FrameOutput(const RenderOptions& options, int width, int height)
+        : options_(options)
+        , kind_(OutputKindOf(options))
+    {
+        if (kind_ == OutputKind::NumberedFiles)
+            names_ = FrameNamePattern::Parse(options.output);
+        if (kind_ == OutputKind::Stream) {
+            if (width == 0 || height == 0)
+                throw EInvalidOperation("A video stream needs a picture of at least one pixel");
+            file_.emplace(options.output);
+            stream_.emplace(*file_, width, height, options.framesPerSecond);
+        }
+    }
+
+    void Write(const TPicture& frame, int k, int threads)
+    {
+        switch (kind_) {
+        case OutputKind::Picture:
+            SavePicture(frame, options_.output, options_.format);
+            break;
+        case OutputKind::NumberedFiles:
+            frame.SaveToFile(names_->NameOf(k));
+            break;
+        case OutputKind::Stream:
+            stream_->WriteFrame(*frame.Bitmap(), threads);
+            break;
+        }
+    }
+
+    bool IsStream() const { return kind_ == OutputKind::Stream; }
+
+    // A frame of the stream converted ahead (Y4mWriter::ConvertFrame).
+    void WriteConverted(const std::uint8_t* planes) { stream_->WriteConverted(planes); }
+
+    // A stream holding at least one frame gets its name; an empty one is
+    // dropped, leaving an existing file as it was.
+    void Close(int framesWritten)
+    {
+        if (file_ && framesWritten > 0)
+            file_->Finish();
+    }
+
+private:
+    const RenderOptions& options_;
+    OutputKind kind_;
+    std::optional<FrameNamePattern> names_;
+    std::optional<StreamFile> file_;
+    std::optional<Y4mWriter> stream_;
+};
+
+// An animation's frames of the kaleidoscope are painted from the sweep's
+// landing map, worked out once, where it takes no more than this.
+constexpr std::size_t kLandingMapBudget = std::size_t(12) << 20;
+
+std::optional<SweepLandingMap> LandingMapFor(
+    const RenderOptions& options, int sourceWidth, int width, int height)
+{
+    if (options.fill || options.frames < 2 || !SweepLandingMap::Holds(options.facets, sourceWidth)
+        || SweepLandingMap::Bytes(width, height) > kLandingMapBudget)
+        return std::nullopt;
+    return std::optional<SweepLandingMap>(
+        std::in_place, options.facets, sourceWidth, width, height);
+}
+
+void RenderFrame(const RenderOptions& options, int k, const TBitmap& source, TBitmap& target,
+    int threads, ProgressBar* bar, const std::optional<SweepLandingMap>& landing)
+{
+    const FrameWedge wedge = WedgeOfFrame(options, k);
+    RenderState state;
+    state.facetCount = options.facets;
+    state.centerX = wedge.apexX;
+    state.centerY = wedge.apexY;
+    state.rotation = wedge.rotation;
+    state.stopFlag = 0;
+    if (options.fill) {
+        RenderSeamlessFill(state, source, target, threads);
+        return;
+    }
+    if (landing) {
+        landing->Paint(state, source, target, threads);
+        return;
+    }
+    // A single picture's bar follows its rows.
+    std::function<void(double)> progress;
+    if (bar && options.frames == 0)
+        progress = [bar](double done) { bar->Update(done, ProgressBar::Clock::now()); };
+    RunKaleidoscopeSweepOnThreads(state, source, target, threads, SweepRows::Batched, progress);
+}
+
+// A frame rendered ahead by a thread of its own: its picture and, for a
+// stream, its converted planes.
+struct FrameSlot
+{
+    TPicture picture;
+    TBitmap* bitmap = nullptr;
+    std::vector<std::uint8_t> planes;
+    int ready = -1; // the frame held, ready to be written; -1: free
+};
+
+// Frames rendered whole, each on one thread, a frame per thread at a time,
+// and written in order on the calling thread: no thread waits for another
+// within a frame. Used where a picture and planes for each thread fit in
+// kAheadBudget (with the landing map, within 32 MiB beside the source and
+// one picture); every frame is the one the sweep on one thread paints.
+constexpr std::size_t kAheadBudget = std::size_t(16) << 20;
+
+std::size_t AheadBytes(int width, int height, int threads, bool stream)
+{
+    const std::size_t picture = std::size_t(width) * std::size_t(height) * 4;
+    const std::size_t planes = stream ? Y4mWriter::PlaneBytes(width, height) : 0;
+    return std::size_t(threads - 1) * picture + std::size_t(threads) * planes;
+}
+
+// Returns false, having written nothing, when its threads cannot be started.
+bool RenderAhead(const RenderOptions& options, const TBitmap& source, int width, int height,
+    int threads, const std::optional<SweepLandingMap>& landing, FrameOutput& output,
+    ProgressBar* bar, RunResult& result)
+{
+    std::vector<FrameSlot> slots(static_cast<std::size_t>(threads));
+    for (FrameSlot& slot : slots) {
+        auto bitmap = std::make_unique<TBitmap>();
+        bitmap->SetSizeUnfilled(width, height);
+        slot.bitmap = bitmap.get();
+        slot.picture.SetGraphic(std::move(bitmap));
+        if (output.IsStream())
+            slot.planes.resize(Y4mWriter::PlaneBytes(width, height));
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stop = false;
+    const auto work = [&](int first) {
+        FrameSlot& slot = slots[std::size_t(first)];
+        for (int k = first; k < result.framesAsked; k += threads) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || slot.ready == -1; });
+                if (stop)
+                    return;
+            }
+            RenderFrame(options, k, source, *slot.bitmap, 1, nullptr, landing);
+            if (!slot.planes.empty())
+                Y4mWriter::ConvertFrame(*slot.bitmap, slot.planes.data());
+            {
+                std::lock_guard lock(mutex);
+                slot.ready = k;
+            }
+            changed.notify_all();
+        }
+    };
+    // Stops the threads however this function is left (a failed write too),
+    // before they are joined.
+    struct StopOnLeaving
+    {
+        std::mutex& mutex;
+        std::condition_variable& changed;
+        bool& stop;
+        ~StopOnLeaving()
+        {
+            {
+                std::lock_guard lock(mutex);
+                stop = true;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::jthread> workers;
+    const StopOnLeaving stopper { mutex, changed, stop };
+    try {
+        for (int w = 0; w < threads; ++w)
+            workers.emplace_back(work, w);
+    } catch (const std::system_error&) {
+        return false;
+    }
+
+    for (int k = 0; k < result.framesAsked; ++k) {
+        FrameSlot& slot = slots[std::size_t(k % threads)];
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return slot.ready == k; });
+        }
+        if ((result.stoppedBy = CaughtInterrupt()) != 0)
+            break;
+        if (output.IsStream())
+            output.WriteConverted(slot.planes.data());
+        else
+            output.Write(slot.picture, k, 1);
+        ++result.framesWritten;
+        if (bar)
+            bar->UpdateFrames(k + 1, result.framesAsked, ProgressBar::Clock::now());
+        {
+            std::lock_guard lock(mutex);
+            slot.ready = -1;
+        }
+        changed.notify_all();
+    }
+    return true;
+}
+
+} // namespace
+
+RunResult RenderAndWrite(
+    const RenderOptions& options, const TBitmap& source, int threads, ProgressBar* bar)
+{
+    const bool sized = options.fill && options.fillWidth > 0;
+    const int width = sized ? options.fillWidth : source.Width();
+    const int height = sized ? options.fillHeight : source.Height();
+    FrameOutput output(options, width, height);
+    RunResult result;
+    result.framesAsked = options.frames > 0 ? options.frames : 1;
+
+    const std::optional<SweepLandingMap> landing
+        = LandingMapFor(options, source.Width(), width, height);
+    const int ahead = std::min(threads, result.framesAsked);
+    if (ahead > 1 && AheadBytes(width, height, ahead, output.IsStream()) <= kAheadBudget
+        && RenderAhead(options, source, width, height, ahead, landing, output, bar, result)) {
+        output.Close(result.framesWritten);
+        return result;
+    }
+
+    // Every pixel of the frame is painted (the sweep paints its black
+    // first), so the memory is not filled beforehand.
+    TPicture frame;
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSizeUnfilled(width, height);
+    TBitmap& target = *bitmap;
+    frame.SetGraphic(std::move(bitmap));
+
+    for (int k = 0; k < result.framesAsked; ++k) {
+        if ((result.stoppedBy = CaughtInterrupt()) != 0)
+            break;
+        RenderFrame(options, k, source, target, threads, bar, landing);
+        if ((result.stoppedBy = CaughtInterrupt()) != 0)
+            break;
+        output.Write(frame, k, threads);
+        ++result.framesWritten;
+        if (bar && options.frames > 0)
+            bar->UpdateFrames(k + 1, result.framesAsked, ProgressBar::Clock::now());
+    }
+    output.Close(result.framesWritten);
+    return result;
+}
+
+} // namespace zentriscal::tools

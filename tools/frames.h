@@ -1,0 +1,30 @@
+#pragma once
+
+#include "bitmap.h"
+#include "progress_bar.h"
+#include "render_options.h"
+
+namespace zentriscal::tools {
+
+// How far a run got.
+struct RunResult
+{
+    int framesWritten = 0;
+    int framesAsked = 1;
+    int stoppedBy = 0; // the signal that stopped the run between two frames, or 0
+};
+
+// Renders what the options ask of source (the kaleidoscope, or the seamless
+// fill; one picture or the frames of an animation) on `threads` threads and
+// writes it where OUTPUT says: one picture file, a file a frame, or one
+// YUV4MPEG2 stream. Frames are rendered and written one at a time into one
+// picture, so memory holds the source, that picture and a small buffer,
+// whatever the number of frames. Picture files are saved as the program
+// saves them (a complete file or none); a caught interrupt stops the run
+// before the next frame is written, and a stream then ends after its last
+// whole frame. bar, when given, shows the progress of a picture's rows or
+// counts frames. Failures (a file that cannot be written) leave as they come.
+RunResult RenderAndWrite(
+    const RenderOptions& options, const TBitmap& source, int threads, ProgressBar* bar);
+
+} // namespace zentriscal::tools

@@ -1,0 +1,163 @@
+#include "y4m_writer.h"
+
+#include "thread_bands.h"
+
+#include <algorithm>
+#include <string>
+
+namespace zentriscal::tools {
+
+namespace {
+
+// Rows are converted and written in chunks of about this size.
+constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
+
+// BT.601 in the limited range, in 16-bit fixed point: Y = 16 + (65.481 R +
+// 128.553 G + 24.966 B) / 255, Cb = 128 + (-37.797 R - 74.203 G + 112 B) / 255,
+// Cr = 128 + (112 R - 93.786 G - 18.214 B) / 255. The chroma weights add up
+// to 0, so a grey has Cb = Cr = 128.
+constexpr int kLuma[3] = { 16829, 33039, 6416 };
+constexpr int kBlueDifference[3] = { -9714, -19070, 28784 };
+constexpr int kRedDifference[3] = { 28784, -24103, -4681 };
+
+int Weighted(const int (&weights)[3], int red, int green, int blue)
+{
+    return weights[0] * red + weights[1] * green + weights[2] * blue;
+}
+
+// A weighted sum over 2^pixelsLog2 pixels as a sample: its mean, rounded,
+// plus the offset. Shifts, no division: this runs for every sample.
+std::uint8_t Sample(int weightedSum, int pixelsLog2, int offset)
+{
+    const int shift = 16 + pixelsLog2;
+    return std::uint8_t((weightedSum + (offset << shift) + (1 << (shift - 1))) >> shift);
+}
+
+int Red(std::uint32_t pixel)
+{
+    return int((pixel >> 16) & 0xFF);
+}
+int Green(std::uint32_t pixel)
+{
+    return int((pixel >> 8) & 0xFF);
+}
+int Blue(std::uint32_t pixel)
+{
+    return int(pixel & 0xFF);
+}
+
+void LumaRow(const TBitmap& frame, int y, std::uint8_t* out)
+{
+    const std::uint32_t* line = frame.ScanLine(y);
+    for (int x = 0; x < frame.Width(); ++x)
+        out[x] = Sample(Weighted(kLuma, Red(line[x]), Green(line[x]), Blue(line[x])), 0, 16);
+}
+
+// One row of a chroma plane: each sample from the block of up to 2 x 2
+// pixels it stands for. Sums of channels first: the weights are linear.
+void ChromaRow(const TBitmap& frame, int row, const int (&weights)[3], std::uint8_t* out)
+{
+    const int width = frame.Width();
+    const int top = 2 * row;
+    const int rows = std::min(2, frame.Height() - top);
+    const std::uint32_t* upper = frame.ScanLine(top);
+    const std::uint32_t* lower = frame.ScanLine(top + rows - 1);
+    const auto channelSums = [&](int x, int columns, int& red, int& green, int& blue) {
+        red = green = blue = 0;
+        for (const std::uint32_t* line : { upper, lower }) {
+            for (int j = 0; j < columns; ++j) {
+                red += Red(line[x + j]);
+                green += Green(line[x + j]);
+                blue += Blue(line[x + j]);
+            }
+        }
+    };
+    // Both rows are summed; a last row that stands alone is summed twice,
+    // which leaves its mean as it is.
+    int red = 0, green = 0, blue = 0;
+    int x = 0;
+    for (; 2 * x + 1 < width; ++x) {
+        channelSums(2 * x, 2, red, green, blue);
+        out[x] = Sample(Weighted(weights, red, green, blue), 2, 128);
+    }
+    if (2 * x < width) {
+        channelSums(2 * x, 1, red, green, blue);
+        out[x] = Sample(Weighted(weights, red, green, blue), 1, 128);
+    }
+}
+
+} // namespace
+
+Y4mWriter::Y4mWriter(StreamFile& file, int width, int height, int framesPerSecond)
+    : file_(file)
+    , width_(width)
+    , height_(height)
+    , chunk_(std::max<std::size_t>(kChunkBytes, std::size_t(width)))
+{
+    const std::string header = "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height)
+        + " F" + std::to_string(framesPerSecond)
+        + ":1 Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=LIMITED\n";
+    file_.Write(reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
+}
+
+void Y4mWriter::WriteFrameLine()
+{
+    static constexpr char kFrame[] = "FRAME\n";
+    file_.Write(reinterpret_cast<const std::uint8_t*>(kFrame), sizeof kFrame - 1);
+}
+
+template <class ConvertRow>
+void Y4mWriter::WritePlane(int rows, int rowBytes, int threads, const ConvertRow& convert)
+{
+    const int chunkRows = int(chunk_.size() / std::size_t(rowBytes));
+    for (int first = 0; first < rows; first += chunkRows) {
+        const int count = std::min(chunkRows, rows - first);
+        ForEachBandOnThreads(count, threads, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i)
+                convert(first + i, chunk_.data() + std::size_t(i) * std::size_t(rowBytes));
+        });
+        file_.Write(chunk_.data(), std::size_t(count) * std::size_t(rowBytes));
+    }
+}
+
+void Y4mWriter::WriteFrame(const TBitmap& frame, int threads)
+{
+    WriteFrameLine();
+    WritePlane(height_, width_, threads, [&](int y, std::uint8_t* out) { LumaRow(frame, y, out); });
+    const int chromaWidth = (width_ + 1) / 2;
+    const int chromaHeight = (height_ + 1) / 2;
+    WritePlane(chromaHeight, chromaWidth, threads,
+        [&](int row, std::uint8_t* out) { ChromaRow(frame, row, kBlueDifference, out); });
+    WritePlane(chromaHeight, chromaWidth, threads,
+        [&](int row, std::uint8_t* out) { ChromaRow(frame, row, kRedDifference, out); });
+}
+
+std::size_t Y4mWriter::PlaneBytes(int width, int height)
+{
+    const std::size_t chroma = std::size_t((width + 1) / 2) * std::size_t((height + 1) / 2);
+    return std::size_t(width) * std::size_t(height) + 2 * chroma;
+}
+
+void Y4mWriter::ConvertFrame(const TBitmap& frame, std::uint8_t* planes)
+{
+    const int width = frame.Width();
+    const int height = frame.Height();
+    for (int y = 0; y < height; ++y)
+        LumaRow(frame, y, planes + std::size_t(y) * std::size_t(width));
+    const int chromaWidth = (width + 1) / 2;
+    const int chromaHeight = (height + 1) / 2;
+    std::uint8_t* blue = planes + std::size_t(width) * std::size_t(height);
+    std::uint8_t* red = blue + std::size_t(chromaWidth) * std::size_t(chromaHeight);
+    for (int row = 0; row < chromaHeight; ++row) {
+        ChromaRow(frame, row, kBlueDifference, blue + std::size_t(row) * std::size_t(chromaWidth));
+        ChromaRow(frame, row, kRedDifference, red + std::size_t(row) * std::size_t(chromaWidth));
+    }
+}
+
+void Y4mWriter::WriteConverted(const std::uint8_t* planes)
+{
+    WriteFrameLine();
+    file_.Write(planes, PlaneBytes(width_, height_));
+}
+
+} // namespace zentriscal::tools
