@@ -20,9 +20,9 @@ public:
     // A minimum code size outside 2..8 makes the count stop at once.
     explicit LzwPixelCount(int minCodeSize)
         : minCodeSize_(minCodeSize)
-        , clear_(1 << minCodeSize)
+        , clear_(1 << (minCodeSize & 15))
+        , ended_(minCodeSize < 2 || minCodeSize > 8)
     {
-        ended_ = minCodeSize < 2 || minCodeSize > 8;
         Clear();
     }
 
@@ -79,10 +79,10 @@ private:
 
     const int minCodeSize_;
     const int clear_;
+    bool ended_;
     int codeSize_ = 0;
     int next_ = 0;
     int previous_ = -1;
-    bool ended_ = false;
     std::uint32_t bits_ = 0;
     int bitCount_ = 0;
     std::uint64_t pixels_ = 0;

@@ -15,8 +15,6 @@
 #include <QImageWriter>
 
 #include <algorithm>
-#include <exception>
-#include <vector>
 
 namespace zentriscal {
 
@@ -52,63 +50,6 @@ const QtWriteFormat* WritableFormat(const TBitmap& bitmap, const std::string& ex
     return format;
 }
 
-// A write-only device that gathers what it is given and passes it to a
-// sink in pieces of 64 KiB. A failure of the sink is kept, not thrown
-// through the encoder, and thrown again by Finish().
-class SinkDevice : public QIODevice
-{
-public:
-    explicit SinkDevice(const ByteSink& sink)
-        : sink_(sink)
-    {
-        pending_.reserve(kPiece);
-        open(QIODevice::WriteOnly);
-    }
-
-    bool isSequential() const override { return true; }
-
-    // Passes on what is still gathered; throws the sink's failure.
-    void Finish()
-    {
-        Pass();
-        if (failure_)
-            std::rethrow_exception(failure_);
-    }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-
-    qint64 writeData(const char* data, qint64 size) override
-    {
-        if (failure_)
-            return -1;
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
-        pending_.insert(pending_.end(), bytes, bytes + size);
-        if (pending_.size() >= kPiece)
-            Pass();
-        return failure_ ? -1 : size;
-    }
-
-private:
-    static constexpr std::size_t kPiece = 64 * 1024;
-
-    void Pass()
-    {
-        if (failure_ || pending_.empty())
-            return;
-        try {
-            sink_(pending_.data(), pending_.size());
-        } catch (...) {
-            failure_ = std::current_exception();
-        }
-        pending_.clear();
-    }
-
-    const ByteSink& sink_;
-    std::vector<std::uint8_t> pending_;
-    std::exception_ptr failure_;
-};
-
 void Encode(const QImage& image, const QtWriteFormat& format, QIODevice& device)
 {
     QImageWriter writer(&device, format.qtName);
@@ -122,11 +63,6 @@ void Encode(const QImage& image, const QtWriteFormat& format, QIODevice& device)
 
 } // namespace
 
-bool CanEncodePicture(const std::string& extension)
-{
-    return LowerCaseExtension(extension) == "bmp" || FindQtWriteFormat(extension) != nullptr;
-}
-
 void EncodePicture(const TBitmap& bitmap, const std::string& extension, const ByteSink& sink)
 {
     const QtWriteFormat* format = WritableFormat(bitmap, extension);
@@ -137,22 +73,15 @@ void EncodePicture(const TBitmap& bitmap, const std::string& extension, const By
     // The bitmap's pixels, 0xFFRRGGBB, are what Qt calls RGB32: no copy.
     const QImage image(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(),
         bitmap.Height(), qsizetype(bitmap.Width()) * 4, QImage::Format_RGB32);
-    if (format->seeks) {
-        QBuffer memory;
-        memory.open(QIODevice::WriteOnly);
-        Encode(image, *format, memory);
-        sink(reinterpret_cast<const std::uint8_t*>(memory.data().constData()),
-            std::size_t(memory.data().size()));
-        return;
-    }
-    SinkDevice device(sink);
-    try {
-        Encode(image, *format, device);
-    } catch (const EWriteError&) {
-        device.Finish(); // the sink's own failure, when it was the cause
-        throw;
-    }
-    device.Finish();
+    // Encoded in memory first: a TIFF encoder goes back in its file, and an
+    // encoder that meets a write error in the middle leaves memory behind
+    // (Qt's PNG writer loses a row buffer), so the sink's failures come
+    // after the encoding.
+    QBuffer memory;
+    memory.open(QIODevice::WriteOnly);
+    Encode(image, *format, memory);
+    sink(reinterpret_cast<const std::uint8_t*>(memory.data().constData()),
+        std::size_t(memory.data().size()));
 }
 
 void WriteQtPictureFile(const TBitmap& bitmap, const std::string& fileName)

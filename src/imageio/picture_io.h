@@ -14,8 +14,10 @@
 //   EInvalidGraphic  "Picture file is not valid" (no decoder knows the content)
 //   EOutOfResources  "Picture is too large (W x H pixels; the most is 268435456)",
 //                    found from the header before any pixel memory is taken
-//   EReadError       "Picture file is damaged or cut short" (a decoder failure,
-//                    or data that ends before the picture does)
+//   EReadError       "Picture file is damaged or cut short": a decoder failure,
+//                    or data that ends before the picture does (for JPEG and
+//                    GIF, whose decoders paint over it: file_end_check.h,
+//                    jpeg_warning_watch.h)
 
 #include "bitmap.h"
 #include "safe_file_write.h"
@@ -48,15 +50,13 @@ std::unique_ptr<TBitmap> DecodePicture(const std::uint8_t* data, std::size_t siz
 // those of a format that DecodePicture reads.
 bool LooksLikePicture(const std::uint8_t* data, std::size_t size);
 
-// Whether EncodePicture writes the format that this extension names (any
-// letter case): bmp, png, jpg, jpeg, webp, tif, tiff.
-bool CanEncodePicture(const std::string& extension);
-
-// Puts the bitmap, as a file of the format that the extension names, into
-// the sink: BMP by the program's own codec (24 bits), PNG, JPEG (quality
-// 92), WebP (lossless) and TIFF (LZW) through Qt. Throws EInvalidGraphic for
-// an extension it does not write or a picture the format cannot hold, and
-// EWriteError "Stream write error" when the encoder fails.
+// Puts the bitmap, as a file of the format that the extension names (any
+// letter case), into the sink: BMP by the program's own codec (24 bits,
+// written as it is made), PNG, JPEG (quality 92), WebP (lossless) and TIFF
+// (LZW) through Qt (made in memory, then written in one piece). Throws
+// EInvalidGraphic for an extension it does not write or a picture the
+// format cannot hold, and EWriteError "Stream write error" when the encoder
+// fails.
 void EncodePicture(const TBitmap& bitmap, const std::string& extension, const ByteSink& sink);
 
 // Writes the bitmap under exactly this name, in the format its extension

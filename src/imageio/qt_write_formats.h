@@ -12,18 +12,17 @@ struct QtWriteFormat
     int maxSide; // the encoder's largest width and height; 0 for no limit of its own
     int quality; // -1: the encoder's default
     int compression; // -1: the encoder's default
-    bool seeks; // the encoder goes back in its file, so it is encoded in memory first
 };
 
 // JPEG at quality 92; WebP lossless (quality 100), so that nothing of the
 // kaleidoscope is lost; TIFF with LZW compression.
 inline constexpr QtWriteFormat kQtWriteFormats[] = {
-    { "png", "png", 0, -1, -1, false },
-    { "jpg", "jpeg", 65500, 92, -1, false },
-    { "jpeg", "jpeg", 65500, 92, -1, false },
-    { "webp", "webp", 16383, 100, -1, false },
-    { "tif", "tiff", 0, -1, 1, true },
-    { "tiff", "tiff", 0, -1, 1, true },
+    { "png", "png", 0, -1, -1 },
+    { "jpg", "jpeg", 65500, 92, -1 },
+    { "jpeg", "jpeg", 65500, 92, -1 },
+    { "webp", "webp", 16383, 100, -1 },
+    { "tif", "tiff", 0, -1, 1 },
+    { "tiff", "tiff", 0, -1, 1 },
 };
 
 // The format that the extension (any letter case) names, or nullptr.

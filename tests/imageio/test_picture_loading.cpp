@@ -14,6 +14,7 @@
 #include "picture.h"
 #include "picture_io.h"
 
+#include <QByteArray>
 #include <QLoggingCategory>
 
 #include <gtest/gtest.h>
@@ -328,6 +329,12 @@ TEST(PictureLoading, DecodingBytesReadsBmpWithTheProgramsOwnCodecAndTheRestThrou
     EXPECT_EQ(DecodeFailure(Bytes {}), "Picture file is not valid");
 }
 
+Bytes FromBase64(const char* text)
+{
+    const QByteArray bytes = QByteArray::fromBase64(text);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
 // The rose as a JPEG file made by convert.
 Bytes RoseJpeg(const ScratchFolder& folder)
 {
@@ -360,24 +367,21 @@ TEST(PictureLoading, DamageThatDecodersPaintOverIsRefused)
         0x2C, 0, 0, 0, 0, 4, 0, 4, 0, 0, // image 4 x 4 at 0, 0
         2, 2, 0x44, 0x0A, 0, // code size 2; one sub-block of two bytes
         0x3B };
-    // Inputs the fuzz target found: GIFs of a few dozen bytes from which the
-    // GIF plug-in made pictures of 38 and 46 million blank pixels, taking
-    // seconds and hundreds of megabytes: an image whose codes make no
-    // pixels, and an image of no width on a screen of none.
-    const Bytes fuzzEmptyCodes = { 0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x00, 0x00, 0x00, 0x00, 0x0a,
-        0x0a, 0x0a, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x30, 0x04, 0x4f, 0x8a, 0x5e, 0x03, 0x10, 0x63,
-        0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x02, 0x03, 0x84, 0x56, 0x00, 0x8f, 0x00, 0x04, 0x00,
-        0x03, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0x65, 0x84, 0x8f, 0x56,
-        0x00, 0x3b };
-    // And one whose codes end early, after which the check's own counting
-    // shifted its bit buffer too far (undefined behaviour).
-    const Bytes fuzzCodesEnded = { 0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x00, 0x00, 0x00, 0x00, 0x0a,
-        0x0a, 0x0a, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x30, 0x04, 0x00, 0x03, 0x00, 0x00, 0x02, 0x03,
-        0x84, 0x56, 0x00, 0x8f, 0x00, 0x04, 0x00, 0x03, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00,
-        0x00, 0x02, 0x03, 0x84, 0x8f, 0x56, 0x00, 0x3b };
-    const Bytes fuzzNoWidth = { 0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x00, 0x00, 0x00, 0x00, 0x0a,
-        0x0a, 0x0a, 0x2c, 0x00, 0x03, 0x00, 0x80, 0x00, 0x00, 0x74, 0x69, 0x66, 0x00, 0x00, 0x00,
-        0x02, 0x03, 0x84, 0xaf, 0x56, 0x00, 0x3b };
+    // Inputs the fuzz target found, GIFs of a few dozen bytes: two from
+    // which the GIF plug-in made pictures of 38 and 46 million blank pixels,
+    // taking seconds and hundreds of megabytes (an image whose codes make no
+    // pixels, an image of no width on a screen of none); two that made the
+    // check's own code counting shift too far (undefined behaviour): once
+    // the codes had ended, and with a code size of 101 bits.
+    const Bytes fuzzEmptyCodes = FromBase64(
+        "R0lGODlhAAAAAAoKCiwAAAAAMARPil4DEGMAAAADAAACA4RWAI8ABAADAIAAAAAAAAACA2WEj1YAOw==");
+    const Bytes fuzzNoWidth = FromBase64("R0lGODlhAAAAAAoKCiwAAwCAAAB0aWYAAAAAAgOEr1YAOw==");
+    const Bytes fuzzCodesEnded
+        = FromBase64("R0lGODlhAAAAAAoKCiwAAAAAMAQAAwAAAgOEVgCPAAQAAwCAAAAAAAAAAgOEj1YAOw==");
+    const Bytes fuzzCodeSize = FromBase64(
+        "R0lGODlhAACfAAoKCiwAAAAAMAQAA2RlZmF1bHQAAAIDhFYAjwBHSUY4OWEA20ZGRkZGRkZGRkZGRkZGRkZGRkZGRk"
+        "ZGRkZGRkZGRkZGRkZGRkZGRkZGRkZGRkZGRkZGRkZGRkZGRkZGRkZGRkZGRkZGRkZGRkZGRkZGRkZGRkZGRkZGfjAG"
+        "WzCEj1YAOw==");
 
     const struct
     {
@@ -385,7 +389,8 @@ TEST(PictureLoading, DamageThatDecodersPaintOverIsRefused)
         const Bytes& bytes;
     } cases[] = { { "JPEG with a hole", holed }, { "JPEG claiming more", claiming },
         { "GIF with too few codes", shortGif }, { "fuzz: no pixels coded", fuzzEmptyCodes },
-        { "fuzz: codes ended", fuzzCodesEnded }, { "fuzz: no width", fuzzNoWidth } };
+        { "fuzz: codes ended", fuzzCodesEnded }, { "fuzz: no width", fuzzNoWidth },
+        { "fuzz: code size", fuzzCodeSize } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(DecodeFailure(c.bytes), "Picture file is damaged or cut short");
