@@ -130,9 +130,10 @@ std::string CombinationMistake(const RenderOptions& options, bool turnsGiven)
     if (options.fillWidth != 0 && !options.fill)
         return "--size goes with --fill; the kaleidoscope has the source's size";
     const OutputKind kind = OutputKindOf(options);
-    if (!options.format.empty() && (options.output != "-" || options.frames > 0))
-        return "--format goes with OUTPUT '-' and one picture; a file's extension names its "
-               "format";
+    if (!options.format.empty() && options.output != "-")
+        return "--format goes with OUTPUT '-'; a file's extension names its format";
+    if (!options.format.empty() && options.frames > 0)
+        return "--format goes with one picture; frames on standard output are a YUV4MPEG2 stream";
     if (options.framesPerSecondGiven && kind != OutputKind::Stream)
         return "--fps goes with a YUV4MPEG2 stream (OUTPUT - or a .y4m file)";
     if (options.frames > 0 && kind == OutputKind::Picture) {
