@@ -145,7 +145,10 @@ public:
         const double middle = inside - 0.5;
         const int first = static_cast<int>(middle + 1) - 1;
         const double fraction = middle - first;
-        const auto weight = static_cast<std::uint32_t>(fraction * kWeightOne + 0.5);
+        // fraction lies in [0, 1): adding a half and truncating rounds to
+        // the nearest weight, without a call per pixel.
+        const auto weight = static_cast<std::uint32_t>(
+            fraction * kWeightOne + 0.5); // NOLINT(bugprone-incorrect-roundings)
         return { std::max(first, 0), std::min(first + 1, size_ - 1), weight };
     }
 

@@ -280,8 +280,8 @@ std::string DriveOf(const std::string& path)
 
 std::string DriveCurrentFolder(const std::string& drive)
 {
-    const std::string root = AbsoluteFolder(drive);
-    const std::string working = WorkingFolder();
+    std::string root = AbsoluteFolder(drive);
+    std::string working = WorkingFolder();
     if (!IsWithin(working, root))
         return root;
     // A drive mounted inside this one holds its own folders.
@@ -326,6 +326,7 @@ std::vector<std::string> TDriveComboBox::Drives() const
 {
     std::vector<std::string> drives;
     const auto* box = static_cast<const QComboBox*>(Widget());
+    drives.reserve(static_cast<std::size_t>(box->count()));
     for (int i = 0; i < box->count(); ++i)
         drives.push_back(box->itemText(i).toStdString());
     return drives;
@@ -394,6 +395,7 @@ std::vector<std::string> TDirectoryListBox::Entries() const
 {
     std::vector<std::string> entries;
     const auto* list = static_cast<const QListWidget*>(Widget());
+    entries.reserve(static_cast<std::size_t>(list->count()));
     for (int i = 0; i < list->count(); ++i)
         entries.push_back(list->item(i)->text().toStdString());
     return entries;
@@ -446,8 +448,12 @@ void TDirectoryListBox::Fill(const std::vector<std::string>& subfolders)
     }
     list->setCurrentRow(list->count() - 1);
     const std::string parent = directory_ == "/" ? std::string() : directory_;
-    for (const std::string& sub : subfolders)
-        add(sub, parent + "/" + sub, depth, closed);
+    for (const std::string& sub : subfolders) {
+        std::string subPath = parent;
+        subPath += '/';
+        subPath += sub;
+        add(sub, subPath, depth, closed);
+    }
 }
 
 // ---------------------------------------------------------------------------
