@@ -305,23 +305,36 @@ class ViewsEndToEnd:
         common.xdotool("key", "ctrl+1")
         time.sleep(0.5)
         common.xdotool("key", "F3")
-        time.sleep(1.0)
-        screen = self.shot("kaleidoscope-actual-size")
-        # Image2 at (24, 24); the visible part up to the scroll bars.
-        origin = (client[0] + 24, client[1] + 24)
-        region = (min(600, SCREEN[0] - origin[0] - 30), min(400, SCREEN[1] - origin[1] - 60))
+        # The renders to compare with are made once; the screen is read again
+        # until it shows one of them (the view repaints when the window gets
+        # to it), within a generous time.
+        candidates = [(2000, 1500)] + [(2000 + dx, 1500 + dy) for dx in (-1, 0, 1)
+                                       for dy in (-1, 0, 1) if (dx, dy) != (0, 0)]
+        renders = {}
+        differences = {}
         found = None
-        for apex in [(2000, 1500)] + [(2000 + dx, 1500 + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)
-                                      if (dx, dy) != (0, 0)]:
-            data = self.render(apex, os.path.join(self.artifacts, "render.bmp"))
-            difference = self.matches(data, screen, origin, *region)
-            if difference is None:
-                found = apex
-                break
-            log(f"  --apex {apex[0]},{apex[1]}: differs first at {difference}")
-        if found is None:
-            raise Failure(f"the kaleidoscope on the screen is no render with an apex within one pixel of "
-                          f"(2000, 1500) ({screen.path})")
+        deadline = time.monotonic() + 60
+        while found is None:
+            screen = self.shot("kaleidoscope-actual-size")
+            # Image2 at (24, 24); the visible part up to the scroll bars.
+            origin = (client[0] + 24, client[1] + 24)
+            region = (min(600, SCREEN[0] - origin[0] - 30), min(400, SCREEN[1] - origin[1] - 60))
+            for apex in candidates:
+                if apex not in renders:
+                    renders[apex] = self.render(apex, os.path.join(self.artifacts, "render.bmp"))
+                difference = self.matches(renders[apex], screen, origin, *region)
+                if difference is None:
+                    found = apex
+                    break
+                differences[apex] = difference
+            if found is None:
+                if time.monotonic() > deadline:
+                    for apex, difference in differences.items():
+                        log(f"  --apex {apex[0]},{apex[1]}: differs first at {difference}")
+                    raise Failure(f"the kaleidoscope on the screen is no render with an apex within one "
+                                  f"pixel of (2000, 1500) ({screen.path})")
+                time.sleep(0.5)
+        data = renders[found]
         log(f"  the screen shows zentriscal-render --apex {found[0]},{found[1]}, "
             f"{region[0]} x {region[1]} pixels compared")
         self.full_black = self.black_share(data)
