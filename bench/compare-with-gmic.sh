@@ -11,6 +11,12 @@
 # Needs the Debian packages gmic and imagemagick (for the source picture).
 set -euo pipefail
 tool="$(realpath "${1:-build/release/tools/zentriscal-render}")"
+for program in gmic convert; do
+    if ! command -v "$program" >/dev/null; then
+        echo "compare-with-gmic.sh needs $program: apt-get install gmic imagemagick" >&2
+        exit 1
+    fi
+done
 runs="${RUNS:-5}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
