@@ -586,8 +586,10 @@ def main():
         if missing:
             print(f"skipped: {', '.join(missing)} not installed (packages xvfb, xdotool, imagemagick)")
             return SKIP
-        # Again, inside a fresh X server of our own.
-        command = ["xvfb-run", "-a", "-s", f"-screen 0 {SCREEN[0]}x{SCREEN[1]}x24",
+        # Again, inside a fresh X server of our own. The server must not reset
+        # when the last program closes: a program starting during the reset
+        # cannot connect.
+        command = ["xvfb-run", "-a", "-s", f"-noreset -screen 0 {SCREEN[0]}x{SCREEN[1]}x24",
                    sys.executable, os.path.abspath(__file__)] + sys.argv[1:]
         return subprocess.run(command, env=dict(os.environ, ZENTRISCAL_E2E_DISPLAY="1")).returncode
 

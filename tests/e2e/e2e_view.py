@@ -301,24 +301,27 @@ class ViewsEndToEnd:
 
         log("F5 renders; Ctrl+1 and F3 show the kaleidoscope at actual size")
         common.xdotool("key", "F5")
-        self.wait_for_source_view(middle)
+        self.wait_until_idle()
         common.xdotool("key", "ctrl+1")
-        time.sleep(0.5)
         common.xdotool("key", "F3")
         # The renders to compare with are made once; the screen is read again
-        # until it shows one of them (the view repaints when the window gets
-        # to it), within a generous time.
+        # until it shows one of them, within a generous time. A render still
+        # running when F3 came returns to the source view as it ends: F3 again.
         candidates = [(2000, 1500)] + [(2000 + dx, 1500 + dy) for dx in (-1, 0, 1)
                                        for dy in (-1, 0, 1) if (dx, dy) != (0, 0)]
         renders = {}
         differences = {}
         found = None
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + 180
         while found is None:
+            self.wait_until_idle()
             screen = self.shot("kaleidoscope-actual-size")
             # Image2 at (24, 24); the visible part up to the scroll bars.
             origin = (client[0] + 24, client[1] + 24)
             region = (min(600, SCREEN[0] - origin[0] - 30), min(400, SCREEN[1] - origin[1] - 60))
+            if self.shows_source(screen, origin, region):
+                common.xdotool("key", "F3")
+                continue
             for apex in candidates:
                 if apex not in renders:
                     renders[apex] = self.render(apex, os.path.join(self.artifacts, "render.bmp"))
@@ -371,10 +374,18 @@ class ViewsEndToEnd:
         time.sleep(0.5)
         common.move(x0 + shown_w + 40, y0 + shown_h // 2)
         common.xdotool("key", "F5", "Escape")
-        time.sleep(1.0)
-        common.xdotool("key", "F3")
-        time.sleep(0.8)
-        screen = self.shot("stopped-render")
+        # F3 may reach the program while the stopped render still runs, which
+        # then ends in the source view: F3 until the kaleidoscope shows.
+        deadline = time.monotonic() + 60
+        while True:
+            self.wait_until_idle()
+            common.xdotool("key", "F3")
+            self.wait_until_idle()
+            screen = self.shot("stopped-render")
+            if not self.shows_source_at(screen, (middle[0] - 40, middle[1] - 40)):
+                break
+            if time.monotonic() > deadline:
+                raise Failure(f"F3 does not show the kaleidoscope ({screen.path})")
         stopped_black = self.black_share_on_screen(screen, client)
         log(f"  black: {stopped_black:.0%} of the stopped render on the screen, "
             f"{self.full_black:.0%} of the full render")
@@ -415,17 +426,42 @@ class ViewsEndToEnd:
             raise Failure(f"the live view shows no source picture ({screen.path})")
         return (min(seen_xs), min(seen_ys), max(seen_xs) - min(seen_xs), max(seen_ys) - min(seen_ys)), None
 
-    def wait_for_source_view(self, middle):
-        """Waits for a render to end: the source view shows the quadrants again."""
-        deadline = time.monotonic() + 60
-        fast = FastScreen()
+    def wait_until_idle(self):
+        """Waits until the program has handled its input and ended any render:
+        it uses next to no processor time for half a second on end."""
+        ticks_per_second = os.sysconf("SC_CLK_TCK")
+        deadline = time.monotonic() + 300
+        before = self.processor_ticks()
         while time.monotonic() < deadline:
-            data = fast.grab(middle[0] - 40, middle[1] - 40, 1, 1)
-            if nearest_quadrant((data[2], data[1], data[0])) is not None:
-                time.sleep(0.3)
+            time.sleep(0.5)
+            after = self.processor_ticks()
+            # A twentieth of a second of work in half a second is idle: the
+            # wedge outline's timer and repaints cost far less.
+            if after - before <= ticks_per_second // 20:
                 return
-            time.sleep(0.05)
-        raise Failure("the render did not end within 60 s")
+            before = after
+        raise Failure("the program stayed busy for 300 s")
+
+    def processor_ticks(self):
+        with open(f"/proc/{self.program.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        # utime and stime, the 14th and 15th fields of the whole line.
+        return int(fields[11]) + int(fields[12])
+
+    @staticmethod
+    def shows_source(screen, origin, region):
+        """Whether the view shows the source picture rather than the
+        kaleidoscope: the wedge lies in the yellow quadrant, so a kaleidoscope
+        is black and yellow, and any red, green or blue is the source."""
+        for y in range(0, region[1], 20):
+            for x in range(0, region[0], 20):
+                if ViewsEndToEnd.shows_source_at(screen, (origin[0] + x, origin[1] + y)):
+                    return True
+        return False
+
+    @staticmethod
+    def shows_source_at(screen, point):
+        return nearest_quadrant(screen.pixel(*point)) in (0, 1, 2)
 
     @staticmethod
     def black_share(data):
@@ -468,7 +504,7 @@ def main():
         if missing:
             print(f"skipped: {', '.join(missing)} not installed (packages xvfb, xdotool, imagemagick, openbox)")
             return SKIP
-        command = ["xvfb-run", "-a", "-s", f"-screen 0 {SCREEN[0]}x{SCREEN[1]}x24",
+        command = ["xvfb-run", "-a", "-s", f"-noreset -screen 0 {SCREEN[0]}x{SCREEN[1]}x24",
                    sys.executable, os.path.abspath(__file__)] + sys.argv[1:]
         return subprocess.run(command, env=dict(os.environ, ZENTRISCAL_E2E_DISPLAY="1")).returncode
 
