@@ -162,6 +162,30 @@ def xdotool(*arguments):
     return run("xdotool", *arguments).stdout
 
 
+def wait_until_idle(process, timeout=300.0):
+    """Waits until the program has handled the input sent to it and drawn
+    what follows: it uses next to no processor time for half a second on end.
+    A twentieth of a second of work in half a second counts as idle: the
+    wedge outline's timer and the repaints cost far less."""
+    ticks_per_second = os.sysconf("SC_CLK_TCK")
+
+    def ticks():
+        with open(f"/proc/{process.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        # utime and stime, the 14th and 15th fields of the whole line.
+        return int(fields[11]) + int(fields[12])
+
+    deadline = time.monotonic() + timeout
+    before = ticks()
+    while time.monotonic() < deadline:
+        time.sleep(0.5)
+        after = ticks()
+        if after - before <= ticks_per_second // 20:
+            return
+        before = after
+    raise Failure(f"the program stayed busy for {timeout} s")
+
+
 def visible_window(title, timeout=20.0):
     """The id of the mapped window with exactly this title."""
     deadline = time.monotonic() + timeout
@@ -289,7 +313,6 @@ class MainWindow:
     def choose(self, caption):
         log(f"  choose {caption}")
         click_at(*self.items[caption])
-        time.sleep(0.3)
 
 
 def outline_pixels(screen, window, source):
@@ -334,7 +357,7 @@ class EndToEnd:
         click_at(client[0] + EDIT1[0] + EDIT1[2] // 2, client[1] + EDIT1[1] + EDIT1[3] // 2)
         xdotool("key", "--clearmodifiers", "ctrl+a", "BackSpace")
         xdotool("type", "--delay", "20", name)
-        time.sleep(0.2)
+        self.settle()
 
     @staticmethod
     def press_button(client, button):
@@ -346,6 +369,9 @@ class EndToEnd:
         self.program = subprocess.Popen([self.options.program, *arguments], cwd=self.artifacts,
                                         env=environment)
         return visible_window("Zentriscal")
+
+    def settle(self):
+        wait_until_idle(self.program)
 
     def close(self, window):
         close_window(window)
@@ -361,7 +387,7 @@ class EndToEnd:
         log("start with the picture on the command line")
         main_id = self.start(source_path)
         xdotool("windowmove", "--sync", main_id, 0, 0)
-        time.sleep(1.0)
+        self.settle()
         screen = self.shot("started-with-a-picture")
         # The source picture sits at the client area's (8, 1), below the menu
         # bar; its lower right quarter is far from the wedge outline, which
@@ -382,7 +408,7 @@ class EndToEnd:
 
         log("start with a missing picture on the command line")
         box_id = self.start(os.path.join(self.artifacts, "missing.bmp"))
-        time.sleep(0.5)
+        self.settle()
         self.shot("started-with-a-missing-picture")
         xdotool("windowfocus", "--sync", box_id)
         xdotool("key", "Return")
@@ -399,7 +425,7 @@ class EndToEnd:
         main_id = ids[-1]
         xdotool("windowmove", "--sync", main_id, 0, 0)
         xdotool("windowsize", "--sync", main_id, SCREEN[0], SCREEN[1])
-        time.sleep(1.0)
+        self.settle()
         # The main window finds its blank source picture: it started empty.
         MainWindow(main_id, self.shot("started-empty-after-the-error"))
         self.close(main_id)
@@ -421,7 +447,7 @@ class EndToEnd:
         # shows in the menu bar.
         xdotool("windowmove", "--sync", main_id, 0, 0)
         xdotool("windowsize", "--sync", main_id, SCREEN[0], SCREEN[1])
-        time.sleep(1.0)
+        self.settle()
         main = MainWindow(main_id, self.shot("started"))
         log(f"  menu captions at {main.items}")
 
@@ -435,7 +461,7 @@ class EndToEnd:
         visible_window("Zentriscal")
         window_hidden("Load/Save")
         main.refresh()
-        time.sleep(0.5)
+        self.settle()
         screen = self.shot("loaded")
         changed, _ = outline_pixels(screen, main, source)
         # Only the outline (at most two 40-pixel edges) may differ.
@@ -444,7 +470,7 @@ class EndToEnd:
 
         log("move over the source picture: the outline follows")
         move(*main.image1(*FIRST_POINTER))
-        time.sleep(0.5)
+        self.settle()
         screen = self.shot("outline-at-pointer")
         changed, exact = outline_pixels(screen, main, source)
         x0, y0 = FIRST_POINTER
@@ -463,7 +489,7 @@ class EndToEnd:
         log("press to fix the apex")
         move(*main.image1(*APEX))
         xdotool("click", 1)
-        time.sleep(0.3)
+        self.settle()
         self.shot("apex-pressed")
 
         log("hold the right button: the wedge turns")
@@ -475,46 +501,43 @@ class EndToEnd:
         time.sleep(0.35)
         second, _ = outline_pixels(self.shot("turning-2"), main, source)
         xdotool("mouseup", 3)
-        time.sleep(0.3)
+        self.settle()
         if first == second:
             raise Failure("the outline did not turn while the right button was held")
 
         log("park the outline away from the wedge")
         move(*main.image1(*PARK))
-        time.sleep(0.3)
+        self.settle()
         self.shot("outline-parked")
 
         log(f"choose {FACETS} facets")
         main.choose("facets?")
+        self.settle()
         self.shot("facets-menu")
         for _ in range(FACET_ITEMS.index(FACETS) + 1):
             xdotool("key", "Down")
             time.sleep(0.1)
         xdotool("key", "Return")
-        time.sleep(0.5)
+        self.settle()
 
         log("Kaleidoscope")
         main.choose("Kaleidoscope")
         # The render ends by showing the source picture again.
-        deadline = time.monotonic() + 60
-        while True:
-            screen = self.shot("after-kaleidoscope")
-            changed, _ = outline_pixels(screen, main, source)
-            if len(changed) <= 100:
-                break
-            if time.monotonic() > deadline:
-                raise Failure("the render did not end within 60 s")
-            self.shots.pop()
-            time.sleep(0.5)
+        self.settle()
+        screen = self.shot("after-kaleidoscope")
+        changed, _ = outline_pixels(screen, main, source)
+        if len(changed) > 100:
+            raise Failure(f"the source picture is not shown again after the render ({screen.path})")
 
         log("ShowKaleid")
         main.choose("ShowKaleid")
-        time.sleep(0.3)
+        self.settle()
         screen = self.shot("kaleidoscope-shown")
         shown = screen.region(*main.image2(0, 0), WIDTH, HEIGHT)
 
         log("Xfer2Source")
         main.choose("Xfer2Source")
+        self.settle()
         self.shot("transferred")
 
         log("Load/Save, type a new name, Save")
@@ -528,7 +551,7 @@ class EndToEnd:
             if time.monotonic() > deadline:
                 raise Failure("Save wrote no file")
             time.sleep(0.1)
-        time.sleep(0.3)
+        self.settle()
         self.shot("saved")
 
         log("Return to Main")
@@ -536,7 +559,7 @@ class EndToEnd:
         main_id = visible_window("Zentriscal")
         window_hidden("Load/Save")
         main.refresh()
-        time.sleep(0.3)
+        self.settle()
         self.shot("returned")
 
         log("close the main window")

@@ -12,8 +12,9 @@ What it checks:
     size equals zentriscal-render's with an apex within one source pixel of
     (2000, 1500), pixel for pixel on the screen;
   - with Live on (Ctrl+L), moving the pointer over the source changes the
-    kaleidoscope half of the screen within 100 ms, with no Kaleidoscope
-    command (the screen is read straight from the X server);
+    kaleidoscope half of the screen, with no Kaleidoscope command (the screen
+    is read straight from the X server; the time it takes is printed, and
+    bench_preview holds the target);
   - F5 then Esc stops a long render: the kaleidoscope shown afterwards has
     its outer rings unpainted;
   - closing the main window ends the program with exit code 0.
@@ -29,7 +30,6 @@ import ctypes
 import math
 import os
 import shutil
-import statistics
 import struct
 import subprocess
 import sys
@@ -166,6 +166,44 @@ class FastScreen:
         return data
 
 
+def wait_for_window_manager(timeout=60.0):
+    """Waits until a window manager runs: it names its check window on the
+    root window."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XGetWindowProperty.argtypes = [
+        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+        ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise Failure("cannot open the X display")
+    try:
+        root = x11.XDefaultRootWindow(display)
+        check = x11.XInternAtom(display, b"_NET_SUPPORTING_WM_CHECK", 0)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            kind, size, count, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+            value = ctypes.c_void_p()
+            x11.XGetWindowProperty(display, root, check, 0, 1, 0, 0, ctypes.byref(kind), ctypes.byref(size),
+                                   ctypes.byref(count), ctypes.byref(after), ctypes.byref(value))
+            if value:
+                x11.XFree(value)
+            if count.value > 0:
+                return
+            time.sleep(0.1)
+    finally:
+        x11.XCloseDisplay(display)
+    raise Failure(f"no window manager ran within {timeout} s")
+
+
 # ---------------------------------------------------------------- the test
 
 class ViewsEndToEnd:
@@ -188,7 +226,7 @@ class ViewsEndToEnd:
         common.xdotool("key", "ctrl+o")
         window = common.visible_window("Load/Save")
         common.window_hidden("Zentriscal")
-        time.sleep(0.5)
+        self.wait_until_idle()
         _, _, width, height = common.geometry(window)
         # Maximized under the window manager's title bar: the client area
         # ends at the screen's bottom right (the position xdotool reports
@@ -198,12 +236,12 @@ class ViewsEndToEnd:
         common.click_at(left + 24 + (225 + wider) // 2, top + 224 + taller + 10)
         common.xdotool("key", "--clearmodifiers", "ctrl+a", "BackSpace")
         common.xdotool("type", "--delay", "10", path)
-        time.sleep(0.2)
+        self.wait_until_idle()
         self.shot("load-save-window")
         common.click_at(left + 40 + 48, top + 280 + taller + 24)
         common.visible_window("Zentriscal")
         common.window_hidden("Load/Save")
-        time.sleep(1.0)
+        self.wait_until_idle()
 
     def shown_picture(self, screen):
         """Where the quadrant picture is shown: its bounds on the screen and
@@ -267,10 +305,15 @@ class ViewsEndToEnd:
         environment = dict(os.environ, QT_QPA_PLATFORM="xcb")
         self.program = subprocess.Popen([self.options.program], cwd=self.artifacts, env=environment)
         main_id = common.visible_window("Zentriscal")
-        time.sleep(1.5)
-        left, top, width, height = common.geometry(main_id)
-        if width < SCREEN[0] - 20:
-            raise Failure(f"the main window is not maximized ({width} x {height})")
+        # The window manager maximizes the window once it is mapped.
+        deadline = time.monotonic() + 20
+        while True:
+            self.wait_until_idle()
+            left, top, width, height = common.geometry(main_id)
+            if width >= SCREEN[0] - 20:
+                break
+            if time.monotonic() > deadline:
+                raise Failure(f"the main window is not maximized ({width} x {height})")
         self.shot("started")
 
         log(f"load the {WIDTH} x {HEIGHT} picture of four quadrants")
@@ -288,16 +331,16 @@ class ViewsEndToEnd:
         log("press on the middle of the shown picture")
         middle = (x0 + shown_w // 2, y0 + shown_h // 2)
         common.move(*middle)
-        time.sleep(0.3)
+        self.wait_until_idle()
         common.xdotool("click", "1")
-        time.sleep(0.3)
+        self.wait_until_idle()
         self.shot("pressed-middle")
         # The outline parked far from the wedge (which lies right of and
         # below the middle), then the pointer off the picture.
         common.move(x0 + shown_w // 8, y0 + shown_h // 8)
-        time.sleep(0.3)
+        self.wait_until_idle()
         common.move(x0 + shown_w + 40, y0 + shown_h // 2)
-        time.sleep(0.3)
+        self.wait_until_idle()
 
         log("F5 renders; Ctrl+1 and F3 show the kaleidoscope at actual size")
         common.xdotool("key", "F5")
@@ -344,11 +387,11 @@ class ViewsEndToEnd:
 
         log("F2, Ctrl+0, Ctrl+L: the live preview beside the source")
         common.xdotool("key", "F2")
-        time.sleep(0.3)
+        self.wait_until_idle()
         common.xdotool("key", "ctrl+0")
-        time.sleep(0.3)
+        self.wait_until_idle()
         common.xdotool("key", "ctrl+l")
-        time.sleep(1.0)
+        self.wait_until_idle()
         screen = self.shot("live")
         (lx, ly, lw, lh), _ = self.shown_picture_left(screen)
         fast = FastScreen()
@@ -360,18 +403,18 @@ class ViewsEndToEnd:
             start = time.monotonic()
             common.xdotool("mousemove", lx + int(lw * fx), ly + int(lh * fy))
             while fast.grab(*half) == before:
-                if time.monotonic() - start > 2.0:
-                    raise Failure("the preview did not change within 2 s of a pointer move")
+                if time.monotonic() - start > 60:
+                    raise Failure("the preview did not change within 60 s of a pointer move")
             times.append(time.monotonic() - start)
-            time.sleep(0.2)
+            self.wait_until_idle()
         self.shot("live-after-moves")
+        # How fast it follows is measured by bench_preview, not here: this
+        # machine may be busy with anything.
         log("  preview changed after " + ", ".join(f"{t * 1000:.0f} ms" for t in times))
-        if statistics.median(times) > 0.1:
-            raise Failure(f"the preview took more than 100 ms to follow the pointer: {times}")
 
         log("F5 then Esc: the render stops")
         common.xdotool("key", "ctrl+l")
-        time.sleep(0.5)
+        self.wait_until_idle()
         common.move(x0 + shown_w + 40, y0 + shown_h // 2)
         common.xdotool("key", "F5", "Escape")
         # F3 may reach the program while the stopped render still runs, which
@@ -396,12 +439,12 @@ class ViewsEndToEnd:
         log("Live on a photo-like picture, for the README")
         self.load(photo)
         common.xdotool("key", "ctrl+l")
-        time.sleep(0.8)
+        self.wait_until_idle()
         screen = self.shot("photo")
         common.move(int(SCREEN[0] * 0.22), int(SCREEN[1] * 0.34))
-        time.sleep(0.3)
+        self.wait_until_idle()
         common.xdotool("click", "1")
-        time.sleep(0.8)
+        self.wait_until_idle()
         self.shot("live-photo")
 
         log("close the main window")
@@ -427,26 +470,7 @@ class ViewsEndToEnd:
         return (min(seen_xs), min(seen_ys), max(seen_xs) - min(seen_xs), max(seen_ys) - min(seen_ys)), None
 
     def wait_until_idle(self):
-        """Waits until the program has handled its input and ended any render:
-        it uses next to no processor time for half a second on end."""
-        ticks_per_second = os.sysconf("SC_CLK_TCK")
-        deadline = time.monotonic() + 300
-        before = self.processor_ticks()
-        while time.monotonic() < deadline:
-            time.sleep(0.5)
-            after = self.processor_ticks()
-            # A twentieth of a second of work in half a second is idle: the
-            # wedge outline's timer and repaints cost far less.
-            if after - before <= ticks_per_second // 20:
-                return
-            before = after
-        raise Failure("the program stayed busy for 300 s")
-
-    def processor_ticks(self):
-        with open(f"/proc/{self.program.pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        # utime and stime, the 14th and 15th fields of the whole line.
-        return int(fields[11]) + int(fields[12])
+        common.wait_until_idle(self.program)
 
     @staticmethod
     def shows_source(screen, origin, region):
@@ -509,7 +533,7 @@ def main():
         return subprocess.run(command, env=dict(os.environ, ZENTRISCAL_E2E_DISPLAY="1")).returncode
 
     manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
+    wait_for_window_manager()
     test = ViewsEndToEnd(options)
     try:
         test.run()

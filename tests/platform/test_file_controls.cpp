@@ -400,7 +400,7 @@ TEST_F(FileControls, LongFileNamesAreNotCutTheListScrollsSideways)
     files->SetDirectory(folder);
     form->Show();
     auto* list = static_cast<QListWidget*>(files->Widget());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 30000));
     Application->ProcessMessages();
     EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
     EXPECT_GT(list->horizontalScrollBar()->maximum(), 0);

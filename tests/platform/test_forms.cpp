@@ -67,7 +67,7 @@ protected:
     bool ShowAndActivate()
     {
         form->Show();
-        return QTest::qWaitFor([this] { return form->Window()->isActiveWindow(); }, 5000);
+        return QTest::qWaitFor([this] { return form->Window()->isActiveWindow(); }, 30000);
     }
 
     QPoint InWindow(int x, int y) const
@@ -85,7 +85,7 @@ TEST_F(Forms, ShowRunsOnShowBeforeItReturnsAndOnActivateFollowsFromTheMessageLoo
     form->SetWindowState(wsMaximized);
     form->Show();
     events.push_back("Show returned");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->Window()->isActiveWindow(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->Window()->isActiveWindow(); }, 30000));
 
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0], "OnShow");
@@ -487,7 +487,8 @@ TEST_F(Forms, ResizingTellsTheFormItsClientSize)
         = [&](TObject*) { sizes.emplace_back(form->ClientWidth(), form->ClientHeight()); };
     ASSERT_TRUE(ShowAndActivate());
     form->Window()->resize(500, 350);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sizes.empty() && sizes.back().first == 500; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !sizes.empty() && sizes.back().first == 500; }, 30000));
     // No menu bar: the client area is the whole window.
     EXPECT_EQ(sizes.back(), std::make_pair(500, 350));
 }

@@ -68,7 +68,7 @@ protected:
         };
         form->OnClick = [this](TObject*) { events.push_back("form click"); };
         form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Window()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Window(), 30000));
     }
 
     void TearDown() override

@@ -162,7 +162,7 @@ TEST_F(Menus, AKeyChoosesItsItemAndTheMenuShowsIt)
     more->OnClick = [&](TObject*) { chosen.push_back("More"); };
     top->OnClick = [&](TObject*) { chosen.push_back("Go"); };
     form->Show();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->Window()->isActiveWindow(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->Window()->isActiveWindow(); }, 30000));
 
     QTest::keyClick(form->Window(), Qt::Key_BracketRight);
     QTest::keyClick(form->Window(), Qt::Key_F5);

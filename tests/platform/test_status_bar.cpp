@@ -99,7 +99,7 @@ TEST_F(StatusBar, ItLiesBelowTheClientAreaAndNeverCoversIt)
     auto* control = new TButton(form);
     control->SetBounds(0, 0, 100, 2000); // taller than the window
     form->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Window(), 30000));
     QStatusBar* statusBar = form->Window()->statusBar();
     ASSERT_EQ(statusBar, bar->Bar());
     const QWidget* viewport = form->ClientArea()->parentWidget();

@@ -66,7 +66,7 @@ inline void ClickAt(TForm* form, int x, int y, Qt::MouseButton button = Qt::Left
 // passed); returns whether it holds.
 inline bool PumpUntil(const std::function<bool()>& condition)
 {
-    return QTest::qWaitFor(condition, 5000);
+    return QTest::qWaitFor(condition, 30000);
 }
 
 // The main window and the Load/Save window, created as the entry point

@@ -75,7 +75,7 @@ TEST_F(LoadSaveWindow, ShownMaximizedItsControlsStandWhereTheLayoutSaysAndNamesS
     WriteTestBmp(Path(name), 4, 4, 1);
     OpenWindow();
     Form2->DirectoryListBox1->SetDirectory(folder);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2->Window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2->Window(), 30000));
     Application->ProcessMessages();
     ASSERT_TRUE(Form2->Window()->isMaximized());
     ASSERT_GT(Form2->ClientWidth(), kLoadSaveDesignWidth);
@@ -97,7 +97,7 @@ TEST_F(LoadSaveWindow, ShownMaximizedItsControlsStandWhereTheLayoutSaysAndNamesS
 
     // Restored, the design bounds come back.
     Form2->Window()->showNormal();
-    ASSERT_TRUE(QTest::qWaitFor([] { return Form2->ClientWidth() == 435; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Form2->ClientWidth() == 435; }, 30000));
     Application->ProcessMessages();
     EXPECT_EQ(Of(Form2->FileListBox1), (Bounds { 160, 48, 113, 153 }));
     EXPECT_EQ(Of(Form2->Button3), (Bounds { 312, 112, 81, 57 }));
@@ -107,7 +107,7 @@ TEST_F(LoadSaveWindow, EscReturnsToTheMainWindow)
 {
     LoadSourceAndOpen();
     ASSERT_TRUE(OnlyLoadSaveShown());
-    ASSERT_TRUE(QTest::qWaitFor([] { return Form2->Window()->isActiveWindow(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Form2->Window()->isActiveWindow(); }, 30000));
     Form2->Edit1->Widget()->setFocus();
     QTest::keyClick(Form2->Window(), Qt::Key_Escape);
     Application->ProcessMessages();

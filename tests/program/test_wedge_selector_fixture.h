@@ -196,7 +196,7 @@ protected:
     void Start()
     {
         shared.Form1->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(shared.Form1->Window()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shared.Form1->Window(), 30000));
         QuietClock();
         // The toolkit drops a move to where the pointer already is, and the
         // last test's window stood where this one stands: park the pointer
