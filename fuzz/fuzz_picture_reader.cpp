@@ -9,6 +9,12 @@
 // Only the program's own code is instrumented; Qt and the format libraries
 // are the system's, so their memory errors show only where they reach the
 // sanitizer's interceptors (memcpy, malloc and the like).
+//
+// A picture of up to 2^28 pixels is allowed, and a decoder may take 2 GiB
+// for one: run with room for that, and a seed corpus of small files of each
+// format (convert makes them):
+//   QT_LOGGING_RULES='*.warning=false' build/fuzz/fuzz/fuzz_picture_reader \
+//       -rss_limit_mb=4096 -malloc_limit_mb=2600 -timeout=60 corpus/
 
 #include "exceptions.h"
 #include "picture_io.h"
