@@ -35,7 +35,10 @@ import subprocess
 import sys
 import time
 
-import e2e_real_window as common
+# The shared end-to-end module is imported from the source tree, which is
+# left as it was: no bytecode cache beside it.
+sys.dont_write_bytecode = True
+import e2e_real_window as common  # noqa: E402
 
 SKIP = 77
 SCREEN = common.SCREEN
