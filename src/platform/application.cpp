@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTextBrowser>
+#include <QThreadPool>
 
+#include <cstdlib>
 #include <exception>
 
 namespace zentriscal {
@@ -21,6 +23,16 @@ TApplication theApplication;
 int qtArgc = 1;
 char qtProgramName[] = "zentriscal";
 char* qtArgv[] = { qtProgramName, nullptr };
+
+// Qt scales and converts large pictures on its pooled threads, which idle on
+// until they expire. The process ends with none of them running, so that
+// nothing that inspects the ending process (a leak checker) meets a thread
+// in the middle of its exit.
+void EndPooledThreads()
+{
+    if (QThreadPool* pool = QThreadPool::globalInstance())
+        pool->waitForDone();
+}
 } // namespace
 
 TApplication* Application = &theApplication;
@@ -44,6 +56,7 @@ void TApplication::Initialize()
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qtApplication_ = new QApplication(qtArgc, qtArgv);
     QApplication::setQuitOnLastWindowClosed(false);
+    std::atexit(EndPooledThreads);
 }
 
 void TApplication::AdoptForm(TForm* form)
