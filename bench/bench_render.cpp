@@ -152,8 +152,8 @@ void BM_SeamlessFill(benchmark::State& state)
 }
 
 // The same reads and writes in the same order, with the arithmetic of the
-// painting as described (one sample, one facet step after the other), on
-// raw arrays: no canvas, no host, no shared variables.
+// one-sample-at-a-time painting (one sample, one facet step after the
+// other), on raw arrays: no canvas, no host, no shared variables.
 void PlainKaleidoscopeOneByOne(const std::uint32_t* source, int sourceWidth, int sourceHeight,
     std::uint32_t* target, int targetWidth, int targetHeight, double apexX, double apexY,
     float turn, int facets)
