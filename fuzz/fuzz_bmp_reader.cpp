@@ -7,76 +7,19 @@
 // message or the same pixels.
 
 #include "bmp_codec.h"
-#include "exceptions.h"
+#include "read_both_ways.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
-
-namespace {
-
-struct Outcome
-{
-    std::unique_ptr<zentriscal::TBitmap> bitmap;
-    std::string message;
-};
-
-template <typename Read> Outcome Run(Read read)
-{
-    Outcome outcome;
-    try {
-        outcome.bitmap = read();
-    } catch (const zentriscal::Exception& failure) {
-        outcome.message = failure.Message;
-    }
-    return outcome;
-}
-
-bool Same(const Outcome& a, const Outcome& b)
-{
-    if (a.message != b.message || bool(a.bitmap) != bool(b.bitmap))
-        return false;
-    if (!a.bitmap)
-        return true;
-    const auto& x = *a.bitmap;
-    const auto& y = *b.bitmap;
-    if (x.Width() != y.Width() || x.Height() != y.Height())
-        return false;
-    const std::size_t count = std::size_t(x.Width()) * std::size_t(x.Height());
-    return count == 0 || std::memcmp(x.Bits(), y.Bits(), count * sizeof(std::uint32_t)) == 0;
-}
-
-int MemoryFile()
-{
-    static const int fd = memfd_create("fuzz_bmp_reader", MFD_CLOEXEC);
-    if (fd < 0) {
-        std::perror("memfd_create");
-        std::abort();
-    }
-    return fd;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const Outcome fromMemory = Run([&] { return zentriscal::DecodeBmp(data, size); });
-
-    const int fd = MemoryFile();
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size))
-        std::abort();
-    const std::string name = "/proc/self/fd/" + std::to_string(fd);
-    const Outcome fromFile = Run([&] { return zentriscal::ReadBmpFile(name); });
-
-    if (!Same(fromMemory, fromFile)) {
-        std::fprintf(stderr, "memory and file reads differ: \"%s\" / \"%s\"\n",
-            fromMemory.message.c_str(), fromFile.message.c_str());
-        std::abort();
-    }
+    zentriscal::fuzz::ReadBothWays(
+        data, size, "fuzz_bmp_reader",
+        [](const std::uint8_t* bytes, std::size_t count) {
+            return zentriscal::DecodeBmp(bytes, count);
+        },
+        [](const std::string& fileName) { return zentriscal::ReadBmpFile(fileName); });
     return 0;
 }
