@@ -39,6 +39,7 @@ printed).
 
 import argparse
 import ctypes
+import functools
 import math
 import os
 import shutil
@@ -226,17 +227,31 @@ def click_at(x, y, button=1):
     xdotool("click", button)
 
 
-def close_window(window):
-    """Asks the window to close as its close box does: WM_DELETE_WINDOW."""
+@functools.lru_cache(maxsize=None)
+def libx11():
+    """Xlib, with the types of the calls the end-to-end tests make."""
     x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
     x11.XInternAtom.restype = ctypes.c_ulong
     x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                ctypes.c_void_p]
     x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XGetWindowProperty.argtypes = [
+        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+        ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    return x11
+
+
+def close_window(window):
+    """Asks the window to close as its close box does: WM_DELETE_WINDOW."""
+    x11 = libx11()
 
     class ClientMessage(ctypes.Structure):
         _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
@@ -332,6 +347,18 @@ def outline_pixels(screen, window, source):
     return changed, exact
 
 
+def close_program(program, window):
+    """Closes the program's main window and checks that the program ends
+    with exit code 0."""
+    close_window(window)
+    try:
+        code = program.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program did not end when its main window was closed")
+    if code != 0:
+        raise Failure(f"the program ended with exit code {code}, not 0")
+
+
 # ---------------------------------------------------------------- the test
 
 class EndToEnd:
@@ -374,14 +401,8 @@ class EndToEnd:
         wait_until_idle(self.program)
 
     def close(self, window):
-        close_window(window)
-        try:
-            code = self.program.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            raise Failure("the program did not end when its main window was closed")
+        close_program(self.program, window)
         self.program = None
-        if code != 0:
-            raise Failure(f"the program ended with exit code {code}, not 0")
 
     def start_from_the_command_line(self, source_path, source):
         log("start with the picture on the command line")

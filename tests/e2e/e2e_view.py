@@ -145,15 +145,10 @@ class FastScreen:
     milliseconds, for timing what the screen shows."""
 
     def __init__(self):
-        self.x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
-        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11 = common.libx11()
         self.x11.XGetImage.restype = ctypes.POINTER(XImage)
         self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                                        ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        self.x11.XFree.argtypes = [ctypes.c_void_p]
         self.display = self.x11.XOpenDisplay(None)
         if not self.display:
             raise Failure("cannot open the X display")
@@ -172,19 +167,7 @@ class FastScreen:
 def wait_for_window_manager(timeout=60.0):
     """Waits until a window manager runs: it names its check window on the
     root window."""
-    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XDefaultRootWindow.restype = ctypes.c_ulong
-    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XGetWindowProperty.argtypes = [
-        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
-        ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
-        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
-    x11.XFree.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11 = common.libx11()
     display = x11.XOpenDisplay(None)
     if not display:
         raise Failure("cannot open the X display")
@@ -451,14 +434,8 @@ class ViewsEndToEnd:
         self.shot("live-photo")
 
         log("close the main window")
-        common.close_window(main_id)
-        try:
-            code = self.program.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            raise Failure("the program did not end when its main window was closed")
+        common.close_program(self.program, main_id)
         self.program = None
-        if code != 0:
-            raise Failure(f"the program ended with exit code {code}, not 0")
 
     def shown_picture_left(self, screen):
         """The source picture in the left half of the live view."""
