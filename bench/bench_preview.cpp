@@ -6,13 +6,13 @@
 //
 //   bench_preview --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
-#include "Unit1.h"
-#include "Unit2.h"
 #include "application.h"
 #include "bitmap.h"
 #include "dispatch.h"
 #include "downscale.h"
+#include "load_save_window.h"
 #include "main_view.h"
+#include "main_window.h"
 #include "preview_render.h"
 
 #include <QAction>
@@ -77,13 +77,13 @@ void BM_PointerMoveInLiveWindow(benchmark::State& state)
     Application->Initialize();
     Application->SetTitle("Zentriscal");
     Application->OnException = [](const Exception&) { std::abort(); };
-    Application->CreateForm(shared.Form1);
-    Application->CreateForm(Form2);
-    shared.Form1->Image1->Picture().SetGraphic(std::make_unique<TBitmap>(LargeSource()));
-    shared.Form1->CheckBox1->SetChecked(true);
-    shared.Form1->Show();
-    shared.Form1->Timer1->SetEnabled(false);
-    shared.Form1->Live1->Action()->trigger();
+    Application->CreateForm(shared.mainWindow);
+    Application->CreateForm(loadSaveWindow);
+    shared.mainWindow->sourceImage->Picture().SetGraphic(std::make_unique<TBitmap>(LargeSource()));
+    shared.mainWindow->newSourceLoaded = true;
+    shared.mainWindow->Show();
+    shared.mainWindow->wedgeTimer->SetEnabled(false);
+    shared.mainWindow->liveItem->Action()->trigger();
     Application->ProcessMessages();
     int step = 0;
     for (auto _ : state) {
@@ -92,11 +92,12 @@ void BM_PointerMoveInLiveWindow(benchmark::State& state)
         const int x = 1800 + step % 400;
         const int y = 1300 + (step * 7) % 400;
         ++step;
-        Dispatch([&] { shared.Form1->Image1MouseMove(shared.Form1->Image1, 0, x, y); });
+        Dispatch(
+            [&] { shared.mainWindow->onSourceMouseMove(shared.mainWindow->sourceImage, 0, x, y); });
     }
-    state.counters["preview_width"] = shared.Form1->Image3->Width();
-    state.counters["preview_height"] = shared.Form1->Image3->Height();
-    shared.Form1->Hide();
+    state.counters["preview_width"] = shared.mainWindow->previewImage->Width();
+    state.counters["preview_height"] = shared.mainWindow->previewImage->Height();
+    shared.mainWindow->Hide();
 }
 
 } // namespace

@@ -5,12 +5,12 @@
 //
 //   bench_render --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
-#include "Unit1.h"
-#include "Unit2.h"
 #include "application.h"
 #include "bitmap.h"
 #include "bitmap_sweep_host.h"
 #include "exceptions.h"
+#include "load_save_window.h"
+#include "main_window.h"
 #include "parallel_sweep.h"
 #include "pixel_index.h"
 #include "seamless_fill.h"
@@ -383,13 +383,13 @@ void BM_SweepInWindow(benchmark::State& state)
         ResetSharedState();
         started = true;
     }
-    Application->CreateForm(shared.Form1);
-    Application->CreateForm(Form2);
+    Application->CreateForm(shared.mainWindow);
+    Application->CreateForm(loadSaveWindow);
     const TBitmap& noise = NoiseSource(static_cast<int>(state.range(0)));
-    shared.Form1->Image1->Picture().SetGraphic(std::make_unique<TBitmap>(noise));
-    shared.Form1->CheckBox1->SetChecked(true);
-    shared.Form1->Show();
-    shared.Form1->Timer1->SetEnabled(false);
+    shared.mainWindow->sourceImage->Picture().SetGraphic(std::make_unique<TBitmap>(noise));
+    shared.mainWindow->newSourceLoaded = true;
+    shared.mainWindow->Show();
+    shared.mainWindow->wedgeTimer->SetEnabled(false);
     Application->ProcessMessages();
 
     PumpClock clock;
@@ -398,7 +398,7 @@ void BM_SweepInWindow(benchmark::State& state)
     for (auto _ : state) {
         StartRender(shared, noise);
         clock.Begin();
-        shared.Form1->Kaleidoscope1Click(nullptr);
+        shared.mainWindow->onKaleidoscopeClicked(nullptr);
         clock.End();
         maxGapMs
             = std::max(maxGapMs, std::chrono::duration<double, std::milli>(clock.maxGap).count());
@@ -407,7 +407,7 @@ void BM_SweepInWindow(benchmark::State& state)
     SetCounters(state, noise.Width());
     state.counters["max_pump_gap_ms"] = maxGapMs;
     state.counters["pumps"] = double(pumps);
-    shared.Form1->Hide();
+    shared.mainWindow->Hide();
 }
 
 } // namespace

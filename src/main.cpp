@@ -1,6 +1,6 @@
-#include "Unit1.h"
-#include "Unit2.h"
 #include "exceptions.h"
+#include "load_save_window.h"
+#include "main_window.h"
 #include "picture_io.h"
 #include "program_arguments.h"
 
@@ -32,8 +32,8 @@ int main(int argc, char* argv[])
         Application->Initialize();
         Application->SetTitle("Zentriscal");
         RegisterQtPictureFormats();
-        Application->CreateForm(shared.Form1);
-        Application->CreateForm(Form2);
+        Application->CreateForm(shared.mainWindow);
+        Application->CreateForm(loadSaveWindow);
         if (arguments.picture)
             OpenStartPicture(*arguments.picture);
         Application->Run();

@@ -6,7 +6,7 @@
 namespace zentriscal {
 
 // What the kaleidoscope sweep needs from around it: the source picture
-// (Image1 in the window), the kaleidoscope picture (Image2) and the message
+// (sourceImage in the window), the kaleidoscope picture (kaleidoscopeImage) and the message
 // pump. The sweep asks again after every pump, since handlers that run inside
 // it may replace a picture or resize a control; between two pumps nothing
 // else can change them, so it asks nothing per pixel.

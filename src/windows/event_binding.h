@@ -5,7 +5,7 @@
 namespace zentriscal {
 
 // Binds a form's handler to an event, as a form description does:
-//   Image1->OnMouseDown = Bind(this, &TForm1::Image1MouseDown);
+//   sourceImage->OnMouseDown = Bind(this, &MainWindow::onSourceMouseDown);
 template <class Form, class Method> auto Bind(Form* form, Method method)
 {
     return [form, method](auto&&... arguments) {

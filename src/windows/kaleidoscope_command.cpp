@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "main_window.h"
 
 #include "kaleidoscope_sweep.h"
 #include "main_view.h"
@@ -43,23 +43,23 @@ void MarkRing(TImage& target, double inner, double outer)
     }
 }
 
-// The sweep's view of the main window: Image1 is the source, Image2 the
+// The sweep's view of the main window: sourceImage is the source, kaleidoscopeImage the
 // kaleidoscope, and the application's pump lets the window live. Before
-// each pump it tells Image2 which of its pixels the rows since the last
+// each pump it tells kaleidoscopeImage which of its pixels the rows since the last
 // pump may have painted, so that a shrunk view of it works out only
 // those again, and it reports how far the render has come.
 class WindowSweepHost final : public SweepHost
 {
 public:
-    WindowSweepHost(TForm1& form, const RenderState& state)
+    WindowSweepHost(MainWindow& form, const RenderState& state)
         : form_(form)
         , state_(state)
     { }
-    TCanvas& SourceCanvas() override { return form_.Image1->Canvas(TRect {}); }
-    int SourceWidth() override { return form_.Image1->Width(); }
-    TCanvas& TargetCanvas() override { return form_.Image2->Canvas(TRect {}); }
-    int TargetWidth() override { return form_.Image2->Width(); }
-    int TargetHeight() override { return form_.Image2->Height(); }
+    TCanvas& SourceCanvas() override { return form_.sourceImage->Canvas(TRect {}); }
+    int SourceWidth() override { return form_.sourceImage->Width(); }
+    TCanvas& TargetCanvas() override { return form_.kaleidoscopeImage->Canvas(TRect {}); }
+    int TargetWidth() override { return form_.kaleidoscopeImage->Width(); }
+    int TargetHeight() override { return form_.kaleidoscopeImage->Height(); }
     void ProcessMessages() override
     {
         // Every few pumps: the rings of neighbouring pumps overlap, and a
@@ -67,7 +67,7 @@ public:
         if (++pumps_ % kPumpsPerMark == 0)
             MarkPainted();
         // The sweep reaches half the source width, truncated.
-        const int reach = form_.Image1->Width() / 2;
+        const int reach = form_.sourceImage->Width() / 2;
         const double done
             = reach > 0 ? std::min(1.0, static_cast<double>(state_.sweepR) / reach) : 1.0;
         // The rows grow longer with r: the work done goes with r squared.
@@ -80,7 +80,7 @@ public:
     // and through the current row's far end (r / cos of the wedge angle).
     void MarkPainted()
     {
-        TImage& target = *form_.Image2;
+        TImage& target = *form_.kaleidoscopeImage;
         const float r = state_.sweepR;
         if (r < paintedTo_) {
             // Another render started inside this one's pump and moved the
@@ -94,7 +94,7 @@ public:
     }
 
 private:
-    TForm1& form_;
+    MainWindow& form_;
     const RenderState& state_;
     float paintedTo_ = 0;
     int pumps_ = 0;
@@ -125,9 +125,9 @@ public:
 class OutlineTakenOut
 {
 public:
-    explicit OutlineTakenOut(TForm1& form)
-        : picture_(form.Image1->Picture())
-        , canvas_(form.Image1)
+    explicit OutlineTakenOut(MainWindow& form)
+        : picture_(form.sourceImage->Picture())
+        , canvas_(form.sourceImage)
     {
         if (shared.outlineDrawnIn.picture != &picture_
             || shared.outlineDrawnIn.generation != picture_.Generation() || !picture_.Bitmap())
@@ -165,26 +165,27 @@ private:
 // Renders the kaleidoscope in the kaleidoscope view, with the wedge
 // selector's timer off, then returns to the source view. A failure leaves
 // the handler without returning: the view stays as it is.
-void TForm1::Kaleidoscope1Click(TObject*)
+void MainWindow::onKaleidoscopeClicked(TObject*)
 {
-    Image2->Show();
-    Image1->Hide();
+    kaleidoscopeImage->Show();
+    sourceImage->Hide();
     shared.stopFlag = 0;
-    Timer1->SetEnabled(false);
+    wedgeTimer->SetEnabled(false);
 
     RunningRender running;
     {
         const OutlineTakenOut cleanSource(*this);
         // The sweep starts by clearing the whole picture.
-        Image2->InvalidatePicture(Rect(0, 0, Image2->Width(), Image2->Height()));
+        kaleidoscopeImage->InvalidatePicture(
+            Rect(0, 0, kaleidoscopeImage->Width(), kaleidoscopeImage->Height()));
         WindowSweepHost host(*this, shared);
         RunKaleidoscopeSweep(shared, host);
         host.MarkPainted();
     }
 
-    Image1->Show();
-    Image2->Hide();
-    Timer1->SetEnabled(true);
+    sourceImage->Show();
+    kaleidoscopeImage->Hide();
+    wedgeTimer->SetEnabled(true);
 }
 
 } // namespace zentriscal

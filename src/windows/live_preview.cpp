@@ -1,7 +1,7 @@
 #include "main_view.h"
 
-#include "Unit1.h"
 #include "downscale.h"
+#include "main_window.h"
 #include "preview_render.h"
 #include "wedge_outline.h"
 #include "zoom.h"
@@ -29,9 +29,9 @@ LivePreview preview;
 
 // Fits the source picture into the preview's size, with the remembered
 // outline taken out of it for the time of the copy when the picture holds it.
-void FitSource(TForm1& form, TBitmap& source, int width, int height)
+void FitSource(MainWindow& form, TBitmap& source, int width, int height)
 {
-    const TPicture& picture = form.Image1->Picture();
+    const TPicture& picture = form.sourceImage->Picture();
     const bool outlined = shared.outlineDrawnIn.picture == &picture
         && shared.outlineDrawnIn.generation == picture.Generation();
     if (outlined)
@@ -57,25 +57,26 @@ void ResetLivePreview()
     preview.current = false;
 }
 
-void UpdateLivePreview(TForm1& form)
+void UpdateLivePreview(MainWindow& form)
 {
-    if (!form.Image3->Visible())
+    if (!form.previewImage->Visible())
         return;
-    TBitmap* source = form.Image1->Picture().Bitmap();
+    TBitmap* source = form.sourceImage->Picture().Bitmap();
     if (!source || source->Width() == 0 || source->Height() == 0)
         return;
     const double zoom = PreviewZoom(form);
     const int width = ShownLength(source->Width(), zoom);
     const int height = ShownLength(source->Height(), zoom);
-    if (preview.fittedFrom != source || preview.fittedVersion != form.Image1->Picture().Generation()
+    if (preview.fittedFrom != source
+        || preview.fittedVersion != form.sourceImage->Picture().Generation()
         || preview.fromWidth != source->Width() || preview.fromHeight != source->Height()
         || preview.fitted.Width() != width || preview.fitted.Height() != height)
         FitSource(form, *source, width, height);
 
-    TBitmap* target = form.Image3->Picture().Bitmap();
+    TBitmap* target = form.previewImage->Picture().Bitmap();
     if (!target || target->Width() != width || target->Height() != height) {
-        form.Image3->Picture().SetGraphic(std::make_unique<TBitmap>(width, height));
-        target = form.Image3->Picture().Bitmap();
+        form.previewImage->Picture().SetGraphic(std::make_unique<TBitmap>(width, height));
+        target = form.previewImage->Picture().Bitmap();
         preview.current = false;
     }
 
@@ -90,7 +91,7 @@ void UpdateLivePreview(TForm1& form)
         return;
     RenderScaledKaleidoscope(preview.state, wedge, static_cast<double>(width) / source->Width(),
         static_cast<double>(height) / source->Height(), preview.fitted, *target);
-    form.Image3->InvalidatePicture(Rect(0, 0, width, height));
+    form.previewImage->InvalidatePicture(Rect(0, 0, width, height));
     preview.rendered = wedge;
     preview.current = true;
 }

@@ -2,14 +2,14 @@
 
 namespace zentriscal {
 
-class TForm1;
+class MainWindow;
 
 // How the main window shows its pictures: the zoom both views share, the
 // live preview beside the source, and what the status bar reports. It
 // starts afresh when the main window is created and is never saved.
 struct MainView
 {
-    // Live: the source view shows the kaleidoscope of the wedge (Image3)
+    // Live: the source view shows the kaleidoscope of the wedge (previewImage)
     // beside the source picture, each fitted to its half of the window.
     bool live = false;
     // Fitting: pictures larger than their room are shrunk to fit it, the
@@ -32,17 +32,17 @@ extern MainView view;
 // Brings what the main window shows in step with the state: both views'
 // zoom, the preview's place and picture, the status bar and the facet
 // count's check mark.
-void ArrangeViews(TForm1& form);
-void ShowStatus(TForm1& form);
-void ShowFacetCount(TForm1& form);
+void ArrangeViews(MainWindow& form);
+void ShowStatus(MainWindow& form);
+void ShowFacetCount(MainWindow& form);
 
 // The zoom that fits the source picture into half the window: the size at
 // which the live preview is rendered and shown.
-double PreviewZoom(const TForm1& form);
+double PreviewZoom(const MainWindow& form);
 
 // Renders the live preview again when the wedge or the source changed since
 // the last time (and only while it is shown).
-void UpdateLivePreview(TForm1& form);
+void UpdateLivePreview(MainWindow& form);
 // Forgets everything the preview holds (a new main window starts afresh).
 void ResetLivePreview();
 

@@ -3,10 +3,11 @@
 #include "render_state.h"
 
 #include <cstdint>
+#include <string>
 
 namespace zentriscal {
 
-class TForm1;
+class MainWindow;
 class TPicture;
 
 // The picture the wedge outline was last drawn into, and that picture's
@@ -26,10 +27,9 @@ struct SharedState : RenderState
     // The help file's name with its leading separator, appended to startDir.
     static constexpr char helpFileSuffix[11] = "/zentr.HLP";
     // The main window.
-    TForm1* Form1 = nullptr;
-    // The working directory when the main window was created; empty when it
-    // did not fit its 260 characters (259 and the terminating NUL).
-    char startDir[260] = {};
+    MainWindow* mainWindow = nullptr;
+    // The working folder when the main window was created, of any length.
+    std::string startDir;
     // Where the outline lies, so that a render can sample the source
     // picture without it.
     OutlinePlace outlineDrawnIn;

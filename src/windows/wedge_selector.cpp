@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "main_window.h"
 
 #include "main_view.h"
 #include "pixel_index.h"
@@ -9,7 +9,7 @@
 
 namespace zentriscal {
 
-void TForm1::Image1MouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y)
+void MainWindow::onSourceMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y)
 {
     shared.centerX = static_cast<float>(X);
     shared.centerY = static_cast<float>(Y);
@@ -18,7 +18,7 @@ void TForm1::Image1MouseDown(TObject*, TMouseButton Button, TShiftState, int X, 
     view.hovering = true;
 }
 
-void TForm1::Image1MouseMove(TObject*, TShiftState, int X, int Y)
+void MainWindow::onSourceMouseMove(TObject*, TShiftState, int X, int Y)
 {
     shared.pointerX = static_cast<float>(X);
     shared.pointerY = static_cast<float>(Y);
@@ -26,12 +26,12 @@ void TForm1::Image1MouseMove(TObject*, TShiftState, int X, int Y)
     DrawWedgeOnSource();
 }
 
-void TForm1::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int)
+void MainWindow::onSourceMouseUp(TObject*, TMouseButton, TShiftState, int, int)
 {
     shared.heldButton = 0;
 }
 
-void TForm1::Timer1Timer(TObject*)
+void MainWindow::onWedgeTimerTick(TObject*)
 {
     TurnWedge(shared);
     DrawWedgeOnSource();
@@ -59,14 +59,14 @@ TRect OutlineArea(const RenderState& state, const WedgeOutline& outline)
 // The outline's angle is worked out before the source picture's canvas is
 // asked for: a picture that cannot be drawn on fails after that. The
 // control shows the outline's lines over a shrunk picture.
-void TForm1::DrawWedgeOnSource()
+void MainWindow::DrawWedgeOnSource()
 {
     const WedgeOutline outline = NextOutline(shared);
-    PaintOutline(shared, outline, Image1->Canvas(OutlineArea(shared, outline)));
-    shared.outlineDrawnIn = { &Image1->Picture(), Image1->Picture().Generation() };
+    PaintOutline(shared, outline, sourceImage->Canvas(OutlineArea(shared, outline)));
+    shared.outlineDrawnIn = { &sourceImage->Picture(), sourceImage->Picture().Generation() };
     const int apexX = TruncToPixel(shared.pointerX);
     const int apexY = TruncToPixel(shared.pointerY);
-    Image1->SetHairlines(
+    sourceImage->SetHairlines(
         { { apexX, apexY, TruncToPixel(outline.leadX), TruncToPixel(outline.leadY) },
             { apexX, apexY, TruncToPixel(outline.baseX), TruncToPixel(outline.baseY) } });
 }

@@ -345,7 +345,7 @@ class ViewsEndToEnd:
         while found is None:
             self.wait_until_idle()
             screen = self.shot("kaleidoscope-actual-size")
-            # Image2 at (24, 24); the visible part up to the scroll bars.
+            # kaleidoscopeImage at (24, 24); the visible part up to the scroll bars.
             origin = (client[0] + 24, client[1] + 24)
             region = (min(600, SCREEN[0] - origin[0] - 30), min(400, SCREEN[1] - origin[1] - 60))
             if self.shows_source(screen, origin, region):
@@ -479,7 +479,7 @@ class ViewsEndToEnd:
 
     @staticmethod
     def black_share_on_screen(screen, client):
-        """The share of black in the fitted kaleidoscope view (Image2 at 24, 24)."""
+        """The share of black in the fitted kaleidoscope view (the kaleidoscope picture at 24, 24)."""
         left, top = client[0] + 24, client[1] + 24
         black = 0
         total = 0

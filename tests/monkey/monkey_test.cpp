@@ -21,14 +21,14 @@
 // actions; the ticks of the program's own timer follow the clock and may fall
 // between them differently.
 
-#include "Unit1.h"
-#include "Unit2.h"
 #include "application.h"
 #include "common/bmp_builder.h"
 #include "common/drag_and_drop.h"
 #include "dispatch.h"
 #include "exceptions.h"
+#include "load_save_window.h"
 #include "main_view.h"
+#include "main_window.h"
 #include "picture_io.h"
 #include "process_exit.h"
 #include "shared_state.h"
@@ -275,7 +275,8 @@ void Monkey::Start()
     Application->OnException = [this](const Exception& failure) {
         // The handlers read the edit box after their pump and fail without
         // pumping again, so the name in it is the one that failed.
-        const std::string name = Form2 ? Form2->Edit1->Text() : std::string();
+        const std::string name
+            = loadSaveWindow ? loadSaveWindow->fileNameBox->Text() : std::string();
         const auto allowedFor = [&](const std::string& named) {
             const auto allowed = allowedByName_.find(named);
             return allowed != allowedByName_.end() && allowed->second.count(failure.Message) > 0;
@@ -288,7 +289,7 @@ void Monkey::Start()
                 "\"" + failure.Message + "\" with \"" + name + "\" in the edit box");
     };
     Application->OnQuestion = [this](const std::string& question) {
-        const std::string name = Form2->Edit1->Text();
+        const std::string name = loadSaveWindow->fileNameBox->Text();
         std::error_code error;
         if (question != "Replace " + name + "?" || !fs::exists(name, error)
             || fs::is_directory(name, error))
@@ -301,8 +302,8 @@ void Monkey::Start()
     // Closing the main window ends the process; here it reports instead.
     ProcessEnder() = [](int exitCode) { throw ProcessEnded { exitCode }; };
 
-    Application->CreateForm(shared.Form1);
-    Application->CreateForm(Form2);
+    Application->CreateForm(shared.mainWindow);
+    Application->CreateForm(loadSaveWindow);
     Application->ShowMainForm();
     Application->ProcessMessages();
 
@@ -319,10 +320,10 @@ void Monkey::Start()
             handler(sender);
         };
     };
-    counted(shared.Form1->Kaleidoscope1->OnClick, renders_);
-    counted(shared.Form1->LoadSave1->OnClick, pumpingHandlers_);
-    counted(Form2->Button1->OnClick, pumpingHandlers_);
-    counted(Form2->Button2->OnClick, pumpingHandlers_);
+    counted(shared.mainWindow->kaleidoscopeItem->OnClick, renders_);
+    counted(shared.mainWindow->loadSaveItem->OnClick, pumpingHandlers_);
+    counted(loadSaveWindow->loadButton->OnClick, pumpingHandlers_);
+    counted(loadSaveWindow->saveButton->OnClick, pumpingHandlers_);
 
     // Fires on every pass of the message loop: inside a render's or a
     // Load/Save pump it acts as a person would while the program works.
@@ -375,29 +376,30 @@ void Monkey::Render(Where where)
                 },
                 Qt::QueuedConnection);
     }
-    ChooseMenu(shared.Form1->Kaleidoscope1);
+    ChooseMenu(shared.mainWindow->kaleidoscopeItem);
 }
 
 void Monkey::Mouse()
 {
-    QWindow* window = shared.Form1->Window()->windowHandle();
+    QWindow* window = shared.mainWindow->Window()->windowHandle();
     if (!window)
         return;
     // Over the source picture, round its edges, or anywhere on the form.
-    const int width = shared.Form1->Image1->Width();
-    const int height = shared.Form1->Image1->Height();
+    const int width = shared.mainWindow->sourceImage->Width();
+    const int height = shared.mainWindow->sourceImage->Height();
     int x;
     int y;
     if (Chance(0.7)) {
-        x = shared.Form1->Image1->Left()
+        x = shared.mainWindow->sourceImage->Left()
             + std::uniform_int_distribution<int>(-4, width + 4)(random_);
-        y = shared.Form1->Image1->Top()
+        y = shared.mainWindow->sourceImage->Top()
             + std::uniform_int_distribution<int>(-4, height + 4)(random_);
     } else {
-        x = Pick(std::max(1, shared.Form1->ClientArea()->width()));
-        y = Pick(std::max(1, shared.Form1->ClientArea()->height()));
+        x = Pick(std::max(1, shared.mainWindow->ClientArea()->width()));
+        y = Pick(std::max(1, shared.mainWindow->ClientArea()->height()));
     }
-    const QPoint at = shared.Form1->ClientArea()->mapTo(shared.Form1->Window(), QPoint(x, y));
+    const QPoint at
+        = shared.mainWindow->ClientArea()->mapTo(shared.mainWindow->Window(), QPoint(x, y));
     static constexpr std::array<Qt::MouseButton, 3> buttons { Qt::LeftButton, Qt::RightButton,
         Qt::MiddleButton };
     static constexpr std::array<const char*, 3> buttonNames { "left", "right", "middle" };
@@ -447,30 +449,31 @@ void Monkey::DropFile()
     Log("drop \"" + name + "\" on the main window");
     PrepareName(name);
     dropped_.insert(name);
-    const QPoint at = shared.Form1->ClientArea()->mapTo(shared.Form1->Window(), QPoint(20, 20));
-    test::DragOnto(shared.Form1->Window(), at, test::FileUrls({ name }));
+    const QPoint at
+        = shared.mainWindow->ClientArea()->mapTo(shared.mainWindow->Window(), QPoint(20, 20));
+    test::DragOnto(shared.mainWindow->Window(), at, test::FileUrls({ name }));
 }
 
 void Monkey::MainWindowAction(Where where)
 {
-    TForm1* f = shared.Form1;
-    const std::array<TMenuItem*, 8> facetItems { f->N61, f->N81, f->N101, f->N121, f->N141, f->N161,
-        f->N181, f->N201 };
+    MainWindow* f = shared.mainWindow;
+    const std::array<TMenuItem*, 8> facetItems { f->facetItem(6), f->facetItem(8), f->facetItem(10),
+        f->facetItem(12), f->facetItem(14), f->facetItem(16), f->facetItem(18), f->facetItem(20) };
     switch (Pick(17)) {
     case 14:
-        ChooseMenu(f->Live1);
+        ChooseMenu(f->liveItem);
         break;
     case 15: {
-        const std::array<TMenuItem*, 4> zoomItems { f->FittoWindow1, f->ActualSize1, f->ZoomIn1,
-            f->ZoomOut1 };
+        const std::array<TMenuItem*, 4> zoomItems { f->fitToWindowItem, f->actualSizeItem,
+            f->zoomInItem, f->zoomOutItem };
         ChooseMenu(zoomItems[static_cast<std::size_t>(Pick(4))]);
         break;
     }
     case 16:
-        ChooseMenu(Chance(0.5) ? f->FewerFacets1 : f->MoreFacets1);
+        ChooseMenu(Chance(0.5) ? f->fewerFacetsItem : f->moreFacetsItem);
         break;
     case 0:
-        ChooseMenu(f->LoadSave1);
+        ChooseMenu(f->loadSaveItem);
         break;
     case 1:
     case 2:
@@ -478,32 +481,32 @@ void Monkey::MainWindowAction(Where where)
         if (renders_ < 3)
             Render(where);
         else
-            ChooseMenu(f->Stop1);
+            ChooseMenu(f->stopItem);
         break;
     case 3:
         ChooseMenu(facetItems[static_cast<std::size_t>(Pick(8))]);
         break;
     case 4:
-        ChooseMenu(f->Stop1);
+        ChooseMenu(f->stopItem);
         break;
     case 5:
-        ChooseMenu(f->ShowSource1);
+        ChooseMenu(f->showSourceItem);
         break;
     case 6:
-        ChooseMenu(f->ShowKaleid1);
+        ChooseMenu(f->showKaleidItem);
         break;
     case 7:
-        ChooseMenu(f->Xfer2Source1);
+        ChooseMenu(f->xfer2SourceItem);
         break;
     case 8:
         if (Chance(0.1))
-            ChooseMenu(f->Help1);
+            ChooseMenu(f->helpItem);
         else
             Mouse();
         break;
     case 9:
         Log("timer tick");
-        Dispatch([] { shared.Form1->Timer1Timer(shared.Form1->Timer1); });
+        Dispatch([] { shared.mainWindow->onWedgeTimerTick(shared.mainWindow->wedgeTimer); });
         break;
     case 10:
         if (where == Where::TopLevel && Chance(0.05))
@@ -522,12 +525,12 @@ void Monkey::MainWindowAction(Where where)
 
 void Monkey::LoadSaveWindowAction()
 {
-    TForm2* f = Form2;
+    LoadSaveWindow* f = loadSaveWindow;
     switch (Pick(11)) {
     case 9:
     case 10: {
         // A file of the file list, clicked or double-clicked (which loads it).
-        auto* list = qobject_cast<QListWidget*>(f->FileListBox1->Widget());
+        auto* list = qobject_cast<QListWidget*>(f->fileList->Widget());
         if (!list || list->count() == 0)
             break;
         const int row = Pick(list->count());
@@ -548,19 +551,19 @@ void Monkey::LoadSaveWindowAction()
             = names_[static_cast<std::size_t>(Pick(static_cast<int>(names_.size())))];
         Log("type \"" + name + "\"");
         PrepareName(name);
-        f->Edit1->SetText(name);
+        f->fileNameBox->SetText(name);
         break;
     }
     case 3:
     case 4:
-        Click(f->Button1);
+        Click(f->loadButton);
         break;
     case 5:
     case 6:
-        Click(f->Button2);
+        Click(f->saveButton);
         break;
     case 7:
-        Click(f->Button3);
+        Click(f->returnButton);
         break;
     default:
         Log("close the Load/Save window");
@@ -574,7 +577,7 @@ void Monkey::CloseMainWindow()
     Log("close the main window");
     TCloseAction action = caFree;
     try {
-        shared.Form1->FormClose(shared.Form1, action);
+        shared.mainWindow->onClose(shared.mainWindow, action);
         unexpected_.push_back("closing the main window did not end the process");
     } catch (const ProcessEnded& ended) {
         if (ended.exitCode != 0)
@@ -590,9 +593,9 @@ void Monkey::RandomAction(Where where)
         Application->ProcessMessages();
         return;
     }
-    if (shared.Form1->Visible())
+    if (shared.mainWindow->Visible())
         MainWindowAction(where);
-    else if (Form2->Visible())
+    else if (loadSaveWindow->Visible())
         LoadSaveWindowAction();
 }
 
@@ -600,12 +603,14 @@ std::string Monkey::Check()
 {
     if (!unexpected_.empty())
         return "a failure no person could have caused reached the display: " + unexpected_.front();
-    if (shared.Form1->Visible() == Form2->Visible())
-        return std::string("windows visible: main ") + (shared.Form1->Visible() ? "yes" : "no")
-            + ", Load/Save " + (Form2->Visible() ? "yes" : "no");
-    if (shared.Form1->Image1->Visible() == shared.Form1->Image2->Visible())
+    if (shared.mainWindow->Visible() == loadSaveWindow->Visible())
+        return std::string("windows visible: main ") + (shared.mainWindow->Visible() ? "yes" : "no")
+            + ", Load/Save " + (loadSaveWindow->Visible() ? "yes" : "no");
+    if (shared.mainWindow->sourceImage->Visible()
+        == shared.mainWindow->kaleidoscopeImage->Visible())
         return "the main window shows both pictures or neither";
-    if (shared.Form1->Image3->Visible() && !(view.live && shared.Form1->Image1->Visible()))
+    if (shared.mainWindow->previewImage->Visible()
+        && !(view.live && shared.mainWindow->sourceImage->Visible()))
         return "the live preview shows outside the live source view";
     if (shared.facetCount < 6 || shared.facetCount > 20 || shared.facetCount % 2 != 0)
         return "facetCount is " + std::to_string(shared.facetCount);
@@ -664,7 +669,7 @@ TEST(Monkey, RandomUseLeavesTheProgramSound)
     // file list's first folder, are there.
     fs::current_path(folder);
     monkey.Start();
-    std::string failure = shared.Form1->Visible() && !Form2->Visible()
+    std::string failure = shared.mainWindow->Visible() && !loadSaveWindow->Visible()
         ? ""
         : "the main window is not shown at start";
     for (currentStep = 1; failure.empty() && currentStep <= steps; ++currentStep)

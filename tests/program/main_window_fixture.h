@@ -3,12 +3,12 @@
 // A main window started as the entry point starts it, for tests that drive it
 // through its menu, its mouse input and the message pump.
 
-#include "Unit1.h"
-#include "Unit2.h"
 #include "application.h"
 #include "bitmap.h"
 #include "common/window_system.h"
 #include "exceptions.h"
+#include "load_save_window.h"
+#include "main_window.h"
 #include "shared_state.h"
 
 #include <QApplication>
@@ -85,21 +85,21 @@ protected:
         Application->HelpFile.clear();
         Application->OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
-        Application->CreateForm(shared.Form1);
-        Application->CreateForm(Form2);
-        Record(shared.Form1->OnShow, "FormShow");
-        Record(shared.Form1->OnActivate, "FormActivate");
+        Application->CreateForm(shared.mainWindow);
+        Application->CreateForm(loadSaveWindow);
+        Record(shared.mainWindow->OnShow, "FormShow");
+        Record(shared.mainWindow->OnActivate, "FormActivate");
     }
 
     void TearDown() override
     {
         // The windows of one test stay out of the next one's way.
-        if (shared.Form1) {
-            shared.Form1->Timer1->SetEnabled(false);
-            shared.Form1->Hide();
+        if (shared.mainWindow) {
+            shared.mainWindow->wedgeTimer->SetEnabled(false);
+            shared.mainWindow->Hide();
         }
-        if (Form2)
-            Form2->Hide();
+        if (loadSaveWindow)
+            loadSaveWindow->Hide();
         Application->ProcessMessages();
     }
 
@@ -108,23 +108,26 @@ protected:
     void Start()
     {
         Application->ShowMainForm();
-        PumpUntil([] { return shared.Form1->Window()->isActiveWindow(); });
+        PumpUntil([] { return shared.mainWindow->Window()->isActiveWindow(); });
         Application->ProcessMessages();
     }
 
     // Gives the source picture a bitmap, as a load does.
     static void SetSource(TBitmap bitmap)
     {
-        shared.Form1->Image1->Picture().SetGraphic(std::make_unique<TBitmap>(std::move(bitmap)));
+        shared.mainWindow->sourceImage->Picture().SetGraphic(
+            std::make_unique<TBitmap>(std::move(bitmap)));
     }
 
     static bool SourceView()
     {
-        return shared.Form1->Image1->Visible() && !shared.Form1->Image2->Visible();
+        return shared.mainWindow->sourceImage->Visible()
+            && !shared.mainWindow->kaleidoscopeImage->Visible();
     }
     static bool KaleidoscopeView()
     {
-        return !shared.Form1->Image1->Visible() && shared.Form1->Image2->Visible();
+        return !shared.mainWindow->sourceImage->Visible()
+            && shared.mainWindow->kaleidoscopeImage->Visible();
     }
 
     std::vector<std::string> failures;

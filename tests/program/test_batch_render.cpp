@@ -3,14 +3,14 @@
 // kaleidoscope picture right after the source was loaded; and its command
 // line reports mistakes and failures as documented.
 
-#include "Unit1.h"
-#include "Unit2.h"
 #include "application.h"
 #include "batch_tool_fixture.h"
 #include "bitmap.h"
 #include "common/tool_run.h"
 #include "common/window_system.h"
 #include "exceptions.h"
+#include "load_save_window.h"
+#include "main_window.h"
 #include "picture.h"
 #include "picture_comparison.h"
 #include "shared_state.h"
@@ -69,12 +69,12 @@ protected:
 
     void TearDown() override
     {
-        if (shared.Form1) {
-            shared.Form1->Timer1->SetEnabled(false);
-            shared.Form1->Hide();
+        if (shared.mainWindow) {
+            shared.mainWindow->wedgeTimer->SetEnabled(false);
+            shared.mainWindow->Hide();
         }
-        if (Form2)
-            Form2->Hide();
+        if (loadSaveWindow)
+            loadSaveWindow->Hide();
         Application->ProcessMessages();
         BatchRenderFolder::TearDown();
     }
@@ -83,9 +83,9 @@ protected:
 };
 
 // The main window as the program starts it, then Load: the source picture
-// read into Image1, CheckBox1 checked, the window shown (which copies the
-// source into Image2), the wedge set, and the Kaleidoscope command run.
-// Timer1 is kept off before the command, so that no wedge outline is drawn
+// read into sourceImage, newSourceLoaded checked, the window shown (which copies the
+// source into kaleidoscopeImage), the wedge set, and the Kaleidoscope command run.
+// wedgeTimer is kept off before the command, so that no wedge outline is drawn
 // into the source.
 TEST_P(BatchRenderMatchesWindow, PixelForPixel)
 {
@@ -110,28 +110,28 @@ TEST_P(BatchRenderMatchesWindow, PixelForPixel)
     ResetSharedState();
     Application->OnException
         = [this](const Exception& failure) { failures.push_back(failure.Message); };
-    Application->CreateForm(shared.Form1);
-    Application->CreateForm(Form2);
-    shared.Form1->Image1->Picture().LoadFromFile(source);
-    shared.Form1->CheckBox1->SetChecked(true);
-    shared.Form1->Show();
-    shared.Form1->Timer1->SetEnabled(false);
+    Application->CreateForm(shared.mainWindow);
+    Application->CreateForm(loadSaveWindow);
+    shared.mainWindow->sourceImage->Picture().LoadFromFile(source);
+    shared.mainWindow->newSourceLoaded = true;
+    shared.mainWindow->Show();
+    shared.mainWindow->wedgeTimer->SetEnabled(false);
     shared.centerX = c.apexX;
     shared.centerY = c.apexY;
     shared.rotation = c.turn;
     shared.facetCount = c.facets != 0 ? c.facets : 14;
-    shared.Form1->Kaleidoscope1Click(nullptr);
-    shared.Form1->Timer1->SetEnabled(false);
+    shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    shared.mainWindow->wedgeTimer->SetEnabled(false);
     EXPECT_TRUE(failures.empty());
     EXPECT_EQ(shared.stopFlag, 0); // the render ran to its end
 
     TPicture loaded;
     loaded.LoadFromFile(source);
-    EXPECT_TRUE(SamePicture(shared.Form1->Image1->Picture(), loaded))
+    EXPECT_TRUE(SamePicture(shared.mainWindow->sourceImage->Picture(), loaded))
         << "the source holds no outline";
     TPicture batch;
     batch.LoadFromFile(File("kaleidoscope.bmp"));
-    EXPECT_TRUE(SamePicture(batch, shared.Form1->Image2->Picture()));
+    EXPECT_TRUE(SamePicture(batch, shared.mainWindow->kaleidoscopeImage->Picture()));
 }
 
 INSTANTIATE_TEST_SUITE_P(SourcesApexesTurnsAndFacets, BatchRenderMatchesWindow,

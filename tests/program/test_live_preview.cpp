@@ -28,41 +28,42 @@ protected:
         SetSource(TBitmap(*source));
         Start();
         // Ticks come only when a test asks for one.
-        shared.Form1->Timer1->SetEnabled(false);
-        Choose(shared.Form1->Live1);
+        shared.mainWindow->wedgeTimer->SetEnabled(false);
+        Choose(shared.mainWindow->liveItem);
         ASSERT_TRUE(view.live);
-        ASSERT_TRUE(shared.Form1->Image3->Visible());
+        ASSERT_TRUE(shared.mainWindow->previewImage->Visible());
     }
 
     // Pointer input at a picture pixel of the source (at its zoom).
     QPoint SourcePoint(int x, int y) const
     {
-        const TImage* image = shared.Form1->Image1;
+        const TImage* image = shared.mainWindow->sourceImage;
         return QPoint(image->Left() + x * image->ShownWidth() / image->Width(),
             image->Top() + y * image->ShownHeight() / image->Height());
     }
     void MoveTo(int x, int y)
     {
         const QPoint at = SourcePoint(x, y);
-        QTest::mouseMove(
-            shared.Form1->Window()->windowHandle(), InWindow(shared.Form1, at.x(), at.y()));
+        QTest::mouseMove(shared.mainWindow->Window()->windowHandle(),
+            InWindow(shared.mainWindow, at.x(), at.y()));
     }
     void Press(int x, int y, Qt::MouseButton button = Qt::LeftButton)
     {
         const QPoint at = SourcePoint(x, y);
-        PressAt(shared.Form1, at.x(), at.y(), button);
+        PressAt(shared.mainWindow, at.x(), at.y(), button);
     }
     void Release(int x, int y, Qt::MouseButton button = Qt::LeftButton)
     {
         const QPoint at = SourcePoint(x, y);
-        ReleaseAt(shared.Form1, at.x(), at.y(), button);
+        ReleaseAt(shared.mainWindow, at.x(), at.y(), button);
     }
     // Off the source picture, over the window's empty area below it.
     void Leave()
     {
-        QTest::mouseMove(shared.Form1->Window()->windowHandle(),
-            InWindow(shared.Form1, 4,
-                shared.Form1->Image1->Top() + shared.Form1->Image1->ShownHeight() + 20));
+        QTest::mouseMove(shared.mainWindow->Window()->windowHandle(),
+            InWindow(shared.mainWindow, 4,
+                shared.mainWindow->sourceImage->Top()
+                    + shared.mainWindow->sourceImage->ShownHeight() + 20));
     }
 
     // The kaleidoscope of the source as loaded (without any outline), by
@@ -80,7 +81,7 @@ protected:
         ReferenceKaleidoscope(ReferenceOf(*source), target, render);
         return target;
     }
-    const TBitmap* Preview() const { return shared.Form1->Image3->Picture().Bitmap(); }
+    const TBitmap* Preview() const { return shared.mainWindow->previewImage->Picture().Bitmap(); }
 
     std::unique_ptr<TBitmap> source;
 };
@@ -88,9 +89,9 @@ protected:
 TEST_F(LivePreview, AtFullScaleItIsTheKaleidoscopeCommandsPicture)
 {
     StartLive();
-    EXPECT_EQ(shared.Form1->Image1->Zoom(), 1);
-    EXPECT_EQ(shared.Form1->Image1->Left(), 8);
-    EXPECT_GE(shared.Form1->Image3->Left(), shared.Form1->ClientWidth() / 2);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Zoom(), 1);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Left(), 8);
+    EXPECT_GE(shared.mainWindow->previewImage->Left(), shared.mainWindow->ClientWidth() / 2);
     // Apex at (70, 60), 12 facets, turned; the outline parked where the
     // wedge does not reach, and the pointer off the picture.
     MoveTo(70, 60);
@@ -98,27 +99,30 @@ TEST_F(LivePreview, AtFullScaleItIsTheKaleidoscopeCommandsPicture)
     Release(70, 60);
     MoveTo(10, 140);
     Leave();
-    Choose(shared.Form1->N121);
+    Choose(shared.mainWindow->facetItem(12));
     shared.rotation = 0.3f;
     Application->ProcessMessages();
     const TBitmap preview(*Preview());
     EXPECT_TRUE(SamePicture(&preview, Expected(70, 60)));
 
-    Choose(shared.Form1->Kaleidoscope1);
+    Choose(shared.mainWindow->kaleidoscopeItem);
 
-    EXPECT_TRUE(SamePicture(shared.Form1->Image2->Picture().Bitmap(), ReferenceOf(preview)));
-    EXPECT_TRUE(shared.Form1->Image3->Visible()) << "the render returns to the live view";
+    EXPECT_TRUE(SamePicture(
+        shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), ReferenceOf(preview)));
+    EXPECT_TRUE(shared.mainWindow->previewImage->Visible())
+        << "the render returns to the live view";
 }
 
 TEST_F(LivePreview, EveryChangeOfTheWedgeUpdatesItWithoutARender)
 {
     StartLive();
     const std::vector<std::uint32_t> kaleidoscope
-        = PixelsOf(shared.Form1->Image2->Picture().Bitmap());
+        = PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     const auto expectPreview = [&](const char* what, float apexX, float apexY) {
         EXPECT_TRUE(SamePicture(Preview(), Expected(apexX, apexY))) << what;
         EXPECT_EQ(view.renders, 0) << what;
-        EXPECT_EQ(PixelsOf(shared.Form1->Image2->Picture().Bitmap()), kaleidoscope) << what;
+        EXPECT_EQ(PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap()), kaleidoscope)
+            << what;
     };
 
     // While the pointer is over the source, the preview shows the wedge at
@@ -136,17 +140,17 @@ TEST_F(LivePreview, EveryChangeOfTheWedgeUpdatesItWithoutARender)
 
     MoveTo(60, 45);
     Press(60, 45, Qt::RightButton);
-    Dispatch([] { shared.Form1->Timer1Timer(shared.Form1->Timer1); });
-    Dispatch([] { shared.Form1->Timer1Timer(shared.Form1->Timer1); });
+    Dispatch([] { shared.mainWindow->onWedgeTimerTick(shared.mainWindow->wedgeTimer); });
+    Dispatch([] { shared.mainWindow->onWedgeTimerTick(shared.mainWindow->wedgeTimer); });
     ASSERT_GT(shared.rotation, 0.1f);
     expectPreview("turning ticks", 60, 45);
     Release(60, 45, Qt::RightButton);
 
-    QTest::keyClick(shared.Form1->Window(), Qt::Key_BracketRight);
+    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_BracketRight);
     Application->ProcessMessages();
     ASSERT_EQ(shared.facetCount, 16);
     expectPreview("facet count", 60, 45);
-    Choose(shared.Form1->N61);
+    Choose(shared.mainWindow->facetItem(6));
     expectPreview("facet menu", 60, 45);
     EXPECT_TRUE(failures.empty());
 }
@@ -154,15 +158,16 @@ TEST_F(LivePreview, EveryChangeOfTheWedgeUpdatesItWithoutARender)
 TEST_F(LivePreview, ShrunkItIsRenderedFromTheFittedSourceWithTheApexScaled)
 {
     StartLive(1600, 1200);
-    const TImage* image = shared.Form1->Image1;
+    const TImage* image = shared.mainWindow->sourceImage;
     ASSERT_LT(image->Zoom(), 1);
     const TBitmap* preview = Preview();
     ASSERT_NE(preview, nullptr);
     // The preview is as large as the source is shown, and fits its half.
     EXPECT_EQ(preview->Width(), image->ShownWidth());
     EXPECT_EQ(preview->Height(), image->ShownHeight());
-    EXPECT_LE(shared.Form1->Image3->Left() + preview->Width(), shared.Form1->ClientWidth());
-    EXPECT_LE(image->Left() + image->ShownWidth(), shared.Form1->ClientWidth() / 2);
+    EXPECT_LE(shared.mainWindow->previewImage->Left() + preview->Width(),
+        shared.mainWindow->ClientWidth());
+    EXPECT_LE(image->Left() + image->ShownWidth(), shared.mainWindow->ClientWidth() / 2);
 
     MoveTo(900, 700);
     // The picture pixel under the screen pixel pointed at.
@@ -188,15 +193,15 @@ TEST_F(LivePreview, ItNeverTouchesTheRenderStateOfARenderWaitingInThePump)
     RenderState atPump;
     RenderState afterPreview;
     bool previewShownInPump = false;
-    shared.Form1->Kaleidoscope1->Action()->trigger();
+    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
     WhenPumped([&] {
         atPump = shared;
         // A command that shows the live view again inside the pump: the
         // preview renders while the full render waits.
-        shared.Form1->ShowSource1Click(nullptr);
+        shared.mainWindow->onShowSourceClicked(nullptr);
         shared.facetCount = 8; // a new count, so the preview renders anew
         Application->ProcessMessages();
-        previewShownInPump = shared.Form1->Image3->Visible();
+        previewShownInPump = shared.mainWindow->previewImage->Visible();
         afterPreview = shared;
     });
     Application->ProcessMessages();
@@ -213,17 +218,17 @@ TEST_F(LivePreview, ItNeverTouchesTheRenderStateOfARenderWaitingInThePump)
 TEST_F(LivePreview, OffAgainTheWindowShowsTodaysViews)
 {
     StartLive();
-    Choose(shared.Form1->Live1);
+    Choose(shared.mainWindow->liveItem);
     EXPECT_FALSE(view.live);
-    EXPECT_FALSE(shared.Form1->Live1->Checked());
-    EXPECT_FALSE(shared.Form1->Image3->Visible());
+    EXPECT_FALSE(shared.mainWindow->liveItem->Checked());
+    EXPECT_FALSE(shared.mainWindow->previewImage->Visible());
     EXPECT_TRUE(SourceView());
-    EXPECT_EQ(shared.Form1->Image1->Zoom(), 1);
-    EXPECT_EQ(shared.Form1->Image1->Widget()->geometry(), QRect(8, 1, 200, 150));
-    QTest::keyClick(shared.Form1->Window(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Zoom(), 1);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Widget()->geometry(), QRect(8, 1, 200, 150));
+    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_L, Qt::ControlModifier);
     Application->ProcessMessages();
-    EXPECT_TRUE(shared.Form1->Image3->Visible());
-    EXPECT_TRUE(shared.Form1->Live1->Checked());
+    EXPECT_TRUE(shared.mainWindow->previewImage->Visible());
+    EXPECT_TRUE(shared.mainWindow->liveItem->Checked());
 }
 
 } // namespace

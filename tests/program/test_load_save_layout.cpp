@@ -69,63 +69,64 @@ TEST(LoadSaveLayout, TheDesignSizeKeepsTheDesignBoundsAndALargerWindowStretchesT
     EXPECT_EQ(Of(wide.load).height, 49);
 }
 
-TEST_F(LoadSaveWindow, ShownMaximizedItsControlsStandWhereTheLayoutSaysAndNamesShowWhole)
+TEST_F(LoadSaveWindowTest, ShownMaximizedItsControlsStandWhereTheLayoutSaysAndNamesShowWhole)
 {
     const std::string name = "a-kaleidoscope-of-the-garden-in-june-with-fourteen-facets.bmp";
     WriteTestBmp(Path(name), 4, 4, 1);
     OpenWindow();
-    Form2->DirectoryListBox1->SetDirectory(folder);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2->Window(), 30000));
+    loadSaveWindow->folderList->SetDirectory(folder);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(loadSaveWindow->Window(), 30000));
     Application->ProcessMessages();
-    ASSERT_TRUE(Form2->Window()->isMaximized());
-    ASSERT_GT(Form2->ClientWidth(), kLoadSaveDesignWidth);
-    const LoadSaveLayout layout = LoadSaveLayoutFor(Form2->ClientWidth(), Form2->ClientHeight());
-    EXPECT_EQ(Of(Form2->DriveComboBox1), Of(layout.drive));
-    EXPECT_EQ(Of(Form2->DirectoryListBox1), Of(layout.folders));
-    EXPECT_EQ(Of(Form2->FileListBox1), Of(layout.files));
-    EXPECT_EQ(Of(Form2->Edit1), Of(layout.name));
-    EXPECT_EQ(Of(Form2->Button1), Of(layout.load));
-    EXPECT_EQ(Of(Form2->Button2), Of(layout.save));
-    EXPECT_EQ(Of(Form2->Button3), Of(layout.back));
-    EXPECT_EQ(Form2->Label1->Left(), layout.statusLeft);
-    EXPECT_GT(Form2->FileListBox1->Width(), 113);
+    ASSERT_TRUE(loadSaveWindow->Window()->isMaximized());
+    ASSERT_GT(loadSaveWindow->ClientWidth(), kLoadSaveDesignWidth);
+    const LoadSaveLayout layout
+        = LoadSaveLayoutFor(loadSaveWindow->ClientWidth(), loadSaveWindow->ClientHeight());
+    EXPECT_EQ(Of(loadSaveWindow->driveBox), Of(layout.drive));
+    EXPECT_EQ(Of(loadSaveWindow->folderList), Of(layout.folders));
+    EXPECT_EQ(Of(loadSaveWindow->fileList), Of(layout.files));
+    EXPECT_EQ(Of(loadSaveWindow->fileNameBox), Of(layout.name));
+    EXPECT_EQ(Of(loadSaveWindow->loadButton), Of(layout.load));
+    EXPECT_EQ(Of(loadSaveWindow->saveButton), Of(layout.save));
+    EXPECT_EQ(Of(loadSaveWindow->returnButton), Of(layout.back));
+    EXPECT_EQ(loadSaveWindow->statusLabel->Left(), layout.statusLeft);
+    EXPECT_GT(loadSaveWindow->fileList->Width(), 113);
     // The whole name fits the stretched file list.
-    auto* list = static_cast<QListWidget*>(Form2->FileListBox1->Widget());
+    auto* list = static_cast<QListWidget*>(loadSaveWindow->fileList->Widget());
     ASSERT_EQ(list->count(), 1);
     EXPECT_LE(list->fontMetrics().horizontalAdvance(list->item(0)->text()) + 8,
         list->viewport()->width());
 
     // Restored, the design bounds come back.
-    Form2->Window()->showNormal();
-    ASSERT_TRUE(QTest::qWaitFor([] { return Form2->ClientWidth() == 435; }, 30000));
+    loadSaveWindow->Window()->showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([] { return loadSaveWindow->ClientWidth() == 435; }, 30000));
     Application->ProcessMessages();
-    EXPECT_EQ(Of(Form2->FileListBox1), (Bounds { 160, 48, 113, 153 }));
-    EXPECT_EQ(Of(Form2->Button3), (Bounds { 312, 112, 81, 57 }));
+    EXPECT_EQ(Of(loadSaveWindow->fileList), (Bounds { 160, 48, 113, 153 }));
+    EXPECT_EQ(Of(loadSaveWindow->returnButton), (Bounds { 312, 112, 81, 57 }));
 }
 
-TEST_F(LoadSaveWindow, EscReturnsToTheMainWindow)
+TEST_F(LoadSaveWindowTest, EscReturnsToTheMainWindow)
 {
     LoadSourceAndOpen();
     ASSERT_TRUE(OnlyLoadSaveShown());
-    ASSERT_TRUE(QTest::qWaitFor([] { return Form2->Window()->isActiveWindow(); }, 30000));
-    Form2->Edit1->Widget()->setFocus();
-    QTest::keyClick(Form2->Window(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return loadSaveWindow->Window()->isActiveWindow(); }, 30000));
+    loadSaveWindow->fileNameBox->Widget()->setFocus();
+    QTest::keyClick(loadSaveWindow->Window(), Qt::Key_Escape);
     Application->ProcessMessages();
     EXPECT_TRUE(OnlyMainShown());
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(LoadSaveWindow, AfterASaveTheFileListShowsTheNewFile)
+TEST_F(LoadSaveWindowTest, AfterASaveTheFileListShowsTheNewFile)
 {
     LoadSourceAndOpen();
-    Form2->DirectoryListBox1->SetDirectory(folder);
-    const std::vector<std::string> before = Form2->FileListBox1->Files();
-    Form2->Edit1->SetText(Path("saved.bmp"));
-    Form2->Button2->Click();
+    loadSaveWindow->folderList->SetDirectory(folder);
+    const std::vector<std::string> before = loadSaveWindow->fileList->Files();
+    loadSaveWindow->fileNameBox->SetText(Path("saved.bmp"));
+    loadSaveWindow->saveButton->Click();
     ASSERT_TRUE(messages.empty());
     EXPECT_EQ(before, std::vector<std::string> { "start.bmp" });
     EXPECT_EQ(
-        Form2->FileListBox1->Files(), (std::vector<std::string> { "saved.bmp", "start.bmp" }));
+        loadSaveWindow->fileList->Files(), (std::vector<std::string> { "saved.bmp", "start.bmp" }));
 }
 
 } // namespace

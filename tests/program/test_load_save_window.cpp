@@ -22,7 +22,7 @@ void OnNextPump(std::function<void()> probe)
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(probe), Qt::QueuedConnection);
 }
 
-TEST_F(LoadSaveWindow, FormDescriptionGivesEveryComponentItsBoundsAndText)
+TEST_F(LoadSaveWindowTest, FormDescriptionGivesEveryComponentItsBoundsAndText)
 {
     struct Bounds
     {
@@ -31,13 +31,13 @@ TEST_F(LoadSaveWindow, FormDescriptionGivesEveryComponentItsBoundsAndText)
         int left, top, width, height;
     };
     const Bounds bounds[] = {
-        { "DriveComboBox1", Form2->DriveComboBox1, 24, 16, 89, 19 },
-        { "DirectoryListBox1", Form2->DirectoryListBox1, 24, 48, 113, 153 },
-        { "FileListBox1", Form2->FileListBox1, 160, 48, 113, 153 },
-        { "Button1", Form2->Button1, 40, 280, 97, 49 },
-        { "Button2", Form2->Button2, 168, 280, 97, 49 },
-        { "Edit1", Form2->Edit1, 24, 224, 225, 21 },
-        { "Button3", Form2->Button3, 312, 112, 81, 57 },
+        { "DriveComboBox1", loadSaveWindow->driveBox, 24, 16, 89, 19 },
+        { "DirectoryListBox1", loadSaveWindow->folderList, 24, 48, 113, 153 },
+        { "FileListBox1", loadSaveWindow->fileList, 160, 48, 113, 153 },
+        { "Button1", loadSaveWindow->loadButton, 40, 280, 97, 49 },
+        { "Button2", loadSaveWindow->saveButton, 168, 280, 97, 49 },
+        { "Edit1", loadSaveWindow->fileNameBox, 24, 224, 225, 21 },
+        { "Button3", loadSaveWindow->returnButton, 312, 112, 81, 57 },
     };
     for (const Bounds& b : bounds) {
         EXPECT_EQ(b.control->Name, b.name);
@@ -47,34 +47,35 @@ TEST_F(LoadSaveWindow, FormDescriptionGivesEveryComponentItsBoundsAndText)
         EXPECT_EQ(b.control->Height(), b.height) << b.name;
     }
     // The status text starts at its design place and grows with its text.
-    EXPECT_EQ(Form2->Label1->Left(), 312);
-    EXPECT_EQ(Form2->Label1->Top(), 56);
-    EXPECT_GE(Form2->Label1->Width(), 17);
-    EXPECT_GE(Form2->Label1->Height(), 13);
+    EXPECT_EQ(loadSaveWindow->statusLabel->Left(), 312);
+    EXPECT_EQ(loadSaveWindow->statusLabel->Top(), 56);
+    EXPECT_GE(loadSaveWindow->statusLabel->Width(), 17);
+    EXPECT_GE(loadSaveWindow->statusLabel->Height(), 13);
 
-    EXPECT_EQ(Form2->Caption(), "Load/Save");
-    EXPECT_EQ(Form2->Button1->Caption(), "Load");
-    EXPECT_EQ(Form2->Button2->Caption(), "Save");
-    EXPECT_EQ(Form2->Button3->Caption(), "Return to Main");
-    EXPECT_EQ(Form2->Label1->Caption(), "Idle");
-    EXPECT_EQ(Form2->Edit1->Text(), "");
+    EXPECT_EQ(loadSaveWindow->Caption(), "Load/Save");
+    EXPECT_EQ(loadSaveWindow->loadButton->Caption(), "Load");
+    EXPECT_EQ(loadSaveWindow->saveButton->Caption(), "Save");
+    EXPECT_EQ(loadSaveWindow->returnButton->Caption(), "Return to Main");
+    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Idle");
+    EXPECT_EQ(loadSaveWindow->fileNameBox->Text(), "");
     // Every picture file that can be read, by extension in any letter case.
-    EXPECT_EQ(Form2->FileListBox1->Mask(), ReadablePictureMask());
+    EXPECT_EQ(loadSaveWindow->fileList->Mask(), ReadablePictureMask());
     for (const char* picture :
         { "a.bmp", "a.png", "A.JPG", "a.jpeg", "a.WebP", "a.tif", "a.tiff", "a.gif" })
-        EXPECT_TRUE(MatchesMask(picture, Form2->FileListBox1->Mask())) << picture;
+        EXPECT_TRUE(MatchesMask(picture, loadSaveWindow->fileList->Mask())) << picture;
     for (const char* other : { "a.txt", "a", "a.bmp.txt" })
-        EXPECT_FALSE(MatchesMask(other, Form2->FileListBox1->Mask())) << other;
-    EXPECT_EQ(Form2->DirectoryListBox1->ItemHeight(), 16);
-    EXPECT_EQ(Form2->FileListBox1->ItemHeight(), 13);
-    EXPECT_EQ(Form2->WindowState(), wsMaximized);
-    EXPECT_FALSE(Form2->Visible());
+        EXPECT_FALSE(MatchesMask(other, loadSaveWindow->fileList->Mask())) << other;
+    EXPECT_EQ(loadSaveWindow->folderList->ItemHeight(), 16);
+    EXPECT_EQ(loadSaveWindow->fileList->ItemHeight(), 13);
+    EXPECT_EQ(loadSaveWindow->WindowState(), wsMaximized);
+    EXPECT_FALSE(loadSaveWindow->Visible());
 }
 
-TEST_F(LoadSaveWindow, TabOrderFollowsTheFormDescription)
+TEST_F(LoadSaveWindowTest, TabOrderFollowsTheFormDescription)
 {
-    const std::vector<TControl*> order = { Form2->DriveComboBox1, Form2->DirectoryListBox1,
-        Form2->FileListBox1, Form2->Button1, Form2->Button2, Form2->Edit1, Form2->Button3 };
+    const std::vector<TControl*> order = { loadSaveWindow->driveBox, loadSaveWindow->folderList,
+        loadSaveWindow->fileList, loadSaveWindow->loadButton, loadSaveWindow->saveButton,
+        loadSaveWindow->fileNameBox, loadSaveWindow->returnButton };
     std::vector<TControl*> seen;
     QWidget* widget = order.front()->Widget();
     do {
@@ -86,113 +87,117 @@ TEST_F(LoadSaveWindow, TabOrderFollowsTheFormDescription)
     EXPECT_EQ(seen, order);
 }
 
-TEST_F(LoadSaveWindow, OpensMaximizedWithItsNormalBoundsAndHidesTheMainWindow)
+TEST_F(LoadSaveWindowTest, OpensMaximizedWithItsNormalBoundsAndHidesTheMainWindow)
 {
-    shared.Form1->Show();
-    shared.Form1->Timer1->SetEnabled(true);
+    shared.mainWindow->Show();
+    shared.mainWindow->wedgeTimer->SetEnabled(true);
     shared.stopFlag = 0;
     bool loadSaveShownDuringPump = true;
-    OnNextPump([&] { loadSaveShownDuringPump = Form2->Visible(); });
+    OnNextPump([&] { loadSaveShownDuringPump = loadSaveWindow->Visible(); });
 
     OpenWindow();
 
     EXPECT_EQ(shared.stopFlag, 1);
-    EXPECT_FALSE(shared.Form1->Timer1->Enabled());
+    EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
     EXPECT_FALSE(loadSaveShownDuringPump) << "messages are pumped before the window is shown";
     EXPECT_TRUE(OnlyLoadSaveShown());
-    EXPECT_TRUE(Form2->Window()->isMaximized());
-    EXPECT_EQ(Form2->Left(), 185);
-    EXPECT_EQ(Form2->Top(), 135);
-    EXPECT_EQ(Form2->Width(), 435);
-    EXPECT_EQ(Form2->Height(), 345);
-    EXPECT_EQ(Form2->Label1->Caption(), "Idle");
+    EXPECT_TRUE(loadSaveWindow->Window()->isMaximized());
+    EXPECT_EQ(loadSaveWindow->Left(), 185);
+    EXPECT_EQ(loadSaveWindow->Top(), 135);
+    EXPECT_EQ(loadSaveWindow->Width(), 435);
+    EXPECT_EQ(loadSaveWindow->Height(), 345);
+    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Idle");
 }
 
-TEST_F(LoadSaveWindow, LoadReadsTheFileIntoTheSourceAndReturnsWithACopy)
+TEST_F(LoadSaveWindowTest, LoadReadsTheFileIntoTheSourceAndReturnsWithACopy)
 {
     WriteTestBmp(Path("pic.bmp"), 40, 25, 7);
     OpenWindow();
-    Form2->Edit1->SetText(Path("pic.bmp"));
+    loadSaveWindow->fileNameBox->SetText(Path("pic.bmp"));
     std::string statusDuringPump;
     bool loadedDuringPump = true;
     OnNextPump([&] {
-        statusDuringPump = Form2->Label1->Caption();
-        loadedDuringPump = shared.Form1->Image1->Picture().Graphic() != nullptr;
+        statusDuringPump = loadSaveWindow->statusLabel->Caption();
+        loadedDuringPump = shared.mainWindow->sourceImage->Picture().Graphic() != nullptr;
     });
     // What the main window sees when it is shown.
     bool checkedAtShow = false, loadSaveVisibleAtShow = false, loadedAtShow = false;
     std::string statusAtShow;
-    const TNotifyEvent formShow = shared.Form1->OnShow;
-    shared.Form1->OnShow = [&](TObject* sender) {
-        checkedAtShow = shared.Form1->CheckBox1->Checked();
-        loadSaveVisibleAtShow = Form2->Visible();
-        loadedAtShow = HoldsPattern(shared.Form1->Image1->Picture().Bitmap(), 40, 25, 7);
-        statusAtShow = Form2->Label1->Caption();
+    const TNotifyEvent formShow = shared.mainWindow->OnShow;
+    shared.mainWindow->OnShow = [&](TObject* sender) {
+        checkedAtShow = shared.mainWindow->newSourceLoaded;
+        loadSaveVisibleAtShow = loadSaveWindow->Visible();
+        loadedAtShow = HoldsPattern(shared.mainWindow->sourceImage->Picture().Bitmap(), 40, 25, 7);
+        statusAtShow = loadSaveWindow->statusLabel->Caption();
         formShow(sender);
     };
 
-    Form2->Button1->Click();
-    shared.Form1->OnShow = formShow;
+    loadSaveWindow->loadButton->Click();
+    shared.mainWindow->OnShow = formShow;
 
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(statusDuringPump, "Working!!");
     EXPECT_FALSE(loadedDuringPump) << "the file is read after the pump";
-    EXPECT_TRUE(checkedAtShow) << "CheckBox1 is checked before the main window is shown";
+    EXPECT_TRUE(checkedAtShow) << "the new-source flag is set before the main window is shown";
     EXPECT_TRUE(loadSaveVisibleAtShow) << "the main window is shown before this one hides";
     EXPECT_TRUE(loadedAtShow);
     EXPECT_EQ(statusAtShow, "Working!!");
 
     EXPECT_TRUE(OnlyMainShown());
-    EXPECT_EQ(Form2->Label1->Caption(), "Idle!!");
-    EXPECT_FALSE(shared.Form1->CheckBox1->Checked());
-    EXPECT_TRUE(HoldsPattern(shared.Form1->Image1->Picture().Bitmap(), 40, 25, 7));
-    EXPECT_EQ(shared.Form1->Image1->Width(), 40);
-    EXPECT_EQ(shared.Form1->Image1->Height(), 25);
-    EXPECT_TRUE(HoldsPattern(shared.Form1->Image2->Picture().Bitmap(), 40, 25, 7));
-    EXPECT_EQ(shared.Form1->Image2->Width(), 40);
-    EXPECT_EQ(shared.Form1->Image2->Height(), 25);
+    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Idle!!");
+    EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
+    EXPECT_TRUE(HoldsPattern(shared.mainWindow->sourceImage->Picture().Bitmap(), 40, 25, 7));
+    EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 40);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Height(), 25);
+    EXPECT_TRUE(HoldsPattern(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), 40, 25, 7));
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Width(), 40);
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Height(), 25);
     EXPECT_EQ(shared.outlineFresh, 1);
-    EXPECT_TRUE(shared.Form1->Timer1->Enabled());
+    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
 
     // A copy: drawing on the kaleidoscope leaves the source as it was.
-    shared.Form1->Image2->Canvas().Pixels[0][0] = ~PatternColour(0, 0, 7) & 0xFFFFFF;
-    EXPECT_TRUE(HoldsPattern(shared.Form1->Image1->Picture().Bitmap(), 40, 25, 7));
+    shared.mainWindow->kaleidoscopeImage->Canvas().Pixels[0][0]
+        = ~PatternColour(0, 0, 7) & 0xFFFFFF;
+    EXPECT_TRUE(HoldsPattern(shared.mainWindow->sourceImage->Picture().Bitmap(), 40, 25, 7));
 }
 
-TEST_F(LoadSaveWindow, LoadReplacesTheKaleidoscopeAndLeavesNoGhostOutline)
+TEST_F(LoadSaveWindowTest, LoadReplacesTheKaleidoscopeAndLeavesNoGhostOutline)
 {
     LoadSourceAndOpen(1);
     // An outline drawn on the old picture, far from where the next one goes.
     shared.pointerX = 5;
     shared.pointerY = 5;
-    shared.Form1->DrawWedgeOnSource();
+    shared.mainWindow->DrawWedgeOnSource();
     ASSERT_EQ(shared.outlineFresh, 0);
 
     WriteTestBmp(Path("next.bmp"), 90, 70, 2);
-    Form2->Edit1->SetText(Path("next.bmp"));
-    Form2->Button1->Click();
+    loadSaveWindow->fileNameBox->SetText(Path("next.bmp"));
+    loadSaveWindow->loadButton->Click();
     ASSERT_TRUE(messages.empty());
-    EXPECT_TRUE(HoldsPattern(shared.Form1->Image2->Picture().Bitmap(), 90, 70, 2));
+    EXPECT_TRUE(HoldsPattern(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), 90, 70, 2));
     shared.pointerX = 60;
     shared.pointerY = 50;
-    shared.Form1->DrawWedgeOnSource();
-    const std::vector<std::uint32_t> drawn = PixelsOf(shared.Form1->Image1->Picture().Bitmap());
+    shared.mainWindow->DrawWedgeOnSource();
+    const std::vector<std::uint32_t> drawn
+        = PixelsOf(shared.mainWindow->sourceImage->Picture().Bitmap());
 
     // The same outline drawn on a fresh copy of the file.
-    shared.Form1->Image1->Picture().Assign(shared.Form1->Image2->Picture());
+    shared.mainWindow->sourceImage->Picture().Assign(
+        shared.mainWindow->kaleidoscopeImage->Picture());
     shared.outlineFresh = 1;
-    shared.Form1->DrawWedgeOnSource();
-    EXPECT_EQ(drawn, PixelsOf(shared.Form1->Image1->Picture().Bitmap()));
-    EXPECT_NE(drawn, PixelsOf(shared.Form1->Image2->Picture().Bitmap())) << "an outline was drawn";
+    shared.mainWindow->DrawWedgeOnSource();
+    EXPECT_EQ(drawn, PixelsOf(shared.mainWindow->sourceImage->Picture().Bitmap()));
+    EXPECT_NE(drawn, PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap()))
+        << "an outline was drawn";
 }
 
-// Ways of naming the same file in Edit1; each load must bring in its pixels.
+// Ways of naming the same file in fileNameBox; each load must bring in its pixels.
 struct NamedLoad
 {
     const char* label;
     const char* fileOnDisk;
-    // Prepares the window and returns the text for Edit1 ("" when the
-    // preparation filled Edit1 itself).
+    // Prepares the window and returns the text for fileNameBox ("" when the
+    // preparation filled fileNameBox itself).
     std::function<std::string(const std::string& folder)> prepare;
     bool useDoubleClick = false;
 };
@@ -202,7 +207,7 @@ void PrintTo(const NamedLoad& c, std::ostream* out)
     *out << c.label;
 }
 
-class LoadByName : public LoadSaveWindow, public ::testing::WithParamInterface<NamedLoad>
+class LoadByName : public LoadSaveWindowTest, public ::testing::WithParamInterface<NamedLoad>
 {
 };
 
@@ -214,20 +219,20 @@ TEST_P(LoadByName, LoadsThePicture)
     OpenWindow();
     const std::string text = c.prepare(folder);
     if (!text.empty())
-        Form2->Edit1->SetText(text);
+        loadSaveWindow->fileNameBox->SetText(text);
     if (c.useDoubleClick)
-        Fire(Form2->FileListBox1->OnDblClick, Form2->FileListBox1);
+        Fire(loadSaveWindow->fileList->OnDblClick, loadSaveWindow->fileList);
     else
-        Form2->Button1->Click();
+        loadSaveWindow->loadButton->Click();
     EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.front());
-    EXPECT_TRUE(HoldsPattern(shared.Form1->Image1->Picture().Bitmap(), 33, 17, 4));
+    EXPECT_TRUE(HoldsPattern(shared.mainWindow->sourceImage->Picture().Bitmap(), 33, 17, 4));
     EXPECT_TRUE(OnlyMainShown());
-    EXPECT_EQ(Form2->Label1->Caption(), "Idle!!");
+    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Idle!!");
 }
 
 int FileIndex(const std::string& name)
 {
-    const std::vector<std::string> files = Form2->FileListBox1->Files();
+    const std::vector<std::string> files = loadSaveWindow->fileList->Files();
     const auto found = std::find(files.begin(), files.end(), name);
     return found == files.end() ? -1 : int(found - files.begin());
 }
@@ -241,22 +246,22 @@ INSTANTIATE_TEST_SUITE_P(Names, LoadByName,
             "MixedCaseExtension", "pic.Bmp", [](const std::string& f) { return f + "/pic.Bmp"; } },
         NamedLoad { "BareNameFromTheFileListsFolder", "pic.bmp",
             [](const std::string& f) {
-                Form2->FileListBox1->SetDirectory(f);
+                loadSaveWindow->fileList->SetDirectory(f);
                 return std::string("pic.bmp");
             } },
         NamedLoad { "PickedInTheFileList", "pic.bmp",
             [](const std::string& f) {
-                Form2->FileListBox1->SetDirectory(f);
-                Form2->FileListBox1->SetItemIndex(FileIndex("pic.bmp"));
-                Fire(Form2->FileListBox1->OnClick, Form2->FileListBox1);
-                EXPECT_EQ(Form2->Edit1->Text(), f + "/pic.bmp");
+                loadSaveWindow->fileList->SetDirectory(f);
+                loadSaveWindow->fileList->SetItemIndex(FileIndex("pic.bmp"));
+                Fire(loadSaveWindow->fileList->OnClick, loadSaveWindow->fileList);
+                EXPECT_EQ(loadSaveWindow->fileNameBox->Text(), f + "/pic.bmp");
                 return std::string();
             } },
         NamedLoad { "DoubleClickedInTheFileList", "pic.bmp",
             [](const std::string& f) {
-                Form2->FileListBox1->SetDirectory(f);
-                Form2->FileListBox1->SetItemIndex(FileIndex("pic.bmp"));
-                Fire(Form2->FileListBox1->OnClick, Form2->FileListBox1);
+                loadSaveWindow->fileList->SetDirectory(f);
+                loadSaveWindow->fileList->SetItemIndex(FileIndex("pic.bmp"));
+                Fire(loadSaveWindow->fileList->OnClick, loadSaveWindow->fileList);
                 return std::string();
             },
             true }),
@@ -267,9 +272,9 @@ INSTANTIATE_TEST_SUITE_P(Names, LoadByName,
 struct FailedLoad
 {
     const char* label;
-    // Creates what the case needs and returns Edit1's text.
+    // Creates what the case needs and returns fileNameBox's text.
     std::function<std::string(const std::string& folder)> prepare;
-    // The message as the standard display shows it; "{}" stands for Edit1.
+    // The message as the standard display shows it; "{}" stands for fileNameBox.
     const char* shown;
 };
 
@@ -278,7 +283,7 @@ void PrintTo(const FailedLoad& c, std::ostream* out)
     *out << c.label;
 }
 
-class LoadFailure : public LoadSaveWindow, public ::testing::WithParamInterface<FailedLoad>
+class LoadFailure : public LoadSaveWindowTest, public ::testing::WithParamInterface<FailedLoad>
 {
 };
 
@@ -286,31 +291,32 @@ TEST_P(LoadFailure, IsShownAndChangesNothingButTheStatus)
 {
     const FailedLoad& c = GetParam();
     LoadSourceAndOpen();
-    const std::vector<std::uint32_t> source = PixelsOf(shared.Form1->Image1->Picture().Bitmap());
+    const std::vector<std::uint32_t> source
+        = PixelsOf(shared.mainWindow->sourceImage->Picture().Bitmap());
     const std::vector<std::uint32_t> kaleidoscope
-        = PixelsOf(shared.Form1->Image2->Picture().Bitmap());
+        = PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     const std::string text = c.prepare(folder);
-    Form2->Edit1->SetText(text);
+    loadSaveWindow->fileNameBox->SetText(text);
 
-    Form2->Button1->Click();
+    loadSaveWindow->loadButton->Click();
 
     std::string shown = c.shown;
     if (const auto at = shown.find("{}"); at != std::string::npos)
         shown.replace(at, 2, text);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(DisplayedMessage(messages.front()), shown);
-    EXPECT_EQ(Form2->Label1->Caption(), "Working!!");
+    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Working!!");
     EXPECT_TRUE(OnlyLoadSaveShown());
-    EXPECT_FALSE(shared.Form1->CheckBox1->Checked());
-    EXPECT_EQ(Form2->Edit1->Text(), text);
-    EXPECT_EQ(PixelsOf(shared.Form1->Image1->Picture().Bitmap()), source);
-    EXPECT_EQ(PixelsOf(shared.Form1->Image2->Picture().Bitmap()), kaleidoscope);
+    EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
+    EXPECT_EQ(loadSaveWindow->fileNameBox->Text(), text);
+    EXPECT_EQ(PixelsOf(shared.mainWindow->sourceImage->Picture().Bitmap()), source);
+    EXPECT_EQ(PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap()), kaleidoscope);
 
     // Back in the main window the kaleidoscope picture is still the old one.
-    Form2->Button3->Click();
+    loadSaveWindow->returnButton->Click();
     EXPECT_TRUE(OnlyMainShown());
-    EXPECT_EQ(PixelsOf(shared.Form1->Image2->Picture().Bitmap()), kaleidoscope);
-    EXPECT_EQ(Form2->Label1->Caption(), "Working!!");
+    EXPECT_EQ(PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap()), kaleidoscope);
+    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Working!!");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoadFailure,
@@ -339,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadFailure,
             "Cannot open file {}." },
         FailedLoad { "MissingBareName",
             [](const std::string& f) {
-                Form2->FileListBox1->SetDirectory(f);
+                loadSaveWindow->fileList->SetDirectory(f);
                 return std::string("gone.bmp");
             },
             "Cannot open file {}." },
@@ -351,11 +357,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadFailure,
             "Bitmap image is not valid." }),
     [](const ::testing::TestParamInfo<FailedLoad>& param) { return param.param.label; });
 
-TEST_F(LoadSaveWindow, SaveWritesTheFormatThatTheExtensionNamesUnderExactlyThatName)
+TEST_F(LoadSaveWindowTest, SaveWritesTheFormatThatTheExtensionNamesUnderExactlyThatName)
 {
     LoadSourceAndOpen(3);
     const std::vector<std::uint32_t> kaleidoscope
-        = PixelsOf(shared.Form1->Image2->Picture().Bitmap());
+        = PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     struct Case
     {
         const char* name;
@@ -373,14 +379,14 @@ TEST_F(LoadSaveWindow, SaveWritesTheFormatThatTheExtensionNamesUnderExactlyThatN
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string statusDuringPump;
-        OnNextPump([&] { statusDuringPump = Form2->Label1->Caption(); });
-        Form2->Edit1->SetText(Path(c.name));
+        OnNextPump([&] { statusDuringPump = loadSaveWindow->statusLabel->Caption(); });
+        loadSaveWindow->fileNameBox->SetText(Path(c.name));
 
-        Form2->Button2->Click();
+        loadSaveWindow->saveButton->Click();
 
         EXPECT_TRUE(messages.empty());
         EXPECT_EQ(statusDuringPump, "Working!!");
-        EXPECT_EQ(Form2->Label1->Caption(), "Idle!!");
+        EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Idle!!");
         EXPECT_TRUE(OnlyLoadSaveShown());
         EXPECT_EQ(ReadWholeFile(Path(c.name)).substr(0, c.signature.size()), c.signature);
     }
@@ -393,26 +399,26 @@ TEST_F(LoadSaveWindow, SaveWritesTheFormatThatTheExtensionNamesUnderExactlyThatN
     // Loaded back, each lossless file is the same picture.
     for (const char* name : { "result.bmp", "result.png", "result.webp", "result.tiff" }) {
         SCOPED_TRACE(name);
-        Form2->Edit1->SetText(Path(name));
-        Form2->Button1->Click();
+        loadSaveWindow->fileNameBox->SetText(Path(name));
+        loadSaveWindow->loadButton->Click();
         ASSERT_TRUE(messages.empty());
-        EXPECT_EQ(PixelsOf(shared.Form1->Image1->Picture().Bitmap()), kaleidoscope);
-        shared.Form1->LoadSave1->Click();
+        EXPECT_EQ(PixelsOf(shared.mainWindow->sourceImage->Picture().Bitmap()), kaleidoscope);
+        shared.mainWindow->loadSaveItem->Click();
     }
 }
 
-TEST_F(LoadSaveWindow, SaveUnderAnExtensionThatNoFormatWritesIsRefusedAndWritesNothing)
+TEST_F(LoadSaveWindowTest, SaveUnderAnExtensionThatNoFormatWritesIsRefusedAndWritesNothing)
 {
     LoadSourceAndOpen(3);
-    Form2->Edit1->SetText(Path("result.txt"));
+    loadSaveWindow->fileNameBox->SetText(Path("result.txt"));
 
-    Form2->Button2->Click();
+    loadSaveWindow->saveButton->Click();
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(DisplayedMessage(messages[0]),
         "Cannot save a picture as .txt: the file name must end in .bmp, .jpeg, .jpg, .png, .tif, "
         ".tiff or .webp.");
-    EXPECT_EQ(Form2->Label1->Caption(), "Working!!");
+    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Working!!");
     EXPECT_FALSE(std::filesystem::exists(Path("result.txt")));
 }
 
@@ -431,7 +437,7 @@ void PrintTo(const SaveOver& c, std::ostream* out)
     *out << c.label;
 }
 
-class SaveOverAFile : public LoadSaveWindow, public ::testing::WithParamInterface<SaveOver>
+class SaveOverAFile : public LoadSaveWindowTest, public ::testing::WithParamInterface<SaveOver>
 {
 };
 
@@ -441,42 +447,42 @@ TEST_P(SaveOverAFile, AsksFirstAndReplacesOnlyOnYes)
     replace = c.yes;
     LoadSourceAndOpen(5);
     const std::vector<std::uint32_t> kaleidoscope
-        = PixelsOf(shared.Form1->Image2->Picture().Bitmap());
+        = PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     const std::string old = std::string(5000, 'x') + "the user's own picture";
     WriteTextFile(Path("old.bmp"), old);
-    Form2->FileListBox1->SetDirectory(folder);
+    loadSaveWindow->fileList->SetDirectory(folder);
     if (c.pickedInTheFileList) {
-        Form2->FileListBox1->SetItemIndex(FileIndex("old.bmp"));
-        Fire(Form2->FileListBox1->OnClick, Form2->FileListBox1);
+        loadSaveWindow->fileList->SetItemIndex(FileIndex("old.bmp"));
+        Fire(loadSaveWindow->fileList->OnClick, loadSaveWindow->fileList);
     } else {
-        Form2->Edit1->SetText("old.bmp");
+        loadSaveWindow->fileNameBox->SetText("old.bmp");
     }
-    const std::string name = Form2->Edit1->Text();
+    const std::string name = loadSaveWindow->fileNameBox->Text();
     ASSERT_EQ(name, c.pickedInTheFileList ? Path("old.bmp") : "old.bmp");
-    Form2->Label1->SetCaption("Idle");
+    loadSaveWindow->statusLabel->SetCaption("Idle");
     std::string statusWhenAsked;
     Application->OnQuestion = [&](const std::string& question) {
         questions.push_back(question);
-        statusWhenAsked = Form2->Label1->Caption();
+        statusWhenAsked = loadSaveWindow->statusLabel->Caption();
         return replace;
     };
 
-    Form2->Button2->Click();
+    loadSaveWindow->saveButton->Click();
 
     EXPECT_EQ(questions, std::vector<std::string> { "Replace " + name + "?" });
     EXPECT_EQ(statusWhenAsked, "Idle") << "asked before the save begins";
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(OnlyLoadSaveShown());
-    EXPECT_EQ(Form2->Label1->Caption(), c.yes ? "Idle!!" : "Idle");
+    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), c.yes ? "Idle!!" : "Idle");
     const std::string now = ReadWholeFile(Path("old.bmp"));
     if (!c.yes) {
         EXPECT_EQ(now, old) << "No leaves the file byte for byte";
         return;
     }
     EXPECT_EQ(now.substr(0, 2), "BM");
-    Form2->Button1->Click();
+    loadSaveWindow->loadButton->Click();
     ASSERT_TRUE(messages.empty());
-    EXPECT_EQ(PixelsOf(shared.Form1->Image1->Picture().Bitmap()), kaleidoscope);
+    EXPECT_EQ(PixelsOf(shared.mainWindow->sourceImage->Picture().Bitmap()), kaleidoscope);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SaveOverAFile,
@@ -486,7 +492,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, SaveOverAFile,
     [](const ::testing::TestParamInfo<SaveOver>& param) { return param.param.label; });
 
 // Only a save that would replace something asks.
-TEST_F(LoadSaveWindow, SaveAsksNothingWhenThereIsNothingToReplace)
+TEST_F(LoadSaveWindowTest, SaveAsksNothingWhenThereIsNothingToReplace)
 {
     LoadSourceAndOpen();
     std::filesystem::create_directory(Path("a folder"));
@@ -504,16 +510,16 @@ TEST_F(LoadSaveWindow, SaveAsksNothingWhenThereIsNothingToReplace)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         messages.clear();
-        Form2->Edit1->SetText(c.name);
-        Form2->Button2->Click();
+        loadSaveWindow->fileNameBox->SetText(c.name);
+        loadSaveWindow->saveButton->Click();
         EXPECT_TRUE(questions.empty());
         EXPECT_EQ(messages.size(), c.messages);
     }
     // With no kaleidoscope picture there is nothing to save, so nothing to ask.
-    shared.Form1->Image2->Picture().SetGraphic(nullptr);
+    shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(nullptr);
     messages.clear();
-    Form2->Edit1->SetText(Path("new.bmp"));
-    Form2->Button2->Click();
+    loadSaveWindow->fileNameBox->SetText(Path("new.bmp"));
+    loadSaveWindow->saveButton->Click();
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(messages, std::vector<std::string> { "There is no kaleidoscope picture to save" });
 }
@@ -525,7 +531,7 @@ struct FailedSave
     const char* label;
     bool withPicture;
     std::function<std::string(const std::string& folder)> name;
-    const char* shown; // "{}" stands for Edit1
+    const char* shown; // "{}" stands for fileNameBox
 };
 
 void PrintTo(const FailedSave& c, std::ostream* out)
@@ -533,7 +539,7 @@ void PrintTo(const FailedSave& c, std::ostream* out)
     *out << c.label;
 }
 
-class SaveFailure : public LoadSaveWindow, public ::testing::WithParamInterface<FailedSave>
+class SaveFailure : public LoadSaveWindowTest, public ::testing::WithParamInterface<FailedSave>
 {
 };
 
@@ -545,19 +551,19 @@ TEST_P(SaveFailure, IsShownAndWritesNothing)
     else
         OpenWindow();
     const std::string text = c.name(folder);
-    Form2->Edit1->SetText(text);
+    loadSaveWindow->fileNameBox->SetText(text);
     std::vector<std::filesystem::path> before;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         before.push_back(entry.path());
 
-    Form2->Button2->Click();
+    loadSaveWindow->saveButton->Click();
 
     std::string shown = c.shown;
     if (const auto at = shown.find("{}"); at != std::string::npos)
         shown.replace(at, 2, text);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(DisplayedMessage(messages.front()), shown);
-    EXPECT_EQ(Form2->Label1->Caption(), "Working!!");
+    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Working!!");
     EXPECT_TRUE(OnlyLoadSaveShown());
     std::vector<std::filesystem::path> after;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -578,36 +584,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveFailure,
 
 // "Return to Main" and the close box: the main window is shown first, then
 // this one hides; the flag, the status and the kaleidoscope stay as they were.
-class ReturnToMain : public LoadSaveWindow, public ::testing::WithParamInterface<bool>
+class ReturnToMain : public LoadSaveWindowTest, public ::testing::WithParamInterface<bool>
 {
 };
 
 TEST_P(ReturnToMain, ShowsTheMainWindowAndKeepsTheKaleidoscope)
 {
     LoadSourceAndOpen();
-    Form2->Label1->SetCaption("Idle!!");
+    loadSaveWindow->statusLabel->SetCaption("Idle!!");
     const std::vector<std::uint32_t> kaleidoscope
-        = PixelsOf(shared.Form1->Image2->Picture().Bitmap());
+        = PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     bool loadSaveVisibleAtShow = false;
-    const TNotifyEvent formShow = shared.Form1->OnShow;
-    shared.Form1->OnShow = [&](TObject* sender) {
-        loadSaveVisibleAtShow = Form2->Visible();
+    const TNotifyEvent formShow = shared.mainWindow->OnShow;
+    shared.mainWindow->OnShow = [&](TObject* sender) {
+        loadSaveVisibleAtShow = loadSaveWindow->Visible();
         formShow(sender);
     };
 
     if (GetParam())
-        Form2->Close();
+        loadSaveWindow->Close();
     else
-        Form2->Button3->Click();
-    shared.Form1->OnShow = formShow;
+        loadSaveWindow->returnButton->Click();
+    shared.mainWindow->OnShow = formShow;
 
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(loadSaveVisibleAtShow);
     EXPECT_TRUE(OnlyMainShown());
-    EXPECT_FALSE(shared.Form1->CheckBox1->Checked());
-    EXPECT_EQ(PixelsOf(shared.Form1->Image2->Picture().Bitmap()), kaleidoscope);
-    EXPECT_EQ(Form2->Label1->Caption(), "Idle!!");
-    EXPECT_TRUE(shared.Form1->Timer1->Enabled());
+    EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
+    EXPECT_EQ(PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap()), kaleidoscope);
+    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Idle!!");
+    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ReturnToMain, ::testing::Values(false, true),
@@ -617,66 +623,71 @@ INSTANTIATE_TEST_SUITE_P(Ways, ReturnToMain, ::testing::Values(false, true),
 
 // The window's states after each action, as one table: which window is
 // shown, the new-source flag, and the status text ("" = unchanged).
-TEST_F(LoadSaveWindow, EveryActionLeavesExactlyOneWindowInTheStateOfTheTable)
+TEST_F(LoadSaveWindowTest, EveryActionLeavesExactlyOneWindowInTheStateOfTheTable)
 {
     struct Row
     {
         const char* action;
-        std::function<void(LoadSaveWindow&)> run;
+        std::function<void(LoadSaveWindowTest&)> run;
         bool loadSaveShown;
         const char* status;
         int messageCount;
     };
     const auto load = [](const std::string& name) {
-        return [name](LoadSaveWindow& t) {
-            Form2->Edit1->SetText(t.folder + "/" + name);
-            Form2->Button1->Click();
+        return [name](LoadSaveWindowTest& t) {
+            loadSaveWindow->fileNameBox->SetText(t.folder + "/" + name);
+            loadSaveWindow->loadButton->Click();
         };
     };
     const auto save = [](const std::string& name) {
-        return [name](LoadSaveWindow& t) {
-            Form2->Edit1->SetText(name.empty() ? "" : t.folder + "/" + name);
-            Form2->Button2->Click();
+        return [name](LoadSaveWindowTest& t) {
+            loadSaveWindow->fileNameBox->SetText(name.empty() ? "" : t.folder + "/" + name);
+            loadSaveWindow->saveButton->Click();
         };
     };
     const Row rows[] = {
-        { "Load/Save chosen", [](LoadSaveWindow& t) { t.OpenWindow(); }, true, "", 0 },
+        { "Load/Save chosen", [](LoadSaveWindowTest& t) { t.OpenWindow(); }, true, "", 0 },
         { "Load succeeds", load("a.bmp"), false, "Idle!!", 0 },
-        { "Load/Save chosen again", [](LoadSaveWindow& t) { t.OpenWindow(); }, true, "", 0 },
+        { "Load/Save chosen again", [](LoadSaveWindowTest& t) { t.OpenWindow(); }, true, "", 0 },
         { "Load fails", load("missing.bmp"), true, "Working!!", 1 },
         { "Drive chosen",
-            [](LoadSaveWindow&) { Fire(Form2->DriveComboBox1->OnChange, Form2->DriveComboBox1); },
+            [](LoadSaveWindowTest&) {
+                Fire(loadSaveWindow->driveBox->OnChange, loadSaveWindow->driveBox);
+            },
             true, "", 0 },
         { "Folder chosen",
-            [](LoadSaveWindow& t) { Form2->DirectoryListBox1->SetDirectory(t.folder); }, true, "",
-            0 },
+            [](LoadSaveWindowTest& t) { loadSaveWindow->folderList->SetDirectory(t.folder); }, true,
+            "", 0 },
         { "File chosen",
-            [](LoadSaveWindow&) {
-                Form2->FileListBox1->SetItemIndex(0);
-                Fire(Form2->FileListBox1->OnClick, Form2->FileListBox1);
+            [](LoadSaveWindowTest&) {
+                loadSaveWindow->fileList->SetItemIndex(0);
+                Fire(loadSaveWindow->fileList->OnClick, loadSaveWindow->fileList);
             },
             true, "", 0 },
         { "Save succeeds", save("out.bmp"), true, "Idle!!", 0 },
         { "Save fails", save(""), true, "Working!!", 1 },
-        { "Return to Main", [](LoadSaveWindow&) { Form2->Button3->Click(); }, false, "", 0 },
-        { "Load/Save chosen once more", [](LoadSaveWindow& t) { t.OpenWindow(); }, true, "", 0 },
-        { "Close box", [](LoadSaveWindow&) { Form2->Close(); }, false, "", 0 },
+        { "Return to Main", [](LoadSaveWindowTest&) { loadSaveWindow->returnButton->Click(); },
+            false, "", 0 },
+        { "Load/Save chosen once more", [](LoadSaveWindowTest& t) { t.OpenWindow(); }, true, "",
+            0 },
+        { "Close box", [](LoadSaveWindowTest&) { loadSaveWindow->Close(); }, false, "", 0 },
     };
     WriteTestBmp(Path("a.bmp"), 12, 9, 6);
-    shared.Form1->Show();
+    shared.mainWindow->Show();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.action);
-        const std::string statusBefore = Form2->Label1->Caption();
+        const std::string statusBefore = loadSaveWindow->statusLabel->Caption();
         const std::size_t messagesBefore = messages.size();
         row.run(*this);
-        EXPECT_EQ(Form2->Visible(), row.loadSaveShown);
-        EXPECT_NE(shared.Form1->Visible(), Form2->Visible()) << "exactly one window is shown";
-        EXPECT_FALSE(shared.Form1->CheckBox1->Checked());
-        EXPECT_EQ(Form2->Label1->Caption(), *row.status ? row.status : statusBefore);
+        EXPECT_EQ(loadSaveWindow->Visible(), row.loadSaveShown);
+        EXPECT_NE(shared.mainWindow->Visible(), loadSaveWindow->Visible())
+            << "exactly one window is shown";
+        EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
+        EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), *row.status ? row.status : statusBefore);
         EXPECT_EQ(messages.size() - messagesBefore, std::size_t(row.messageCount));
         if (row.loadSaveShown) {
             EXPECT_EQ(shared.stopFlag, 1);
-            EXPECT_FALSE(shared.Form1->Timer1->Enabled());
+            EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
         }
     }
 }

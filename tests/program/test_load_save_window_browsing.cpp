@@ -25,12 +25,12 @@ int IndexOf(const std::vector<std::string>& items, const std::string& item)
     return found == items.end() ? -1 : int(found - items.begin());
 }
 
-class Browsing : public LoadSaveWindow
+class Browsing : public LoadSaveWindowTest
 {
 public:
     void SetUp() override
     {
-        LoadSaveWindow::SetUp();
+        LoadSaveWindowTest::SetUp();
         std::filesystem::create_directory(Path("sub"));
         WriteTestBmp(Path("b.bmp"), 6, 5, 1);
         WriteTestBmp(Path("A.BMP"), 7, 5, 2);
@@ -45,10 +45,10 @@ public:
 TEST_F(Browsing, ControlsStartAtTheWorkingFolder)
 {
     const std::string working = WorkingFolder();
-    EXPECT_EQ(Form2->DirectoryListBox1->Directory(), working);
-    EXPECT_EQ(Form2->FileListBox1->Directory(), working);
-    EXPECT_EQ(Form2->DriveComboBox1->Drive(), DriveOf(working));
-    const std::vector<std::string> drives = Form2->DriveComboBox1->Drives();
+    EXPECT_EQ(loadSaveWindow->folderList->Directory(), working);
+    EXPECT_EQ(loadSaveWindow->fileList->Directory(), working);
+    EXPECT_EQ(loadSaveWindow->driveBox->Drive(), DriveOf(working));
+    const std::vector<std::string> drives = loadSaveWindow->driveBox->Drives();
     ASSERT_FALSE(drives.empty());
     EXPECT_EQ(drives.front(), "/");
 }
@@ -57,19 +57,19 @@ TEST_F(Browsing, ChoosingADriveMovesBothListsToItsCurrentFolder)
 {
     // The folder list at the root (which takes the file list along), then
     // the file list, and with it the working folder, in the temporary folder.
-    Form2->DirectoryListBox1->SetDirectory("/");
-    Form2->FileListBox1->SetDirectory(folder);
+    loadSaveWindow->folderList->SetDirectory("/");
+    loadSaveWindow->fileList->SetDirectory(folder);
     ASSERT_EQ(WorkingFolder(), folder);
-    Form2->DriveComboBox1->SetDrive(folder);
+    loadSaveWindow->driveBox->SetDrive(folder);
 
-    Fire(Form2->DriveComboBox1->OnChange, Form2->DriveComboBox1);
+    Fire(loadSaveWindow->driveBox->OnChange, loadSaveWindow->driveBox);
 
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(Form2->DirectoryListBox1->Directory(), folder);
-    EXPECT_EQ(Form2->FileListBox1->Directory(), folder);
+    EXPECT_EQ(loadSaveWindow->folderList->Directory(), folder);
+    EXPECT_EQ(loadSaveWindow->fileList->Directory(), folder);
     EXPECT_EQ(WorkingFolder(), folder);
     const std::vector<std::string> expected = { "A.BMP", "b.bmp", "c.Bmp" };
-    EXPECT_EQ(Form2->FileListBox1->Files(), expected);
+    EXPECT_EQ(loadSaveWindow->fileList->Files(), expected);
 }
 
 TEST_F(Browsing, TheFileListShowsEveryPictureFileItCanReadInAnyLetterCase)
@@ -77,66 +77,66 @@ TEST_F(Browsing, TheFileListShowsEveryPictureFileItCanReadInAnyLetterCase)
     // Their content plays no part in the list.
     for (const char* name : { "d.png", "E.JPG", "f.Jpeg", "g.WEBP", "h.tif", "i.TIFF", "j.gif" })
         WriteTestBmp(Path(name), 2, 2, 6);
-    Form2->FileListBox1->SetDirectory(folder);
+    loadSaveWindow->fileList->SetDirectory(folder);
     const std::vector<std::string> expected = { "A.BMP", "b.bmp", "c.Bmp", "d.png", "E.JPG",
         "f.Jpeg", "g.WEBP", "h.tif", "i.TIFF", "j.gif" };
-    EXPECT_EQ(Form2->FileListBox1->Files(), expected);
+    EXPECT_EQ(loadSaveWindow->fileList->Files(), expected);
 }
 
 TEST_F(Browsing, OpeningAFolderMovesTheFileListAndTheWorkingFolder)
 {
     OpenWindow();
-    Form2->DirectoryListBox1->SetDirectory(folder);
-    EXPECT_EQ(Form2->FileListBox1->Directory(), folder);
+    loadSaveWindow->folderList->SetDirectory(folder);
+    EXPECT_EQ(loadSaveWindow->fileList->Directory(), folder);
     EXPECT_EQ(WorkingFolder(), folder);
 
-    const std::vector<std::string> paths = Form2->DirectoryListBox1->EntryPaths();
+    const std::vector<std::string> paths = loadSaveWindow->folderList->EntryPaths();
     const int sub = IndexOf(paths, folder + "/sub");
     ASSERT_GE(sub, 0);
     EXPECT_EQ(IndexOf(paths, folder + "/folder.bmp") >= 0, true);
     EXPECT_EQ(paths.front(), "/");
 
-    Form2->DirectoryListBox1->OpenEntry(sub);
+    loadSaveWindow->folderList->OpenEntry(sub);
 
-    EXPECT_EQ(Form2->DirectoryListBox1->Directory(), folder + "/sub");
-    EXPECT_EQ(Form2->FileListBox1->Directory(), folder + "/sub");
+    EXPECT_EQ(loadSaveWindow->folderList->Directory(), folder + "/sub");
+    EXPECT_EQ(loadSaveWindow->fileList->Directory(), folder + "/sub");
     EXPECT_EQ(WorkingFolder(), folder + "/sub");
-    EXPECT_EQ(Form2->FileListBox1->Files(), std::vector<std::string> { "inner.bmp" });
+    EXPECT_EQ(loadSaveWindow->fileList->Files(), std::vector<std::string> { "inner.bmp" });
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(OnlyLoadSaveShown());
-    EXPECT_EQ(Form2->Label1->Caption(), "Idle");
+    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Idle");
 }
 
 TEST_F(Browsing, SelectingAFilePutsItsFullNameIntoTheEditBox)
 {
-    Form2->FileListBox1->SetDirectory(folder);
-    Form2->Edit1->SetText("typed.bmp");
-    Form2->FileListBox1->SetItemIndex(1);
-    Fire(Form2->FileListBox1->OnClick, Form2->FileListBox1);
-    EXPECT_EQ(Form2->Edit1->Text(), folder + "/b.bmp");
+    loadSaveWindow->fileList->SetDirectory(folder);
+    loadSaveWindow->fileNameBox->SetText("typed.bmp");
+    loadSaveWindow->fileList->SetItemIndex(1);
+    Fire(loadSaveWindow->fileList->OnClick, loadSaveWindow->fileList);
+    EXPECT_EQ(loadSaveWindow->fileNameBox->Text(), folder + "/b.bmp");
 
     // With no file selected the name is emptied.
-    Form2->FileListBox1->SetItemIndex(-1);
-    Fire(Form2->FileListBox1->OnClick, Form2->FileListBox1);
-    EXPECT_EQ(Form2->Edit1->Text(), "");
+    loadSaveWindow->fileList->SetItemIndex(-1);
+    Fire(loadSaveWindow->fileList->OnClick, loadSaveWindow->fileList);
+    EXPECT_EQ(loadSaveWindow->fileNameBox->Text(), "");
 }
 
 TEST_F(Browsing, MouseDoubleClickOnAnUnselectedFileSelectsAndLoadsIt)
 {
     OpenWindow();
-    Form2->DirectoryListBox1->SetDirectory(folder);
-    Form2->Edit1->SetText("typed");
-    auto* list = static_cast<QListWidget*>(Form2->FileListBox1->Widget());
-    ASSERT_EQ(Form2->FileListBox1->ItemIndex(), -1);
+    loadSaveWindow->folderList->SetDirectory(folder);
+    loadSaveWindow->fileNameBox->SetText("typed");
+    auto* list = static_cast<QListWidget*>(loadSaveWindow->fileList->Widget());
+    ASSERT_EQ(loadSaveWindow->fileList->ItemIndex(), -1);
     std::vector<std::string> order;
-    const TNotifyEvent click = Form2->FileListBox1->OnClick;
-    const TNotifyEvent doubleClick = Form2->FileListBox1->OnDblClick;
-    Form2->FileListBox1->OnClick = [&](TObject* sender) {
-        order.push_back("click " + Form2->Edit1->Text());
+    const TNotifyEvent click = loadSaveWindow->fileList->OnClick;
+    const TNotifyEvent doubleClick = loadSaveWindow->fileList->OnDblClick;
+    loadSaveWindow->fileList->OnClick = [&](TObject* sender) {
+        order.push_back("click " + loadSaveWindow->fileNameBox->Text());
         click(sender);
     };
-    Form2->FileListBox1->OnDblClick = [&](TObject* sender) {
-        order.push_back("double click " + Form2->Edit1->Text());
+    loadSaveWindow->fileList->OnDblClick = [&](TObject* sender) {
+        order.push_back("double click " + loadSaveWindow->fileNameBox->Text());
         doubleClick(sender);
     };
 
@@ -149,10 +149,10 @@ TEST_F(Browsing, MouseDoubleClickOnAnUnselectedFileSelectsAndLoadsIt)
                   [](const std::string& o) { return o.rfind("double click", 0) == 0; }),
         1);
     EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.front());
-    EXPECT_EQ(Form2->Edit1->Text(), folder + "/c.Bmp");
-    EXPECT_TRUE(HoldsPattern(shared.Form1->Image1->Picture().Bitmap(), 8, 5, 3));
+    EXPECT_EQ(loadSaveWindow->fileNameBox->Text(), folder + "/c.Bmp");
+    EXPECT_TRUE(HoldsPattern(shared.mainWindow->sourceImage->Picture().Bitmap(), 8, 5, 3));
     EXPECT_TRUE(OnlyMainShown());
-    EXPECT_EQ(Form2->Label1->Caption(), "Idle!!");
+    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Idle!!");
 }
 
 // Folders that cannot be read: the move is refused with a message, and both
@@ -160,36 +160,36 @@ TEST_F(Browsing, MouseDoubleClickOnAnUnselectedFileSelectsAndLoadsIt)
 TEST_F(Browsing, AFolderThatCannotBeReadIsReportedAndTheListsStay)
 {
     OpenWindow();
-    Form2->DirectoryListBox1->SetDirectory(folder);
-    Form2->Edit1->SetText("kept.bmp");
-    const std::vector<std::string> entries = Form2->DirectoryListBox1->Entries();
-    const std::vector<std::string> files = Form2->FileListBox1->Files();
-    const int sub = IndexOf(Form2->DirectoryListBox1->EntryPaths(), folder + "/sub");
+    loadSaveWindow->folderList->SetDirectory(folder);
+    loadSaveWindow->fileNameBox->SetText("kept.bmp");
+    const std::vector<std::string> entries = loadSaveWindow->folderList->Entries();
+    const std::vector<std::string> files = loadSaveWindow->fileList->Files();
+    const int sub = IndexOf(loadSaveWindow->folderList->EntryPaths(), folder + "/sub");
     ASSERT_GE(sub, 0);
     std::filesystem::remove_all(Path("sub"));
 
     // Opened as the user opens it: a double click on the entry.
-    auto* list = static_cast<QListWidget*>(Form2->DirectoryListBox1->Widget());
+    auto* list = static_cast<QListWidget*>(loadSaveWindow->folderList->Widget());
     DoubleClickAt(list, RowCentre(list, sub));
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(DisplayedMessage(messages.front()),
         "Cannot open folder " + folder + "/sub: No such file or directory.");
-    EXPECT_EQ(Form2->DirectoryListBox1->Directory(), folder);
-    EXPECT_EQ(Form2->DirectoryListBox1->Entries(), entries);
-    EXPECT_EQ(Form2->FileListBox1->Directory(), folder);
-    EXPECT_EQ(Form2->FileListBox1->Files(), files);
+    EXPECT_EQ(loadSaveWindow->folderList->Directory(), folder);
+    EXPECT_EQ(loadSaveWindow->folderList->Entries(), entries);
+    EXPECT_EQ(loadSaveWindow->fileList->Directory(), folder);
+    EXPECT_EQ(loadSaveWindow->fileList->Files(), files);
     EXPECT_EQ(WorkingFolder(), folder);
-    EXPECT_EQ(Form2->Edit1->Text(), "kept.bmp");
-    EXPECT_EQ(Form2->Label1->Caption(), "Idle");
+    EXPECT_EQ(loadSaveWindow->fileNameBox->Text(), "kept.bmp");
+    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Idle");
     EXPECT_TRUE(OnlyLoadSaveShown());
 
     // Still usable: the parent entry opens.
-    const int parent = IndexOf(Form2->DirectoryListBox1->EntryPaths(),
+    const int parent = IndexOf(loadSaveWindow->folderList->EntryPaths(),
         std::filesystem::path(folder).parent_path().string());
     ASSERT_GE(parent, 0);
-    Form2->DirectoryListBox1->OpenEntry(parent);
-    EXPECT_EQ(Form2->FileListBox1->Directory(), std::filesystem::path(folder).parent_path());
+    loadSaveWindow->folderList->OpenEntry(parent);
+    EXPECT_EQ(loadSaveWindow->fileList->Directory(), std::filesystem::path(folder).parent_path());
     EXPECT_EQ(messages.size(), 1u);
 }
 

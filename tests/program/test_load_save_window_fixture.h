@@ -4,8 +4,6 @@
 // read and write picture files in, and a record of every failure the
 // standard display was asked to show and of every question asked.
 
-#include "Unit1.h"
-#include "Unit2.h"
 #include "application.h"
 #include "bitmap.h"
 #include "common/bmp_builder.h"
@@ -13,6 +11,8 @@
 #include "dispatch.h"
 #include "exceptions.h"
 #include "file_controls.h"
+#include "load_save_window.h"
+#include "main_window.h"
 #include "picture_formats.h"
 #include "shared_state.h"
 
@@ -86,7 +86,7 @@ inline std::vector<std::uint32_t> PixelsOf(const TBitmap* bitmap)
     return pixels;
 }
 
-class LoadSaveWindow : public ::testing::Test
+class LoadSaveWindowTest : public ::testing::Test
 {
 public:
     void SetUp() override
@@ -105,16 +105,16 @@ public:
             questions.push_back(question);
             return replace;
         };
-        Application->CreateForm(shared.Form1);
-        Application->CreateForm(Form2);
+        Application->CreateForm(shared.mainWindow);
+        Application->CreateForm(loadSaveWindow);
     }
 
     void TearDown() override
     {
         // The windows live on, like the program's: silence them.
-        shared.Form1->Timer1->SetEnabled(false);
-        shared.Form1->Hide();
-        Form2->Hide();
+        shared.mainWindow->wedgeTimer->SetEnabled(false);
+        shared.mainWindow->Hide();
+        loadSaveWindow->Hide();
         Application->OnException = nullptr;
         Application->OnQuestion = nullptr;
         std::error_code error;
@@ -127,7 +127,7 @@ public:
     std::string Path(const std::string& name) const { return folder + "/" + name; }
 
     // The Load/Save command, as the menu runs it.
-    void OpenWindow() { shared.Form1->LoadSave1->Click(); }
+    void OpenWindow() { shared.mainWindow->loadSaveItem->Click(); }
 
     // A loaded source picture and a different kaleidoscope picture, with the
     // Load/Save window shown.
@@ -135,16 +135,22 @@ public:
     {
         WriteTestBmp(Path("start.bmp"), 30, 20, seed);
         OpenWindow();
-        Form2->Edit1->SetText(Path("start.bmp"));
-        Form2->Button1->Click();
+        loadSaveWindow->fileNameBox->SetText(Path("start.bmp"));
+        loadSaveWindow->loadButton->Click();
         ASSERT_TRUE(messages.empty());
         // The kaleidoscope picture differs from the source from here on.
-        shared.Form1->Image2->Canvas().Pixels[3][4] = 0x123456;
+        shared.mainWindow->kaleidoscopeImage->Canvas().Pixels[3][4] = 0x123456;
         OpenWindow();
     }
 
-    bool OnlyLoadSaveShown() const { return Form2->Visible() && !shared.Form1->Visible(); }
-    bool OnlyMainShown() const { return shared.Form1->Visible() && !Form2->Visible(); }
+    bool OnlyLoadSaveShown() const
+    {
+        return loadSaveWindow->Visible() && !shared.mainWindow->Visible();
+    }
+    bool OnlyMainShown() const
+    {
+        return shared.mainWindow->Visible() && !loadSaveWindow->Visible();
+    }
 
     std::string folder;
     std::vector<std::string> messages;

@@ -18,8 +18,8 @@ void StartProgram()
     Application->ForgetForms();
     Application->OnException = [](const Exception&) { std::exit(2); };
     Application->SetTitle("Zentriscal");
-    Application->CreateForm(shared.Form1);
-    Application->CreateForm(Form2);
+    Application->CreateForm(shared.mainWindow);
+    Application->CreateForm(loadSaveWindow);
     Application->ShowMainForm();
     Application->ProcessMessages();
 }
@@ -30,7 +30,7 @@ TEST(MainWindowCloseDeathTest, ClosingTheIdleWindowEndsTheProcessWithCodeZero)
     EXPECT_EXIT(
         {
             StartProgram();
-            shared.Form1->Close();
+            shared.mainWindow->Close();
             std::exit(3); // the close returned: the process did not end
         },
         ::testing::ExitedWithCode(0), "");
@@ -42,10 +42,10 @@ TEST(MainWindowCloseDeathTest, ClosingDuringARenderEndsTheProcessWithCodeZero)
     EXPECT_EXIT(
         {
             StartProgram();
-            shared.Form1->Kaleidoscope1->Action()->trigger();
+            shared.mainWindow->kaleidoscopeItem->Action()->trigger();
             WhenPumped([] {
-                if (shared.sweepR > 0 && !shared.Form1->Image1->Visible())
-                    shared.Form1->Close();
+                if (shared.sweepR > 0 && !shared.mainWindow->sourceImage->Visible())
+                    shared.mainWindow->Close();
                 std::exit(4); // the close returned, or the render was not running
             });
             Application->ProcessMessages();

@@ -49,66 +49,70 @@ const StartState kStartStates[] = {
     { "FromKaleidoscopeViewStopped", 1, true, false },
 };
 
-CommandCase FacetItem(const char* name, TMenuItem* TForm1::*item, int count)
+CommandCase FacetItem(const char* name, int count)
 {
-    return { name, [item] { Choose(shared.Form1->*item); }, std::nullopt, View::Unchanged,
-        std::nullopt, [count] { EXPECT_EQ(shared.facetCount, count); } };
+    return { name, [count] { Choose(shared.mainWindow->facetItem(count)); }, std::nullopt,
+        View::Unchanged, std::nullopt, [count] { EXPECT_EQ(shared.facetCount, count); } };
 }
 
 std::vector<CommandCase> Commands()
 {
     std::vector<CommandCase> cases = {
-        { "Stop", [] { Choose(shared.Form1->Stop1); }, 1, View::Unchanged, std::nullopt, nullptr },
-        { "ShowSource", [] { Choose(shared.Form1->ShowSource1); }, 1, View::Source, true, nullptr },
-        { "ShowKaleid", [] { Choose(shared.Form1->ShowKaleid1); }, std::nullopt, View::Kaleidoscope,
-            false, nullptr },
-        { "LoadSave", [] { Choose(shared.Form1->LoadSave1); }, 1, View::Unchanged, false,
+        { "Stop", [] { Choose(shared.mainWindow->stopItem); }, 1, View::Unchanged, std::nullopt,
+            nullptr },
+        { "ShowSource", [] { Choose(shared.mainWindow->showSourceItem); }, 1, View::Source, true,
+            nullptr },
+        { "ShowKaleid", [] { Choose(shared.mainWindow->showKaleidItem); }, std::nullopt,
+            View::Kaleidoscope, false, nullptr },
+        { "LoadSave", [] { Choose(shared.mainWindow->loadSaveItem); }, 1, View::Unchanged, false,
             [] {
-                EXPECT_FALSE(shared.Form1->Visible());
-                EXPECT_TRUE(Form2->Visible());
+                EXPECT_FALSE(shared.mainWindow->Visible());
+                EXPECT_TRUE(loadSaveWindow->Visible());
             } },
-        { "Xfer2Source", [] { Choose(shared.Form1->Xfer2Source1); }, std::nullopt, View::Unchanged,
-            std::nullopt,
+        { "Xfer2Source", [] { Choose(shared.mainWindow->xfer2SourceItem); }, std::nullopt,
+            View::Unchanged, std::nullopt,
             [] {
-                const TBitmap* source = shared.Form1->Image1->Picture().Bitmap();
-                const TBitmap* kaleidoscope = shared.Form1->Image2->Picture().Bitmap();
+                const TBitmap* source = shared.mainWindow->sourceImage->Picture().Bitmap();
+                const TBitmap* kaleidoscope
+                    = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
                 ASSERT_NE(source, nullptr);
                 ASSERT_NE(kaleidoscope, nullptr);
                 EXPECT_NE(source, kaleidoscope);
                 EXPECT_EQ(source->Width(), 90);
-                EXPECT_EQ(shared.Form1->Image1->Width(), 90);
-                EXPECT_EQ(shared.Form1->Image1->Height(), 70);
+                EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 90);
+                EXPECT_EQ(shared.mainWindow->sourceImage->Height(), 70);
             } },
-        { "Help", [] { Choose(shared.Form1->Help1); }, std::nullopt, View::Unchanged, std::nullopt,
+        { "Help", [] { Choose(shared.mainWindow->helpItem); }, std::nullopt, View::Unchanged,
+            std::nullopt,
             [] {
-                EXPECT_EQ(Application->HelpFile, std::string(shared.startDir) + "/zentr.HLP");
+                EXPECT_EQ(Application->HelpFile, shared.startDir + "/zentr.HLP");
                 EXPECT_TRUE(Application->HelpViewerVisible());
             } },
-        // Outside Image1 (8, 1, 241 x 97); over the spot of Image2, which is
+        // Outside sourceImage (8, 1, 241 x 97); over the spot of kaleidoscopeImage, which is
         // either hidden or disabled, so the window takes the input.
-        { "LeftClickOnTheWindow", [] { ClickAt(shared.Form1, 130, 110); }, 1, View::Unchanged,
+        { "LeftClickOnTheWindow", [] { ClickAt(shared.mainWindow, 130, 110); }, 1, View::Unchanged,
             std::nullopt, nullptr },
         { "RightPressOnTheWindow",
             [] {
-                PressAt(shared.Form1, 400, 300, Qt::RightButton);
-                ReleaseAt(shared.Form1, 400, 300, Qt::RightButton);
+                PressAt(shared.mainWindow, 400, 300, Qt::RightButton);
+                ReleaseAt(shared.mainWindow, 400, 300, Qt::RightButton);
             },
             1, View::Unchanged, std::nullopt, nullptr },
         { "PointerMovingOverTheWindow",
             [] {
-                QTest::mouseMove(
-                    shared.Form1->Window()->windowHandle(), InWindow(shared.Form1, 400, 300));
+                QTest::mouseMove(shared.mainWindow->Window()->windowHandle(),
+                    InWindow(shared.mainWindow, 400, 300));
             },
             std::nullopt, View::Unchanged, std::nullopt, nullptr },
     };
-    cases.push_back(FacetItem("Facets6", &TForm1::N61, 6));
-    cases.push_back(FacetItem("Facets8", &TForm1::N81, 8));
-    cases.push_back(FacetItem("Facets10", &TForm1::N101, 10));
-    cases.push_back(FacetItem("Facets12", &TForm1::N121, 12));
-    cases.push_back(FacetItem("Facets14", &TForm1::N141, 14));
-    cases.push_back(FacetItem("Facets16", &TForm1::N161, 16));
-    cases.push_back(FacetItem("Facets18", &TForm1::N181, 18));
-    cases.push_back(FacetItem("Facets20", &TForm1::N201, 20));
+    cases.push_back(FacetItem("Facets6", 6));
+    cases.push_back(FacetItem("Facets8", 8));
+    cases.push_back(FacetItem("Facets10", 10));
+    cases.push_back(FacetItem("Facets12", 12));
+    cases.push_back(FacetItem("Facets14", 14));
+    cases.push_back(FacetItem("Facets16", 16));
+    cases.push_back(FacetItem("Facets18", 18));
+    cases.push_back(FacetItem("Facets20", 20));
     return cases;
 }
 
@@ -123,22 +127,22 @@ TEST_P(MainWindowCommand, ChangesStopViewAndTimerAsItShould)
     Start();
     // A kaleidoscope picture that is not the source's size, so that a copy
     // shows; a facet count that the facet items change.
-    shared.Form1->Image2->Picture().SetGraphic(std::make_unique<TBitmap>(90, 70));
+    shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(std::make_unique<TBitmap>(90, 70));
     shared.facetCount = state.kaleidoscopeView ? 14 : 10;
     const int facetsBefore = shared.facetCount;
     shared.stopFlag = state.stop;
-    shared.Form1->Image1->SetVisible(!state.kaleidoscopeView);
-    shared.Form1->Image2->SetVisible(state.kaleidoscopeView);
-    shared.Form1->Timer1->SetEnabled(state.timer);
+    shared.mainWindow->sourceImage->SetVisible(!state.kaleidoscopeView);
+    shared.mainWindow->kaleidoscopeImage->SetVisible(state.kaleidoscopeView);
+    shared.mainWindow->wedgeTimer->SetEnabled(state.timer);
 
     command.issue();
 
     EXPECT_EQ(shared.stopFlag, command.stop.value_or(state.stop));
     const bool kaleidoscope = command.view == View::Unchanged ? state.kaleidoscopeView
                                                               : command.view == View::Kaleidoscope;
-    EXPECT_EQ(shared.Form1->Image1->Visible(), !kaleidoscope);
-    EXPECT_EQ(shared.Form1->Image2->Visible(), kaleidoscope);
-    EXPECT_EQ(shared.Form1->Timer1->Enabled(), command.timer.value_or(state.timer));
+    EXPECT_EQ(shared.mainWindow->sourceImage->Visible(), !kaleidoscope);
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Visible(), kaleidoscope);
+    EXPECT_EQ(shared.mainWindow->wedgeTimer->Enabled(), command.timer.value_or(state.timer));
     if (command.otherEffect)
         command.otherEffect();
     if (std::string(command.name).rfind("Facets", 0) != 0) {
@@ -158,30 +162,30 @@ using MainWindowPictures = MainWindowFixture;
 TEST_F(MainWindowPictures, ShowKaleidBeforeAnyLoadShowsAnEmptyPicture)
 {
     Start();
-    Choose(shared.Form1->ShowKaleid1);
+    Choose(shared.mainWindow->showKaleidItem);
 
-    EXPECT_TRUE(shared.Form1->Image2->Visible());
-    EXPECT_FALSE(shared.Form1->Image1->Visible());
-    EXPECT_EQ(shared.Form1->Image2->Picture().Graphic(), nullptr);
-    EXPECT_EQ(shared.Form1->Image2->Width(), 241);
-    EXPECT_EQ(shared.Form1->Image2->Height(), 97);
+    EXPECT_TRUE(shared.mainWindow->kaleidoscopeImage->Visible());
+    EXPECT_FALSE(shared.mainWindow->sourceImage->Visible());
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Graphic(), nullptr);
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Width(), 241);
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Height(), 97);
 }
 
 TEST_F(MainWindowPictures, Xfer2SourceOfAnEmptyKaleidoscopeEmptiesTheSourceButKeepsItsSize)
 {
     SetSource(TBitmap(160, 120));
     Start();
-    shared.Form1->Timer1->SetEnabled(false);
-    ASSERT_EQ(shared.Form1->Image2->Picture().Graphic(), nullptr);
+    shared.mainWindow->wedgeTimer->SetEnabled(false);
+    ASSERT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Graphic(), nullptr);
 
-    Choose(shared.Form1->Xfer2Source1);
+    Choose(shared.mainWindow->xfer2SourceItem);
 
-    EXPECT_EQ(shared.Form1->Image1->Picture().Graphic(), nullptr);
-    EXPECT_EQ(shared.Form1->Image1->Width(), 160);
-    EXPECT_EQ(shared.Form1->Image1->Height(), 120);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Graphic(), nullptr);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 160);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Height(), 120);
     // The next use of its canvas gives a blank white picture of that size.
-    TCanvas& canvas = shared.Form1->Image1->Canvas();
-    const TBitmap* blank = shared.Form1->Image1->Picture().Bitmap();
+    TCanvas& canvas = shared.mainWindow->sourceImage->Canvas();
+    const TBitmap* blank = shared.mainWindow->sourceImage->Picture().Bitmap();
     ASSERT_NE(blank, nullptr);
     EXPECT_EQ(blank->Width(), 160);
     EXPECT_EQ(blank->Height(), 120);
@@ -192,15 +196,15 @@ TEST_F(MainWindowPictures, Xfer2SourceOfAnEmptyKaleidoscopeEmptiesTheSourceButKe
 TEST_F(MainWindowPictures, Xfer2SourceAfterARenderGivesTheSourceAnIndependentCopy)
 {
     Start();
-    Choose(shared.Form1->Kaleidoscope1);
-    shared.Form1->Timer1->SetEnabled(false);
-    TBitmap* kaleidoscope = shared.Form1->Image2->Picture().Bitmap();
+    Choose(shared.mainWindow->kaleidoscopeItem);
+    shared.mainWindow->wedgeTimer->SetEnabled(false);
+    TBitmap* kaleidoscope = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(kaleidoscope, nullptr);
     const TColor centre = kaleidoscope->Canvas.GetPixel(120, 48);
 
-    Choose(shared.Form1->Xfer2Source1);
+    Choose(shared.mainWindow->xfer2SourceItem);
 
-    TBitmap* source = shared.Form1->Image1->Picture().Bitmap();
+    TBitmap* source = shared.mainWindow->sourceImage->Picture().Bitmap();
     ASSERT_NE(source, nullptr);
     ASSERT_NE(source, kaleidoscope);
     for (int y = 0; y < 97; ++y)
@@ -208,10 +212,10 @@ TEST_F(MainWindowPictures, Xfer2SourceAfterARenderGivesTheSourceAnIndependentCop
             ASSERT_EQ(source->Canvas.GetPixel(x, y), kaleidoscope->Canvas.GetPixel(x, y))
                 << x << ", " << y;
     // Drawing on either leaves the other as it was.
-    shared.Form1->Image1->Canvas().Pixels[120][48] = 0x0000FF;
+    shared.mainWindow->sourceImage->Canvas().Pixels[120][48] = 0x0000FF;
     EXPECT_EQ(kaleidoscope->Canvas.GetPixel(120, 48), centre);
     const TColor corner = source->Canvas.GetPixel(10, 10);
-    shared.Form1->Image2->Canvas().Pixels[10][10] = corner ^ 0x00FF00;
+    shared.mainWindow->kaleidoscopeImage->Canvas().Pixels[10][10] = corner ^ 0x00FF00;
     EXPECT_EQ(source->Canvas.GetPixel(10, 10), corner);
     EXPECT_EQ(source->Canvas.GetPixel(120, 48), 0x0000FFu);
 }

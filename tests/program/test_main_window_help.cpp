@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -90,7 +91,7 @@ TEST_F(HelpCommand, OpensTheStartDirectorysHelpFileFromItsTopEveryTime)
 
     for (int time = 0; time < 3; ++time) {
         SCOPED_TRACE(time);
-        Choose(shared.Form1->Help1);
+        Choose(shared.mainWindow->helpItem);
 
         EXPECT_EQ(Application->HelpFile, folder + "/zentr.HLP");
         ASSERT_TRUE(Application->HelpViewerVisible());
@@ -113,7 +114,7 @@ TEST_F(HelpCommand, AMissingHelpFileIsReportedByTheViewer)
 {
     StartIn(folder);
 
-    Choose(shared.Form1->Help1);
+    Choose(shared.mainWindow->helpItem);
 
     EXPECT_EQ(Application->HelpFile, folder + "/zentr.HLP");
     ASSERT_TRUE(Application->HelpViewerVisible());
@@ -123,13 +124,13 @@ TEST_F(HelpCommand, AMissingHelpFileIsReportedByTheViewer)
     EXPECT_TRUE(failures.empty());
 }
 
-// startDir holds at most 259 characters: a longer working directory leaves
-// it empty, and Help then asks for "/zentr.HLP" alone.
+// startDir keeps the working folder whatever its length, so Help finds its
+// file beside the program however deep that folder lies.
 class HelpFromALongDirectory : public HelpCommand, public ::testing::WithParamInterface<std::size_t>
 {
 };
 
-TEST_P(HelpFromALongDirectory, KeepsTheDirectoryOnlyWhenItFits)
+TEST_P(HelpFromALongDirectory, FindsTheHelpFileInAFolderOfAnyLength)
 {
     const std::size_t length = GetParam();
     std::string deep = folder;
@@ -139,26 +140,30 @@ TEST_P(HelpFromALongDirectory, KeepsTheDirectoryOnlyWhenItFits)
         ASSERT_EQ(mkdir(deep.c_str(), 0700), 0) << deep;
     }
     ASSERT_EQ(deep.size(), length);
+    std::filesystem::copy_file(
+        std::string(ZENTRISCAL_SOURCE_DIR) + "/zentr.HLP", deep + "/zentr.HLP");
     StartIn(deep);
     ASSERT_EQ(WorkingDirectory(), deep);
 
-    Choose(shared.Form1->Help1);
+    Choose(shared.mainWindow->helpItem);
 
-    const bool fits = length <= 259;
-    EXPECT_EQ(std::string(shared.startDir), fits ? deep : "");
-    EXPECT_EQ(Application->HelpFile, (fits ? deep : "") + "/zentr.HLP");
-    EXPECT_TRUE(Application->HelpViewerVisible());
+    EXPECT_EQ(shared.startDir, deep);
+    EXPECT_EQ(Application->HelpFile, deep + "/zentr.HLP");
+    ASSERT_TRUE(Application->HelpViewerVisible());
+    const std::string shown = Application->HelpViewerText();
+    EXPECT_EQ(shown.find("Cannot open"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Kaleidoscope"), std::string::npos);
     EXPECT_TRUE(failures.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lengths, HelpFromALongDirectory, ::testing::Values(258u, 259u, 260u, 400u));
+    Lengths, HelpFromALongDirectory, ::testing::Values(258u, 259u, 260u, 400u, 1000u));
 
 TEST_F(HelpCommand, TheShippedHelpFileTeachesEveryCommand)
 {
     StartIn(ZENTRISCAL_SOURCE_DIR);
 
-    Choose(shared.Form1->Help1);
+    Choose(shared.mainWindow->helpItem);
 
     const std::string shown = Application->HelpViewerText();
     ASSERT_EQ(shown.find("Cannot open"), std::string::npos) << shown;

@@ -19,7 +19,7 @@ using MainWindowKeys = MainWindowFixture;
 
 void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QTest::keyClick(shared.Form1->Window(), key, modifiers);
+    QTest::keyClick(shared.mainWindow->Window(), key, modifiers);
     Application->ProcessMessages();
 }
 
@@ -37,10 +37,10 @@ TEST_F(MainWindowKeys, EachKeyChoosesItsCommand)
 
     // F5 renders; Esc in the render's pump stops it.
     bool renderingInPump = false;
-    QTest::keyClick(shared.Form1->Window(), Qt::Key_F5);
+    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_F5);
     WhenPumped([&] {
         renderingInPump = KaleidoscopeView() && view.renders == 1;
-        QTest::keyClick(shared.Form1->Window(), Qt::Key_Escape);
+        QTest::keyClick(shared.mainWindow->Window(), Qt::Key_Escape);
         Application->ProcessMessages();
     });
     Application->ProcessMessages();
@@ -50,8 +50,8 @@ TEST_F(MainWindowKeys, EachKeyChoosesItsCommand)
     EXPECT_TRUE(SourceView());
 
     Press(Qt::Key_T, Qt::ControlModifier);
-    const TBitmap* transferred = shared.Form1->Image1->Picture().Bitmap();
-    const TBitmap* kaleidoscope = shared.Form1->Image2->Picture().Bitmap();
+    const TBitmap* transferred = shared.mainWindow->sourceImage->Picture().Bitmap();
+    const TBitmap* kaleidoscope = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(transferred, nullptr);
     ASSERT_NE(transferred, kaleidoscope);
     EXPECT_EQ(transferred->Canvas.GetPixel(30, 20), kaleidoscope->Canvas.GetPixel(30, 20));
@@ -66,12 +66,12 @@ TEST_F(MainWindowKeys, EachKeyChoosesItsCommand)
     for (QWidget* window : QApplication::topLevelWidgets())
         if (qobject_cast<QTextBrowser*>(window))
             window->close();
-    shared.Form1->Window()->activateWindow();
-    ASSERT_TRUE(PumpUntil([] { return shared.Form1->Window()->isActiveWindow(); }));
+    shared.mainWindow->Window()->activateWindow();
+    ASSERT_TRUE(PumpUntil([] { return shared.mainWindow->Window()->isActiveWindow(); }));
 
-    QTest::keyClick(shared.Form1->Window(), Qt::Key_O, Qt::ControlModifier);
-    ASSERT_TRUE(PumpUntil([] { return Form2->Visible(); }));
-    EXPECT_FALSE(shared.Form1->Visible());
+    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil([] { return loadSaveWindow->Visible(); }));
+    EXPECT_FALSE(shared.mainWindow->Visible());
     EXPECT_TRUE(failures.empty());
 }
 
@@ -79,8 +79,10 @@ TEST_F(MainWindowKeys, BracketsStepTheFacetCountAndTheCheckMarkFollowsIt)
 {
     Start();
     const std::vector<TMenuItem*> items
-        = { shared.Form1->N61, shared.Form1->N81, shared.Form1->N101, shared.Form1->N121,
-              shared.Form1->N141, shared.Form1->N161, shared.Form1->N181, shared.Form1->N201 };
+        = { shared.mainWindow->facetItem(6), shared.mainWindow->facetItem(8),
+              shared.mainWindow->facetItem(10), shared.mainWindow->facetItem(12),
+              shared.mainWindow->facetItem(14), shared.mainWindow->facetItem(16),
+              shared.mainWindow->facetItem(18), shared.mainWindow->facetItem(20) };
     const auto checkedCount = [&] {
         int checked = 0;
         int count = 0;
@@ -104,7 +106,7 @@ TEST_F(MainWindowKeys, BracketsStepTheFacetCountAndTheCheckMarkFollowsIt)
         EXPECT_EQ(shared.facetCount, step.count);
         EXPECT_EQ(checkedCount(), step.count);
     }
-    Choose(shared.Form1->N61);
+    Choose(shared.mainWindow->facetItem(6));
     EXPECT_EQ(checkedCount(), 6);
     Press(Qt::Key_BracketLeft);
     EXPECT_EQ(shared.facetCount, 6);
@@ -113,8 +115,8 @@ TEST_F(MainWindowKeys, BracketsStepTheFacetCountAndTheCheckMarkFollowsIt)
     Application->ProcessMessages();
     EXPECT_EQ(checkedCount(), 10);
     // The menu shows the keys and the mark itself.
-    EXPECT_EQ(shared.Form1->MoreFacets1->Action()->shortcut(), QKeySequence("]"));
-    EXPECT_TRUE(shared.Form1->N101->Checked());
+    EXPECT_EQ(shared.mainWindow->moreFacetsItem->Action()->shortcut(), QKeySequence("]"));
+    EXPECT_TRUE(shared.mainWindow->facetItem(10)->Checked());
 }
 
 } // namespace

@@ -28,17 +28,17 @@ std::string WorkingDirectory()
 
 TEST_F(MainWindowStartUp, CreationSetsTheFlagsBeforeAnythingIsShown)
 {
-    EXPECT_EQ(Application->MainForm(), shared.Form1);
+    EXPECT_EQ(Application->MainForm(), shared.mainWindow);
     EXPECT_EQ(Application->Title(), "Zentriscal");
     EXPECT_EQ(shared.stopFlag, 1);
     EXPECT_EQ(shared.facetCount, 14);
-    EXPECT_EQ(std::string(shared.startDir), WorkingDirectory());
-    EXPECT_FALSE(shared.Form1->Visible());
-    EXPECT_FALSE(Form2->Visible());
-    EXPECT_FALSE(shared.Form1->Timer1->Enabled());
-    EXPECT_FALSE(shared.Form1->CheckBox1->Checked());
-    EXPECT_TRUE(shared.Form1->Image1->AutoSize());
-    EXPECT_TRUE(shared.Form1->Image2->AutoSize());
+    EXPECT_EQ(shared.startDir, WorkingDirectory());
+    EXPECT_FALSE(shared.mainWindow->Visible());
+    EXPECT_FALSE(loadSaveWindow->Visible());
+    EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
+    EXPECT_TRUE(shared.mainWindow->sourceImage->AutoSize());
+    EXPECT_TRUE(shared.mainWindow->kaleidoscopeImage->AutoSize());
     EXPECT_TRUE(formEvents.empty());
 }
 
@@ -48,27 +48,26 @@ TEST_F(MainWindowStartUp, ShowsTheMaximizedMainWindowInTheSourceView)
     // No picture is loaded. Checked before the messages are pumped: the
     // wedge timer's first tick draws the outline into a blank picture of the
     // control's size, and on a busy machine it may come within the pump.
-    EXPECT_EQ(shared.Form1->Image1->Picture().Graphic(), nullptr);
-    EXPECT_EQ(shared.Form1->Image2->Picture().Graphic(), nullptr);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Graphic(), nullptr);
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Graphic(), nullptr);
     Start();
 
-    EXPECT_EQ(shared.Form1->Caption(), "Zentriscal");
-    EXPECT_TRUE(shared.Form1->Visible());
-    EXPECT_TRUE(shared.Form1->Window()->isMaximized());
-    EXPECT_FALSE(Form2->Visible());
+    EXPECT_EQ(shared.mainWindow->Caption(), "Zentriscal");
+    EXPECT_TRUE(shared.mainWindow->Visible());
+    EXPECT_TRUE(shared.mainWindow->Window()->isMaximized());
+    EXPECT_FALSE(loadSaveWindow->Visible());
     EXPECT_TRUE(SourceView());
-    EXPECT_EQ(shared.Form1->Image1->Left(), 8);
-    EXPECT_EQ(shared.Form1->Image1->Top(), 1);
-    EXPECT_EQ(shared.Form1->Image1->Width(), 241);
-    EXPECT_EQ(shared.Form1->Image1->Height(), 97);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Left(), 8);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Top(), 1);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 241);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Height(), 97);
     // Both the show and the activate event sized the kaleidoscope picture.
-    EXPECT_EQ(shared.Form1->Image2->Width(), 241);
-    EXPECT_EQ(shared.Form1->Image2->Height(), 97);
-    EXPECT_FALSE(shared.Form1->Image2->Enabled());
-    EXPECT_FALSE(shared.Form1->CheckBox1->Visible());
-    EXPECT_FALSE(shared.Form1->CheckBox1->Checked());
-    EXPECT_TRUE(shared.Form1->Timer1->Enabled());
-    EXPECT_EQ(shared.Form1->Timer1->Interval(), 1);
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Width(), 241);
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Height(), 97);
+    EXPECT_FALSE(shared.mainWindow->kaleidoscopeImage->Enabled());
+    EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
+    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_EQ(shared.mainWindow->wedgeTimer->Interval(), 1);
     EXPECT_EQ(shared.stopFlag, 1);
     EXPECT_EQ(shared.facetCount, 14);
     ASSERT_GE(formEvents.size(), 2u);
@@ -80,21 +79,21 @@ TEST_F(MainWindowStartUp, ShowsTheMaximizedMainWindowInTheSourceView)
 TEST_F(MainWindowStartUp, RestoringGivesTheNormalBounds)
 {
     Start();
-    ASSERT_TRUE(shared.Form1->Window()->isMaximized());
-    EXPECT_NE(shared.Form1->Window()->frameGeometry().topLeft(), QPoint(203, 120));
-    EXPECT_EQ(shared.Form1->Left(), 203);
-    EXPECT_EQ(shared.Form1->Width(), 435);
+    ASSERT_TRUE(shared.mainWindow->Window()->isMaximized());
+    EXPECT_NE(shared.mainWindow->Window()->frameGeometry().topLeft(), QPoint(203, 120));
+    EXPECT_EQ(shared.mainWindow->Left(), 203);
+    EXPECT_EQ(shared.mainWindow->Width(), 435);
 
-    shared.Form1->Window()->showNormal();
+    shared.mainWindow->Window()->showNormal();
     Application->ProcessMessages();
 
     // The frame starts at (203, 120); the window inside it is 435 x 300.
-    EXPECT_EQ(shared.Form1->Window()->frameGeometry().topLeft(), QPoint(203, 120));
-    EXPECT_EQ(shared.Form1->Window()->size(), QSize(435, 300));
-    EXPECT_EQ(shared.Form1->Left(), 203);
-    EXPECT_EQ(shared.Form1->Top(), 120);
-    EXPECT_EQ(shared.Form1->Width(), 435);
-    EXPECT_EQ(shared.Form1->Height(), 300);
+    EXPECT_EQ(shared.mainWindow->Window()->frameGeometry().topLeft(), QPoint(203, 120));
+    EXPECT_EQ(shared.mainWindow->Window()->size(), QSize(435, 300));
+    EXPECT_EQ(shared.mainWindow->Left(), 203);
+    EXPECT_EQ(shared.mainWindow->Top(), 120);
+    EXPECT_EQ(shared.mainWindow->Width(), 435);
+    EXPECT_EQ(shared.mainWindow->Height(), 300);
 }
 
 // The described menu bar, with the View menu after it; every command shows
@@ -134,14 +133,14 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
         }
     };
     // What the window shows, not only what the form description says.
-    QMenuBar* menuBar = shared.Form1->Window()->menuBar();
+    QMenuBar* menuBar = shared.mainWindow->Window()->menuBar();
     ASSERT_NE(menuBar, nullptr);
     const QList<QAction*> shown = menuBar->actions();
     expectEntries(shown, bar);
     ASSERT_EQ(shown.size(), 9);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(shown[i]->menu() != nullptr, i == 2 || i == 8) << i;
-        EXPECT_EQ(shared.Form1->MainMenu1->Items(static_cast<int>(i))->Caption(),
+        EXPECT_EQ(shared.mainWindow->mainMenu->Items(static_cast<int>(i))->Caption(),
             shown[i]->text().toStdString());
     }
     expectEntries(shown[2]->menu()->actions(), facets);
@@ -160,24 +159,24 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
 TEST_F(MainWindowStartUp, ReturningToTheWindowRunsShowThenActivateAgain)
 {
     Start();
-    Choose(shared.Form1->LoadSave1);
-    ASSERT_FALSE(shared.Form1->Visible());
+    Choose(shared.mainWindow->loadSaveItem);
+    ASSERT_FALSE(shared.mainWindow->Visible());
     formEvents.clear();
 
-    Form2->Button3->Click();
-    PumpUntil([] { return shared.Form1->Window()->isActiveWindow(); });
+    loadSaveWindow->returnButton->Click();
+    PumpUntil([] { return shared.mainWindow->Window()->isActiveWindow(); });
     Application->ProcessMessages();
 
-    EXPECT_TRUE(shared.Form1->Visible());
-    EXPECT_TRUE(shared.Form1->Window()->isMaximized());
-    EXPECT_FALSE(Form2->Visible());
+    EXPECT_TRUE(shared.mainWindow->Visible());
+    EXPECT_TRUE(shared.mainWindow->Window()->isMaximized());
+    EXPECT_FALSE(loadSaveWindow->Visible());
     ASSERT_GE(formEvents.size(), 2u);
     EXPECT_EQ(formEvents[0], "FormShow");
     EXPECT_EQ(formEvents[1], "FormActivate");
 }
 
 // Showing the window turns the timer on and, when a new source picture was
-// loaded (CheckBox1 checked), clears the flag and copies that picture into
+// loaded (newSourceLoaded checked), clears the flag and copies that picture into
 // the kaleidoscope picture; otherwise the kaleidoscope picture stays.
 class ShowingTheWindow : public MainWindowFixture, public ::testing::WithParamInterface<bool>
 {
@@ -189,28 +188,29 @@ TEST_P(ShowingTheWindow, CopiesANewSourceOnlyWhenFlagged)
     Start();
     TBitmap kaleidoscope(50, 30);
     kaleidoscope.Canvas.Pixels[1][1] = 0x123456;
-    shared.Form1->Image2->Picture().SetGraphic(std::make_unique<TBitmap>(kaleidoscope));
-    Choose(shared.Form1->LoadSave1);
+    shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(
+        std::make_unique<TBitmap>(kaleidoscope));
+    Choose(shared.mainWindow->loadSaveItem);
     TBitmap source(160, 120);
     source.Canvas.Pixels[5][6] = 0x00FF00;
     SetSource(source);
-    shared.Form1->CheckBox1->SetChecked(newSource);
+    shared.mainWindow->newSourceLoaded = newSource;
     shared.outlineFresh = 0;
 
-    Form2->Button3->Click();
+    loadSaveWindow->returnButton->Click();
 
-    EXPECT_TRUE(shared.Form1->Visible());
-    EXPECT_TRUE(shared.Form1->Timer1->Enabled());
-    EXPECT_FALSE(shared.Form1->CheckBox1->Checked());
-    const TBitmap* shown = shared.Form1->Image2->Picture().Bitmap();
+    EXPECT_TRUE(shared.mainWindow->Visible());
+    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
+    const TBitmap* shown = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(shown, nullptr);
     if (newSource) {
-        EXPECT_EQ(shared.Form1->Image2->Width(), 160);
-        EXPECT_EQ(shared.Form1->Image2->Height(), 120);
+        EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Width(), 160);
+        EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Height(), 120);
         EXPECT_EQ(shown->Width(), 160);
         EXPECT_EQ(shown->Height(), 120);
         EXPECT_EQ(shown->Canvas.GetPixel(5, 6), 0x00FF00u);
-        EXPECT_NE(shown, shared.Form1->Image1->Picture().Bitmap());
+        EXPECT_NE(shown, shared.mainWindow->sourceImage->Picture().Bitmap());
         EXPECT_EQ(shared.outlineFresh, 1);
     } else {
         EXPECT_EQ(shown->Width(), 50);

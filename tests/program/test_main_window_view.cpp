@@ -27,45 +27,49 @@ protected:
     // Loads a picture as the Load/Save window's Load does.
     void Load(TBitmap picture)
     {
-        Choose(shared.Form1->LoadSave1);
+        Choose(shared.mainWindow->loadSaveItem);
         SetSource(std::move(picture));
-        shared.Form1->CheckBox1->SetChecked(true);
-        Form2->Button3->Click();
-        PumpUntil([] { return shared.Form1->Window()->isActiveWindow(); });
+        shared.mainWindow->newSourceLoaded = true;
+        loadSaveWindow->returnButton->Click();
+        PumpUntil([] { return shared.mainWindow->Window()->isActiveWindow(); });
         Application->ProcessMessages();
     }
 
-    static TImage* Source() { return shared.Form1->Image1; }
-    static QWindow* Window() { return shared.Form1->Window()->windowHandle(); }
+    static TImage* Source() { return shared.mainWindow->sourceImage; }
+    static QWindow* Window() { return shared.mainWindow->Window()->windowHandle(); }
     // Where the screen pixel at (x, y) of the shown source is, in the window.
     static QPoint OnSource(int x, int y)
     {
-        return InWindow(shared.Form1, Source()->Left() + x, Source()->Top() + y);
+        return InWindow(shared.mainWindow, Source()->Left() + x, Source()->Top() + y);
     }
-    static std::string Panel(int index) { return shared.Form1->StatusBar1->PanelText(index); }
+    static std::string Panel(int index) { return shared.mainWindow->statusBar->PanelText(index); }
 };
 
 TEST_F(MainWindowView, ALargePictureIsFittedWhenLoadedASmallOneShownAtActualSize)
 {
     Start();
     Load(TBitmap(2400, 1800));
-    const int roomWidth = shared.Form1->ClientWidth();
-    const int roomHeight = shared.Form1->ClientHeight();
+    const int roomWidth = shared.mainWindow->ClientWidth();
+    const int roomHeight = shared.mainWindow->ClientHeight();
     EXPECT_LT(Source()->Zoom(), 1);
     EXPECT_EQ(Source()->Width(), 2400) << "the control keeps the picture's size";
     EXPECT_LE(Source()->Left() + Source()->ShownWidth(), roomWidth);
     EXPECT_LE(Source()->Top() + Source()->ShownHeight(), roomHeight);
     // The kaleidoscope view shows its picture whole as well.
-    Choose(shared.Form1->ShowKaleid1);
-    EXPECT_EQ(shared.Form1->Image2->Zoom(), Source()->Zoom());
-    EXPECT_LE(shared.Form1->Image2->Left() + shared.Form1->Image2->ShownWidth(), roomWidth);
-    EXPECT_LE(shared.Form1->Image2->Top() + shared.Form1->Image2->ShownHeight(), roomHeight);
-    Choose(shared.Form1->ShowSource1);
+    Choose(shared.mainWindow->showKaleidItem);
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Zoom(), Source()->Zoom());
+    EXPECT_LE(shared.mainWindow->kaleidoscopeImage->Left()
+            + shared.mainWindow->kaleidoscopeImage->ShownWidth(),
+        roomWidth);
+    EXPECT_LE(shared.mainWindow->kaleidoscopeImage->Top()
+            + shared.mainWindow->kaleidoscopeImage->ShownHeight(),
+        roomHeight);
+    Choose(shared.mainWindow->showSourceItem);
 
     Load(TBitmap(120, 90));
     EXPECT_EQ(Source()->Zoom(), 1);
     EXPECT_EQ(Source()->Widget()->geometry(), QRect(8, 1, 120, 90));
-    EXPECT_EQ(shared.Form1->Image2->Widget()->geometry(), QRect(24, 24, 120, 90));
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Widget()->geometry(), QRect(24, 24, 120, 90));
     EXPECT_EQ(Panel(0), "120 \u00d7 90");
     EXPECT_EQ(Panel(1), "Zoom 100%");
 }
@@ -144,18 +148,18 @@ TEST_F(MainWindowView, ZoomCommandsAnswerTheirKeys)
         { Qt::Key_0, Qt::ControlModifier, fitted, nullptr },
     };
     for (const Step& step : steps) {
-        QTest::keyClick(shared.Form1->Window(), step.key, step.modifiers);
+        QTest::keyClick(shared.mainWindow->Window(), step.key, step.modifiers);
         // Scroll bars that go or come resize the room a fit takes.
         PumpUntil([&] { return Source()->Zoom() == step.zoom; });
         EXPECT_DOUBLE_EQ(Source()->Zoom(), step.zoom) << step.key;
-        EXPECT_EQ(shared.Form1->Image2->Zoom(), Source()->Zoom());
+        EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Zoom(), Source()->Zoom());
         EXPECT_EQ(Source()->Width(), 1500);
         if (step.shown) {
             EXPECT_EQ(Panel(1), step.shown);
         }
     }
     // The menu does the same.
-    Choose(shared.Form1->ZoomOut1);
+    Choose(shared.mainWindow->zoomOutItem);
     EXPECT_DOUBLE_EQ(Source()->Zoom(), ZoomOutFrom(fitted));
 }
 
@@ -163,25 +167,27 @@ TEST_F(MainWindowView, CtrlAndTheWheelZoomAboutThePointer)
 {
     Start();
     Load(TBitmap(1500, 1200));
-    Choose(shared.Form1->ActualSize1);
-    shared.Form1->ScrollTo(200, 150);
-    const QPoint client(300 + shared.Form1->ScrollLeft(), 200 + shared.Form1->ScrollTop());
+    Choose(shared.mainWindow->actualSizeItem);
+    shared.mainWindow->ScrollTo(200, 150);
+    const QPoint client(
+        300 + shared.mainWindow->ScrollLeft(), 200 + shared.mainWindow->ScrollTop());
     const int pixelX = client.x() - Source()->Left();
     const int pixelY = client.y() - Source()->Top();
-    ASSERT_EQ(shared.Form1->Window()->childAt(InWindow(shared.Form1, client.x(), client.y())),
+    ASSERT_EQ(
+        shared.mainWindow->Window()->childAt(InWindow(shared.mainWindow, client.x(), client.y())),
         Source()->Widget());
     // The picture control leaves the wheel to the form's client area (the
     // window system passes it on; a test's event is not passed on).
-    QWheelEvent turn(QPointF(client), shared.Form1->ClientArea()->mapToGlobal(QPointF(client)), {},
-        { 0, 120 }, Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(shared.Form1->ClientArea(), &turn);
+    QWheelEvent turn(QPointF(client), shared.mainWindow->ClientArea()->mapToGlobal(QPointF(client)),
+        {}, { 0, 120 }, Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(shared.mainWindow->ClientArea(), &turn);
     Application->ProcessMessages();
 
     EXPECT_DOUBLE_EQ(Source()->Zoom(), 1.5);
     // The same window point shows the same picture pixel, give or take the
     // one screen pixel that 1.5 screen pixels a picture pixel leave.
-    const int shownX = 300 + shared.Form1->ScrollLeft() - Source()->Left();
-    const int shownY = 200 + shared.Form1->ScrollTop() - Source()->Top();
+    const int shownX = 300 + shared.mainWindow->ScrollLeft() - Source()->Left();
+    const int shownY = 200 + shared.mainWindow->ScrollTop() - Source()->Top();
     EXPECT_NEAR(PictureOffset(shownX, 1500, Source()->ShownWidth()), pixelX, 1);
     EXPECT_NEAR(PictureOffset(shownY, 1200, Source()->ShownHeight()), pixelY, 1);
 }
@@ -190,33 +196,33 @@ TEST_F(MainWindowView, TheStatusBarTellsSizeZoomPointerAndApexAndShowsARendersPr
 {
     Start();
     Load(NoisePicture(300, 200, 3));
-    shared.Form1->Timer1->SetEnabled(false);
+    shared.mainWindow->wedgeTimer->SetEnabled(false);
     QTest::mouseMove(Window(), OnSource(40, 30));
     QTest::mouseClick(Window(), Qt::LeftButton, {}, OnSource(25, 35));
     EXPECT_EQ(Panel(0), "300 \u00d7 200");
     EXPECT_EQ(Panel(1), "Zoom 100%");
     EXPECT_EQ(Panel(2), "Pointer 25, 35");
     EXPECT_EQ(Panel(3), "Apex 25, 35");
-    EXPECT_FALSE(shared.Form1->StatusBar1->ProgressVisible());
+    EXPECT_FALSE(shared.mainWindow->statusBar->ProgressVisible());
     // Below the pictures, never over them.
-    const QWidget* viewport = shared.Form1->ClientArea()->parentWidget();
-    EXPECT_LE(viewport->mapTo(shared.Form1->Window(), QPoint(0, viewport->height())).y(),
-        shared.Form1->Window()->statusBar()->geometry().top());
+    const QWidget* viewport = shared.mainWindow->ClientArea()->parentWidget();
+    EXPECT_LE(viewport->mapTo(shared.mainWindow->Window(), QPoint(0, viewport->height())).y(),
+        shared.mainWindow->Window()->statusBar()->geometry().top());
 
     bool shownInPump = false;
     std::string caption;
-    shared.Form1->Kaleidoscope1->Action()->trigger();
+    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
     WhenPumped([&] {
-        shownInPump = shared.Form1->StatusBar1->ProgressVisible();
-        caption = shared.Form1->StatusBar1->ButtonCaption();
-        shared.Form1->StatusBar1->ClickButton();
+        shownInPump = shared.mainWindow->statusBar->ProgressVisible();
+        caption = shared.mainWindow->statusBar->ButtonCaption();
+        shared.mainWindow->statusBar->ClickButton();
     });
     Application->ProcessMessages();
     EXPECT_TRUE(shownInPump);
     EXPECT_EQ(caption, "Stop (Esc)");
     EXPECT_EQ(shared.stopFlag, 1);
     EXPECT_LT(shared.sweepR, 150) << "the button stopped the render";
-    EXPECT_FALSE(shared.Form1->StatusBar1->ProgressVisible());
+    EXPECT_FALSE(shared.mainWindow->statusBar->ProgressVisible());
 }
 
 } // namespace

@@ -70,7 +70,7 @@ protected:
     static test::DragResult Drop(const std::vector<std::string>& paths)
     {
         const test::DragResult result
-            = test::DragOnto(shared.Form1->Window(), InWindow(30, 30), test::FileUrls(paths));
+            = test::DragOnto(shared.mainWindow->Window(), InWindow(30, 30), test::FileUrls(paths));
         Application->ProcessMessages();
         return result;
     }
@@ -86,7 +86,7 @@ protected:
             [path, &dropped, condition] {
                 dropped = condition()
                     && test::DragOnto(
-                        shared.Form1->Window(), InWindow(30, 30), test::FileUrls({ path }))
+                        shared.mainWindow->Window(), InWindow(30, 30), test::FileUrls({ path }))
                            .dropped;
             },
             Qt::QueuedConnection);
@@ -98,9 +98,9 @@ protected:
     {
         switch (way) {
         case Way::Load:
-            Choose(shared.Form1->LoadSave1);
-            Form2->Edit1->SetText(path);
-            Form2->Button1->Click();
+            Choose(shared.mainWindow->loadSaveItem);
+            loadSaveWindow->fileNameBox->SetText(path);
+            loadSaveWindow->loadButton->Click();
             break;
         case Way::CommandLine:
             OpenStartPicture(path);
@@ -116,10 +116,10 @@ protected:
     // Shows the kaleidoscope view over a kaleidoscope picture of its own.
     static void ShowKaleidoscopeView()
     {
-        shared.Form1->Image2->Picture().SetGraphic(PatternBitmap(241, 97, 3));
-        Choose(shared.Form1->ShowKaleid1);
-        ASSERT_TRUE(shared.Form1->Image2->Visible());
-        ASSERT_FALSE(shared.Form1->Image1->Visible());
+        shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(PatternBitmap(241, 97, 3));
+        Choose(shared.mainWindow->showKaleidItem);
+        ASSERT_TRUE(shared.mainWindow->kaleidoscopeImage->Visible());
+        ASSERT_FALSE(shared.mainWindow->sourceImage->Visible());
     }
 
     QTemporaryDir folder;
@@ -153,18 +153,19 @@ TEST_P(OpenAPicture, ShowsItInTheSourceViewWithTheWedgeActive)
     Open(c.way, path);
 
     ASSERT_TRUE(failures.empty()) << failures.front();
-    EXPECT_TRUE(shared.Form1->Visible());
-    EXPECT_FALSE(Form2->Visible());
-    EXPECT_TRUE(shared.Form1->Image1->Visible());
-    EXPECT_FALSE(shared.Form1->Image2->Visible());
+    EXPECT_TRUE(shared.mainWindow->Visible());
+    EXPECT_FALSE(loadSaveWindow->Visible());
+    EXPECT_TRUE(shared.mainWindow->sourceImage->Visible());
+    EXPECT_FALSE(shared.mainWindow->kaleidoscopeImage->Visible());
     EXPECT_TRUE(timerWasOn);
-    EXPECT_FALSE(shared.Form1->CheckBox1->Checked());
+    EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
     EXPECT_EQ(shared.outlineFresh, 1);
     EXPECT_TRUE(SamePixels(Source(), picture));
-    EXPECT_EQ(shared.Form1->Image1->Width(), 120);
-    EXPECT_EQ(shared.Form1->Image1->Height(), 90);
-    EXPECT_TRUE(SamePixels(shared.Form1->Image2->Picture().Bitmap(), picture));
-    EXPECT_NE(shared.Form1->Image2->Picture().Bitmap(), Source()) << "a copy, not the same picture";
+    EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 120);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Height(), 90);
+    EXPECT_TRUE(SamePixels(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), picture));
+    EXPECT_NE(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), Source())
+        << "a copy, not the same picture";
 
     // The outline follows the pointer, and a press fixes the apex.
     Move(50, 40);
@@ -193,15 +194,15 @@ TEST_F(OpeningPictures, ReturningWithoutALoadKeepsTheKaleidoscopeView)
     ShowKaleidoscopeView();
     for (const bool closeBox : { false, true }) {
         SCOPED_TRACE(closeBox ? "close box" : "Return to Main");
-        Choose(shared.Form1->LoadSave1);
+        Choose(shared.mainWindow->loadSaveItem);
         if (closeBox)
-            Form2->Close();
+            loadSaveWindow->Close();
         else
-            Form2->Button3->Click();
+            loadSaveWindow->returnButton->Click();
         QuietClock();
-        EXPECT_TRUE(shared.Form1->Visible());
-        EXPECT_FALSE(shared.Form1->Image1->Visible());
-        EXPECT_TRUE(shared.Form1->Image2->Visible());
+        EXPECT_TRUE(shared.mainWindow->Visible());
+        EXPECT_FALSE(shared.mainWindow->sourceImage->Visible());
+        EXPECT_TRUE(shared.mainWindow->kaleidoscopeImage->Visible());
         EXPECT_TRUE(timerWasOn);
     }
 }
@@ -258,13 +259,13 @@ TEST_P(BadPicture, OnTheCommandLineIsReportedAndTheProgramStartsEmpty)
     Open(Way::CommandLine, path);
 
     EXPECT_EQ(failures, std::vector<std::string> { expected });
-    EXPECT_TRUE(shared.Form1->Visible());
-    EXPECT_EQ(shared.Form1->Image1->Picture().Graphic(), nullptr);
-    EXPECT_EQ(shared.Form1->Image2->Picture().Graphic(), nullptr);
-    EXPECT_EQ(shared.Form1->Image1->Width(), 241);
-    EXPECT_EQ(shared.Form1->Image1->Height(), 97);
-    EXPECT_TRUE(shared.Form1->Image1->Visible());
-    EXPECT_FALSE(shared.Form1->Image2->Visible());
+    EXPECT_TRUE(shared.mainWindow->Visible());
+    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Graphic(), nullptr);
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Graphic(), nullptr);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 241);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Height(), 97);
+    EXPECT_TRUE(shared.mainWindow->sourceImage->Visible());
+    EXPECT_FALSE(shared.mainWindow->kaleidoscopeImage->Visible());
     EXPECT_TRUE(timerWasOn);
 }
 
@@ -274,16 +275,16 @@ TEST_P(BadPicture, DroppedIsReportedAndChangesNothing)
     Start();
     Open(Way::Load, Path("first.bmp"));
     ShowKaleidoscopeView();
-    const Pixels kaleidoscope = PixelsOf(*shared.Form1->Image2->Picture().Bitmap());
+    const Pixels kaleidoscope = PixelsOf(*shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     const std::string path = MakeBadFile();
 
     EXPECT_TRUE(Drop({ path }).dropped);
 
     EXPECT_EQ(failures, std::vector<std::string> { expected });
     EXPECT_TRUE(SamePixels(Source(), first));
-    EXPECT_TRUE(SamePixels(shared.Form1->Image2->Picture().Bitmap(), kaleidoscope));
-    EXPECT_FALSE(shared.Form1->Image1->Visible());
-    EXPECT_TRUE(shared.Form1->Image2->Visible());
+    EXPECT_TRUE(SamePixels(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), kaleidoscope));
+    EXPECT_FALSE(shared.mainWindow->sourceImage->Visible());
+    EXPECT_TRUE(shared.mainWindow->kaleidoscopeImage->Visible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadPicture,
@@ -313,14 +314,14 @@ TEST_F(OpeningPictures, ADropDuringTheLoadSaveCommandEndsInTheMainWindowAlone)
     bool dropped = false;
     DropWhenPumped(Path("photo.bmp"), dropped);
 
-    Choose(shared.Form1->LoadSave1);
+    Choose(shared.mainWindow->loadSaveItem);
     Application->ProcessMessages();
 
     EXPECT_TRUE(dropped);
     EXPECT_TRUE(failures.empty());
     EXPECT_TRUE(SamePixels(Source(), picture));
-    EXPECT_TRUE(shared.Form1->Visible());
-    EXPECT_FALSE(Form2->Visible());
+    EXPECT_TRUE(shared.mainWindow->Visible());
+    EXPECT_FALSE(loadSaveWindow->Visible());
 }
 
 // A drop while a render runs arrives inside the render's message pump: the
@@ -328,14 +329,14 @@ TEST_F(OpeningPictures, ADropDuringTheLoadSaveCommandEndsInTheMainWindowAlone)
 // the kaleidoscope picture untouched by the stopped render.
 TEST_F(OpeningPictures, ADropDuringARenderStopsItAndShowsTheNewPicture)
 {
-    shared.Form1->Image1->Picture().SetGraphic(PatternBitmap(400, 300, 6));
+    shared.mainWindow->sourceImage->Picture().SetGraphic(PatternBitmap(400, 300, 6));
     const Pixels next = WritePicture(Path("next.bmp"), 90, 60, 9);
     Start();
     bool droppedInRender = false;
-    DropWhenPumped(
-        Path("next.bmp"), droppedInRender, [] { return shared.Form1->Image2->Visible(); });
+    DropWhenPumped(Path("next.bmp"), droppedInRender,
+        [] { return shared.mainWindow->kaleidoscopeImage->Visible(); });
 
-    Choose(shared.Form1->Kaleidoscope1);
+    Choose(shared.mainWindow->kaleidoscopeItem);
     QuietClock();
 
     EXPECT_TRUE(droppedInRender);
@@ -343,9 +344,9 @@ TEST_F(OpeningPictures, ADropDuringARenderStopsItAndShowsTheNewPicture)
     EXPECT_LT(shared.sweepR, 200.0f) << "the render stopped before its end";
     EXPECT_EQ(shared.stopFlag, 1);
     EXPECT_TRUE(SamePixels(Source(), next));
-    EXPECT_TRUE(SamePixels(shared.Form1->Image2->Picture().Bitmap(), next));
-    EXPECT_TRUE(shared.Form1->Image1->Visible());
-    EXPECT_FALSE(shared.Form1->Image2->Visible());
+    EXPECT_TRUE(SamePixels(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), next));
+    EXPECT_TRUE(shared.mainWindow->sourceImage->Visible());
+    EXPECT_FALSE(shared.mainWindow->kaleidoscopeImage->Visible());
     EXPECT_TRUE(timerWasOn);
 }
 

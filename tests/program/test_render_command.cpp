@@ -36,21 +36,23 @@ protected:
         Start();
         // The wedge selector's ticks draw its outline into the source; keep
         // the source still so that the reference reads what the render reads.
-        shared.Form1->Timer1->SetEnabled(false);
+        shared.mainWindow->wedgeTimer->SetEnabled(false);
         shared.centerX = 60;
         shared.centerY = 40;
         shared.rotation = 0.5f;
     }
 
-    // The reference render of the current source into a picture of Image2's
+    // The reference render of the current source into a picture of kaleidoscopeImage's
     // size, with the current wedge; onPump acts as the commands run in the
     // render's pump do.
     ReferencePicture Expected(std::function<void(int, ReferenceRender&)> onPump = nullptr)
     {
-        const ReferencePicture source = ReferenceOf(*shared.Form1->Image1->Picture().Bitmap());
-        ReferencePicture target { shared.Form1->Image2->Width(), shared.Form1->Image2->Height(),
-            std::vector<std::uint32_t>(std::size_t(shared.Form1->Image2->Width())
-                * std::size_t(shared.Form1->Image2->Height())) };
+        const ReferencePicture source
+            = ReferenceOf(*shared.mainWindow->sourceImage->Picture().Bitmap());
+        ReferencePicture target { shared.mainWindow->kaleidoscopeImage->Width(),
+            shared.mainWindow->kaleidoscopeImage->Height(),
+            std::vector<std::uint32_t>(std::size_t(shared.mainWindow->kaleidoscopeImage->Width())
+                * std::size_t(shared.mainWindow->kaleidoscopeImage->Height())) };
         ReferenceRender render;
         render.apexX = shared.centerX;
         render.apexY = shared.centerY;
@@ -75,11 +77,12 @@ TEST_F(RenderCommand, PaintsTheSweepIntoTheKaleidoscopePictureAndReturnsToTheSou
     const ReferencePicture expected = Expected();
     std::optional<Seen> seen;
     int pumpsSeen = 0;
-    shared.Form1->Kaleidoscope1->Action()->trigger();
+    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
     // Runs inside the render's first pump (before its 15th row).
     WhenPumped([&] {
         ++pumpsSeen;
-        seen = Seen { KaleidoscopeView(), shared.Form1->Timer1->Enabled(), shared.stopFlag };
+        seen = Seen { KaleidoscopeView(), shared.mainWindow->wedgeTimer->Enabled(),
+            shared.stopFlag };
     });
     Application->ProcessMessages();
 
@@ -89,11 +92,13 @@ TEST_F(RenderCommand, PaintsTheSweepIntoTheKaleidoscopePictureAndReturnsToTheSou
     EXPECT_FALSE(seen->timerOn);
     EXPECT_EQ(seen->stop, 0);
 
-    EXPECT_TRUE(SamePicture(shared.Form1->Image2->Picture().Bitmap(), expected));
-    EXPECT_EQ(shared.Form1->Image2->Width(), shared.Form1->Image1->Width());
-    EXPECT_EQ(shared.Form1->Image2->Height(), shared.Form1->Image1->Height());
+    EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
+    EXPECT_EQ(
+        shared.mainWindow->kaleidoscopeImage->Width(), shared.mainWindow->sourceImage->Width());
+    EXPECT_EQ(
+        shared.mainWindow->kaleidoscopeImage->Height(), shared.mainWindow->sourceImage->Height());
     EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(shared.Form1->Timer1->Enabled());
+    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
     EXPECT_EQ(shared.stopFlag, 0);
     EXPECT_EQ(shared.sweepR, 120.5f);
     EXPECT_TRUE(failures.empty());
@@ -101,13 +106,13 @@ TEST_F(RenderCommand, PaintsTheSweepIntoTheKaleidoscopePictureAndReturnsToTheSou
 
 TEST_F(RenderCommand, WithoutAnySourceRendersTheBlankSourceAroundTheCorner)
 {
-    // Before any load the source is a blank white picture of Image1's size:
+    // Before any load the source is a blank white picture of sourceImage's size:
     // only the part of the wedge inside it is white, the rest black.
-    shared.Form1->Image1->Picture().SetGraphic(nullptr);
+    shared.mainWindow->sourceImage->Picture().SetGraphic(nullptr);
     shared.centerX = shared.centerY = shared.rotation = 0;
-    Choose(shared.Form1->Kaleidoscope1);
+    Choose(shared.mainWindow->kaleidoscopeItem);
 
-    const TBitmap* painted = shared.Form1->Image2->Picture().Bitmap();
+    const TBitmap* painted = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(painted, nullptr);
     EXPECT_EQ(painted->Width(), 241);
     EXPECT_EQ(painted->Height(), 97);
@@ -140,7 +145,7 @@ TEST_P(RenderStoppedFromThePump, EndsAtTheNextFacetStep)
 {
     const ReferencePicture expected = Expected(
         [](int pump, ReferenceRender& render) { render.stop = render.stop || pump == 1; });
-    shared.Form1->Kaleidoscope1->Action()->trigger();
+    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
     bool issued = false;
     WhenPumped([&] {
         EXPECT_EQ(KaleidoscopeView(), GetParam().kaleidoscopeViewWhenIssued);
@@ -151,10 +156,10 @@ TEST_P(RenderStoppedFromThePump, EndsAtTheNextFacetStep)
     Application->ProcessMessages();
 
     ASSERT_TRUE(issued);
-    EXPECT_TRUE(SamePicture(shared.Form1->Image2->Picture().Bitmap(), expected));
+    EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
     // The render's closing steps ran after the command.
     EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(shared.Form1->Timer1->Enabled());
+    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
     EXPECT_EQ(shared.stopFlag, 1);
     EXPECT_EQ(shared.sweepR, 7.0f); // the 15th row, r = 7, saw the stop
     EXPECT_TRUE(failures.empty());
@@ -163,50 +168,50 @@ TEST_P(RenderStoppedFromThePump, EndsAtTheNextFacetStep)
 INSTANTIATE_TEST_SUITE_P(Commands, RenderStoppedFromThePump,
     ::testing::Values(StopCase { "Stop",
                           [] {
-                              shared.Form1->Stop1->Action()->trigger();
+                              shared.mainWindow->stopItem->Action()->trigger();
                               Application->ProcessMessages();
                           },
                           true },
         StopCase { "ShowSource",
             [] {
-                shared.Form1->ShowSource1->Action()->trigger();
+                shared.mainWindow->showSourceItem->Action()->trigger();
                 Application->ProcessMessages();
-                EXPECT_TRUE(shared.Form1->Image1->Visible());
-                EXPECT_FALSE(shared.Form1->Image2->Visible());
+                EXPECT_TRUE(shared.mainWindow->sourceImage->Visible());
+                EXPECT_FALSE(shared.mainWindow->kaleidoscopeImage->Visible());
             },
             true },
-        // Image2 is disabled: the press and the click over it are the window's.
-        StopCase {
-            "LeftClickOnTheKaleidoscopePicture", [] { ClickAt(shared.Form1, 120, 48); }, true },
+        // kaleidoscopeImage is disabled: the press and the click over it are the window's.
+        StopCase { "LeftClickOnTheKaleidoscopePicture", [] { ClickAt(shared.mainWindow, 120, 48); },
+            true },
         StopCase { "RightPressOnTheKaleidoscopePicture",
             [] {
-                PressAt(shared.Form1, 60, 20, Qt::RightButton);
-                ReleaseAt(shared.Form1, 60, 20, Qt::RightButton);
+                PressAt(shared.mainWindow, 60, 20, Qt::RightButton);
+                ReleaseAt(shared.mainWindow, 60, 20, Qt::RightButton);
             },
             true },
-        StopCase { "PressOnTheEmptyWindow", [] { PressAt(shared.Form1, 400, 300); }, true },
+        StopCase { "PressOnTheEmptyWindow", [] { PressAt(shared.mainWindow, 400, 300); }, true },
         StopCase { "MiddleClickOnTheEmptyWindow",
-            [] { ClickAt(shared.Form1, 300, 150, Qt::MiddleButton); }, true }),
+            [] { ClickAt(shared.mainWindow, 300, 150, Qt::MiddleButton); }, true }),
     [](const ::testing::TestParamInfo<StopCase>& param) { return std::string(param.param.name); });
 
-TEST_F(RenderCommand, ClickOnTheKaleidoscopeRunsTheWindowsHandlersNotImage2Click)
+TEST_F(RenderCommand, ClickOnTheKaleidoscopeRunsTheWindowsHandlersNotTheImagesOwn)
 {
     int image2Clicks = 0, windowPresses = 0, windowClicks = 0;
-    shared.Form1->Image2->OnClick = [&](TObject*) { ++image2Clicks; };
-    const TMouseEvent press = shared.Form1->OnMouseDown;
-    shared.Form1->OnMouseDown = [&](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    shared.mainWindow->kaleidoscopeImage->OnClick = [&](TObject*) { ++image2Clicks; };
+    const TMouseEvent press = shared.mainWindow->OnMouseDown;
+    shared.mainWindow->OnMouseDown = [&](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         ++windowPresses;
         press(s, b, sh, x, y);
     };
-    const TNotifyEvent click = shared.Form1->OnClick;
-    shared.Form1->OnClick = [&](TObject* s) {
+    const TNotifyEvent click = shared.mainWindow->OnClick;
+    shared.mainWindow->OnClick = [&](TObject* s) {
         ++windowClicks;
         click(s);
     };
-    Choose(shared.Form1->ShowKaleid1);
+    Choose(shared.mainWindow->showKaleidItem);
     shared.stopFlag = 0;
 
-    ClickAt(shared.Form1, 100, 50);
+    ClickAt(shared.mainWindow, 100, 50);
 
     EXPECT_EQ(image2Clicks, 0);
     EXPECT_EQ(windowPresses, 1);
@@ -217,18 +222,18 @@ TEST_F(RenderCommand, ClickOnTheKaleidoscopeRunsTheWindowsHandlersNotImage2Click
 TEST_F(RenderCommand, ShowKaleidDuringARenderShowsThePictureBeingPaintedAndTheRenderGoesOn)
 {
     const ReferencePicture expected = Expected();
-    shared.Form1->Kaleidoscope1->Action()->trigger();
+    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
     bool issued = false;
     WhenPumped([&] {
-        shared.Form1->ShowKaleid1->Action()->trigger();
+        shared.mainWindow->showKaleidItem->Action()->trigger();
         Application->ProcessMessages();
         EXPECT_TRUE(KaleidoscopeView());
-        EXPECT_FALSE(shared.Form1->Timer1->Enabled());
+        EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
         EXPECT_EQ(shared.stopFlag, 0);
         // The window shows the rows painted so far.
-        const TBitmap* painting = shared.Form1->Image2->Picture().Bitmap();
+        const TBitmap* painting = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
         ASSERT_NE(painting, nullptr);
-        const QImage shown = OnScreen(shared.Form1->Image2);
+        const QImage shown = OnScreen(shared.mainWindow->kaleidoscopeImage);
         ASSERT_EQ(shown.width(), painting->Width());
         ASSERT_EQ(shown.height(), painting->Height());
         int differing = 0, painted = 0;
@@ -245,9 +250,9 @@ TEST_F(RenderCommand, ShowKaleidDuringARenderShowsThePictureBeingPaintedAndTheRe
     Application->ProcessMessages();
 
     ASSERT_TRUE(issued);
-    EXPECT_TRUE(SamePicture(shared.Form1->Image2->Picture().Bitmap(), expected));
+    EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
     EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(shared.Form1->Timer1->Enabled());
+    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
     EXPECT_EQ(shared.stopFlag, 0);
 }
 
@@ -257,16 +262,16 @@ TEST_F(RenderCommand, FacetItemDuringARenderChangesTheCountAtOnceAndTheRenderGoe
         if (pump == 1)
             render.facets = 6;
     });
-    shared.Form1->Kaleidoscope1->Action()->trigger();
+    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
     WhenPumped([&] {
-        shared.Form1->N61->Action()->trigger();
+        shared.mainWindow->facetItem(6)->Action()->trigger();
         Application->ProcessMessages();
         EXPECT_EQ(shared.facetCount, 6);
     });
     Application->ProcessMessages();
 
     EXPECT_EQ(shared.facetCount, 6);
-    EXPECT_TRUE(SamePicture(shared.Form1->Image2->Picture().Bitmap(), expected));
+    EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
     EXPECT_TRUE(SourceView());
     EXPECT_EQ(shared.stopFlag, 0);
 }
@@ -275,16 +280,16 @@ TEST_F(RenderCommand, SecondRenderInsideTheFirstLeavesItOneFurtherRow)
 {
     // A square picture, so that the row r = 120.5 lands inside it.
     SetSource(NoisePicture(241, 241, 11));
-    Choose(shared.Form1->LoadSave1);
-    Form2->Button3->Click();
-    shared.Form1->Timer1->SetEnabled(false);
-    ASSERT_EQ(shared.Form1->Image2->Height(), 241);
+    Choose(shared.mainWindow->loadSaveItem);
+    loadSaveWindow->returnButton->Click();
+    shared.mainWindow->wedgeTimer->SetEnabled(false);
+    ASSERT_EQ(shared.mainWindow->kaleidoscopeImage->Height(), 241);
     const ReferencePicture expected = Expected();
 
-    shared.Form1->Kaleidoscope1->Action()->trigger();
+    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
     bool secondDone = false;
     WhenPumped([&] {
-        shared.Form1->Kaleidoscope1->Action()->trigger();
+        shared.mainWindow->kaleidoscopeItem->Action()->trigger();
         Application->ProcessMessages();
         // The second render ran to its end inside this pump.
         EXPECT_EQ(shared.sweepR, 120.5f);
@@ -297,11 +302,11 @@ TEST_F(RenderCommand, SecondRenderInsideTheFirstLeavesItOneFurtherRow)
     // The first render painted the row r = 120.5 and then ended.
     EXPECT_EQ(shared.sweepR, 121.0f);
     EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(shared.Form1->Timer1->Enabled());
+    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
     EXPECT_EQ(shared.stopFlag, 0);
     // Inside that row's circle the picture is the second render's; on the
     // circle the further row shows.
-    const TBitmap* painted = shared.Form1->Image2->Picture().Bitmap();
+    const TBitmap* painted = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(painted, nullptr);
     int insideDiffering = 0, rimDiffering = 0;
     for (int y = 0; y < 241; ++y)
@@ -319,50 +324,51 @@ TEST_F(RenderCommand, LoadSaveDuringARenderStopsItAndSwitchesWindows)
 {
     const ReferencePicture expected = Expected(
         [](int pump, ReferenceRender& render) { render.stop = render.stop || pump == 1; });
-    shared.Form1->Kaleidoscope1->Action()->trigger();
+    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
     WhenPumped([&] {
-        shared.Form1->LoadSave1->Action()->trigger();
+        shared.mainWindow->loadSaveItem->Action()->trigger();
         Application->ProcessMessages();
-        EXPECT_FALSE(shared.Form1->Visible());
-        EXPECT_TRUE(Form2->Visible());
-        EXPECT_FALSE(shared.Form1->Timer1->Enabled());
+        EXPECT_FALSE(shared.mainWindow->Visible());
+        EXPECT_TRUE(loadSaveWindow->Visible());
+        EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
         EXPECT_EQ(shared.stopFlag, 1);
     });
     Application->ProcessMessages();
 
-    EXPECT_TRUE(SamePicture(shared.Form1->Image2->Picture().Bitmap(), expected));
-    EXPECT_FALSE(shared.Form1->Visible());
-    EXPECT_TRUE(Form2->Visible());
+    EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
+    EXPECT_FALSE(shared.mainWindow->Visible());
+    EXPECT_TRUE(loadSaveWindow->Visible());
     // The render's closing steps ran on the hidden main window.
-    EXPECT_TRUE(shared.Form1->Image1->Visible());
-    EXPECT_FALSE(shared.Form1->Image2->Visible());
-    EXPECT_TRUE(shared.Form1->Timer1->Enabled());
+    EXPECT_TRUE(shared.mainWindow->sourceImage->Visible());
+    EXPECT_FALSE(shared.mainWindow->kaleidoscopeImage->Visible());
+    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
     EXPECT_EQ(shared.stopFlag, 1);
 }
 
 TEST_F(RenderCommand, Xfer2SourceDuringARenderGivesTheRestOfTheRenderTheNewSource)
 {
-    // At the first pump Image2 holds the first 14 rows painted over black;
+    // At the first pump kaleidoscopeImage holds the first 14 rows painted over black;
     // from then on the render reads that picture as its source.
     const ReferencePicture atThePump = Expected(
         [](int pump, ReferenceRender& render) { render.stop = render.stop || pump == 1; });
     const ReferencePicture fromTheOldSource = Expected();
-    shared.Form1->Kaleidoscope1->Action()->trigger();
+    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
     std::optional<TBitmap> copied;
     WhenPumped([&] {
-        shared.Form1->Xfer2Source1->Action()->trigger();
+        shared.mainWindow->xfer2SourceItem->Action()->trigger();
         Application->ProcessMessages();
-        ASSERT_NE(shared.Form1->Image1->Picture().Bitmap(), nullptr);
-        copied.emplace(*shared.Form1->Image1->Picture().Bitmap());
+        ASSERT_NE(shared.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
+        copied.emplace(*shared.mainWindow->sourceImage->Picture().Bitmap());
     });
     Application->ProcessMessages();
 
     ASSERT_TRUE(copied.has_value());
     EXPECT_TRUE(SamePicture(&*copied, atThePump));
     // The render only read the new source, and went on painting its own.
-    EXPECT_TRUE(SamePicture(shared.Form1->Image1->Picture().Bitmap(), atThePump));
-    EXPECT_FALSE(SamePicture(shared.Form1->Image2->Picture().Bitmap(), atThePump));
-    EXPECT_FALSE(SamePicture(shared.Form1->Image2->Picture().Bitmap(), fromTheOldSource));
+    EXPECT_TRUE(SamePicture(shared.mainWindow->sourceImage->Picture().Bitmap(), atThePump));
+    EXPECT_FALSE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), atThePump));
+    EXPECT_FALSE(
+        SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), fromTheOldSource));
     EXPECT_TRUE(SourceView());
     EXPECT_EQ(shared.stopFlag, 0);
 }
@@ -377,18 +383,18 @@ TEST_F(RenderCommand, FailureReachesTheStandardDisplayAndSkipsTheClosingSteps)
         int Height() const override { return 48; }
         std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<Drawing>(); }
     };
-    shared.Form1->Image1->Picture().SetGraphic(std::make_unique<Drawing>());
-    shared.Form1->Timer1->SetEnabled(true);
+    shared.mainWindow->sourceImage->Picture().SetGraphic(std::make_unique<Drawing>());
+    shared.mainWindow->wedgeTimer->SetEnabled(true);
 
-    Choose(shared.Form1->Kaleidoscope1);
+    Choose(shared.mainWindow->kaleidoscopeItem);
 
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], "Can only modify an image if it contains a bitmap");
     EXPECT_TRUE(KaleidoscopeView());
-    EXPECT_FALSE(shared.Form1->Timer1->Enabled());
+    EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
     EXPECT_EQ(shared.stopFlag, 0);
     // The kaleidoscope was cleared to black before the source was read.
-    const TBitmap* painted = shared.Form1->Image2->Picture().Bitmap();
+    const TBitmap* painted = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(painted, nullptr);
     EXPECT_EQ(painted->Canvas.GetPixel(120, 48), clBlack);
 }

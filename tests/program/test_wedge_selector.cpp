@@ -23,7 +23,7 @@ TEST_F(WedgeOutline, TheFirstTickDrawsItAtTheTopLeftCornerIntoABlankPicture)
 {
     Start();
     EXPECT_TRUE(timerWasOn);
-    EXPECT_EQ(shared.Form1->Image1->Picture().Graphic(), nullptr);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Graphic(), nullptr);
 
     Tick();
 
@@ -103,7 +103,7 @@ TEST_F(WedgeOutline, EachTurningTickAddsAHundredthOfTheFullTurnAndAHundredComeBa
 
 TEST_F(WedgeOutline, TicksWhileNothingMovesLeaveThePictureUnchanged)
 {
-    shared.Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 3));
+    shared.mainWindow->sourceImage->Picture().SetGraphic(PatternBitmap(241, 97, 3));
     const Pixels original = PixelsOf(*Source());
     Start();
     Move(120, 30);
@@ -118,15 +118,8 @@ TEST_F(WedgeOutline, TicksWhileNothingMovesLeaveThePictureUnchanged)
 
 TEST_F(WedgeOutline, ANewFacetCountRedrawsTheOutlineAndErasesTheOldOneExactly)
 {
-    struct Item
-    {
-        TMenuItem* TForm1::*item;
-        int facets;
-    };
-    const Item items[] = { { &TForm1::N201, 20 }, { &TForm1::N61, 6 }, { &TForm1::N121, 12 },
-        { &TForm1::N81, 8 }, { &TForm1::N181, 18 }, { &TForm1::N101, 10 }, { &TForm1::N161, 16 },
-        { &TForm1::N141, 14 } };
-    shared.Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 11));
+    const int counts[] = { 20, 6, 12, 8, 18, 10, 16, 14 };
+    shared.mainWindow->sourceImage->Picture().SetGraphic(PatternBitmap(241, 97, 11));
     const Pixels original = PixelsOf(*Source());
     Start();
     Move(37, 61);
@@ -134,14 +127,13 @@ TEST_F(WedgeOutline, ANewFacetCountRedrawsTheOutlineAndErasesTheOldOneExactly)
     Ticks(7);
     const float turn = shared.rotation;
     Release(Qt::RightButton, 37, 61);
-    for (const Item& item : items) {
-        Choose(shared.Form1->*(item.item));
-        EXPECT_EQ(shared.facetCount, item.facets);
+    for (const int facets : counts) {
+        Choose(shared.mainWindow->facetItem(facets));
+        EXPECT_EQ(shared.facetCount, facets);
         Tick();
-        EXPECT_EQ(shared.outlineAngle, WedgeAngle(item.facets)) << item.facets;
-        EXPECT_TRUE(
-            SamePixels(Source(), WithOutline(original, OutlineAt(37, 61, turn, item.facets))))
-            << item.facets << " facets";
+        EXPECT_EQ(shared.outlineAngle, WedgeAngle(facets)) << facets;
+        EXPECT_TRUE(SamePixels(Source(), WithOutline(original, OutlineAt(37, 61, turn, facets))))
+            << facets << " facets";
     }
     EXPECT_TRUE(failures.empty());
 }

@@ -5,13 +5,13 @@
 // it, timer ticks raised one at a time, and an independent model of the
 // outline that the selector keeps in the source picture.
 
-#include "Unit1.h"
-#include "Unit2.h"
 #include "application.h"
 #include "bitmap.h"
 #include "common/window_system.h"
 #include "dispatch.h"
 #include "exceptions.h"
+#include "load_save_window.h"
+#include "main_window.h"
 #include "pixel_index.h"
 #include "shared_state.h"
 
@@ -175,8 +175,8 @@ protected:
         Application->SetTitle("Zentriscal");
         Application->OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
-        Application->CreateForm(shared.Form1);
-        Application->CreateForm(Form2);
+        Application->CreateForm(shared.mainWindow);
+        Application->CreateForm(loadSaveWindow);
     }
 
     void TearDown() override
@@ -184,9 +184,9 @@ protected:
         for (Qt::MouseButton button : { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton })
             if (held & button)
                 Release(button, 0, 0);
-        shared.Form1->Timer1->SetEnabled(false);
-        shared.Form1->Hide();
-        Form2->Hide();
+        shared.mainWindow->wedgeTimer->SetEnabled(false);
+        shared.mainWindow->Hide();
+        loadSaveWindow->Hide();
         Application->ProcessMessages();
         Application->OnException = nullptr;
     }
@@ -195,8 +195,8 @@ protected:
     // event runs inside), then takes the ticks off the clock.
     void Start()
     {
-        shared.Form1->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(shared.Form1->Window(), 30000));
+        shared.mainWindow->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shared.mainWindow->Window(), 30000));
         QuietClock();
         // The toolkit drops a move to where the pointer already is, and the
         // last test's window stood where this one stands: park the pointer
@@ -207,12 +207,15 @@ protected:
     // The timer stays as the program set it; only the clock's ticks stop.
     static void QuietClock()
     {
-        timerWasOn = shared.Form1->Timer1->Enabled();
-        shared.Form1->Timer1->SetEnabled(false);
+        timerWasOn = shared.mainWindow->wedgeTimer->Enabled();
+        shared.mainWindow->wedgeTimer->SetEnabled(false);
     }
 
-    // One tick of Timer1, raised as the timer raises it.
-    static void Tick() { Fire(shared.Form1->Timer1->OnTimer, shared.Form1->Timer1); }
+    // One tick of wedgeTimer, raised as the timer raises it.
+    static void Tick()
+    {
+        Fire(shared.mainWindow->wedgeTimer->OnTimer, shared.mainWindow->wedgeTimer);
+    }
     static void Ticks(int n)
     {
         for (int i = 0; i < n; ++i)
@@ -225,10 +228,11 @@ protected:
     // main window.
     static QPoint InWindow(int x, int y)
     {
-        return shared.Form1->ClientArea()->mapTo(shared.Form1->Window(),
-            QPoint(shared.Form1->Image1->Left() + x, shared.Form1->Image1->Top() + y));
+        return shared.mainWindow->ClientArea()->mapTo(shared.mainWindow->Window(),
+            QPoint(shared.mainWindow->sourceImage->Left() + x,
+                shared.mainWindow->sourceImage->Top() + y));
     }
-    static QWindow* Window() { return shared.Form1->Window()->windowHandle(); }
+    static QWindow* Window() { return shared.mainWindow->Window()->windowHandle(); }
     void Move(int x, int y) { QTest::mouseMove(Window(), InWindow(x, y)); }
     void Press(Qt::MouseButton button, int x, int y)
     {
@@ -241,7 +245,7 @@ protected:
         held &= ~button;
     }
 
-    static const TBitmap* Source() { return shared.Form1->Image1->Picture().Bitmap(); }
+    static const TBitmap* Source() { return shared.mainWindow->sourceImage->Picture().Bitmap(); }
     static Pixels SourcePixels()
     {
         const TBitmap* source = Source();

@@ -140,12 +140,12 @@ TEST_F(WedgeMouse, AHiddenSourcePictureReceivesNothingAndPressesStopARender)
 {
     Start();
     Move(10, 10);
-    Choose(shared.Form1->ShowKaleid1);
-    ASSERT_FALSE(shared.Form1->Image1->Visible());
+    Choose(shared.mainWindow->showKaleidItem);
+    ASSERT_FALSE(shared.mainWindow->sourceImage->Visible());
     QuietClock();
     int formPresses = 0;
-    shared.Form1->OnMouseDown = [&formPresses, handler = shared.Form1->OnMouseDown](
-                                    TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    shared.mainWindow->OnMouseDown = [&formPresses, handler = shared.mainWindow->OnMouseDown](
+                                         TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         ++formPresses;
         handler(s, b, sh, x, y);
     };
@@ -169,21 +169,22 @@ TEST_F(WedgeMouse, AHiddenSourcePictureReceivesNothingAndPressesStopARender)
 TEST_F(WedgeMouse, PressesAndClicksOnTheDisabledKaleidoscopePictureAreTheWindows)
 {
     Start();
-    Choose(shared.Form1->ShowKaleid1);
-    ASSERT_TRUE(shared.Form1->Image2->Visible());
-    ASSERT_FALSE(shared.Form1->Image2->Enabled());
+    Choose(shared.mainWindow->showKaleidItem);
+    ASSERT_TRUE(shared.mainWindow->kaleidoscopeImage->Visible());
+    ASSERT_FALSE(shared.mainWindow->kaleidoscopeImage->Enabled());
     std::vector<std::string> calls;
-    shared.Form1->OnMouseDown = [&calls, handler = shared.Form1->OnMouseDown](
-                                    TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    shared.mainWindow->OnMouseDown = [&calls, handler = shared.mainWindow->OnMouseDown](
+                                         TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         calls.push_back("FormMouseDown");
         handler(s, b, sh, x, y);
     };
-    shared.Form1->OnClick = [&calls, handler = shared.Form1->OnClick](TObject* s) {
+    shared.mainWindow->OnClick = [&calls, handler = shared.mainWindow->OnClick](TObject* s) {
         calls.push_back("FormClick");
         handler(s);
     };
-    shared.Form1->Image2->OnClick = [&calls](TObject*) { calls.push_back("Image2Click"); };
-    // Image2 lies at (24, 24) of the window's client area; in source picture
+    shared.mainWindow->kaleidoscopeImage->OnClick
+        = [&calls](TObject*) { calls.push_back("Image2Click"); };
+    // kaleidoscopeImage lies at (24, 24) of the window's client area; in source picture
     // pixels its inside starts at (16, 23).
     shared.stopFlag = 0;
     Move(60, 50);
@@ -273,13 +274,14 @@ TEST_F(WedgeMouse, RandomInputLeavesExactlyTheCurrentOutlineInThePicture)
 {
     const unsigned seed = 7031;
     std::mt19937 random(seed);
-    shared.Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 5));
+    shared.mainWindow->sourceImage->Picture().SetGraphic(PatternBitmap(241, 97, 5));
     const Pixels original = SourcePixels();
     Start();
 
-    TMenuItem* const items[]
-        = { shared.Form1->N61, shared.Form1->N81, shared.Form1->N101, shared.Form1->N121,
-              shared.Form1->N141, shared.Form1->N161, shared.Form1->N181, shared.Form1->N201 };
+    TMenuItem* const items[] = { shared.mainWindow->facetItem(6), shared.mainWindow->facetItem(8),
+        shared.mainWindow->facetItem(10), shared.mainWindow->facetItem(12),
+        shared.mainWindow->facetItem(14), shared.mainWindow->facetItem(16),
+        shared.mainWindow->facetItem(18), shared.mainWindow->facetItem(20) };
     const int counts[] = { 6, 8, 10, 12, 14, 16, 18, 20 };
     const Qt::MouseButton buttons[] = { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton };
     WedgeInputModel model;

@@ -61,14 +61,14 @@ protected:
 TEST_P(WedgeAfterChange, AfterTransferringTheKaleidoscopeThePictureHoldsOnlyTheCurrentOutline)
 {
     Start();
-    shared.Form1->Image2->Picture().SetGraphic(PatternBitmap(241, 97, 9));
-    const Pixels kaleidoscope = PixelsOf(*shared.Form1->Image2->Picture().Bitmap());
+    shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(PatternBitmap(241, 97, 9));
+    const Pixels kaleidoscope = PixelsOf(*shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     DrawAnOutline();
-    Choose(shared.Form1->Xfer2Source1);
+    Choose(shared.mainWindow->xfer2SourceItem);
     EXPECT_TRUE(SamePixels(Source(), kaleidoscope));
     const Outline current = Act();
     EXPECT_TRUE(SamePixels(Source(), WithOutline(kaleidoscope, current))) << NameOf(GetParam());
-    EXPECT_TRUE(SamePixels(shared.Form1->Image2->Picture().Bitmap(), kaleidoscope));
+    EXPECT_TRUE(SamePixels(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), kaleidoscope));
     EXPECT_TRUE(failures.empty());
 }
 
@@ -77,22 +77,22 @@ TEST_P(WedgeAfterChange, AfterALoadThePictureHoldsOnlyTheCurrentOutline)
     Start();
     DrawAnOutline();
     // A completed load, as the Load/Save window does it.
-    Choose(shared.Form1->LoadSave1);
-    ASSERT_TRUE(Form2->Visible());
+    Choose(shared.mainWindow->loadSaveItem);
+    ASSERT_TRUE(loadSaveWindow->Visible());
     TPicture loaded;
     loaded.SetGraphic(PatternBitmap(200, 150, 21));
     const Pixels picture = PixelsOf(*loaded.Bitmap());
-    shared.Form1->Image1->Picture().Assign(loaded);
-    shared.Form1->CheckBox1->SetChecked(true);
-    shared.Form1->Show();
-    Form2->Hide();
+    shared.mainWindow->sourceImage->Picture().Assign(loaded);
+    shared.mainWindow->newSourceLoaded = true;
+    shared.mainWindow->Show();
+    loadSaveWindow->Hide();
     QuietClock();
     EXPECT_TRUE(timerWasOn);
-    EXPECT_EQ(shared.Form1->Image1->Width(), 200);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 200);
     const Outline current = Act();
     EXPECT_TRUE(SamePixels(Source(), WithOutline(picture, current))) << NameOf(GetParam());
     // The kaleidoscope picture got the new picture as it was loaded.
-    EXPECT_TRUE(SamePixels(shared.Form1->Image2->Picture().Bitmap(), picture));
+    EXPECT_TRUE(SamePixels(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), picture));
     EXPECT_TRUE(failures.empty());
 }
 
@@ -107,27 +107,27 @@ TEST_P(WedgeAfterChange, AfterTheLoadSaveWindowLoadsAFileThePictureHoldsOnlyTheC
     const Pixels picture = PixelsOf(*saved.Bitmap());
     Start();
     DrawAnOutline();
-    Choose(shared.Form1->LoadSave1);
-    Form2->Edit1->SetText(file);
-    Form2->Button1->Click();
+    Choose(shared.mainWindow->loadSaveItem);
+    loadSaveWindow->fileNameBox->SetText(file);
+    loadSaveWindow->loadButton->Click();
     ASSERT_TRUE(failures.empty()) << failures.front();
-    ASSERT_TRUE(shared.Form1->Visible());
+    ASSERT_TRUE(shared.mainWindow->Visible());
     QuietClock();
     const Outline current = Act();
     EXPECT_TRUE(SamePixels(Source(), WithOutline(picture, current))) << NameOf(GetParam());
-    EXPECT_TRUE(SamePixels(shared.Form1->Image2->Picture().Bitmap(), picture));
+    EXPECT_TRUE(SamePixels(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), picture));
 }
 
 TEST_P(WedgeAfterChange, AfterAReturnWithoutLoadingThePictureHoldsOnlyTheCurrentOutline)
 {
-    shared.Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 17));
+    shared.mainWindow->sourceImage->Picture().SetGraphic(PatternBitmap(241, 97, 17));
     const Pixels original = SourcePixels();
     Start();
     DrawAnOutline();
-    Choose(shared.Form1->LoadSave1);
-    ASSERT_TRUE(Form2->Visible());
-    Form2->Button3->Click();
-    ASSERT_TRUE(shared.Form1->Visible());
+    Choose(shared.mainWindow->loadSaveItem);
+    ASSERT_TRUE(loadSaveWindow->Visible());
+    loadSaveWindow->returnButton->Click();
+    ASSERT_TRUE(shared.mainWindow->Visible());
     QuietClock();
     EXPECT_TRUE(timerWasOn);
     EXPECT_EQ(shared.outlineFresh, 0);
@@ -142,11 +142,11 @@ INSTANTIATE_TEST_SUITE_P(TickMoveOrTurn, WedgeAfterChange,
 
 TEST_F(WedgeSourceChange, TransferringAnEmptyKaleidoscopeGivesABlankPictureWithTheOutlineAlone)
 {
-    shared.Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 2));
+    shared.mainWindow->sourceImage->Picture().SetGraphic(PatternBitmap(241, 97, 2));
     Start();
     Move(12, 80);
-    Choose(shared.Form1->Xfer2Source1);
-    EXPECT_EQ(shared.Form1->Image1->Picture().Graphic(), nullptr);
+    Choose(shared.mainWindow->xfer2SourceItem);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Graphic(), nullptr);
     Tick();
     EXPECT_TRUE(SamePixels(Source(), WithOutline(WhitePixels(241, 97), OutlineAt(12, 80, 0, 14))));
 }
@@ -158,7 +158,7 @@ ReferencePicture ReferenceOf(const Pixels& pixels)
 
 TEST_F(WedgeSourceChange, ARenderSamplesTheSourceWithoutTheWedgeOutline)
 {
-    shared.Form1->Image1->Picture().SetGraphic(PatternBitmap(241, 97, 40));
+    shared.mainWindow->sourceImage->Picture().SetGraphic(PatternBitmap(241, 97, 40));
     const Pixels original = SourcePixels();
     Start();
     Move(120, 48);
@@ -169,7 +169,7 @@ TEST_F(WedgeSourceChange, ARenderSamplesTheSourceWithoutTheWedgeOutline)
     ASSERT_TRUE(
         SamePixels(Source(), WithOutline(original, OutlineAt(120, 48, shared.rotation, 14))));
 
-    Choose(shared.Form1->Kaleidoscope1);
+    Choose(shared.mainWindow->kaleidoscopeItem);
     QuietClock();
 
     // The kaleidoscope is that of the picture as it was loaded.
@@ -180,8 +180,8 @@ TEST_F(WedgeSourceChange, ARenderSamplesTheSourceWithoutTheWedgeOutline)
     render.facets = 14;
     ReferencePicture expected { 241, 97, std::vector<std::uint32_t>(241 * 97) };
     ReferenceKaleidoscope(ReferenceOf(original), expected, render);
-    EXPECT_TRUE(
-        SamePixels(shared.Form1->Image2->Picture().Bitmap(), Pixels { 241, 97, expected.rgb }));
+    EXPECT_TRUE(SamePixels(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(),
+        Pixels { 241, 97, expected.rgb }));
     // With the outline sampled it would differ: the case shows the mend.
     ReferencePicture sampledOutline { 241, 97, std::vector<std::uint32_t>(241 * 97) };
     ReferenceKaleidoscope(ReferenceOf(withOutline), sampledOutline, render);
@@ -209,9 +209,9 @@ TEST_F(WedgeSourceChange, ASourcePictureThatIsNoBitmapIsLeftAsItIsAndEachDrawing
     Start();
     Move(10, 10);
     const Outline remembered = Remembered();
-    shared.Form1->Image1->Picture().SetGraphic(std::make_unique<TinyGraphic>());
-    const TGraphic* graphic = shared.Form1->Image1->Picture().Graphic();
-    Choose(shared.Form1->N61);
+    shared.mainWindow->sourceImage->Picture().SetGraphic(std::make_unique<TinyGraphic>());
+    const TGraphic* graphic = shared.mainWindow->sourceImage->Picture().Graphic();
+    Choose(shared.mainWindow->facetItem(6));
 
     // Each move over it and each tick tries to draw, and fails.
     Move(5, 6);
@@ -226,8 +226,8 @@ TEST_F(WedgeSourceChange, ASourcePictureThatIsNoBitmapIsLeftAsItIsAndEachDrawing
     ASSERT_EQ(failures.size(), 3u);
     for (const std::string& failure : failures)
         EXPECT_EQ(failure, "Can only modify an image if it contains a bitmap");
-    EXPECT_EQ(shared.Form1->Image1->Picture().Graphic(), graphic);
-    EXPECT_EQ(shared.Form1->Image1->Picture().Bitmap(), nullptr);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Graphic(), graphic);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
     EXPECT_EQ(shared.outlineFresh, 0);
     const Outline now = Remembered();
     EXPECT_EQ(now.apexX, remembered.apexX);

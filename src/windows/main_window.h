@@ -1,0 +1,115 @@
+#pragma once
+
+#include "application.h"
+#include "facet_counts.h"
+#include "forms.h"
+#include "image.h"
+#include "menus.h"
+#include "shared_state.h"
+#include "status_bar.h"
+#include "timer.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace zentriscal {
+
+// The main window: the source picture, the kaleidoscope picture, the menu
+// bar with every command and the wedge selector's timer; beside them the View
+// menu (zoom and the live preview beside the source) and the status bar. Its
+// handlers share state only through the SharedState of shared_state.h and
+// the MainView of main_view.h.
+class MainWindow : public TForm
+{
+public:
+    explicit MainWindow(TApplication* owner);
+
+    TMainMenu* mainMenu;
+    TMenuItem* loadSaveItem;
+    TMenuItem* kaleidoscopeItem;
+    TMenuItem* facetsMenu;
+    // The items of the facets menu, one for each of kFacetCounts, in order.
+    std::array<TMenuItem*, kFacetCounts.size()> facetItems {};
+    TMenuItem* stopItem;
+    TMenuItem* showSourceItem;
+    TMenuItem* showKaleidItem;
+    TMenuItem* xfer2SourceItem;
+    TImage* sourceImage;
+    TImage* kaleidoscopeImage;
+    TTimer* wedgeTimer;
+    TMenuItem* helpItem;
+    TMenuItem* facetsSeparator;
+    TMenuItem* fewerFacetsItem;
+    TMenuItem* moreFacetsItem;
+    TMenuItem* viewMenu;
+    TMenuItem* fitToWindowItem;
+    TMenuItem* actualSizeItem;
+    TMenuItem* zoomInItem;
+    TMenuItem* zoomOutItem;
+    TMenuItem* viewSeparator;
+    TMenuItem* liveItem;
+    TImage* previewImage;
+    TStatusBar* statusBar;
+
+    // Sets the facet count, as its item in the facets menu does.
+    void onFacetsChosen(int count);
+    void onCreate(TObject* Sender);
+    void onMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void onClose(TObject* Sender, TCloseAction& Action);
+    void onStopClicked(TObject* Sender);
+    void onShowSourceClicked(TObject* Sender);
+    void onShowKaleidClicked(TObject* Sender);
+    void onLoadSaveClicked(TObject* Sender);
+    void onXfer2SourceClicked(TObject* Sender);
+    void onKaleidoscopeClicked(TObject* Sender);
+    void onActivate(TObject* Sender);
+    void onClick(TObject* Sender);
+    void onWedgeTimerTick(TObject* Sender);
+    void onSourceMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void onSourceMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void onSourceMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void onMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void onShow(TObject* Sender);
+    void onKaleidoscopeImageClicked(TObject* Sender);
+    void onHelpClicked(TObject* Sender);
+    void onFilesDropped(TObject* Sender, const std::vector<std::string>& Files);
+    void onFewerFacetsClicked(TObject* Sender);
+    void onMoreFacetsClicked(TObject* Sender);
+    void onFitToWindowClicked(TObject* Sender);
+    void onActualSizeClicked(TObject* Sender);
+    void onZoomInClicked(TObject* Sender);
+    void onZoomOutClicked(TObject* Sender);
+    void onLiveClicked(TObject* Sender);
+    void onResize(TObject* Sender);
+    void onMouseWheel(
+        TObject* Sender, TShiftState Shift, int WheelDelta, int X, int Y, bool& Handled);
+    void onSourceMouseLeave(TObject* Sender);
+    void onApplicationRefresh(TObject* Sender);
+
+    // The facets menu's item for this count.
+    TMenuItem* facetItem(int count) const;
+
+    // Set by a completed load, cleared when the window is next shown: the
+    // show steps then copy the new source picture into the kaleidoscope.
+    bool newSourceLoaded = false;
+
+    // Draws the wedge outline at the pointer into the source picture.
+    void DrawWedgeOnSource();
+};
+
+// What a completed Load does, for every way of opening a picture file (the
+// Load/Save window, the command line, a file dropped on the main window):
+// the file becomes the source picture, newSourceLoaded is checked, and the main
+// window shows the new picture in the source view with the wedge active (a
+// render under way stops), running its show steps, which copy the picture
+// into the kaleidoscope picture; then the Load/Save window is hidden. A file
+// that cannot be loaded changes nothing and propagates its failure.
+void LoadSourcePicture(const std::string& fileName);
+
+// The entry point's load of the picture named on its command line, before
+// the message loop: a failure is shown in the standard display, and the
+// program starts without a picture.
+void OpenStartPicture(const std::string& fileName);
+
+} // namespace zentriscal
