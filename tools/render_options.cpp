@@ -1,5 +1,6 @@
 #include "render_options.h"
 
+#include "facet_counts.h"
 #include "frame_names.h"
 
 #include <algorithm>
@@ -109,15 +110,6 @@ ParsedCommandLine Mistake(std::string message)
     return parsed;
 }
 
-bool TakesValue(const std::string& name)
-{
-    for (const char* option : { "--facets", "--apex", "--rotation", "--size", "--frames", "--turns",
-             "--apex-to", "--fps", "--threads", "--format" })
-        if (name == option)
-            return true;
-    return false;
-}
-
 // Mistakes in how the options and OUTPUT go together, or an empty text.
 std::string CombinationMistake(const RenderOptions& options, bool turnsGiven)
 {
@@ -147,6 +139,189 @@ std::string CombinationMistake(const RenderOptions& options, bool turnsGiven)
     return {};
 }
 
+// What a run of the parser has found so far.
+struct ParseState
+{
+    RenderOptions& options;
+    bool turnsGiven = false;
+};
+
+// One option of the command line: its name, the name of its value in the
+// usage text (nullptr for a switch), its help text (one entry a line), the
+// part of the usage it is listed in, and how its value is checked and stored.
+// Store returns the mistake in one line, or an empty text.
+struct OptionSpec
+{
+    enum class Group { Render, Animation };
+    const char* name;
+    const char* valueName;
+    std::vector<std::string> help;
+    Group group;
+    std::string (*store)(const std::string& value, ParseState& state);
+};
+
+std::string Refusal(const std::string& expected, const std::string& value)
+{
+    return expected + ", not '" + value + "'";
+}
+
+// Every option zentriscal-render takes, in the order its usage lists them.
+// Parsing, "does it take a value" and the usage text all come from here.
+const std::vector<OptionSpec>& Options()
+{
+    using Group = OptionSpec::Group;
+    static const std::vector<OptionSpec> options = {
+        { "--facets", "N",
+            { "number of facets: " + FacetCountList() + " (default "
+                + std::to_string(kDefaultFacetCount) + ")" },
+            Group::Render,
+            [](const std::string& value, ParseState& state) -> std::string {
+                const std::optional<int> facets = ParseInt(value);
+                if (!facets || !IsFacetCount(*facets))
+                    return Refusal("--facets takes " + FacetCountList(), value);
+                state.options.facets = *facets;
+                return {};
+            } },
+        { "--apex", "X,Y", { "the wedge's apex in source pixels (default 0,0)" }, Group::Render,
+            [](const std::string& value, ParseState& state) -> std::string {
+                if (!ParsePoint(value, state.options.apexX, state.options.apexY))
+                    return Refusal("--apex takes two numbers X,Y", value);
+                return {};
+            } },
+        { "--rotation", "R", { "direction of the wedge's base edge in radians (default 0)" },
+            Group::Render,
+            [](const std::string& value, ParseState& state) -> std::string {
+                const std::optional<float> turn = ParseFloat(value);
+                if (!turn)
+                    return Refusal("--rotation takes a number of radians", value);
+                state.options.rotation = *turn;
+                return {};
+            } },
+        { "--fill", nullptr,
+            { "a seamless fill instead: every pixel painted, the source",
+                "smoothed and mirrored at its edges, no black corners" },
+            Group::Render,
+            [](const std::string&, ParseState& state) -> std::string {
+                state.options.fill = true;
+                return {};
+            } },
+        { "--size", "WxH", { "the fill's size in pixels (default the source's)" }, Group::Render,
+            [](const std::string& value, ParseState& state) -> std::string {
+                if (!ParseSize(value, state.options.fillWidth, state.options.fillHeight))
+                    return Refusal("--size takes WIDTHxHEIGHT in pixels, such as 1920x1080, of at "
+                                   "most 268435456 pixels in all",
+                        value);
+                return {};
+            } },
+        { "--threads", "N",
+            { "render on N threads, 1 to " + std::to_string(kMaxThreads)
+                    + " (default one for each core);",
+                "the picture is the same for any N" },
+            Group::Render,
+            [](const std::string& value, ParseState& state) -> std::string {
+                const std::optional<int> threads = ParseIntBetween(value, 1, kMaxThreads);
+                if (!threads)
+                    return Refusal(
+                        "--threads takes a whole number from 1 to " + std::to_string(kMaxThreads),
+                        value);
+                state.options.threads = *threads;
+                return {};
+            } },
+        { "--format", "F",
+            { "format of standard output (OUTPUT -): bmp, png, jpg, webp",
+                "or tiff (default bmp)" },
+            Group::Render,
+            [](const std::string& value, ParseState& state) -> std::string {
+                if (value != "bmp" && value != "png" && value != "jpg" && value != "webp"
+                    && value != "tiff")
+                    return Refusal("--format takes bmp, png, jpg, webp or tiff", value);
+                state.options.format = value;
+                return {};
+            } },
+        { "--quiet", nullptr, { "no progress bar" }, Group::Render,
+            [](const std::string&, ParseState& state) -> std::string {
+                state.options.quiet = true;
+                return {};
+            } },
+        // --help and --version are answered before any other option is read.
+        { "--help", nullptr, { "show this text and exit" }, Group::Render, nullptr },
+        { "--version", nullptr, { "show the version and exit" }, Group::Render, nullptr },
+        { "--frames", "N",
+            { "render N frames (1 to " + std::to_string(kMaxFrames)
+                    + "); frame k (from 0) turns the",
+                "wedge to R + 2 pi T k / N, worked out in double precision",
+                "and stored as a float like --rotation" },
+            Group::Animation,
+            [](const std::string& value, ParseState& state) -> std::string {
+                const std::optional<int> frames = ParseIntBetween(value, 1, kMaxFrames);
+                if (!frames)
+                    return Refusal(
+                        "--frames takes a whole number from 1 to " + std::to_string(kMaxFrames),
+                        value);
+                state.options.frames = *frames;
+                return {};
+            } },
+        { "--turns", "T", { "full turns of the wedge over the N frames (default 1)" },
+            Group::Animation,
+            [](const std::string& value, ParseState& state) -> std::string {
+                const std::optional<double> turns = ParseNumber<double>(value);
+                if (!turns || std::fabs(*turns) > kMaxTurns)
+                    return Refusal("--turns takes a number of full turns from -"
+                            + std::to_string(kMaxTurns) + " to " + std::to_string(kMaxTurns),
+                        value);
+                state.options.turns = *turns;
+                state.turnsGiven = true;
+                return {};
+            } },
+        { "--apex-to", "X,Y",
+            { "move the apex in a straight line from --apex (frame 0)", "to X,Y (frame N-1)" },
+            Group::Animation,
+            [](const std::string& value, ParseState& state) -> std::string {
+                if (!ParsePoint(value, state.options.apexToX, state.options.apexToY))
+                    return Refusal("--apex-to takes two numbers X,Y", value);
+                state.options.moveApex = true;
+                return {};
+            } },
+        { "--fps", "F", { "frames a second of a stream, 1 to 1000 (default 30)" }, Group::Animation,
+            [](const std::string& value, ParseState& state) -> std::string {
+                const std::optional<int> fps = ParseIntBetween(value, 1, 1000);
+                if (!fps)
+                    return Refusal("--fps takes a whole number from 1 to 1000", value);
+                state.options.framesPerSecond = *fps;
+                state.options.framesPerSecondGiven = true;
+                return {};
+            } },
+    };
+    return options;
+}
+
+const OptionSpec* FindOption(const std::string& name)
+{
+    for (const OptionSpec& option : Options())
+        if (name == option.name)
+            return &option;
+    return nullptr;
+}
+
+// The usage lines of one group's options: the name and its value in a
+// column of 16 characters, the help text beside it.
+std::string OptionLines(OptionSpec::Group group)
+{
+    constexpr std::size_t kColumn = 16;
+    std::string lines;
+    for (const OptionSpec& option : Options()) {
+        if (option.group != group)
+            continue;
+        std::string head = option.name;
+        if (option.valueName)
+            head += std::string(" ") + option.valueName;
+        head.resize(std::max(kColumn, head.size() + 1), ' ');
+        for (std::size_t i = 0; i < option.help.size(); ++i)
+            lines += "  " + (i == 0 ? head : std::string(kColumn, ' ')) + option.help[i] + "\n";
+    }
+    return lines;
+}
+
 } // namespace
 
 ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& arguments)
@@ -155,22 +330,17 @@ ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& argumen
     for (const std::string& argument : arguments) {
         if (argument == "--")
             break;
-        if (argument == "--help") {
+        if (argument == "--help" || argument == "--version") {
             ParsedCommandLine parsed;
-            parsed.action = ParsedCommandLine::Action::Help;
-            return parsed;
-        }
-        if (argument == "--version") {
-            ParsedCommandLine parsed;
-            parsed.action = ParsedCommandLine::Action::Version;
+            parsed.action = argument == "--help" ? ParsedCommandLine::Action::Help
+                                                 : ParsedCommandLine::Action::Version;
             return parsed;
         }
     }
 
     ParsedCommandLine parsed;
-    RenderOptions& options = parsed.options;
+    ParseState state { parsed.options };
     std::vector<std::string> operands;
-    bool turnsGiven = false;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -182,91 +352,32 @@ ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& argumen
             optionsEnded = true;
             continue;
         }
-        if (argument == "--quiet") {
-            options.quiet = true;
-            continue;
-        }
-        if (argument == "--fill") {
-            options.fill = true;
-            continue;
-        }
         std::string name = argument;
         std::optional<std::string> value;
         if (const auto equals = argument.find('='); equals != std::string::npos) {
             name = argument.substr(0, equals);
             value = argument.substr(equals + 1);
         }
-        if (!TakesValue(name))
+        const OptionSpec* option = FindOption(name);
+        if (!option || !option->store || (!option->valueName && value))
             return Mistake("unknown option '" + argument + "'");
-        if (!value) {
+        if (option->valueName && !value) {
             if (i + 1 == arguments.size())
                 return Mistake("option '" + name + "' needs a value");
             value = arguments[++i];
         }
-        if (name == "--facets") {
-            const std::optional<int> facets = ParseInt(*value);
-            if (!facets || *facets < 6 || *facets > 20 || *facets % 2 != 0)
-                return Mistake(
-                    "--facets takes 6, 8, 10, 12, 14, 16, 18 or 20, not '" + *value + "'");
-            options.facets = *facets;
-        } else if (name == "--apex") {
-            if (!ParsePoint(*value, options.apexX, options.apexY))
-                return Mistake("--apex takes two numbers X,Y, not '" + *value + "'");
-        } else if (name == "--format") {
-            if (*value != "bmp" && *value != "png" && *value != "jpg" && *value != "webp"
-                && *value != "tiff")
-                return Mistake("--format takes bmp, png, jpg, webp or tiff, not '" + *value + "'");
-            options.format = *value;
-        } else if (name == "--apex-to") {
-            if (!ParsePoint(*value, options.apexToX, options.apexToY))
-                return Mistake("--apex-to takes two numbers X,Y, not '" + *value + "'");
-            options.moveApex = true;
-        } else if (name == "--rotation") {
-            const std::optional<float> turn = ParseFloat(*value);
-            if (!turn)
-                return Mistake("--rotation takes a number of radians, not '" + *value + "'");
-            options.rotation = *turn;
-        } else if (name == "--size") {
-            if (!ParseSize(*value, options.fillWidth, options.fillHeight))
-                return Mistake("--size takes WIDTHxHEIGHT in pixels, such as 1920x1080, of at "
-                               "most 268435456 pixels in all, not '"
-                    + *value + "'");
-        } else if (name == "--frames") {
-            const std::optional<int> frames = ParseIntBetween(*value, 1, kMaxFrames);
-            if (!frames)
-                return Mistake("--frames takes a whole number from 1 to "
-                    + std::to_string(kMaxFrames) + ", not '" + *value + "'");
-            options.frames = *frames;
-        } else if (name == "--turns") {
-            const std::optional<double> turns = ParseNumber<double>(*value);
-            if (!turns || std::fabs(*turns) > kMaxTurns)
-                return Mistake("--turns takes a number of full turns from -"
-                    + std::to_string(kMaxTurns) + " to " + std::to_string(kMaxTurns) + ", not '"
-                    + *value + "'");
-            options.turns = *turns;
-            turnsGiven = true;
-        } else if (name == "--fps") {
-            const std::optional<int> fps = ParseIntBetween(*value, 1, 1000);
-            if (!fps)
-                return Mistake("--fps takes a whole number from 1 to 1000, not '" + *value + "'");
-            options.framesPerSecond = *fps;
-            options.framesPerSecondGiven = true;
-        } else {
-            const std::optional<int> threads = ParseIntBetween(*value, 1, kMaxThreads);
-            if (!threads)
-                return Mistake("--threads takes a whole number from 1 to "
-                    + std::to_string(kMaxThreads) + ", not '" + *value + "'");
-            options.threads = *threads;
-        }
+        if (const std::string mistake = option->store(value.value_or(""), state); !mistake.empty())
+            return Mistake(mistake);
     }
 
     if (operands.size() < 2)
         return Mistake(operands.empty() ? "missing INPUT and OUTPUT" : "missing OUTPUT");
     if (operands.size() > 2)
         return Mistake("extra operand '" + operands[2] + "'");
+    RenderOptions& options = parsed.options;
     options.input = operands[0];
     options.output = operands[1];
-    if (const std::string mistake = CombinationMistake(options, turnsGiven); !mistake.empty())
+    if (const std::string mistake = CombinationMistake(options, state.turnsGiven); !mistake.empty())
         return Mistake(mistake);
     parsed.action = ParsedCommandLine::Action::Render;
     return parsed;
@@ -281,6 +392,21 @@ OutputKind OutputKindOf(const RenderOptions& options)
     return OutputKind::Picture;
 }
 
+std::vector<std::string> RenderOptionNames()
+{
+    std::vector<std::string> names;
+    names.reserve(Options().size());
+    for (const OptionSpec& option : Options())
+        names.emplace_back(option.name);
+    return names;
+}
+
+bool RenderOptionTakesValue(const std::string& name)
+{
+    const OptionSpec* option = FindOption(name);
+    return option && option->valueName;
+}
+
 std::string RenderUsage()
 {
     return "Usage: zentriscal-render [OPTION]... INPUT OUTPUT\n"
@@ -293,43 +419,25 @@ std::string RenderUsage()
            "without an extension is written as BMP. An INPUT of - reads standard input\n"
            "(its format is found from its bytes); an OUTPUT of - writes standard output.\n"
            "\n"
-           "  --facets N      number of facets: 6, 8, 10, 12, 14, 16, 18 or 20 (default 14)\n"
-           "  --apex X,Y      the wedge's apex in source pixels (default 0,0)\n"
-           "  --rotation R    direction of the wedge's base edge in radians (default 0)\n"
-           "  --fill          a seamless fill instead: every pixel painted, the source\n"
-           "                  smoothed and mirrored at its edges, no black corners\n"
-           "  --size WxH      the fill's size in pixels (default the source's)\n"
-           "  --threads N     render on N threads, 1 to 256 (default one for each core);\n"
-           "                  the picture is the same for any N\n"
-           "  --format F      format of standard output (OUTPUT -): bmp, png, jpg, webp\n"
-           "                  or tiff (default bmp)\n"
-           "  --quiet         no progress bar\n"
-           "  --help          show this text and exit\n"
-           "  --version       show the version and exit\n"
-           "\n"
-           "Example, in a pipe:\n"
-           "  zentriscal-render --facets 8 - - < photo.png > kaleidoscope.bmp\n"
-           "\n"
-           "Animation:\n"
-           "  --frames N      render N frames (1 to 1000000); frame k (from 0) turns the\n"
-           "                  wedge to R + 2 pi T k / N, worked out in double precision\n"
-           "                  and stored as a float like --rotation\n"
-           "  --turns T       full turns of the wedge over the N frames (default 1)\n"
-           "  --apex-to X,Y   move the apex in a straight line from --apex (frame 0)\n"
-           "                  to X,Y (frame N-1)\n"
-           "  --fps F         frames a second of a stream, 1 to 1000 (default 30)\n"
-           "With --frames, OUTPUT is one of:\n"
-           "  a name with a frame number field, such as frames/k%04d.bmp: a file a frame\n"
-           "      (numbered from 0; %d, %5d or %05d, and %% for a %)\n"
-           "  a name ending in .y4m, or - for standard output: one YUV4MPEG2 video stream\n"
-           "      (4:2:0, BT.601 limited range) that ffmpeg reads, for example\n"
-           "      zentriscal-render --frames 240 photo.bmp - | ffmpeg -i - spin.mp4\n"
-           "A .y4m OUTPUT without --frames holds the one picture as a stream of one frame.\n"
-           "Ctrl+C stops between two frames: the frames written so far stay whole.\n"
-           "\n"
-           "Exit status: 0 done, 1 the picture could not be read, rendered or written,\n"
-           "2 a mistake on the command line, 128 + the signal's number when stopped\n"
-           "(130 for Ctrl+C).\n";
+        + OptionLines(OptionSpec::Group::Render)
+        + "\n"
+          "Example, in a pipe:\n"
+          "  zentriscal-render --facets 8 - - < photo.png > kaleidoscope.bmp\n"
+          "\n"
+          "Animation:\n"
+        + OptionLines(OptionSpec::Group::Animation)
+        + "With --frames, OUTPUT is one of:\n"
+          "  a name with a frame number field, such as frames/k%04d.bmp: a file a frame\n"
+          "      (numbered from 0; %d, %5d or %05d, and %% for a %)\n"
+          "  a name ending in .y4m, or - for standard output: one YUV4MPEG2 video stream\n"
+          "      (4:2:0, BT.601 limited range) that ffmpeg reads, for example\n"
+          "      zentriscal-render --frames 240 photo.bmp - | ffmpeg -i - spin.mp4\n"
+          "A .y4m OUTPUT without --frames holds the one picture as a stream of one frame.\n"
+          "Ctrl+C stops between two frames: the frames written so far stay whole.\n"
+          "\n"
+          "Exit status: 0 done, 1 the picture could not be read, rendered or written,\n"
+          "2 a mistake on the command line, 128 + the signal's number when stopped\n"
+          "(130 for Ctrl+C).\n";
 }
 
 } // namespace zentriscal::tools

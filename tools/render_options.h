@@ -1,5 +1,7 @@
 #pragma once
 
+#include "facet_counts.h"
+
 #include <string>
 #include <vector>
 
@@ -9,7 +11,7 @@ namespace zentriscal::tools {
 // values the program starts with: 14 facets, apex (0, 0), rotation 0.
 struct RenderOptions
 {
-    int facets = 14;
+    int facets = kDefaultFacetCount;
     float apexX = 0;
     float apexY = 0;
     float rotation = 0;
@@ -70,6 +72,11 @@ ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& argumen
 // (OUTPUT "-" with --frames, or a name ending in ".y4m").
 enum class OutputKind { Picture, NumberedFiles, Stream };
 OutputKind OutputKindOf(const RenderOptions& options);
+
+// The name of every option, as --help lists them, and whether an option
+// takes a value.
+std::vector<std::string> RenderOptionNames();
+bool RenderOptionTakesValue(const std::string& name);
 
 // The text --help prints.
 std::string RenderUsage();

@@ -5,7 +5,7 @@
 
 #include "batch_tool_fixture.h"
 #include "picture.h"
-#include "sweep_fixture.h"
+#include "common/sweep_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "load_save_window.h"
 #include "main_window.h"
 #include "picture.h"
-#include "picture_comparison.h"
+#include "common/picture_comparison.h"
 #include "shared_state.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 // Kaleidoscope command's picture, and never in the window's render state.
 
 #include "main_window_fixture.h"
-#include "picture_comparison.h"
-#include "reference_kaleidoscope.h"
-#include "sweep_fixture.h"
+#include "common/picture_comparison.h"
+#include "common/reference_kaleidoscope.h"
+#include "common/sweep_fixture.h"
 #include "test_load_save_window_fixture.h"
 
 #include "downscale.h"

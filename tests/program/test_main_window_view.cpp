@@ -4,7 +4,7 @@
 // at; the outline visible when shrunk; and the status bar.
 
 #include "main_window_fixture.h"
-#include "sweep_fixture.h"
+#include "common/sweep_fixture.h"
 #include "test_load_save_window_fixture.h"
 
 #include "main_view.h"

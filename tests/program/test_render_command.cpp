@@ -3,9 +3,9 @@
 // do to it.
 
 #include "main_window_fixture.h"
-#include "picture_comparison.h"
-#include "reference_kaleidoscope.h"
-#include "sweep_fixture.h"
+#include "common/picture_comparison.h"
+#include "common/reference_kaleidoscope.h"
+#include "common/sweep_fixture.h"
 
 #include "graphic.h"
 

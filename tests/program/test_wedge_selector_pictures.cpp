@@ -4,7 +4,7 @@
 
 #include "test_wedge_selector_fixture.h"
 
-#include "reference_kaleidoscope.h"
+#include "common/reference_kaleidoscope.h"
 
 #include <QDir>
 #include <QTemporaryDir>

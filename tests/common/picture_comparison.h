@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bitmap.h"
-#include "reference_kaleidoscope.h"
+#include "common/reference_kaleidoscope.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "landing_map.h"
 #include "parallel_sweep.h"
-#include "picture_comparison.h"
-#include "reference_kaleidoscope.h"
-#include "sweep_fixture.h"
+#include "common/picture_comparison.h"
+#include "common/reference_kaleidoscope.h"
+#include "common/sweep_fixture.h"
 
 #include <gtest/gtest.h>
 

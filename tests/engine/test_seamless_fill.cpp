@@ -4,7 +4,7 @@
 
 #include "parallel_sweep.h"
 #include "seamless_fill.h"
-#include "sweep_fixture.h"
+#include "common/sweep_fixture.h"
 
 #include <gtest/gtest.h>
 

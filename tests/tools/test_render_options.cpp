@@ -1,0 +1,93 @@
+// zentriscal-render's command line: every option its usage lists is taken,
+// and nothing else is.
+
+#include "render_options.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zentriscal::testing {
+namespace {
+
+using tools::ParsedCommandLine;
+using tools::ParseRenderCommandLine;
+
+// A command line that uses the option well: a good value and the options it
+// goes with.
+const std::map<std::string, std::vector<std::string>> kGoodUses = {
+    { "--facets", { "--facets", "8", "in.bmp", "out.bmp" } },
+    { "--apex", { "--apex", "3,4", "in.bmp", "out.bmp" } },
+    { "--rotation", { "--rotation", "0.5", "in.bmp", "out.bmp" } },
+    { "--fill", { "--fill", "in.bmp", "out.bmp" } },
+    { "--size", { "--fill", "--size", "20x10", "in.bmp", "out.bmp" } },
+    { "--threads", { "--threads", "2", "in.bmp", "out.bmp" } },
+    { "--format", { "--format", "png", "in.bmp", "-" } },
+    { "--quiet", { "--quiet", "in.bmp", "out.bmp" } },
+    { "--help", { "--help" } },
+    { "--version", { "--version" } },
+    { "--frames", { "--frames", "3", "in.bmp", "out.y4m" } },
+    { "--turns", { "--frames", "3", "--turns", "2", "in.bmp", "out.y4m" } },
+    { "--apex-to", { "--frames", "3", "--apex-to", "5,6", "in.bmp", "out.y4m" } },
+    { "--fps", { "--fps", "25", "--frames", "3", "in.bmp", "out.y4m" } },
+};
+
+TEST(RenderOptions, EveryOptionTheUsageListsIsTaken)
+{
+    const std::string usage = tools::RenderUsage();
+    const std::vector<std::string> names = tools::RenderOptionNames();
+    ASSERT_EQ(names.size(), kGoodUses.size());
+    for (const std::string& name : names) {
+        EXPECT_NE(usage.find("\n  " + name + " "), std::string::npos) << name;
+        const auto use = kGoodUses.find(name);
+        ASSERT_NE(use, kGoodUses.end()) << name << " has no example here";
+        const ParsedCommandLine parsed = ParseRenderCommandLine(use->second);
+        EXPECT_NE(parsed.action, ParsedCommandLine::Action::Error) << name << ": " << parsed.error;
+    }
+}
+
+TEST(RenderOptions, AValueMayFollowAsTheNextArgumentOrAfterAnEqualsSign)
+{
+    for (const std::vector<std::string>& arguments :
+        { std::vector<std::string> { "--facets", "8", "a", "b" },
+            std::vector<std::string> { "--facets=8", "a", "b" } }) {
+        const ParsedCommandLine parsed = ParseRenderCommandLine(arguments);
+        ASSERT_EQ(parsed.action, ParsedCommandLine::Action::Render) << parsed.error;
+        EXPECT_EQ(parsed.options.facets, 8);
+        EXPECT_TRUE(tools::RenderOptionTakesValue("--facets"));
+        EXPECT_FALSE(tools::RenderOptionTakesValue("--quiet"));
+    }
+}
+
+TEST(RenderOptions, AnOptionTheUsageDoesNotListIsAnUnknownOption)
+{
+    for (const char* option : { "--bogus", "--thread", "--facet", "--quiet=1", "--fill=yes",
+             "--help=me", "-t", "--threads-" }) {
+        const ParsedCommandLine parsed
+            = ParseRenderCommandLine({ option, "2", "in.bmp", "out.bmp" });
+        ASSERT_EQ(parsed.action, ParsedCommandLine::Action::Error) << option;
+        EXPECT_EQ(parsed.error,
+            std::string("unknown option '") + option + "' (see zentriscal-render --help)");
+    }
+}
+
+TEST(RenderOptions, TheFacetCountsOfTheMessageAndTheUsageAreTheEngines)
+{
+    const ParsedCommandLine parsed = ParseRenderCommandLine({ "--facets", "7", "a", "b" });
+    EXPECT_EQ(parsed.error,
+        "--facets takes 6, 8, 10, 12, 14, 16, 18 or 20, not '7' (see zentriscal-render --help)");
+    EXPECT_NE(
+        tools::RenderUsage().find(
+            "  --facets N      number of facets: 6, 8, 10, 12, 14, 16, 18 or 20 (default 14)\n"),
+        std::string::npos);
+    for (const int count : kFacetCounts) {
+        const ParsedCommandLine chosen
+            = ParseRenderCommandLine({ "--facets", std::to_string(count), "a", "b" });
+        EXPECT_EQ(chosen.options.facets, count);
+    }
+}
+
+} // namespace
+} // namespace zentriscal::testing
