@@ -13,7 +13,8 @@ packages=(
     python3 dpkg-dev file
     clang-format clang-tidy
     help2man lintian appstream
-    ffmpeg
+    ffmpeg webp
+    libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libavfilter-dev
 )
 
 missing=()

@@ -43,6 +43,10 @@ public:
     // Writes all of the bytes. Throws EWriteError.
     void Write(const std::uint8_t* data, std::size_t size);
 
+    // The open file, for a writer that positions its writes itself (a
+    // video muxer): written there, what Commit() renames is complete.
+    int Descriptor() const { return fd_; }
+
     // Finishes the file: flushes and renames the temporary file over the
     // target, or closes the target written in place. Throws EWriteError.
     void Commit();

@@ -1,0 +1,264 @@
+// The video reader on videos the ffmpeg command makes: sizes, rates, counts
+// and pixels as ffmpeg itself decodes them, standard input, and every kind of
+// bad input ending with its message.
+
+#include "exceptions.h"
+#include "media/video_test_files.h"
+#include "safe_file_write.h"
+#include "video_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <unistd.h>
+
+namespace zentriscal::test {
+namespace {
+
+class VideoReaderTest : public ::testing::Test
+{
+protected:
+    // The videos every test reads, made once.
+    static void SetUpTestSuite()
+    {
+        folder_ = new ScratchFolder;
+        Ffmpeg(*folder_,
+            { "-f", "lavfi", "-i", "testsrc=size=96x64:rate=25:duration=1", "-f", "lavfi", "-i",
+                "sine=frequency=440:duration=1", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
+                "aac", "-movflags", "+faststart", Named("clip.mp4") });
+        Ffmpeg(*folder_,
+            { "-f", "lavfi", "-i", "testsrc=size=96x64:rate=25:duration=1", "-f", "yuv4mpegpipe",
+                "-pix_fmt", "yuv420p", Named("clip.y4m") });
+        Ffmpeg(*folder_,
+            { "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "aac",
+                Named("tone.m4a") });
+    }
+    static void TearDownTestSuite()
+    {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    static std::string Named(const std::string& name) { return *folder_ / name; }
+
+    static ScratchFolder* folder_;
+};
+
+ScratchFolder* VideoReaderTest::folder_ = nullptr;
+
+// The frames ffmpeg decodes from the file, as 32-bit BGRA pixels.
+std::vector<TBitmap> FramesDecodedByFfmpeg(
+    const ScratchFolder& folder, const std::string& file, int width, int height)
+{
+    const std::string raw = folder / "frames.bgra";
+    Ffmpeg(folder, { "-i", file, "-f", "rawvideo", "-pix_fmt", "bgra", raw });
+    const Bytes bytes = ReadAll(raw);
+    const std::size_t frameBytes = std::size_t(width) * std::size_t(height) * 4;
+    std::vector<TBitmap> frames;
+    for (std::size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
+        frames.emplace_back(width, height);
+        std::memcpy(frames.back().ScanLine(0), bytes.data() + at, frameBytes);
+    }
+    return frames;
+}
+
+TEST_F(VideoReaderTest, ReadsEveryFrameAsFfmpegDecodesIt)
+{
+    for (const char* name : { "clip.mp4", "clip.y4m" }) {
+        SCOPED_TRACE(name);
+        VideoReader reader(Named(name));
+        EXPECT_EQ(reader.Width(), 96);
+        EXPECT_EQ(reader.Height(), 64);
+        EXPECT_EQ(reader.Rate().numerator, 25);
+        EXPECT_EQ(reader.Rate().denominator, 1);
+        EXPECT_EQ(reader.FrameCount(), 25);
+
+        const std::vector<TBitmap> expected = FramesDecodedByFfmpeg(*folder_, Named(name), 96, 64);
+        ASSERT_EQ(expected.size(), 25u);
+        TBitmap frame;
+        std::size_t k = 0;
+        for (; reader.Next(frame); ++k) {
+            ASSERT_LT(k, expected.size());
+            // The same decoder; the conversion to RGB may round a step apart.
+            EXPECT_GT(Psnr(expected[k], frame), 38.0) << "frame " << k;
+            EXPECT_EQ(frame.ScanLine(0)[0] >> 24, 0xFFu);
+        }
+        EXPECT_EQ(k, expected.size());
+        EXPECT_FALSE(reader.Next(frame));
+    }
+}
+
+TEST_F(VideoReaderTest, TellsWhetherTheFileHasAudio)
+{
+    EXPECT_TRUE(VideoReader(Named("clip.mp4")).HasAudio());
+    EXPECT_FALSE(VideoReader(Named("clip.y4m")).HasAudio());
+}
+
+TEST_F(VideoReaderTest, ReadsAStreamOnStandardInput)
+{
+    const int saved = ::dup(STDIN_FILENO);
+    const int stream = ::open(Named("clip.y4m").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(stream, 0);
+    // A pipe, as a stream comes: it cannot seek.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const Bytes bytes = ReadAll(Named("clip.y4m"));
+    ::close(stream);
+    std::thread feeder([&] {
+        WriteAllBytes(ends[1], bytes.data(), bytes.size());
+        ::close(ends[1]);
+    });
+    ::dup2(ends[0], STDIN_FILENO);
+    ::close(ends[0]);
+    std::int64_t frames = 0;
+    std::string failure = FailureOf([&] {
+        VideoReader reader("-");
+        EXPECT_EQ(reader.Width(), 96);
+        TBitmap frame;
+        while (reader.Next(frame))
+            ++frames;
+    });
+    feeder.join();
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(frames, 25);
+}
+
+TEST_F(VideoReaderTest, ReadsAOnePixelVideoExactly)
+{
+    // One grey pixel in YUV4MPEG2: Y 126, Cb = Cr = 128 in the limited range
+    // is (128, 128, 128) as RGB, give or take the conversion's rounding.
+    std::string y4m = "YUV4MPEG2 W1 H1 F10:1 Ip A1:1 C420jpeg XCOLORRANGE=LIMITED\n";
+    for (int k = 0; k < 3; ++k)
+        y4m += std::string("FRAME\n") + char(126) + char(128) + char(128);
+    const std::string name = Named("pixel.y4m");
+    WriteAll(name, Bytes(y4m.begin(), y4m.end()));
+    VideoReader reader(name);
+    EXPECT_EQ(reader.Width(), 1);
+    EXPECT_EQ(reader.Height(), 1);
+    TBitmap frame;
+    int frames = 0;
+    while (reader.Next(frame)) {
+        ++frames;
+        const std::uint32_t pixel = frame.ScanLine(0)[0];
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(int((pixel >> shift) & 0xFF), 128, 1) << std::hex << pixel;
+    }
+    EXPECT_EQ(frames, 3);
+}
+
+struct BadInput
+{
+    const char* what;
+    // Makes the input in the folder and returns its name.
+    std::function<std::string(const ScratchFolder&, const std::string& clipMp4,
+        const std::string& clipY4m, const std::string& tone)>
+        make;
+    // The message, with <name> standing for the file's name.
+    const char* message;
+};
+
+std::string Replaced(std::string text, const std::string& name)
+{
+    const auto at = text.find("<name>");
+    return at == std::string::npos ? text : text.replace(at, 6, name);
+}
+
+std::string Written(const ScratchFolder& folder, const std::string& name, const Bytes& bytes)
+{
+    WriteAll(folder / name, bytes);
+    return folder / name;
+}
+
+Bytes Head(const std::string& file, std::size_t keep)
+{
+    Bytes bytes = ReadAll(file);
+    bytes.resize(std::min(keep, bytes.size()));
+    return bytes;
+}
+
+TEST_F(VideoReaderTest, BadInputEndsWithAMessageNamingTheFile)
+{
+    const std::vector<BadInput> cases = {
+        { "a missing file",
+            [](const ScratchFolder& f, auto&, auto&, auto&) { return f / "missing.mp4"; },
+            "Cannot open file <name>" },
+        { "a folder",
+            [](const ScratchFolder& f, auto&, auto&, auto&) {
+                std::filesystem::create_directory(f / "folder.mp4");
+                return f / "folder.mp4";
+            },
+            "Cannot open file <name>" },
+        { "an empty file",
+            [](const ScratchFolder& f, auto&, auto&, auto&) { return Written(f, "empty.mp4", {}); },
+            "Video file <name> is not valid" },
+        { "bytes of no video format",
+            [](const ScratchFolder& f, auto&, auto&, auto&) {
+                return Written(f, "text.mp4", Bytes(4000, 'x'));
+            },
+            "Video file <name> is not valid" },
+        { "audio alone",
+            [](const ScratchFolder&, auto&, auto&, const std::string& tone) { return tone; },
+            "Video file <name> has no video stream" },
+        { "a stream of zero frames",
+            [](const ScratchFolder& f, auto&, auto&, auto&) {
+                const std::string header = "YUV4MPEG2 W16 H16 F25:1 C420jpeg\n";
+                return Written(f, "none.y4m", Bytes(header.begin(), header.end()));
+            },
+            "Video file <name> has no frames" },
+        { "frames beyond the picture size rule",
+            [](const ScratchFolder& f, auto&, auto&, auto&) {
+                const std::string header = "YUV4MPEG2 W20000 H20000 F25:1 C420jpeg\nFRAME\n";
+                return Written(f, "huge.y4m", Bytes(header.begin(), header.end()));
+            },
+            "Video <name> is too large (20000 x 20000 pixels; the most is 268435456)" },
+        { "a stream cut short in a frame",
+            [](const ScratchFolder& f, auto&, const std::string& y4m, auto&) {
+                // The header, two frames and half of the third.
+                const std::size_t header = ReadAll(y4m).size() - 25 * (6 + 96 * 64 * 3 / 2);
+                return Written(f, "cut.y4m", Head(y4m, header + 2.5 * (6 + 96 * 64 * 3 / 2)));
+            },
+            "Video file <name> is damaged or cut short" },
+        { "an MP4 cut short in its frames",
+            [](const ScratchFolder& f, const std::string& mp4, auto&, auto&) {
+                return Written(f, "cut.mp4", Head(mp4, ReadAll(mp4).size() * 2 / 3));
+            },
+            "Video file <name> is damaged or cut short" },
+        { "an MP4 cut short in its index",
+            [](const ScratchFolder& f, const std::string& mp4, auto&, auto&) {
+                return Written(f, "index.mp4", Head(mp4, 600));
+            },
+            "Video file <name> is not valid" },
+    };
+    for (const BadInput& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        ScratchFolder folder;
+        const std::string name
+            = bad.make(folder, Named("clip.mp4"), Named("clip.y4m"), Named("tone.m4a"));
+        const std::string failure = FailureOf([&] {
+            VideoReader reader(name);
+            TBitmap frame;
+            while (reader.Next(frame)) { }
+        });
+        EXPECT_EQ(failure, Replaced(bad.message, name));
+    }
+}
+
+TEST_F(VideoReaderTest, AStoppedReadEndsWithItsMessage)
+{
+    VideoReader reader(Named("clip.y4m"));
+    TBitmap frame;
+    ASSERT_TRUE(reader.Next(frame));
+    reader.Stop();
+    EXPECT_EQ(FailureOf([&] {
+        while (reader.Next(frame)) { }
+    }),
+        "Reading video file " + Named("clip.y4m") + " was stopped");
+}
+
+} // namespace
+} // namespace zentriscal::test
