@@ -1,6 +1,6 @@
 #include "animation.h"
 
-#include <numbers>
+#include "render_state.h"
 
 namespace zentriscal::tools {
 
@@ -19,7 +19,7 @@ FrameWedge WedgeOfFrame(const RenderOptions& options, int k)
     if (options.frames <= 0)
         return wedge;
     wedge.rotation = static_cast<float>(
-        double(options.rotation) + 2 * std::numbers::pi * options.turns * k / options.frames);
+        double(options.rotation) + kTrueFullTurn * options.turns * k / options.frames);
     if (options.moveApex && options.frames > 1) {
         wedge.apexX = Between(options.apexX, options.apexToX, k, options.frames - 1);
         wedge.apexY = Between(options.apexY, options.apexToY, k, options.frames - 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 namespace zentriscal {
 
@@ -55,7 +56,15 @@ struct RenderState
     float stepSin = 0;
 };
 
-// The program's full turn, a little short of 2 pi.
+// The three full turns, each for its own reason:
+// The program's full turn, a little short of 2 pi: the wedge angle is
+// kFullTurn / facetCount, and every kaleidoscope's pixels depend on it.
 inline constexpr double kFullTurn = 6.283184;
+// Where the turning wedge's rotation wraps back to 0: short of kFullTurn, so
+// that the wedge turned a hundred steps of a hundredth lands on 0 again.
+inline constexpr double kRotationWrap = 6.2828;
+// A true full turn, for animations: frame k of N turns the wedge by exactly
+// k / N of a circle, so that a looped animation closes without a jump.
+inline constexpr double kTrueFullTurn = 2 * std::numbers::pi;
 
 } // namespace zentriscal

@@ -10,7 +10,6 @@ namespace {
 
 constexpr float kEdgeLength = 40.0f;
 constexpr double kRotationStep = 0.06283184; // one hundredth of the full turn
-constexpr double kWrapLimit = 6.2828; // a little short of the full turn
 constexpr float kTurningButton = 1.0f; // the right button
 
 int PixelOf(float coordinate)
@@ -25,7 +24,7 @@ void TurnWedge(RenderState& state)
     if (state.heldButton == kTurningButton)
         state.rotation = static_cast<float>(
             static_cast<long double>(state.rotation) + static_cast<long double>(kRotationStep));
-    if (static_cast<long double>(state.rotation) > static_cast<long double>(kWrapLimit))
+    if (static_cast<long double>(state.rotation) > static_cast<long double>(kRotationWrap))
         state.rotation = 0;
 }
 

@@ -2,10 +2,12 @@
 
 #include "bitmap.h"
 #include "bitmap_sweep_host.h"
+#include "kaleidoscope_sweep.h"
 #include "render_state.h"
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <random>
 
 namespace zentriscal::testing {
@@ -54,4 +56,27 @@ inline void ApplySettings(RenderState& state, const WedgeSettings& settings)
     state.stopFlag = 0;
 }
 
+// A source of one size rendered into a picture of another, from a wedge.
+struct SizedRender
+{
+    int sourceWidth, sourceHeight, targetWidth, targetHeight;
+    WedgeSettings wedge;
+};
+
+inline void PrintTo(const SizedRender& c, std::ostream* out)
+{
+    *out << c.sourceWidth << "x" << c.sourceHeight << " to " << c.targetWidth << "x"
+         << c.targetHeight << ", apex " << c.wedge.apexX << "," << c.wedge.apexY << ", turn "
+         << c.wedge.turn << ", " << c.wedge.facets << " facets";
+}
+
 } // namespace zentriscal::testing
+
+namespace zentriscal {
+
+inline void PrintTo(SweepRows rows, std::ostream* out)
+{
+    *out << (rows == SweepRows::Batched ? "batched rows" : "one sample at a time");
+}
+
+} // namespace zentriscal

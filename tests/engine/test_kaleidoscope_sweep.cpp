@@ -1,8 +1,8 @@
-#include "landing_map.h"
-#include "parallel_sweep.h"
 #include "common/picture_comparison.h"
 #include "common/reference_kaleidoscope.h"
 #include "common/sweep_fixture.h"
+#include "landing_map.h"
+#include "parallel_sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -83,11 +83,7 @@ TEST_F(KaleidoscopeSweep, SampleReadsTheTruncatedSourcePosition)
     EXPECT_TRUE(SamePicture(&painted, expected));
 }
 
-struct SweepCase
-{
-    int sourceWidth, sourceHeight, targetWidth, targetHeight;
-    WedgeSettings wedge;
-};
+using SweepCase = SizedRender;
 
 // Every case is painted both ways a row can be painted: a few samples at a
 // time, and one sample after the other.

@@ -2,11 +2,12 @@
 // threads, and the same part of the source in the same place as the sweep
 // wherever the sweep paints.
 
+#include "common/sweep_fixture.h"
 #include "parallel_sweep.h"
 #include "seamless_fill.h"
-#include "common/sweep_fixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <algorithm>
 #include <cmath>
@@ -39,11 +40,7 @@ int LargestChannelDifference(TColor a, TColor b)
         std::abs(int(GreenOf(a)) - int(GreenOf(b))), std::abs(int(BlueOf(a)) - int(BlueOf(b))) });
 }
 
-struct FillCase
-{
-    int sourceWidth, sourceHeight, targetWidth, targetHeight;
-    WedgeSettings wedge;
-};
+using FillCase = SizedRender;
 
 class SeamlessFill : public ::testing::TestWithParam<FillCase>
 {

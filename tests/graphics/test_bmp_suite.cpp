@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSuite = fs::path(ZENTRISCAL_SHARED_DATA) / "bmpsuite";
+const fs::path kSuite = fs::path(ZENTRISCAL_TEST_DATA) / "bmpsuite";
 
 constexpr const char* kNotValid = "Bitmap image is not valid";
 constexpr const char* kReadError = "Stream read error";
@@ -103,14 +103,14 @@ bool SuitePresent()
     return fs::is_directory(kSuite / "g", error);
 }
 
-// Skips every test when the suite's folder is absent.
+// The suite is part of the test data: without it every test fails, so that
+// conformance is never left unchecked by accident.
 class BmpSuite : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!SuitePresent())
-            GTEST_SKIP() << "The BMP Suite is not at " << kSuite << "; conformance not checked";
+        ASSERT_TRUE(SuitePresent()) << "The BMP Suite is missing from " << kSuite;
     }
 };
 

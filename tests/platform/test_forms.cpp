@@ -169,6 +169,11 @@ struct RoutingCase
     int formClicks;
 };
 
+void PrintTo(const RoutingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class MouseRouting : public Forms, public ::testing::WithParamInterface<RoutingCase>
 {
 };
@@ -275,6 +280,11 @@ struct BoxCase
     const char* message;
     const char* shown;
 };
+
+void PrintTo(const BoxCase& box, std::ostream* out)
+{
+    *out << '"' << box.message << '"';
+}
 
 class ErrorBox : public Forms, public ::testing::WithParamInterface<BoxCase>
 {

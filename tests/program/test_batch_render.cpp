@@ -6,16 +6,17 @@
 #include "application.h"
 #include "batch_tool_fixture.h"
 #include "bitmap.h"
+#include "common/picture_comparison.h"
 #include "common/tool_run.h"
 #include "common/window_system.h"
 #include "exceptions.h"
 #include "load_save_window.h"
 #include "main_window.h"
 #include "picture.h"
-#include "common/picture_comparison.h"
 #include "shared_state.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +61,12 @@ struct RenderCase
     float apexY;
     float turn;
 };
+
+void PrintTo(const RenderCase& c, std::ostream* out)
+{
+    *out << c.width << "x" << c.height << ", " << c.facets << " facets, apex " << c.apexX << ","
+         << c.apexY << ", turn " << c.turn;
+}
 
 class BatchRenderMatchesWindow : public BatchRenderFolder,
                                  public ::testing::WithParamInterface<RenderCase>

@@ -5,6 +5,7 @@
 
 #include "test_wedge_selector_fixture.h"
 
+#include <ostream>
 #include <random>
 #include <sstream>
 
@@ -20,6 +21,11 @@ struct ApexPress
     Qt::MouseButton button;
     float code;
 };
+
+void PrintTo(const ApexPress& press, std::ostream* out)
+{
+    *out << (press.button == Qt::LeftButton ? "left" : "middle") << " button, code " << press.code;
+}
 
 class WedgeApexPress : public WedgeSelectorFixture, public ::testing::WithParamInterface<ApexPress>
 {

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <ostream>
+
 using namespace zentriscal;
 using namespace zentriscal::testing;
 
@@ -23,6 +25,11 @@ enum class After { tick, move, turn };
 const char* NameOf(After after)
 {
     return after == After::tick ? "tick" : after == After::move ? "move" : "turn";
+}
+
+void PrintTo(After after, std::ostream* out)
+{
+    *out << NameOf(after);
 }
 
 class WedgeAfterChange : public WedgeSelectorFixture, public ::testing::WithParamInterface<After>
