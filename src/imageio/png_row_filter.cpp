@@ -1,7 +1,12 @@
 #include "png_row_filter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zentriscal {
 
@@ -31,16 +36,102 @@ inline int Paeth(int a, int b, int c)
     return pa <= pb && pa <= pc ? a : bOrC;
 }
 
-// The sum of the bytes read as signed numbers, by magnitude.
-std::uint64_t SignedSum(const std::uint8_t* bytes, std::size_t size)
+// A filtered byte's cost: its magnitude, read as a signed number.
+inline unsigned Magnitude(std::uint8_t v)
 {
-    std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const unsigned v = bytes[i];
-        sum += v < 128 ? v : 256 - v;
-    }
-    return sum;
+    return v < 128 ? v : 256u - v;
 }
+
+// The five filtered rows and the sums of their bytes' magnitudes.
+struct Candidates
+{
+    std::uint8_t* rows[kFilterTypes];
+    std::uint64_t sums[kFilterTypes] = {};
+};
+
+// Filters bytes first .. end - 1 of x (the row) below b (the row above),
+// each with the byte a pixel to the left (a, c) present: first >= 3.
+void FilterScalar(const std::uint8_t* x, const std::uint8_t* b, std::size_t first, std::size_t end,
+    Candidates& out)
+{
+    for (std::size_t i = first; i < end; ++i) {
+        const unsigned a = x[i - kPixelBytes];
+        const unsigned c = b[i - kPixelBytes];
+        const std::uint8_t filtered[kFilterTypes] = { x[i], std::uint8_t(x[i] - a),
+            std::uint8_t(x[i] - b[i]), std::uint8_t(x[i] - ((a + b[i]) >> 1)),
+            std::uint8_t(x[i] - Paeth(int(a), int(b[i]), int(c))) };
+        for (int type = 0; type < kFilterTypes; ++type) {
+            out.rows[type][i] = filtered[type];
+            out.sums[type] += Magnitude(filtered[type]);
+        }
+    }
+}
+
+#if defined(__SSE2__)
+// The Paeth predictor of eight pixels' bytes held in 16 bits each.
+inline __m128i Paeth16(__m128i a, __m128i b, __m128i c)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bc = _mm_sub_epi16(b, c);
+    const __m128i ac = _mm_sub_epi16(a, c);
+    const __m128i sum = _mm_add_epi16(bc, ac);
+    const __m128i pa = _mm_max_epi16(bc, _mm_sub_epi16(zero, bc));
+    const __m128i pb = _mm_max_epi16(ac, _mm_sub_epi16(zero, ac));
+    const __m128i pc = _mm_max_epi16(sum, _mm_sub_epi16(zero, sum));
+    const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+    const __m128i takeC = _mm_cmpgt_epi16(pb, pc);
+    const __m128i bOrC = _mm_or_si128(_mm_and_si128(takeC, c), _mm_andnot_si128(takeC, b));
+    return _mm_or_si128(_mm_and_si128(notA, bOrC), _mm_andnot_si128(notA, a));
+}
+
+// The sum of the magnitudes of 16 filtered bytes, in two 64-bit halves.
+inline __m128i Magnitudes(__m128i v)
+{
+    const __m128i magnitude = _mm_min_epu8(v, _mm_sub_epi8(_mm_setzero_si128(), v));
+    return _mm_sad_epu8(magnitude, _mm_setzero_si128());
+}
+
+// FilterScalar for 16 bytes at a time; returns where it stopped.
+std::size_t FilterVector(const std::uint8_t* x, const std::uint8_t* b, std::size_t first,
+    std::size_t end, Candidates& out)
+{
+    const auto load = [](const std::uint8_t* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
+    const auto store
+        = [](std::uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i sums[kFilterTypes] = { zero, zero, zero, zero, zero };
+    std::size_t i = first;
+    for (; i + 16 <= end; i += 16) {
+        const __m128i xv = load(x + i);
+        const __m128i av = load(x + i - kPixelBytes);
+        const __m128i bv = load(b + i);
+        const __m128i cv = load(b + i - kPixelBytes);
+        // The rounded-up mean less the bit it rounded up by.
+        const __m128i mean
+            = _mm_sub_epi8(_mm_avg_epu8(av, bv), _mm_and_si128(_mm_xor_si128(av, bv), one));
+        const __m128i predicted
+            = _mm_packus_epi16(Paeth16(_mm_unpacklo_epi8(av, zero), _mm_unpacklo_epi8(bv, zero),
+                                   _mm_unpacklo_epi8(cv, zero)),
+                Paeth16(_mm_unpackhi_epi8(av, zero), _mm_unpackhi_epi8(bv, zero),
+                    _mm_unpackhi_epi8(cv, zero)));
+        const __m128i filtered[kFilterTypes] = { xv, _mm_sub_epi8(xv, av), _mm_sub_epi8(xv, bv),
+            _mm_sub_epi8(xv, mean), _mm_sub_epi8(xv, predicted) };
+        for (int type = 0; type < kFilterTypes; ++type) {
+            store(out.rows[type] + i, filtered[type]);
+            sums[type] = _mm_add_epi64(sums[type], Magnitudes(filtered[type]));
+        }
+    }
+    for (int type = 0; type < kFilterTypes; ++type) {
+        alignas(16) std::uint64_t halves[2];
+        _mm_store_si128(reinterpret_cast<__m128i*>(halves), sums[type]);
+        out.sums[type] += halves[0] + halves[1];
+    }
+    return i;
+}
+#endif
 
 } // namespace
 
@@ -65,40 +156,32 @@ void PngRowFilter::Filter(const std::uint32_t* above, const std::uint32_t* row, 
     lastRow_ = row;
     const std::uint8_t* x = current_.data();
     const std::uint8_t* b = above_.data();
-    std::uint8_t* none = candidates_.data();
-    std::uint8_t* sub = none + n;
-    std::uint8_t* up = sub + n;
-    std::uint8_t* average = up + n;
-    std::uint8_t* paeth = average + n;
+    Candidates candidates;
+    for (int type = 0; type < kFilterTypes; ++type)
+        candidates.rows[type] = candidates_.data() + std::size_t(type) * n;
 
-    std::memcpy(none, x, n);
-    const std::size_t first = std::min(n, kPixelBytes); // bytes without a left neighbour
+    // The first pixel has nothing to its left: a and c are 0.
+    const std::size_t first = std::min(n, kPixelBytes);
     for (std::size_t i = 0; i < first; ++i) {
-        sub[i] = x[i];
-        up[i] = std::uint8_t(x[i] - b[i]);
-        average[i] = std::uint8_t(x[i] - (b[i] >> 1));
-        paeth[i] = std::uint8_t(x[i] - b[i]);
-    }
-    for (std::size_t i = first; i < n; ++i) {
-        const unsigned a = x[i - kPixelBytes];
-        const unsigned c = b[i - kPixelBytes];
-        sub[i] = std::uint8_t(x[i] - a);
-        up[i] = std::uint8_t(x[i] - b[i]);
-        average[i] = std::uint8_t(x[i] - ((a + b[i]) >> 1));
-        paeth[i] = std::uint8_t(x[i] - Paeth(int(a), int(b[i]), int(c)));
-    }
-
-    int best = 0;
-    std::uint64_t bestSum = SignedSum(none, n);
-    for (int type = 1; type < kFilterTypes; ++type) {
-        const std::uint64_t sum = SignedSum(candidates_.data() + type * n, n);
-        if (sum < bestSum) {
-            bestSum = sum;
-            best = type;
+        const std::uint8_t filtered[kFilterTypes] = { x[i], x[i], std::uint8_t(x[i] - b[i]),
+            std::uint8_t(x[i] - (b[i] >> 1)), std::uint8_t(x[i] - b[i]) };
+        for (int type = 0; type < kFilterTypes; ++type) {
+            candidates.rows[type][i] = filtered[type];
+            candidates.sums[type] += Magnitude(filtered[type]);
         }
     }
+    std::size_t done = first;
+#if defined(__SSE2__)
+    done = FilterVector(x, b, done, n, candidates);
+#endif
+    FilterScalar(x, b, done, n, candidates);
+
+    int best = 0;
+    for (int type = 1; type < kFilterTypes; ++type)
+        if (candidates.sums[type] < candidates.sums[best])
+            best = type;
     out[0] = std::uint8_t(best);
-    std::memcpy(out + 1, candidates_.data() + best * n, n);
+    std::memcpy(out + 1, candidates.rows[best], n);
 }
 
 } // namespace zentriscal

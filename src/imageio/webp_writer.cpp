@@ -11,11 +11,12 @@ namespace zentriscal {
 namespace {
 
 constexpr float kLossyQuality = 92;
-// Method 3 of 0 (fastest) to 6: a few per cent larger than the default 4
+// Method 2 of 0 (fastest) to 6: within a few per cent of the size of the default 4
 // in a good deal less time (bench/README.md).
-constexpr int kLossyMethod = 3;
-// Lossless effort, 0 (fastest) to 9 (smallest): libwebp's default is 6.
-constexpr int kLosslessLevel = 2;
+constexpr int kLossyMethod = 2;
+// Lossless effort, 0 (fastest) to 9 (smallest; libwebp defaults to 6): level 1
+// comes within a few per cent of level 2 in less time, where level 0 grows 14 %.
+constexpr int kLosslessLevel = 1;
 
 // libwebp's picture, freed however the encoding ends.
 class WebpPicture
