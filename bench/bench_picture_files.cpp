@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -157,9 +158,10 @@ void BM_Load(benchmark::State& state, const char* name)
 BENCHMARK_CAPTURE(BM_Load, Png, "picture.png")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Load, Jpeg, "picture.jpg")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// libjpeg-turbo's own decoding of the file straight into BGRX memory (the
-// bitmap's layout), without Qt: the least a JPEG load can cost.
-void DecodeJpegAlone(const std::string& file, std::vector<std::uint8_t>& pixels)
+// libjpeg-turbo's own decoding of the file straight into a bitmap's memory
+// (BGRX is its layout), with the library's default settings and without Qt:
+// the least a JPEG load can cost.
+void DecodeJpegAlone(const std::string& file, TBitmap& bitmap)
 {
     std::FILE* input = std::fopen(file.c_str(), "rb");
     if (!input)
@@ -172,10 +174,9 @@ void DecodeJpegAlone(const std::string& file, std::vector<std::uint8_t>& pixels)
     jpeg_read_header(&decoder, TRUE);
     decoder.out_color_space = JCS_EXT_BGRX;
     jpeg_start_decompress(&decoder);
-    const std::size_t stride = std::size_t(decoder.output_width) * 4;
-    pixels.resize(stride * decoder.output_height);
+    bitmap.SetSizeUnfilled(int(decoder.output_width), int(decoder.output_height));
     while (decoder.output_scanline < decoder.output_height) {
-        JSAMPROW row = pixels.data() + stride * decoder.output_scanline;
+        auto* row = reinterpret_cast<JSAMPROW>(bitmap.ScanLine(int(decoder.output_scanline)));
         jpeg_read_scanlines(&decoder, &row, 1);
     }
     jpeg_finish_decompress(&decoder);
@@ -183,17 +184,33 @@ void DecodeJpegAlone(const std::string& file, std::vector<std::uint8_t>& pixels)
     std::fclose(input);
 }
 
-// libpng's own decoding of the file into BGRA memory, without Qt.
-void DecodePngAlone(const std::string& file, std::vector<std::uint8_t>& pixels)
+// libpng's own decoding of an 8-bit RGB file straight into a bitmap's
+// memory (its rows given to libpng, BGR with a filler byte), without Qt.
+void DecodePngAlone(const std::string& file, TBitmap& bitmap)
 {
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, file.c_str()))
+    std::FILE* input = std::fopen(file.c_str(), "rb");
+    if (!input)
         std::abort();
-    image.format = PNG_FORMAT_BGRA;
-    pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)))
         std::abort();
+    png_init_io(png, input);
+    png_read_info(png, info);
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8)
+        std::abort();
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    const int width = int(png_get_image_width(png, info));
+    const int height = int(png_get_image_height(png, info));
+    bitmap.SetSizeUnfilled(width, height);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[std::size_t(y)] = reinterpret_cast<png_bytep>(bitmap.ScanLine(y));
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(input);
 }
 
 void BM_DecodeByTheLibraryAlone(benchmark::State& state, const char* name)
@@ -201,12 +218,12 @@ void BM_DecodeByTheLibraryAlone(benchmark::State& state, const char* name)
     const std::string file = Fixture::Get().Path(name);
     const bool jpeg = std::string(name).ends_with(".jpg");
     const auto decode = [&] {
-        std::vector<std::uint8_t> pixels;
+        TBitmap bitmap;
         if (jpeg)
-            DecodeJpegAlone(file, pixels);
+            DecodeJpegAlone(file, bitmap);
         else
-            DecodePngAlone(file, pixels);
-        benchmark::DoNotOptimize(pixels.data());
+            DecodePngAlone(file, bitmap);
+        benchmark::DoNotOptimize(bitmap.Bits());
     };
     for (auto _ : state)
         decode();
