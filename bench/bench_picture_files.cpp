@@ -274,8 +274,9 @@ const TBitmap& Photograph()
 }
 
 // Encoding the photograph on state.range(0) threads into a sink that only
-// counts: the encoder's own time, its file's size (file_MB) and the most
-// memory it adds (peak_extra_MB).
+// counts: the encoder's own time (CPU: of the whole process, every thread),
+// its file's size (file_MB) and the most memory it adds (peak_extra_MB;
+// memory that earlier runs left with the allocator does not show again).
 void BM_Encode(benchmark::State& state, const char* extension, bool lossless)
 {
     const EncodeOptions options { .webpLossless = lossless, .threads = int(state.range(0)) };
@@ -295,25 +296,30 @@ void BM_Encode(benchmark::State& state, const char* extension, bool lossless)
 BENCHMARK_CAPTURE(BM_Encode, Bmp, "bmp", false)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(BM_Encode, Jpeg, "jpg", false)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(BM_Encode, Png, "png", false)
     ->Arg(1)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(BM_Encode, WebpLossy, "webp", false)
     ->Arg(1)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(BM_Encode, WebpLossless, "webp", true)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 } // namespace
 
