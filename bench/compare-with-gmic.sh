@@ -11,16 +11,10 @@
 # Needs the Debian packages gmic and imagemagick (for the source picture).
 set -euo pipefail
 tool="$(realpath "${1:-build/release/tools/zentriscal-render}")"
-for program in gmic convert; do
-    if ! command -v "$program" >/dev/null; then
-        echo "compare-with-gmic.sh needs $program: apt-get install gmic imagemagick" >&2
-        exit 1
-    fi
-done
+source "$(dirname "$0")/timed-runs.sh"
+needs_programs "gmic imagemagick" gmic convert
 runs="${RUNS:-5}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+enter_scratch_folder
 
 # A picture with detail everywhere, the same every time.
 convert -seed 7 -size 4000x3000 plasma:fractal -type TrueColor BMP3:source.bmp
@@ -33,26 +27,14 @@ declare -A commands=(
     [fill-2]="$tool --quiet --threads 2 --fill --apex 2000,1500 source.bmp out.bmp"
 )
 order=(zentriscal-1 zentriscal-2 fill-1 fill-2 gmic)
-declare -A walls
 for ((run = 1; run <= runs; run++)); do
     for name in "${order[@]}"; do
         if [ "$name" = gmic ]; then
-            /usr/bin/time -f "%e %U %S %M" -o time.txt \
-                gmic -v -1 source.bmp +fill "$fold" rm[0] -o out.bmp
+            timed_run "$name" gmic -v -1 source.bmp +fill "$fold" rm[0] -o out.bmp
         else
-            /usr/bin/time -f "%e %U %S %M" -o time.txt ${commands[$name]}
+            timed_run "$name" ${commands[$name]}
         fi
-        read -r wall user system memory < time.txt
-        walls[$name]+="$wall "
-        awk -v name="$name" -v run="$run" -v wall="$wall" \
-            -v user="$user" -v kernel="$system" -v memory="$memory" \
-            -v load="$(cut -d' ' -f1 /proc/loadavg)" 'BEGIN {
-                printf "%-13s run %d: %6.2f s wall, %6.2f s CPU, %7.1f MiB peak (load %s)\n",
-                    name, run, wall, user + kernel, memory / 1024, load }' 
     done
 done
 echo
-for name in "${order[@]}"; do
-    median="$(tr ' ' '\n' <<<"${walls[$name]}" | grep . | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}')"
-    printf '%-13s median wall %6.2f s\n' "$name" "$median"
-done
+print_medians "${order[@]}"

@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev libgl-dev qt6-image-formats-plugins
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-apps imagemagick openbox
-    desktop-file-utils zlib1g-dev
+    desktop-file-utils zlib1g-dev libwebp-dev libpng-dev libjpeg-dev python3-pil
     python3 dpkg-dev file
     clang-format clang-tidy
     help2man lintian appstream

@@ -238,6 +238,12 @@ const std::vector<OptionSpec>& Options()
                 state.options.format = value;
                 return {};
             } },
+        { "--lossless", nullptr, { "write a .webp picture lossless (default lossy, quality 92)" },
+            Group::Render,
+            [](const std::string&, ParseState& state) -> std::string {
+                state.options.webpLossless = true;
+                return {};
+            } },
         { "--quiet", nullptr, { "no progress bar" }, Group::Render,
             [](const std::string&, ParseState& state) -> std::string {
                 state.options.quiet = true;
@@ -415,7 +421,7 @@ std::string RenderUsage()
            "\n"
            "INPUT may be any picture file that the installed image plug-ins read (BMP,\n"
            "PNG, JPEG, WebP, TIFF, GIF, ...). OUTPUT's extension names its format: .bmp,\n"
-           ".png, .jpg or .jpeg (quality 92), .webp (lossless), .tif or .tiff; a name\n"
+           ".png, .jpg or .jpeg (quality 92), .webp (quality 92), .tif or .tiff; a name\n"
            "without an extension is written as BMP. An INPUT of - reads standard input\n"
            "(its format is found from its bytes); an OUTPUT of - writes standard output.\n"
            "\n"

@@ -16,6 +16,8 @@ struct RenderOptions
     float apexY = 0;
     float rotation = 0;
     bool quiet = false;
+    // WebP pictures lossless instead of lossy at quality 92.
+    bool webpLossless = false;
     std::string input; // "-": standard input
     std::string output; // "-": standard output
     std::string format; // of standard output: bmp, png, jpg, webp or tiff; empty for bmp

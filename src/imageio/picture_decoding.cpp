@@ -1,7 +1,9 @@
 // Loading pictures through Qt's image plug-ins: the size from the header
 // first, then the check that the file holds its whole picture
 // (file_end_check.h), then the decoding, watched for data that ends early
-// (jpeg_warning_watch.h), then the copy into a bitmap (image_to_bitmap.h).
+// (jpeg_warning_watch.h), into the bitmap's own memory where the decoder
+// writes its layout, else followed by the copy into a bitmap
+// (image_to_bitmap.h).
 
 #include "picture_io.h"
 
@@ -75,7 +77,18 @@ std::unique_ptr<TBitmap> Decode(QIODevice& device)
     device.seek(0);
     QImageReader decoder(&device, format);
     Configure(decoder);
+    // A decoder of opaque 8-bit pixels (Qt's RGB32, 0xFFRRGGBB: the bitmap's
+    // own layout) decodes into an image of its size and format that it is
+    // given: it gets the bitmap's memory, so that the picture is neither
+    // held twice nor copied. An EXIF turn may still make a new image.
+    std::unique_ptr<TBitmap> bitmap;
     QImage image;
+    if (pixels > 0 && decoder.imageFormat() == QImage::Format_RGB32) {
+        bitmap = std::make_unique<TBitmap>();
+        bitmap->SetSizeUnfilled(size.width(), size.height());
+        image = QImage(reinterpret_cast<uchar*>(bitmap->ScanLine(0)), size.width(), size.height(),
+            qsizetype(size.width()) * 4, QImage::Format_RGB32);
+    }
     JpegWarningWatch watch;
     if (!decoder.read(&image) || image.isNull() || watch.DataEndedEarly())
         Damaged();
@@ -83,6 +96,10 @@ std::unique_ptr<TBitmap> Decode(QIODevice& device)
     const std::int64_t decoded = std::int64_t(image.width()) * image.height();
     if (pixels >= 0 && decoded != pixels)
         Damaged();
+    if (bitmap && image.constBits() == reinterpret_cast<const uchar*>(bitmap->Bits())
+        && image.format() == QImage::Format_RGB32)
+        return bitmap;
+    bitmap.reset();
     return BitmapFromImage(image);
 }
 

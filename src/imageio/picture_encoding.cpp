@@ -1,5 +1,6 @@
 // Saving pictures by the name's extension: BMP by the program's own codec,
-// the other formats through Qt's image plug-ins, every file the safe way.
+// PNG and WebP by their own writers, JPEG and TIFF through Qt's image
+// plug-ins, every file the safe way.
 
 #include "picture_io.h"
 
@@ -7,7 +8,9 @@
 #include "exceptions.h"
 #include "picture.h"
 #include "picture_formats.h"
-#include "qt_write_formats.h"
+#include "png_writer.h"
+#include "webp_writer.h"
+#include "write_formats.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -15,13 +18,14 @@
 #include <QImageWriter>
 
 #include <algorithm>
+#include <mutex>
 
 namespace zentriscal {
 
-const QtWriteFormat* FindQtWriteFormat(const std::string& extension)
+const WriteFormat* FindWriteFormat(const std::string& extension)
 {
     const std::string lower = LowerCaseExtension(extension);
-    for (const QtWriteFormat& format : kQtWriteFormats)
+    for (const WriteFormat& format : kWriteFormats)
         if (lower == format.extension)
             return &format;
     return nullptr;
@@ -29,13 +33,16 @@ const QtWriteFormat* FindQtWriteFormat(const std::string& extension)
 
 namespace {
 
-// The Qt format that writes the bitmap under this extension, or nullptr for
+std::mutex defaultOptionsMutex;
+EncodeOptions defaultOptions;
+
+// The format that writes the bitmap under this extension, or nullptr for
 // BMP. Throws EInvalidGraphic for an extension or a size it cannot write.
-const QtWriteFormat* WritableFormat(const TBitmap& bitmap, const std::string& extension)
+const WriteFormat* WritableFormat(const TBitmap& bitmap, const std::string& extension)
 {
     if (LowerCaseExtension(extension) == "bmp")
         return nullptr;
-    const QtWriteFormat* format = FindQtWriteFormat(extension);
+    const WriteFormat* format = FindWriteFormat(extension);
     if (!format)
         throw EInvalidGraphic("Cannot save a picture as ." + extension);
     const int width = bitmap.Width();
@@ -50,46 +57,73 @@ const QtWriteFormat* WritableFormat(const TBitmap& bitmap, const std::string& ex
     return format;
 }
 
-void Encode(const QImage& image, const QtWriteFormat& format, QIODevice& device)
+void EncodeWithQt(const TBitmap& bitmap, const WriteFormat& format, const ByteSink& sink)
 {
-    QImageWriter writer(&device, format.qtName);
+    // The bitmap's pixels, 0xFFRRGGBB, are what Qt calls RGB32: no copy.
+    const QImage image(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(),
+        bitmap.Height(), qsizetype(bitmap.Width()) * 4, QImage::Format_RGB32);
+    // Encoded in memory first: a TIFF encoder goes back in its file, so the
+    // sink's failures come after the encoding.
+    QBuffer memory;
+    memory.open(QIODevice::WriteOnly);
+    QImageWriter writer(&memory, format.qtName);
     if (format.quality >= 0)
         writer.setQuality(format.quality);
     if (format.compression >= 0)
         writer.setCompression(format.compression);
     if (!writer.write(image))
         throw EWriteError("Stream write error");
-}
-
-} // namespace
-
-void EncodePicture(const TBitmap& bitmap, const std::string& extension, const ByteSink& sink)
-{
-    const QtWriteFormat* format = WritableFormat(bitmap, extension);
-    if (!format) {
-        WriteBmp(bitmap, sink);
-        return;
-    }
-    // The bitmap's pixels, 0xFFRRGGBB, are what Qt calls RGB32: no copy.
-    const QImage image(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(),
-        bitmap.Height(), qsizetype(bitmap.Width()) * 4, QImage::Format_RGB32);
-    // Encoded in memory first: a TIFF encoder goes back in its file, and an
-    // encoder that meets a write error in the middle leaves memory behind
-    // (Qt's PNG writer loses a row buffer), so the sink's failures come
-    // after the encoding.
-    QBuffer memory;
-    memory.open(QIODevice::WriteOnly);
-    Encode(image, *format, memory);
     sink(reinterpret_cast<const std::uint8_t*>(memory.data().constData()),
         std::size_t(memory.data().size()));
 }
 
-void WriteQtPictureFile(const TBitmap& bitmap, const std::string& fileName)
+} // namespace
+
+void SetDefaultEncodeOptions(const EncodeOptions& options)
+{
+    const std::lock_guard lock(defaultOptionsMutex);
+    defaultOptions = options;
+}
+
+EncodeOptions DefaultEncodeOptions()
+{
+    const std::lock_guard lock(defaultOptionsMutex);
+    return defaultOptions;
+}
+
+void EncodePicture(const TBitmap& bitmap, const std::string& extension, const ByteSink& sink,
+    const EncodeOptions& options)
+{
+    const WriteFormat* format = WritableFormat(bitmap, extension);
+    if (!format) {
+        WriteBmp(bitmap, sink);
+        return;
+    }
+    switch (format->encoder) {
+    case PictureEncoder::Png:
+        WritePng(bitmap, sink, options.threads);
+        return;
+    case PictureEncoder::Webp:
+        WriteWebp(bitmap, sink, options.webpLossless, options.threads != 1);
+        return;
+    case PictureEncoder::Qt:
+        EncodeWithQt(bitmap, *format, sink);
+        return;
+    }
+}
+
+void WritePictureFile(
+    const TBitmap& bitmap, const std::string& fileName, const EncodeOptions& options)
 {
     const std::string extension = PictureFileExtension(fileName);
     WritableFormat(bitmap, extension); // refused before anything is written
     WriteFileSafely(
-        fileName, [&](const ByteSink& sink) { EncodePicture(bitmap, extension, sink); });
+        fileName, [&](const ByteSink& sink) { EncodePicture(bitmap, extension, sink, options); });
+}
+
+void WritePictureFile(const TBitmap& bitmap, const std::string& fileName)
+{
+    WritePictureFile(bitmap, fileName, DefaultEncodeOptions());
 }
 
 } // namespace zentriscal

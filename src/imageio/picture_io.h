@@ -1,8 +1,9 @@
 #pragma once
 
 // Picture files through Qt's image plug-ins (PNG, JPEG, WebP, TIFF, GIF and
-// whatever else the installed plug-ins read), for the window and the batch
-// tool alike. Needs no display and no platform plug-in.
+// whatever else the installed plug-ins read), PNG and WebP written by the
+// program's own writers, for the window and the batch tool alike. Needs no display and no platform
+// plug-in.
 //
 // What a loaded picture holds: the decoder's first image, turned upright by
 // its EXIF orientation, with transparent pixels shown over white and
@@ -30,9 +31,9 @@
 namespace zentriscal {
 
 // Makes TPicture::LoadFromFile read every extension that Qt's image plug-ins
-// read, and SaveToFile write .png, .jpg, .jpeg, .webp, .tif and .tiff, where
-// the plug-ins write them. BMP stays with the program's own codec. Call once
-// at start-up, before the first picture file is read or written.
+// read, and SaveToFile write .png and .webp (by the program's own writers)
+// and .jpg, .jpeg, .tif and .tiff, where Qt's plug-ins write them. BMP stays with the program's own
+// codec. Call once at start-up, before the first picture file is read or written.
 void RegisterQtPictureFormats();
 
 // Reads the named file through Qt's image plug-ins; the decoder is chosen by
@@ -50,17 +51,40 @@ std::unique_ptr<TBitmap> DecodePicture(const std::uint8_t* data, std::size_t siz
 // those of a format that DecodePicture reads.
 bool LooksLikePicture(const std::uint8_t* data, std::size_t size);
 
+// Choices of how pictures are encoded, where a format offers them.
+struct EncodeOptions
+{
+    // WebP: lossless (VP8L) instead of lossy (VP8) at quality 92.
+    bool webpLossless = false;
+    // PNG: the threads that deflate the picture; 0 for one a core. (WebP's
+    // encoder uses its own threads unless this is 1.)
+    int threads = 0;
+};
+
+// The options that TPicture::SaveToFile saves with, and EncodePicture when
+// it is given none: EncodeOptions {} until set. A setting holds for every
+// save that starts after it, from any thread.
+void SetDefaultEncodeOptions(const EncodeOptions& options);
+EncodeOptions DefaultEncodeOptions();
+
 // Puts the bitmap, as a file of the format that the extension names (any
 // letter case), into the sink: BMP by the program's own codec (24 bits,
-// written as it is made), PNG, JPEG (quality 92), WebP (lossless) and TIFF
-// (LZW) through Qt (made in memory, then written in one piece). Throws
-// EInvalidGraphic for an extension it does not write or a picture the
-// format cannot hold, and EWriteError "Stream write error" when the encoder
-// fails.
-void EncodePicture(const TBitmap& bitmap, const std::string& extension, const ByteSink& sink);
+// written as it is made), PNG by the program's own writer (8-bit RGB, deflated
+// on every core, written as it is made: png_writer.h), WebP through libwebp
+// (lossy at quality 92, or lossless with options.webpLossless), JPEG
+// (quality 92) and TIFF (LZW) through Qt (made in memory, then written in
+// one piece). Throws EInvalidGraphic for an extension it does not write or a
+// picture the format cannot hold, and EWriteError "Stream write error" when
+// the encoder fails. The sink's own exceptions pass through.
+void EncodePicture(const TBitmap& bitmap, const std::string& extension, const ByteSink& sink,
+    const EncodeOptions& options = DefaultEncodeOptions());
 
 // Writes the bitmap under exactly this name, in the format its extension
-// names, the safe way (safe_file_write.h).
-void WriteQtPictureFile(const TBitmap& bitmap, const std::string& fileName);
+// names (one of kWriteFormats, write_formats.h), the safe way
+// (safe_file_write.h); the first with the default options. The first is
+// what TPicture::SaveToFile calls for these extensions.
+void WritePictureFile(const TBitmap& bitmap, const std::string& fileName);
+void WritePictureFile(
+    const TBitmap& bitmap, const std::string& fileName, const EncodeOptions& options);
 
 } // namespace zentriscal

@@ -1,7 +1,7 @@
 #include "picture_io.h"
 
 #include "picture_formats.h"
-#include "qt_write_formats.h"
+#include "write_formats.h"
 
 #include <QImageReader>
 #include <QImageWriter>
@@ -17,9 +17,10 @@ void RegisterQtPictureFormats()
             RegisterPictureFileFormat(extension, { &ReadQtPictureFile, nullptr });
     }
     const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
-    for (const QtWriteFormat& format : kQtWriteFormats)
-        if (writable.contains(format.qtName))
-            RegisterPictureFileFormat(format.extension, { nullptr, &WriteQtPictureFile });
+    const PictureFileWriter write = &WritePictureFile; // with the default options
+    for (const WriteFormat& format : kWriteFormats)
+        if (format.encoder != PictureEncoder::Qt || writable.contains(format.qtName))
+            RegisterPictureFileFormat(format.extension, { nullptr, write });
 }
 
 } // namespace zentriscal

@@ -114,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Extensions, SavedFormat,
     ::testing::Values(SaveCase { "out.png", "\x89PNG\r\n", true },
         SaveCase { "OUT.PNG", "\x89PNG\r\n", true }, SaveCase { "out.jpg", "\xFF\xD8\xFF", false },
         SaveCase { "out.jpeg", "\xFF\xD8\xFF", false },
-        // Lossless WebP: its bit stream is VP8L.
-        SaveCase { "out.webp", "RIFF", true },
+        // WebP is lossy (VP8) unless asked for lossless.
+        SaveCase { "out.webp", "RIFF", false },
         SaveCase { "out.tif", std::string("II*\0", 4), true },
         SaveCase { "out.TIFF", std::string("II*\0", 4), true }, SaveCase { "out.bmp", "BM", true }),
     [](const auto& instance) {
@@ -126,13 +126,32 @@ INSTANTIATE_TEST_SUITE_P(Extensions, SavedFormat,
         return label;
     });
 
-TEST(PictureSaving, WebpIsLosslessAndTiffCompressed)
+TEST(PictureSaving, WebpIsLossyUnlessAskedForLosslessAndTiffCompressed)
 {
     ScratchFolder folder;
     const TBitmap picture = TestPicture(61, 37);
     ASSERT_EQ(SaveFailure(*PictureOf(picture), folder / "out.webp"), "");
-    const Bytes webp = test::ReadAll(folder / "out.webp");
-    EXPECT_EQ(std::string(webp.begin() + 8, webp.begin() + 16), "WEBPVP8L");
+    const Bytes lossy = test::ReadAll(folder / "out.webp");
+    EXPECT_EQ(std::string(lossy.begin() + 8, lossy.begin() + 16), "WEBPVP8 ");
+
+    // Asked for by the options of one save, or by the defaults of every save.
+    WritePictureFile(picture, folder / "given.webp", EncodeOptions { .webpLossless = true });
+    SetDefaultEncodeOptions(EncodeOptions { .webpLossless = true });
+    const std::string savedFailure = SaveFailure(*PictureOf(picture), folder / "default.webp");
+    SetDefaultEncodeOptions(EncodeOptions {});
+    ASSERT_EQ(savedFailure, "");
+    for (const char* name : { "given.webp", "default.webp" }) {
+        SCOPED_TRACE(name);
+        const Bytes lossless = test::ReadAll(folder / name);
+        EXPECT_EQ(std::string(lossless.begin() + 8, lossless.begin() + 16), "WEBPVP8L");
+        TPicture loaded;
+        ASSERT_EQ(LoadFailure(loaded, folder / name), "");
+        EXPECT_TRUE(SameWithin(loaded.Bitmap(), &picture, 0));
+    }
+    ASSERT_EQ(SaveFailure(*PictureOf(picture), folder / "again.webp"), "");
+    const Bytes again = test::ReadAll(folder / "again.webp");
+    EXPECT_EQ(std::string(again.begin() + 8, again.begin() + 16), "WEBPVP8 ");
+
     ASSERT_EQ(SaveFailure(*PictureOf(picture), folder / "out.tif"), "");
     const test::ToolRun compression = test::RunTool(
         ZENTRISCAL_IDENTIFY, { "-format", "%C", folder / "out.tif" }, folder.Path());

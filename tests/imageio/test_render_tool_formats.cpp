@@ -143,7 +143,7 @@ TEST_F(RenderTool, WorksInAPipe)
         const Bytes out(run.out.begin(), run.out.end());
         const std::unique_ptr<TBitmap> decoded = DecodePicture(out.data(), out.size());
         EXPECT_TRUE(test::SameWithin(decoded.get(), ReadBmpFile(folder / "expected.bmp").get(),
-            std::string(format) == "jpg" ? 40 : 0));
+            std::string(format) == "jpg" || std::string(format) == "webp" ? 40 : 0));
     }
 }
 

@@ -396,8 +396,8 @@ TEST_F(LoadSaveWindowTest, SaveWritesTheFormatThatTheExtensionNamesUnderExactlyT
         ++entries;
     EXPECT_EQ(entries, 1 + int(std::size(cases))) << "start.bmp and the saved files";
 
-    // Loaded back, each lossless file is the same picture.
-    for (const char* name : { "result.bmp", "result.png", "result.webp", "result.tiff" }) {
+    // Loaded back, each lossless file is the same picture (WebP is lossy).
+    for (const char* name : { "result.bmp", "result.png", "result.tiff" }) {
         SCOPED_TRACE(name);
         loadSaveWindow->fileNameBox->SetText(Path(name));
         loadSaveWindow->loadButton->Click();

@@ -25,6 +25,7 @@ const std::map<std::string, std::vector<std::string>> kGoodUses = {
     { "--size", { "--fill", "--size", "20x10", "in.bmp", "out.bmp" } },
     { "--threads", { "--threads", "2", "in.bmp", "out.bmp" } },
     { "--format", { "--format", "png", "in.bmp", "-" } },
+    { "--lossless", { "--lossless", "in.bmp", "out.webp" } },
     { "--quiet", { "--quiet", "in.bmp", "out.bmp" } },
     { "--help", { "--help" } },
     { "--version", { "--version" } },
