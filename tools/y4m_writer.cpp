@@ -1,5 +1,7 @@
 #include "y4m_writer.h"
 
+#include "colour.h"
+
 #include "thread_bands.h"
 
 #include <algorithm>
@@ -33,24 +35,11 @@ std::uint8_t Sample(int weightedSum, int pixelsLog2, int offset)
     return std::uint8_t((weightedSum + (offset << shift) + (1 << (shift - 1))) >> shift);
 }
 
-int Red(std::uint32_t pixel)
-{
-    return int((pixel >> 16) & 0xFF);
-}
-int Green(std::uint32_t pixel)
-{
-    return int((pixel >> 8) & 0xFF);
-}
-int Blue(std::uint32_t pixel)
-{
-    return int(pixel & 0xFF);
-}
-
 void LumaRow(const TBitmap& frame, int y, std::uint8_t* out)
 {
     const std::uint32_t* line = frame.ScanLine(y);
     for (int x = 0; x < frame.Width(); ++x)
-        out[x] = Sample(Weighted(kLuma, Red(line[x]), Green(line[x]), Blue(line[x])), 0, 16);
+        out[x] = Sample(Weighted(kLuma, RedOf(line[x]), GreenOf(line[x]), BlueOf(line[x])), 0, 16);
 }
 
 // One row of a chroma plane: each sample from the block of up to 2 x 2
@@ -66,9 +55,9 @@ void ChromaRow(const TBitmap& frame, int row, const int (&weights)[3], std::uint
         red = green = blue = 0;
         for (const std::uint32_t* line : { upper, lower }) {
             for (int j = 0; j < columns; ++j) {
-                red += Red(line[x + j]);
-                green += Green(line[x + j]);
-                blue += Blue(line[x + j]);
+                red += RedOf(line[x + j]);
+                green += GreenOf(line[x + j]);
+                blue += BlueOf(line[x + j]);
             }
         }
     };

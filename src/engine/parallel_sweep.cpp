@@ -1,5 +1,7 @@
 #include "parallel_sweep.h"
 
+#include "thread_bands.h"
+
 #include "sweep_rows.h"
 
 #include <algorithm>
@@ -252,17 +254,12 @@ void RunKaleidoscopeSweepOnThreads(RenderState& state, const TBitmap& source, TB
 
     // The ranges whose thread could not be started are painted on this
     // thread, in order, after its own.
-    std::vector<std::jthread> helpers;
-    helpers.reserve(std::size_t(threads));
-    int started = 1;
-    try {
-        for (; started < threads; ++started)
-            helpers.emplace_back([&sweep, started] {
-                sweep.FillBand(started);
-                sweep.WaitUntilFilled();
-                sweep.PaintRange(started, {});
-            });
-    } catch (const std::system_error&) { }
+    std::vector<std::jthread> helpers = StartBandThreads(threads, [&sweep](int band) {
+        sweep.FillBand(band);
+        sweep.WaitUntilFilled();
+        sweep.PaintRange(band, {});
+    });
+    const int started = int(helpers.size()) + 1;
     sweep.FillBand(0);
     for (int j = started; j < threads; ++j)
         sweep.FillBand(j);

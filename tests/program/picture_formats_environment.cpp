@@ -1,8 +1,0 @@
-#include "common/picture_formats_environment.h"
-
-namespace {
-
-const auto* const kPictureFormats
-    = ::testing::AddGlobalTestEnvironment(new zentriscal::test::PictureFormatsEnvironment);
-
-} // namespace
