@@ -12,6 +12,8 @@
 #include "picture_streams.h"
 #include "progress_bar.h"
 #include "render_options.h"
+#include "video_frames.h"
+#include "video_reader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,8 +42,38 @@ int MachineThreads()
     return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 256);
 }
 
+// Tells how a stopped run ended, and returns its exit status.
+int Stopped(const RenderOptions& options, const RunResult& run)
+{
+    if (OutputKindOf(options) == OutputKind::VideoFile)
+        std::fprintf(stderr,
+            "zentriscal-render: Stopped after %d of %d frames; %s was not written.\n",
+            run.framesWritten, run.framesAsked, options.output.c_str());
+    else if (options.frames > 0 || options.videoInput)
+        std::fprintf(stderr, "zentriscal-render: Stopped after %d of %d frames.\n",
+            run.framesWritten, run.framesAsked);
+    else
+        std::fprintf(
+            stderr, "zentriscal-render: Stopped; %s was not written.\n", options.output.c_str());
+    return 128 + run.stoppedBy;
+}
+
+int RenderVideoFile(const RenderOptions& options)
+{
+    VideoReader source(options.input);
+    ProgressBar bar(stderr, ProgressBar::Clock::now());
+    const bool showProgress = !options.quiet && isatty(STDERR_FILENO);
+    const int threads = options.threads > 0 ? options.threads : MachineThreads();
+    const RunResult run = RenderVideo(options, source, source.HasAudio() ? options.input : "",
+        threads, showProgress ? &bar : nullptr);
+    bar.Finish();
+    return run.stoppedBy == 0 ? 0 : Stopped(options, run);
+}
+
 int Render(const RenderOptions& options)
 {
+    if (options.videoInput)
+        return RenderVideoFile(options);
     TPicture source;
     LoadPicture(source, options.input);
     const TBitmap* sourceBitmap = source.Bitmap();
@@ -54,15 +86,7 @@ int Render(const RenderOptions& options)
     const RunResult run
         = RenderAndWrite(options, *sourceBitmap, threads, showProgress ? &bar : nullptr);
     bar.Finish();
-    if (run.stoppedBy == 0)
-        return 0;
-    if (options.frames > 0)
-        std::fprintf(stderr, "zentriscal-render: Stopped after %d of %d frames.\n",
-            run.framesWritten, run.framesAsked);
-    else
-        std::fprintf(
-            stderr, "zentriscal-render: Stopped; %s was not written.\n", options.output.c_str());
-    return 128 + run.stoppedBy;
+    return run.stoppedBy == 0 ? 0 : Stopped(options, run);
 }
 
 } // namespace

@@ -6,13 +6,13 @@
 #include "application.h"
 #include "batch_tool_fixture.h"
 #include "bitmap.h"
+#include "common/picture_comparison.h"
 #include "common/tool_run.h"
 #include "common/window_system.h"
 #include "exceptions.h"
 #include "load_save_window.h"
 #include "main_window.h"
 #include "picture.h"
-#include "common/picture_comparison.h"
 #include "shared_state.h"
 
 #include <gtest/gtest.h>
