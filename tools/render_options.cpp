@@ -118,8 +118,8 @@ ParsedCommandLine Mistake(std::string message)
     return parsed;
 }
 
-// Mistakes in how the options and OUTPUT go together with a video INPUT,
-// whose frames, frame rate and size are its own.
+} // namespace
+
 std::string VideoInputMistake(const RenderOptions& options)
 {
     if (options.frames > 0)
@@ -135,6 +135,8 @@ std::string VideoInputMistake(const RenderOptions& options)
                "(a YUV4MPEG2 stream on standard output)";
     return {};
 }
+
+namespace {
 
 // Mistakes in how the options and OUTPUT go together, or an empty text.
 std::string CombinationMistake(const RenderOptions& options, bool turnsGiven)
@@ -494,7 +496,8 @@ std::string RenderUsage()
           "stream as above, at the video's frame rate, with its audio copied where the\n"
           "OUTPUT's format holds it. --turns and --apex-to animate the wedge over the\n"
           "video's frames as over --frames N; a video that does not tell its number of\n"
-          "frames keeps the wedge of --apex and --rotation.\n"
+          "frames keeps the wedge of --apex and --rotation. An INPUT of - whose bytes\n"
+          "begin \"YUV4MPEG2\" is such a video stream (it does not tell its length).\n"
           "  zentriscal-render --apex 640,360 --turns 1 in.mp4 out.mp4\n"
           "\n"
           "Exit status: 0 done, 1 the picture or video could not be read, rendered or\n"

@@ -79,6 +79,11 @@ ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& argumen
 enum class OutputKind { Picture, NumberedFiles, Stream, VideoFile };
 OutputKind OutputKindOf(const RenderOptions& options);
 
+// Mistakes in how the options go together with a video INPUT (videoInput
+// set), in one line, or an empty text: for standard input found to hold a
+// video once its first bytes have been read.
+std::string VideoInputMistake(const RenderOptions& options);
+
 // Whether a file of this name is read as a video: its extension (any letter
 // case) is one of a video container's (.mp4, .webm, .mkv, .mov, .avi, .m4v,
 // .mpg, .mpeg, .ts, .ogv, .y4m). A .gif is read as a picture.

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -58,9 +59,8 @@ int Stopped(const RenderOptions& options, const RunResult& run)
     return 128 + run.stoppedBy;
 }
 
-int RenderVideoFile(const RenderOptions& options)
+int RenderVideoFile(const RenderOptions& options, VideoReader& source)
 {
-    VideoReader source(options.input);
     ProgressBar bar(stderr, ProgressBar::Clock::now());
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO);
     const int threads = options.threads > 0 ? options.threads : MachineThreads();
@@ -70,12 +70,33 @@ int RenderVideoFile(const RenderOptions& options)
     return run.stoppedBy == 0 ? 0 : Stopped(options, run);
 }
 
+// Standard input that begins so is a YUV4MPEG2 video stream.
+constexpr std::string_view kY4mSignature = "YUV4MPEG2";
+
 int Render(const RenderOptions& options)
 {
-    if (options.videoInput)
-        return RenderVideoFile(options);
+    if (options.videoInput) {
+        VideoReader source(options.input);
+        return RenderVideoFile(options, source);
+    }
+    StandardInputStart start;
+    if (options.input == kStandardStream) {
+        start = StartOfStandardInput(kY4mSignature.size());
+        if (start.bytes == kY4mSignature) {
+            RenderOptions video = options;
+            video.videoInput = true;
+            video.turns = 0; // a stream does not tell its length
+            if (const std::string mistake = VideoInputMistake(video); !mistake.empty()) {
+                std::fprintf(stderr, "zentriscal-render: %s (see zentriscal-render --help)\n",
+                    mistake.c_str());
+                return kExitUsage;
+            }
+            VideoReader source(options.input, start.consumed ? start.bytes : std::string());
+            return RenderVideoFile(video, source);
+        }
+    }
     TPicture source;
-    LoadPicture(source, options.input);
+    LoadPicture(source, options.input, start.consumed ? start.bytes : std::string());
     const TBitmap* sourceBitmap = source.Bitmap();
     if (!sourceBitmap)
         throw EInvalidGraphic("Bitmap image is not valid");

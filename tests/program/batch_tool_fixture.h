@@ -22,10 +22,10 @@ namespace zentriscal::testing {
 
 inline const char* const kRenderTool = ZENTRISCAL_BINARY_DIR "/tools/zentriscal-render";
 
-inline test::ToolRun RunRenderTool(
-    const std::vector<std::string>& arguments, const std::filesystem::path& folder)
+inline test::ToolRun RunRenderTool(const std::vector<std::string>& arguments,
+    const std::filesystem::path& folder, const test::ToolRunOptions& options = {})
 {
-    return test::RunTool(kRenderTool, arguments, folder);
+    return test::RunTool(kRenderTool, arguments, folder, options);
 }
 
 // Runs a shell command line, for pipes between two programs.

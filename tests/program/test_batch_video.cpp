@@ -196,4 +196,40 @@ TEST_F(BatchVideo, ABadVideoEndsWithAMessageNamingItAndNoOutput)
         EXPECT_NE(entry.path().filename().string().rfind("out", 0), 0u) << entry.path();
 }
 
+TEST_F(BatchVideo, AYuv4mpeg2StreamOnStandardInputIsAVideo)
+{
+    const std::string in = File("in.y4m");
+    Run("ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=160x120:rate=25:duration=1 "
+        "-pix_fmt yuv420p "
+        + Quoted(in));
+    const std::vector<std::string> wedge = { "--quiet", "--apex", "80,60", "--facets", "8" };
+    const auto with = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), wedge.begin(), wedge.end());
+        return arguments;
+    };
+    ASSERT_EQ(RunRenderTool(with({ in, File("named.y4m") }), folder).exitCode, 0);
+    const std::string named = ReadText(File("named.y4m"));
+    EXPECT_EQ(named.rfind("YUV4MPEG2 W160 H120 F25:1 ", 0), 0u);
+    const std::size_t frameBytes = 6 + 160 * 120 * 3 / 2;
+    EXPECT_EQ((named.size() - named.find('\n') - 1) / frameBytes, 25u);
+
+    // The same frames from standard input, a file there or a pipe.
+    const ToolRun redirected = RunRenderTool(
+        with({ "-", File("redirected.y4m") }), folder, test::ToolRunOptions::Input(in));
+    ASSERT_EQ(redirected.exitCode, 0) << redirected.err;
+    EXPECT_TRUE(ReadText(File("redirected.y4m")) == named);
+    std::string command = "cat " + Quoted(in) + " | " + Quoted(kRenderTool);
+    for (const std::string& word : with({ "-", File("piped.y4m") }))
+        command += " " + Quoted(word);
+    Run(command);
+    EXPECT_TRUE(ReadText(File("piped.y4m")) == named);
+
+    // A picture on standard input is still a picture.
+    SaveBitmap(SmoothPicture(40, 30), File("in.bmp"));
+    Run("cat " + Quoted(File("in.bmp")) + " | " + Quoted(kRenderTool) + " --quiet - "
+        + Quoted(File("piped.bmp")));
+    ASSERT_EQ(RunRenderTool({ "--quiet", File("in.bmp"), File("named.bmp") }, folder).exitCode, 0);
+    EXPECT_TRUE(ReadText(File("piped.bmp")) == ReadText(File("named.bmp")));
+}
+
 } // namespace
