@@ -11,6 +11,7 @@
 #include "render_state.h"
 #include "seamless_fill.h"
 #include "stream_file.h"
+#include "video_writer.h"
 #include "y4m_writer.h"
 
 #include <algorithm>
@@ -41,8 +42,10 @@ public:
             if (width == 0 || height == 0)
                 throw EInvalidOperation("A video stream needs a picture of at least one pixel");
             file_.emplace(options.output);
-            stream_.emplace(*file_, width, height, options.framesPerSecond);
+            stream_.emplace(*file_, width, height, FrameRate { options.framesPerSecond, 1 });
         }
+        if (kind_ == OutputKind::VideoFile)
+            video_.emplace(options.output, width, height, FrameRate { options.framesPerSecond, 1 });
     }
 
     void Write(const TPicture& frame, int k, int threads)
@@ -57,6 +60,9 @@ public:
         case OutputKind::Stream:
             stream_->WriteFrame(*frame.Bitmap(), threads);
             break;
+        case OutputKind::VideoFile:
+            video_->Write(*frame.Bitmap());
+            break;
         }
     }
 
@@ -66,11 +72,14 @@ public:
     void WriteConverted(const std::uint8_t* planes) { stream_->WriteConverted(planes); }
 
     // A stream holding at least one frame gets its name; an empty one is
-    // dropped, leaving an existing file as it was.
-    void Close(int framesWritten)
+    // dropped, leaving an existing file as it was. A video file is only
+    // complete with every frame: one stopped is dropped.
+    void Close(const RunResult& run)
     {
-        if (file_ && framesWritten > 0)
+        if (file_ && run.framesWritten > 0)
             file_->Finish();
+        if (video_ && run.stoppedBy == 0)
+            video_->Finish();
     }
 
 private:
@@ -79,6 +88,7 @@ private:
     std::optional<FrameNamePattern> names_;
     std::optional<StreamFile> file_;
     std::optional<Y4mWriter> stream_;
+    std::optional<VideoWriter> video_; // destroyed unfinished, it leaves no file
 };
 
 // An animation's frames of the kaleidoscope are painted from the sweep's
@@ -98,26 +108,12 @@ std::optional<SweepLandingMap> LandingMapFor(
 void RenderFrame(const RenderOptions& options, int k, const TBitmap& source, TBitmap& target,
     int threads, ProgressBar* bar, const std::optional<SweepLandingMap>& landing)
 {
-    const FrameWedge wedge = WedgeOfFrame(options, k);
-    RenderState state;
-    state.facetCount = options.facets;
-    state.centerX = wedge.apexX;
-    state.centerY = wedge.apexY;
-    state.rotation = wedge.rotation;
-    state.stopFlag = 0;
-    if (options.fill) {
-        RenderSeamlessFill(state, source, target, threads);
-        return;
-    }
-    if (landing) {
-        landing->Paint(state, source, target, threads);
-        return;
-    }
     // A single picture's bar follows its rows.
     std::function<void(double)> progress;
     if (bar && options.frames == 0)
         progress = [bar](double done) { bar->Update(done, ProgressBar::Clock::now()); };
-    RunKaleidoscopeSweepOnThreads(state, source, target, threads, SweepRows::Batched, progress);
+    PaintWedge(options, WedgeOfFrame(options, k), source, target, threads,
+        landing ? &*landing : nullptr, progress);
 }
 
 // A frame rendered ahead by a thread of its own: its picture and, for a
@@ -232,6 +228,27 @@ bool RenderAhead(const RenderOptions& options, const TBitmap& source, int width,
 
 } // namespace
 
+void PaintWedge(const RenderOptions& options, const FrameWedge& wedge, const TBitmap& source,
+    TBitmap& target, int threads, const SweepLandingMap* landing,
+    const std::function<void(double)>& progress)
+{
+    RenderState state;
+    state.facetCount = options.facets;
+    state.centerX = wedge.apexX;
+    state.centerY = wedge.apexY;
+    state.rotation = wedge.rotation;
+    state.stopFlag = 0;
+    if (options.fill) {
+        RenderSeamlessFill(state, source, target, threads);
+        return;
+    }
+    if (landing) {
+        landing->Paint(state, source, target, threads);
+        return;
+    }
+    RunKaleidoscopeSweepOnThreads(state, source, target, threads, SweepRows::Batched, progress);
+}
+
 RunResult RenderAndWrite(
     const RenderOptions& options, const TBitmap& source, int threads, ProgressBar* bar)
 {
@@ -247,7 +264,7 @@ RunResult RenderAndWrite(
     const int ahead = std::min(threads, result.framesAsked);
     if (ahead > 1 && AheadBytes(width, height, ahead, output.IsStream()) <= kAheadBudget
         && RenderAhead(options, source, width, height, ahead, landing, output, bar, result)) {
-        output.Close(result.framesWritten);
+        output.Close(result);
         return result;
     }
 
@@ -270,7 +287,7 @@ RunResult RenderAndWrite(
         if (bar && options.frames > 0)
             bar->UpdateFrames(k + 1, result.framesAsked, ProgressBar::Clock::now());
     }
-    output.Close(result.framesWritten);
+    output.Close(result);
     return result;
 }
 

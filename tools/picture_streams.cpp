@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -16,11 +17,11 @@ namespace {
 // Enough of a file's start for every decoder to know its format.
 constexpr std::size_t kSignatureBytes = 64 * 1024;
 
-// All of standard input. Throws EInvalidGraphic once its first bytes show
-// that it is no picture, and EReadError when it cannot be read.
-std::vector<std::uint8_t> ReadStandardInput()
+// All of standard input, after the bytes already read from it. Throws EInvalidGraphic once its
+// first bytes show that it is no picture, and EReadError when it cannot be read.
+std::vector<std::uint8_t> ReadStandardInput(const std::string& alreadyRead)
 {
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> bytes(alreadyRead.begin(), alreadyRead.end());
     bool checked = false;
     for (;;) {
         const std::size_t held = bytes.size();
@@ -46,14 +47,41 @@ std::vector<std::uint8_t> ReadStandardInput()
 
 } // namespace
 
-void LoadPicture(TPicture& picture, const std::string& input)
+void LoadPicture(TPicture& picture, const std::string& input, const std::string& alreadyRead)
 {
     if (input != kStandardStream) {
         picture.LoadFromFile(input);
         return;
     }
-    const std::vector<std::uint8_t> bytes = ReadStandardInput();
+    const std::vector<std::uint8_t> bytes = ReadStandardInput(alreadyRead);
     picture.SetGraphic(DecodePicture(bytes.data(), bytes.size()));
+}
+
+StandardInputStart StartOfStandardInput(std::size_t count)
+{
+    StandardInputStart start;
+    start.bytes.resize(count);
+    struct stat status;
+    if (::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode)) {
+        const off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+        const ssize_t got = at < 0 ? -1 : ::pread(STDIN_FILENO, start.bytes.data(), count, at);
+        start.bytes.resize(got > 0 ? std::size_t(got) : 0);
+        return start;
+    }
+    start.consumed = true;
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t read = ::read(STDIN_FILENO, start.bytes.data() + got, count - got);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            throw EReadError("Stream read error");
+        if (read == 0)
+            break;
+        got += std::size_t(read);
+    }
+    start.bytes.resize(got);
+    return start;
 }
 
 void SavePicture(const TPicture& picture, const std::string& output, const std::string& format)

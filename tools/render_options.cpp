@@ -2,6 +2,7 @@
 
 #include "facet_counts.h"
 #include "frame_names.h"
+#include "video_writer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -92,14 +93,21 @@ bool ParseSize(const std::string& text, int& width, int& height)
     return true;
 }
 
+// The name's extension from its last dot, in lower case; empty without one.
+std::string LowerExtension(const std::string& name)
+{
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || name.find('/', dot) != std::string::npos)
+        return {};
+    std::string extension = name.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
 bool EndsWithY4m(const std::string& name)
 {
-    if (name.size() < 4)
-        return false;
-    std::string end = name.substr(name.size() - 4);
-    std::transform(end.begin(), end.end(), end.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return end == ".y4m";
+    return LowerExtension(name) == ".y4m";
 }
 
 ParsedCommandLine Mistake(std::string message)
@@ -110,9 +118,31 @@ ParsedCommandLine Mistake(std::string message)
     return parsed;
 }
 
+} // namespace
+
+std::string VideoInputMistake(const RenderOptions& options)
+{
+    if (options.frames > 0)
+        return "--frames goes with a still picture; a video INPUT keeps its own frames";
+    if (options.framesPerSecondGiven)
+        return "--fps goes with a still picture's --frames; a video INPUT keeps its frame rate";
+    if (!options.format.empty())
+        return "--format goes with one picture; a video on standard output is a YUV4MPEG2 stream";
+    if (options.fillWidth != 0 && !options.fill)
+        return "--size goes with --fill; the kaleidoscope has the source's size";
+    if (OutputKindOf(options) == OutputKind::Picture)
+        return "a video INPUT needs a video OUTPUT: a .mp4, .webm, .gif, .webp or .y4m file, or - "
+               "(a YUV4MPEG2 stream on standard output)";
+    return {};
+}
+
+namespace {
+
 // Mistakes in how the options and OUTPUT go together, or an empty text.
 std::string CombinationMistake(const RenderOptions& options, bool turnsGiven)
 {
+    if (options.videoInput)
+        return VideoInputMistake(options);
     if (options.frames == 0) {
         if (turnsGiven)
             return "--turns goes with --frames";
@@ -126,15 +156,17 @@ std::string CombinationMistake(const RenderOptions& options, bool turnsGiven)
         return "--format goes with OUTPUT '-'; a file's extension names its format";
     if (!options.format.empty() && options.frames > 0)
         return "--format goes with one picture; frames on standard output are a YUV4MPEG2 stream";
-    if (options.framesPerSecondGiven && kind != OutputKind::Stream)
-        return "--fps goes with a YUV4MPEG2 stream (OUTPUT - or a .y4m file)";
+    if (options.framesPerSecondGiven && kind != OutputKind::Stream && kind != OutputKind::VideoFile)
+        return "--fps goes with a YUV4MPEG2 stream (OUTPUT - or a .y4m file) or with --frames "
+               "and a video file (.mp4, .webm, .gif or .webp)";
     if (options.frames > 0 && kind == OutputKind::Picture) {
         if (LooksLikeFramePattern(options.output))
             return "OUTPUT '" + options.output
                 + "' may hold one frame number field (%d, %05d, ...) and no other % field "
                   "(%% for a %)";
         return "--frames needs an OUTPUT that holds frames: a name with a frame number field "
-               "(frames/k%04d.bmp), a .y4m file or - (a YUV4MPEG2 stream on standard output)";
+               "(frames/k%04d.bmp), a video file (.mp4, .webm, .gif, .webp), a .y4m file or - "
+               "(a YUV4MPEG2 stream on standard output)";
     }
     return {};
 }
@@ -267,7 +299,9 @@ const std::vector<OptionSpec>& Options()
                 state.options.frames = *frames;
                 return {};
             } },
-        { "--turns", "T", { "full turns of the wedge over the N frames (default 1)" },
+        { "--turns", "T",
+            { "full turns of the wedge over the N frames (default 1;",
+                "over a video's frames, default 0)" },
             Group::Animation,
             [](const std::string& value, ParseState& state) -> std::string {
                 const std::optional<double> turns = ParseNumber<double>(value);
@@ -288,7 +322,9 @@ const std::vector<OptionSpec>& Options()
                 state.options.moveApex = true;
                 return {};
             } },
-        { "--fps", "F", { "frames a second of a stream, 1 to 1000 (default 30)" }, Group::Animation,
+        { "--fps", "F",
+            { "frames a second of a stream or a video file, 1 to 1000", "(default 30)" },
+            Group::Animation,
             [](const std::string& value, ParseState& state) -> std::string {
                 const std::optional<int> fps = ParseIntBetween(value, 1, 1000);
                 if (!fps)
@@ -383,19 +419,35 @@ ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& argumen
     RenderOptions& options = parsed.options;
     options.input = operands[0];
     options.output = operands[1];
+    options.videoInput = IsVideoFileName(options.input);
     if (const std::string mistake = CombinationMistake(options, state.turnsGiven); !mistake.empty())
         return Mistake(mistake);
+    // A video's wedge turns only when asked to.
+    if (options.videoInput && !state.turnsGiven)
+        options.turns = 0;
     parsed.action = ParsedCommandLine::Action::Render;
     return parsed;
 }
 
 OutputKind OutputKindOf(const RenderOptions& options)
 {
-    if (EndsWithY4m(options.output) || (options.frames > 0 && options.output == "-"))
+    const bool frames = options.frames > 0 || options.videoInput;
+    if (EndsWithY4m(options.output) || (frames && options.output == "-"))
         return OutputKind::Stream;
     if (options.frames > 0 && FrameNamePattern::Parse(options.output))
         return OutputKind::NumberedFiles;
+    if (frames && VideoWriter::Writes(options.output))
+        return OutputKind::VideoFile;
     return OutputKind::Picture;
+}
+
+bool IsVideoFileName(const std::string& name)
+{
+    static const char* const kVideoExtensions[] = { ".mp4", ".webm", ".mkv", ".mov", ".avi", ".m4v",
+        ".mpg", ".mpeg", ".ts", ".ogv", ".y4m" };
+    const std::string extension = LowerExtension(name);
+    return std::any_of(std::begin(kVideoExtensions), std::end(kVideoExtensions),
+        [&](const char* video) { return extension == video; });
 }
 
 std::vector<std::string> RenderOptionNames()
@@ -435,15 +487,29 @@ std::string RenderUsage()
         + "With --frames, OUTPUT is one of:\n"
           "  a name with a frame number field, such as frames/k%04d.bmp: a file a frame\n"
           "      (numbered from 0; %d, %5d or %05d, and %% for a %)\n"
+          "  a video file: .mp4 (H.264), .webm (VP9), .gif or .webp (animated, looping)\n"
           "  a name ending in .y4m, or - for standard output: one YUV4MPEG2 video stream\n"
           "      (4:2:0, BT.601 limited range) that ffmpeg reads, for example\n"
-          "      zentriscal-render --frames 240 photo.bmp - | ffmpeg -i - spin.mp4\n"
-          "A .y4m OUTPUT without --frames holds the one picture as a stream of one frame.\n"
-          "Ctrl+C stops between two frames: the frames written so far stay whole.\n"
+          "      zentriscal-render --frames 240 photo.bmp - | ffmpeg -i - spin.mkv\n"
+          "A .y4m OUTPUT without --frames holds the one picture as a stream of one frame;\n"
+          "a .webp OUTPUT without --frames is one picture.\n"
+          "Ctrl+C stops between two frames: the frames written so far stay whole; a\n"
+          "video file stopped or failed is not written at all.\n"
           "\n"
-          "Exit status: 0 done, 1 the picture could not be read, rendered or written,\n"
-          "2 a mistake on the command line, 128 + the signal's number when stopped\n"
-          "(130 for Ctrl+C).\n";
+          "Video: an INPUT named .mp4, .webm, .mkv, .mov, .avi, .m4v, .mpg, .mpeg, .ts,\n"
+          ".ogv or .y4m is a video: every frame is painted as the kaleidoscope (or the\n"
+          "fill) of that frame, into an OUTPUT that is a video file or a YUV4MPEG2\n"
+          "stream as above, at the video's frame rate, with its audio copied where the\n"
+          "OUTPUT's format holds it. --turns and --apex-to animate the wedge over the\n"
+          "video's frames as over --frames N; a video that does not tell its number of\n"
+          "frames keeps the wedge of --apex and --rotation. An INPUT of - whose bytes\n"
+          "begin \"YUV4MPEG2\" is such a video stream (it does not tell its length).\n"
+          "  zentriscal-render --apex 640,360 --turns 1 in.mp4 out.mp4\n"
+          "\n"
+          "Exit status: 0 done, 1 the picture or video could not be read, rendered or\n"
+          "written, "
+          "2 a mistake on the command line, 128 + the signal's number when\n"
+          "stopped (130 for Ctrl+C).\n";
 }
 
 } // namespace zentriscal::tools

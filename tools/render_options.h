@@ -19,6 +19,10 @@ struct RenderOptions
     // WebP pictures lossless instead of lossy at quality 92.
     bool webpLossless = false;
     std::string input; // "-": standard input
+    // INPUT is a video (its extension names a video container): every frame
+    // is painted, and --turns and --apex-to animate the wedge over them
+    // (turns is then 0 unless --turns is given).
+    bool videoInput = false;
     std::string output; // "-": standard output
     std::string format; // of standard output: bmp, png, jpg, webp or tiff; empty for bmp
 
@@ -30,7 +34,7 @@ struct RenderOptions
     bool moveApex = false;
     float apexToX = 0;
     float apexToY = 0;
-    // Frames a second of a YUV4MPEG2 stream.
+    // Frames a second of a YUV4MPEG2 stream or a video file.
     int framesPerSecond = 30;
     bool framesPerSecondGiven = false;
 
@@ -70,10 +74,22 @@ struct ParsedCommandLine
 ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& arguments);
 
 // How the frames of a run are written, from OUTPUT: one picture file; a
-// file per frame, named by a frame number field; or one YUV4MPEG2 stream
-// (OUTPUT "-" with --frames, or a name ending in ".y4m").
-enum class OutputKind { Picture, NumberedFiles, Stream };
+// file per frame, named by a frame number field; one YUV4MPEG2 stream
+// (OUTPUT "-" with --frames or a video INPUT, or a name ending in ".y4m");
+// or a video file (.mp4, .webm, .gif or .webp with --frames or a video
+// INPUT; without them a .webp OUTPUT is one picture).
+enum class OutputKind { Picture, NumberedFiles, Stream, VideoFile };
 OutputKind OutputKindOf(const RenderOptions& options);
+
+// Mistakes in how the options go together with a video INPUT (videoInput
+// set), in one line, or an empty text: for standard input found to hold a
+// video once its first bytes have been read.
+std::string VideoInputMistake(const RenderOptions& options);
+
+// Whether a file of this name is read as a video: its extension (any letter
+// case) is one of a video container's (.mp4, .webm, .mkv, .mov, .avi, .m4v,
+// .mpg, .mpeg, .ts, .ogv, .y4m). A .gif is read as a picture.
+bool IsVideoFileName(const std::string& name);
 
 // The name of every option, as --help lists them, and whether an option
 // takes a value.

@@ -77,15 +77,15 @@ void ChromaRow(const TBitmap& frame, int row, const int (&weights)[3], std::uint
 
 } // namespace
 
-Y4mWriter::Y4mWriter(StreamFile& file, int width, int height, int framesPerSecond)
+Y4mWriter::Y4mWriter(StreamFile& file, int width, int height, FrameRate rate)
     : file_(file)
     , width_(width)
     , height_(height)
     , chunk_(std::max<std::size_t>(kChunkBytes, std::size_t(width)))
 {
     const std::string header = "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height)
-        + " F" + std::to_string(framesPerSecond)
-        + ":1 Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=LIMITED\n";
+        + " F" + std::to_string(rate.numerator) + ":" + std::to_string(rate.denominator)
+        + " Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=LIMITED\n";
     file_.Write(reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bitmap.h"
+#include "frame_io.h"
 #include "stream_file.h"
 
 #include <cstdint>
@@ -11,9 +12,8 @@ namespace zentriscal::tools {
 // Frames as a YUV4MPEG2 stream, the plain video format that ffmpeg and
 // other video tools read from a pipe:
 //
-//     YUV4MPEG2 W<width> H<height> F<fps>:1 Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=LIMITED\n
-//     FRAME\n <Y plane> <Cb plane> <Cr plane>
-//     FRAME\n ...
+//     YUV4MPEG2 W<width> H<height> F<num>:<den> Ip A1:1 C420jpeg XYSCSS=420JPEG
+//     XCOLORRANGE=LIMITED\n FRAME\n <Y plane> <Cb plane> <Cr plane> FRAME\n ...
 //
 // Each plane is row after row from the top, one byte a sample: Y at full
 // size, Cb and Cr at half size both ways (rounded up), each the mean of a
@@ -26,7 +26,7 @@ class Y4mWriter
 {
 public:
     // Writes the stream's header. width and height at least 1.
-    Y4mWriter(StreamFile& file, int width, int height, int framesPerSecond);
+    Y4mWriter(StreamFile& file, int width, int height, FrameRate rate);
 
     // Writes one frame of the stream's size, converting its rows on
     // `threads` threads a chunk at a time.

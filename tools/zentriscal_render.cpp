@@ -12,11 +12,14 @@
 #include "picture_streams.h"
 #include "progress_bar.h"
 #include "render_options.h"
+#include "video_frames.h"
+#include "video_reader.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -40,10 +43,60 @@ int MachineThreads()
     return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 256);
 }
 
+// Tells how a stopped run ended, and returns its exit status.
+int Stopped(const RenderOptions& options, const RunResult& run)
+{
+    if (OutputKindOf(options) == OutputKind::VideoFile)
+        std::fprintf(stderr,
+            "zentriscal-render: Stopped after %d of %d frames; %s was not written.\n",
+            run.framesWritten, run.framesAsked, options.output.c_str());
+    else if (options.frames > 0 || options.videoInput)
+        std::fprintf(stderr, "zentriscal-render: Stopped after %d of %d frames.\n",
+            run.framesWritten, run.framesAsked);
+    else
+        std::fprintf(
+            stderr, "zentriscal-render: Stopped; %s was not written.\n", options.output.c_str());
+    return 128 + run.stoppedBy;
+}
+
+int RenderVideoFile(const RenderOptions& options, VideoReader& source)
+{
+    ProgressBar bar(stderr, ProgressBar::Clock::now());
+    const bool showProgress = !options.quiet && isatty(STDERR_FILENO);
+    const int threads = options.threads > 0 ? options.threads : MachineThreads();
+    const RunResult run = RenderVideo(options, source, source.HasAudio() ? options.input : "",
+        threads, showProgress ? &bar : nullptr);
+    bar.Finish();
+    return run.stoppedBy == 0 ? 0 : Stopped(options, run);
+}
+
+// Standard input that begins so is a YUV4MPEG2 video stream.
+constexpr std::string_view kY4mSignature = "YUV4MPEG2";
+
 int Render(const RenderOptions& options)
 {
+    if (options.videoInput) {
+        VideoReader source(options.input);
+        return RenderVideoFile(options, source);
+    }
+    StandardInputStart start;
+    if (options.input == kStandardStream) {
+        start = StartOfStandardInput(kY4mSignature.size());
+        if (start.bytes == kY4mSignature) {
+            RenderOptions video = options;
+            video.videoInput = true;
+            video.turns = 0; // a stream does not tell its length
+            if (const std::string mistake = VideoInputMistake(video); !mistake.empty()) {
+                std::fprintf(stderr, "zentriscal-render: %s (see zentriscal-render --help)\n",
+                    mistake.c_str());
+                return kExitUsage;
+            }
+            VideoReader source(options.input, start.consumed ? start.bytes : std::string());
+            return RenderVideoFile(video, source);
+        }
+    }
     TPicture source;
-    LoadPicture(source, options.input);
+    LoadPicture(source, options.input, start.consumed ? start.bytes : std::string());
     const TBitmap* sourceBitmap = source.Bitmap();
     if (!sourceBitmap)
         throw EInvalidGraphic("Bitmap image is not valid");
@@ -56,15 +109,7 @@ int Render(const RenderOptions& options)
     const RunResult run
         = RenderAndWrite(options, *sourceBitmap, threads, showProgress ? &bar : nullptr);
     bar.Finish();
-    if (run.stoppedBy == 0)
-        return 0;
-    if (options.frames > 0)
-        std::fprintf(stderr, "zentriscal-render: Stopped after %d of %d frames.\n",
-            run.framesWritten, run.framesAsked);
-    else
-        std::fprintf(
-            stderr, "zentriscal-render: Stopped; %s was not written.\n", options.output.c_str());
-    return 128 + run.stoppedBy;
+    return run.stoppedBy == 0 ? 0 : Stopped(options, run);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace zentriscal::media {
 
@@ -14,9 +15,10 @@ constexpr int kBufferBytes = 1 << 16;
 
 } // namespace
 
-VideoInput::VideoInput(int fd, bool owned)
+VideoInput::VideoInput(int fd, bool owned, std::string alreadyRead)
     : fd_(fd)
     , owned_(owned)
+    , kept_(std::move(alreadyRead))
 {
     struct stat status;
     seekable_ = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
@@ -62,13 +64,16 @@ std::string VideoInput::Peek(std::size_t count)
         const ssize_t read = ::pread(fd_, out, count, 0);
         got = read > 0 ? std::size_t(read) : 0;
     } else {
+        got = std::min(count, kept_.size());
+        std::copy(kept_.data(), kept_.data() + got, out);
         while (got < count) {
             const int read = ReadDescriptor(out + got, int(count - got));
             if (read <= 0)
                 break;
             got += std::size_t(read);
         }
-        kept_.assign(bytes, 0, got);
+        if (got > kept_.size())
+            kept_.assign(bytes, 0, got);
     }
     bytes.resize(got);
     return bytes;

@@ -17,8 +17,9 @@ class VideoInput
 {
 public:
     // Reads the descriptor, closing it at the end when owned. A descriptor
-    // that cannot seek (a pipe) is read once from where it stands.
-    VideoInput(int fd, bool owned);
+    // that cannot seek (a pipe) is read once from where it stands, after
+    // alreadyRead: its bytes that were read from it before.
+    VideoInput(int fd, bool owned, std::string alreadyRead = {});
     // Reads the bytes, which must outlive this.
     VideoInput(const std::uint8_t* data, std::size_t size);
     ~VideoInput();
@@ -26,7 +27,8 @@ public:
     VideoInput& operator=(const VideoInput&) = delete;
 
     // Up to count bytes from the start, before the demuxer reads them; a
-    // pipe's bytes are kept and handed to the demuxer afterwards.
+    // pipe's bytes (from alreadyRead on) are kept and handed to the demuxer
+    // afterwards.
     std::string Peek(std::size_t count);
 
     // The context that FFmpeg reads through; reads fail with AVERROR_EXIT

@@ -12,6 +12,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 namespace zentriscal {
 
@@ -130,11 +131,16 @@ struct VideoReader::Decoding
 };
 
 VideoReader::VideoReader(const std::string& fileName)
+    : VideoReader(fileName, std::string())
+{ }
+
+VideoReader::VideoReader(const std::string& fileName, std::string alreadyRead)
     : name_(fileName == "-" ? "standard input" : fileName)
     , decoding_(std::make_unique<Decoding>())
 {
     if (fileName == "-") {
-        decoding_->input = std::make_unique<VideoInput>(STDIN_FILENO, false);
+        decoding_->input
+            = std::make_unique<VideoInput>(STDIN_FILENO, false, std::move(alreadyRead));
     } else {
         ReadableFile file(fileName);
         decoding_->input = std::make_unique<VideoInput>(file.Descriptor(), true);

@@ -40,6 +40,9 @@ class VideoReader final : public FrameSource
 {
 public:
     explicit VideoReader(const std::string& fileName);
+    // Reads standard input (the name "-"), whose first bytes, alreadyRead,
+    // were read from it before (to tell a video from a picture).
+    VideoReader(const std::string& fileName, std::string alreadyRead);
     // Reads video file bytes held in memory, which must outlive the reader;
     // name stands for them in messages.
     VideoReader(const std::uint8_t* data, std::size_t size, const std::string& name);

@@ -12,7 +12,9 @@
 #include <charconv>
 #include <filesystem>
 #include <memory>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -20,10 +22,24 @@ namespace zentriscal::testing {
 
 inline const char* const kRenderTool = ZENTRISCAL_BINARY_DIR "/tools/zentriscal-render";
 
-inline test::ToolRun RunRenderTool(
-    const std::vector<std::string>& arguments, const std::filesystem::path& folder)
+inline test::ToolRun RunRenderTool(const std::vector<std::string>& arguments,
+    const std::filesystem::path& folder, const test::ToolRunOptions& options = {})
 {
-    return test::RunTool(kRenderTool, arguments, folder);
+    return test::RunTool(kRenderTool, arguments, folder, options);
+}
+
+// Runs a shell command line, for pipes between two programs.
+inline int RunShell(const std::string& command)
+{
+    std::vector<std::string> words { "/bin/sh", "-c", command };
+    std::vector<char*> argv = test::ArgumentVector(words);
+    pid_t child = 0;
+    if (posix_spawn(&child, "/bin/sh", nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 // A float as the shortest text that reads back as the same float.

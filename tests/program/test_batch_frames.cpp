@@ -4,8 +4,8 @@
 // stream that ffmpeg reads, and Ctrl+C leaves only whole frames.
 
 #include "batch_tool_fixture.h"
-#include "picture.h"
 #include "common/sweep_fixture.h"
+#include "picture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -224,23 +225,10 @@ TEST_F(BatchFrames, StreamIsYuv4mpeg2FourTwoZeroInTheStudioRange)
     }
 }
 
-// Runs a shell command line, for pipes between two programs.
-int RunShell(const std::string& command)
-{
-    std::vector<std::string> words { "/bin/sh", "-c", command };
-    std::vector<char*> argv = test::ArgumentVector(words);
-    pid_t child = 0;
-    if (posix_spawn(&child, "/bin/sh", nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 TEST_F(BatchFrames, FfmpegMakesAnMp4OfTheStreamAndReadsBackItsColours)
 {
-    if (RunShell("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") != 0)
+    if (RunShell("{ command -v ffmpeg && command -v ffprobe; } >'" + File("which.txt") + "' 2>&1")
+        != 0)
         GTEST_SKIP() << "ffmpeg is not installed: the stream is not checked against it";
     SaveBitmap(SmoothPicture(160, 120), File("in.bmp"));
     const std::string tool = kRenderTool;
@@ -477,6 +465,37 @@ TEST_F(BatchFrames, CtrlCLeavesOnlyWholeFrameFiles)
     TPicture last;
     last.LoadFromFile((folder / "frames" / names.back()).string());
     EXPECT_EQ(last.Width(), 200);
+}
+
+TEST_F(BatchFrames, CtrlCLeavesNoVideoFileAndAnOldOneAsItWas)
+{
+    SaveBitmap(NoisePicture(64, 48, 8), File("in.bmp"));
+    fs::create_directories(folder / "video");
+    const fs::path out = folder / "video" / "spin.mp4";
+    std::ofstream(out, std::ios::binary) << "an older file";
+    // The video is written into a new file beside its name: once that is
+    // there, frames are being written.
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, (folder / "video").c_str(), IN_CREATE), 0);
+    RunningTool tool({ "--frames", "1000000", "--quiet", File("in.bmp"), out.string() },
+        folder / "errors.txt", false);
+    ASSERT_TRUE(tool.Started());
+    pollfd event { watch, POLLIN, 0 };
+    ASSERT_EQ(::poll(&event, 1, 120000), 1) << "the video was not started";
+    tool.Interrupt();
+    EXPECT_EQ(tool.Wait(), 130);
+    ::close(watch);
+
+    const std::string errors = ReadText(folder / "errors.txt");
+    EXPECT_NE(errors.find(" of 1000000 frames; " + out.string() + " was not written.\n"),
+        std::string::npos)
+        << errors;
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(folder / "video"))
+        left.push_back(entry.path());
+    EXPECT_EQ(left, std::vector<fs::path> { out });
+    EXPECT_EQ(ReadText(out), "an older file");
 }
 
 TEST_F(BatchFrames, CtrlCEndsTheStreamAfterItsLastWholeFrame)

@@ -3,10 +3,10 @@
 // rendered from the source without its outline, at full scale the
 // Kaleidoscope command's picture, and never in the window's render state.
 
-#include "main_window_fixture.h"
 #include "common/picture_comparison.h"
 #include "common/reference_kaleidoscope.h"
 #include "common/sweep_fixture.h"
+#include "main_window_fixture.h"
 #include "test_load_save_window_fixture.h"
 
 #include "downscale.h"

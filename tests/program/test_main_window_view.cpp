@@ -3,8 +3,8 @@
 // and the wheel about the pointer; presses at the picture pixel pointed
 // at; the outline visible when shrunk; and the status bar.
 
-#include "main_window_fixture.h"
 #include "common/sweep_fixture.h"
+#include "main_window_fixture.h"
 #include "test_load_save_window_fixture.h"
 
 #include "main_view.h"

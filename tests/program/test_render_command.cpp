@@ -2,10 +2,10 @@
 // shows while it runs, and what the commands that run inside its message pump
 // do to it.
 
-#include "main_window_fixture.h"
 #include "common/picture_comparison.h"
 #include "common/reference_kaleidoscope.h"
 #include "common/sweep_fixture.h"
+#include "main_window_fixture.h"
 
 #include "graphic.h"
 

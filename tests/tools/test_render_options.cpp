@@ -90,5 +90,72 @@ TEST(RenderOptions, TheFacetCountsOfTheMessageAndTheUsageAreTheEngines)
     }
 }
 
+// OUTPUT's kind comes from its name and whether there are frames: a video
+// INPUT or --frames; without them .webp is one picture and .gif no format.
+TEST(RenderOptions, OutputKindFollowsTheNameAndWhetherThereAreFrames)
+{
+    using tools::OutputKind;
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        OutputKind kind;
+    };
+    const std::vector<Case> cases = {
+        { { "in.png", "out.webp" }, OutputKind::Picture },
+        { { "in.png", "out.gif" }, OutputKind::Picture },
+        { { "in.png", "out.y4m" }, OutputKind::Stream },
+        { { "--frames", "3", "in.png", "out.WebP" }, OutputKind::VideoFile },
+        { { "--frames", "3", "in.png", "out.gif" }, OutputKind::VideoFile },
+        { { "--frames", "3", "--fps", "12", "in.png", "out.mp4" }, OutputKind::VideoFile },
+        { { "--frames", "3", "in.png", "out.webm" }, OutputKind::VideoFile },
+        { { "--frames", "3", "in.png", "-" }, OutputKind::Stream },
+        { { "--frames", "3", "in.png", "k%03d.webp" }, OutputKind::NumberedFiles },
+        { { "in.MP4", "out.gif" }, OutputKind::VideoFile },
+        { { "--turns", "2", "--apex-to", "1,2", "in.mkv", "out.mp4" }, OutputKind::VideoFile },
+        { { "in.y4m", "-" }, OutputKind::Stream },
+        { { "in.mov", "out.y4m" }, OutputKind::Stream },
+    };
+    for (const Case& use : cases) {
+        const ParsedCommandLine parsed = ParseRenderCommandLine(use.arguments);
+        ASSERT_EQ(parsed.action, ParsedCommandLine::Action::Render)
+            << use.arguments.back() << ": " << parsed.error;
+        EXPECT_EQ(tools::OutputKindOf(parsed.options), use.kind) << use.arguments.back();
+    }
+}
+
+TEST(RenderOptions, AVideoInputKeepsItsOwnFramesRateAndNeedsAVideoOutput)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        { { "--frames", "3", "in.mp4", "out.mp4" },
+            "--frames goes with a still picture; a video INPUT keeps its own frames" },
+        { { "--fps", "3", "in.mp4", "out.mp4" },
+            "--fps goes with a still picture's --frames; a video INPUT keeps its frame rate" },
+        { { "in.webm", "out.png" },
+            "a video INPUT needs a video OUTPUT: a .mp4, .webm, .gif, .webp or .y4m file, or - "
+            "(a YUV4MPEG2 stream on standard output)" },
+        { { "--format", "png", "in.mp4", "-" },
+            "--format goes with one picture; a video on standard output is a YUV4MPEG2 stream" },
+        { { "--fps", "3", "in.png", "out.mp4" },
+            "--fps goes with a YUV4MPEG2 stream (OUTPUT - or a .y4m file) or with --frames and a "
+            "video file (.mp4, .webm, .gif or .webp)" },
+    };
+    for (const Case& use : cases)
+        EXPECT_EQ(ParseRenderCommandLine(use.arguments).error,
+            use.error + " (see zentriscal-render --help)");
+    // A video's wedge stays still without --turns; a still picture's
+    // --frames turn it once.
+    EXPECT_EQ(ParseRenderCommandLine({ "in.mp4", "out.mp4" }).options.turns, 0);
+    EXPECT_EQ(ParseRenderCommandLine({ "--turns", "2", "in.mp4", "out.mp4" }).options.turns, 2);
+    EXPECT_EQ(ParseRenderCommandLine({ "--frames", "2", "in.png", "out.mp4" }).options.turns, 1);
+    EXPECT_TRUE(tools::IsVideoFileName("a/b.c/clip.MoV"));
+    EXPECT_FALSE(tools::IsVideoFileName("clip.gif"));
+    EXPECT_FALSE(tools::IsVideoFileName("a.mp4/clip"));
+}
+
 } // namespace
 } // namespace zentriscal::testing

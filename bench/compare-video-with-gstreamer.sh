@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Frames a second of a 1920 x 1080 video through the kaleidoscope:
+# zentriscal-render on 1 and 2 threads, YUV4MPEG2 in and out and MP4 in and
+# out, beside GStreamer's kaleidoscope element on the same YUV4MPEG2 frames
+# (y4mdec ! videoconvert ! kaleidoscope ! videoconvert ! y4menc), in
+# alternation, RUNS times each. Prints every run's wall time and frames a
+# second, then the medians.
+#
+#   bench/compare-video-with-gstreamer.sh [build/release/tools/zentriscal-render]
+#
+# Needs ffmpeg (for the source video) and GStreamer's tools with the plugin
+# that holds kaleidoscope: apt-get install ffmpeg gstreamer1.0-tools
+# gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+set -euo pipefail
+tool="$(realpath "${1:-build/release/tools/zentriscal-render}")"
+for program in ffmpeg gst-launch-1.0; do
+    if ! command -v "$program" >/dev/null; then
+        echo "compare-video-with-gstreamer.sh needs $program" >&2
+        exit 1
+    fi
+done
+runs="${RUNS:-3}"
+frames="${FRAMES:-120}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# The same moving test picture every time, 30 frames a second.
+ffmpeg -nostdin -loglevel error -f lavfi -i "testsrc2=size=1920x1080:rate=30" \
+    -frames:v "$frames" -pix_fmt yuv420p source.y4m
+ffmpeg -nostdin -loglevel error -i source.y4m -c:v libx264 -crf 18 -pix_fmt yuv420p source.mp4
+
+declare -A commands=(
+    [y4m-1]="$tool --quiet --threads 1 --apex 960,540 source.y4m out.y4m"
+    [y4m-2]="$tool --quiet --threads 2 --apex 960,540 source.y4m out.y4m"
+    [mp4-1]="$tool --quiet --threads 1 --apex 960,540 source.mp4 out.mp4"
+    [mp4-2]="$tool --quiet --threads 2 --apex 960,540 source.mp4 out.mp4"
+    [gstreamer-y4m]="gst-launch-1.0 -q filesrc location=source.y4m ! y4mdec ! videoconvert ! kaleidoscope ! videoconvert ! y4menc ! filesink location=gst.y4m"
+)
+order=(y4m-1 y4m-2 gstreamer-y4m mp4-1 mp4-2)
+declare -A rates
+for ((run = 1; run <= runs; run++)); do
+    for name in "${order[@]}"; do
+        /usr/bin/time -f "%e %U %S" -o time.txt ${commands[$name]}
+        read -r wall user system < time.txt
+        rate="$(awk -v f="$frames" -v w="$wall" 'BEGIN { printf "%.1f", f / w }')"
+        rates[$name]+="$rate "
+        printf '%-14s run %d: %6.2f s wall, %6.2f s CPU, %6.1f frames/s (load %s)\n' \
+            "$name" "$run" "$wall" "$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')" \
+            "$rate" "$(cut -d' ' -f1 /proc/loadavg)"
+    done
+done
+echo
+for name in "${order[@]}"; do
+    median="$(tr ' ' '\n' <<<"${rates[$name]}" | grep . | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}')"
+    printf '%-14s median %6.1f frames/s\n' "$name" "$median"
+done

@@ -1,0 +1,100 @@
+#include "video_frames.h"
+
+#include "animation.h"
+#include "interrupts.h"
+#include "stream_file.h"
+#include "video_writer.h"
+#include "y4m_writer.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <optional>
+
+namespace zentriscal::tools {
+
+namespace {
+
+// Where a video's frames go: a video file, or a YUV4MPEG2 stream.
+class VideoOutput
+{
+public:
+    VideoOutput(const RenderOptions& options, int width, int height, FrameRate rate,
+        const std::string& audioFrom)
+    {
+        if (OutputKindOf(options) == OutputKind::VideoFile) {
+            video_.emplace(options.output, width, height, rate, audioFrom);
+            return;
+        }
+        file_.emplace(options.output);
+        stream_.emplace(*file_, width, height, rate);
+    }
+
+    void Write(const TBitmap& frame, int threads)
+    {
+        if (video_)
+            video_->Write(frame);
+        else
+            stream_->WriteFrame(frame, threads);
+    }
+
+    // A video file gets its name when every frame is in it; a stream when
+    // it holds at least one whole frame.
+    void Close(const RunResult& run)
+    {
+        if (video_ && run.stoppedBy == 0)
+            video_->Finish();
+        if (file_ && run.framesWritten > 0)
+            file_->Finish();
+    }
+
+private:
+    std::optional<VideoWriter> video_; // destroyed unfinished, it leaves no file
+    std::optional<StreamFile> file_;
+    std::optional<Y4mWriter> stream_;
+};
+
+} // namespace
+
+RunResult RenderVideo(const RenderOptions& options, FrameSource& source,
+    const std::string& audioFrom, int threads, ProgressBar* bar)
+{
+    const bool sized = options.fill && options.fillWidth > 0;
+    const int width = sized ? options.fillWidth : source.Width();
+    const int height = sized ? options.fillHeight : source.Height();
+
+    // The wedge moves over the frames the source counts, as over --frames.
+    RenderOptions animation = options;
+    const std::int64_t counted = source.FrameCount();
+    animation.frames = counted > 0 && counted <= INT_MAX ? int(counted) : 0;
+
+    std::optional<SweepLandingMap> landing;
+    if (!options.fill && SweepLandingMap::Holds(options.facets, source.Width()))
+        landing.emplace(options.facets, source.Width(), width, height);
+
+    VideoOutput output(options, width, height, source.Rate(), audioFrom);
+    TBitmap frame;
+    TBitmap painted;
+    painted.SetSizeUnfilled(width, height);
+    RunResult result;
+    result.framesAsked = animation.frames;
+    for (std::int64_t k = 0;; ++k) {
+        if ((result.stoppedBy = CaughtInterrupt()) != 0 || !source.Next(frame))
+            break;
+        const int wedgeFrame = int(std::min<std::int64_t>(k, INT_MAX));
+        PaintWedge(options, WedgeOfFrame(animation, wedgeFrame), frame, painted, threads,
+            landing ? &*landing : nullptr);
+        if ((result.stoppedBy = CaughtInterrupt()) != 0)
+            break;
+        output.Write(painted, threads);
+        ++result.framesWritten;
+        if (bar && result.framesAsked > 0)
+            bar->UpdateFrames(result.framesWritten, result.framesAsked, ProgressBar::Clock::now());
+    }
+    if (result.framesAsked == 0)
+        result.framesAsked = result.framesWritten;
+    output.Close(result);
+    return result;
+}
+
+} // namespace zentriscal::tools
