@@ -1,7 +1,8 @@
 // The main window's views at a zoom: a large picture fitted when loaded, a
-// small one where and as it always was; the zoom commands and keys; Ctrl
-// and the wheel about the pointer; presses at the picture pixel pointed
-// at; the outline visible when shrunk; and the status bar.
+// small one at actual size, both in the middle of the view; the zoom
+// commands and keys; Ctrl and the wheel about the pointer; presses at the
+// picture pixel pointed at; the wedge's marks at every zoom; and the status
+// bar.
 
 #include "main_window_fixture.h"
 #include "sweep_fixture.h"
