@@ -3,6 +3,7 @@
 #include "main_window.h"
 #include "picture_io.h"
 #include "program_arguments.h"
+#include "settings_store.h"
 
 #include <cstdio>
 #include <string>
@@ -32,6 +33,8 @@ int main(int argc, char* argv[])
         Application->Initialize();
         Application->SetTitle("Zentriscal");
         RegisterQtPictureFormats();
+        if (arguments.resetSettings)
+            ClearSettings();
         Application->CreateForm(shared.mainWindow);
         Application->CreateForm(loadSaveWindow);
         if (arguments.picture)

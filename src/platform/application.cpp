@@ -5,12 +5,20 @@
 #include "forms.h"
 #include "repaint_scheduler.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QThreadPool>
+#include <QUrl>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 
@@ -37,9 +45,69 @@ void EndPooledThreads()
 
 TApplication* Application = &theApplication;
 
-// The layer's help viewer: one window showing the help file from its top.
+namespace {
+
+// A heading's name in a link: "#zoom-and-the-live-preview" for "Zoom and
+// the live preview", as Markdown writers spell it.
+QString HeadingAnchor(const QString& heading)
+{
+    QString anchor;
+    for (const QChar c : heading.toLower()) {
+        if (c.isLetterOrNumber())
+            anchor += c;
+        else if (c == ' ' || c == '-')
+            anchor += '-';
+    }
+    return anchor;
+}
+
+// Shows the heading that a link within the help file names at the top.
+void GoToHeading(QTextBrowser& browser, const QUrl& link)
+{
+    const QString wanted = link.fragment();
+    for (QTextBlock block = browser.document()->begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() == 0 || HeadingAnchor(block.text()) != wanted)
+            continue;
+        browser.setTextCursor(QTextCursor(block));
+        const QRectF place = browser.document()->documentLayout()->blockBoundingRect(block);
+        browser.verticalScrollBar()->setValue(static_cast<int>(place.top()));
+        return;
+    }
+}
+
+// A size that shows the help text's lines and tables whole, as far as the
+// screen has room.
+QSize HelpViewerSize(QTextBrowser& browser)
+{
+    const QRect screen
+        = browser.screen() ? browser.screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+    QTextDocument measured;
+    measured.setDefaultFont(browser.font());
+    measured.setMarkdown(browser.toMarkdown());
+    // Lines of about 80 characters; tables as wide as they need.
+    measured.setTextWidth(browser.fontMetrics().averageCharWidth() * 80);
+    const int frame
+        = 2 * browser.frameWidth() + browser.verticalScrollBar()->sizeHint().width() + 8;
+    const int width = static_cast<int>(measured.idealWidth()) + frame;
+    const int height = static_cast<int>(measured.size().height()) + frame;
+    return { std::min(width, screen.width() * 9 / 10),
+        std::min(height, screen.height() * 85 / 100) };
+}
+
+} // namespace
+
+// The layer's help viewer: one window showing the help file from its top;
+// its links lead to the file's headings, and Esc closes it.
 struct TApplication::HelpViewer
 {
+    HelpViewer()
+    {
+        browser.setOpenLinks(false);
+        QObject::connect(&browser, &QTextBrowser::anchorClicked, &browser,
+            [this](const QUrl& link) { GoToHeading(browser, link); });
+        auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), &browser);
+        QObject::connect(close, &QShortcut::activated, &browser, &QWidget::close);
+    }
     QTextBrowser browser;
 };
 
@@ -108,8 +176,10 @@ void TApplication::ShowException(const Exception& failure)
         OnException(failure);
         return;
     }
+    // Centred on the window it is about.
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_),
-        QString::fromStdString(DisplayedMessage(failure.Message)), QMessageBox::Ok);
+        QString::fromStdString(DisplayedMessage(failure.Message)), QMessageBox::Ok,
+        QApplication::activeWindow());
     box.exec();
 }
 
@@ -118,7 +188,8 @@ bool TApplication::AskYesNo(const std::string& question)
     if (OnQuestion)
         return OnQuestion(question);
     QMessageBox box(QMessageBox::Question, QString::fromStdString(title_),
-        QString::fromStdString(question), QMessageBox::Yes | QMessageBox::No);
+        QString::fromStdString(question), QMessageBox::Yes | QMessageBox::No,
+        QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -139,7 +210,7 @@ bool TApplication::HelpCommand(int command, long /*data*/)
     else
         browser.setPlainText("Cannot open the help file " + path + ".");
     browser.moveCursor(QTextCursor::Start);
-    browser.resize(640, 560);
+    browser.resize(HelpViewerSize(browser));
     browser.show();
     browser.raise();
     browser.activateWindow();

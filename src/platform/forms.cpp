@@ -268,6 +268,13 @@ void TForm::SetWindowState(TWindowState state)
         Show();
 }
 
+bool TForm::Maximized() const
+{
+    if (!window_->isVisible())
+        return windowState_ == wsMaximized;
+    return window_->isMaximized();
+}
+
 void TForm::Show()
 {
     switch (windowState_) {
@@ -355,9 +362,14 @@ void TForm::ScrollTo(int left, int top)
 {
     // The scroll bars take their ranges from the client area's new extent
     // first.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    SettleLayout();
     window_->scroller->horizontalScrollBar()->setValue(left);
     window_->scroller->verticalScrollBar()->setValue(top);
+}
+
+void TForm::SettleLayout()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 QMainWindow* TForm::Window() const

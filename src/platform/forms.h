@@ -40,6 +40,9 @@ public:
 
     TWindowState WindowState() const { return windowState_; }
     void SetWindowState(TWindowState state);
+    // Whether the window is maximized now (the window manager may have
+    // changed what WindowState set); before it is shown, what WindowState says.
+    bool Maximized() const;
 
     // Makes the window visible as its WindowState says and brings it to the
     // front; OnShow runs before Show returns.
@@ -80,6 +83,9 @@ public:
     int ScrollLeft() const;
     int ScrollTop() const;
     void ScrollTo(int left, int top);
+    // Lets the client area's new extent reach the scroll bars now, so that
+    // ClientWidth and ClientHeight tell the room left beside them.
+    void SettleLayout();
     // Files dragged from another program and dropped on the window. While
     // a handler is set, the window takes drags that carry local files and
     // may be copied; the handler gets those files' names (other items are

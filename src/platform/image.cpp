@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zentriscal {
@@ -88,6 +89,7 @@ protected:
             painter.drawImage(QPoint(0, 0), ViewOf(shrunk));
             DrawHairlines(painter, *bitmap, shownWidth, shownHeight);
         }
+        DrawWedgeMark(painter, *bitmap, shownWidth, shownHeight);
     }
 
     void mousePressEvent(QMouseEvent* event) override
@@ -193,6 +195,46 @@ private:
                 QPointF(shown(line.X1, across), shown(line.Y1, down)));
     }
 
+    // The wedge mark over what is shown: shrunk, the edges from the middle
+    // of the tip's screen pixel, long enough to see; at actual size and
+    // above the picture's pixels show the edges, and only the tip's pixel
+    // (which both edges complement, so that it is left as it was) is marked.
+    void DrawWedgeMark(QPainter& painter, const TBitmap& bitmap, int width, int height)
+    {
+        const TWedgeMark& mark = image_->WedgeMark();
+        if (!mark.outlineShown && !mark.apexShown)
+            return;
+        const double across = static_cast<double>(width) / bitmap.Width();
+        const double down = static_cast<double>(height) / bitmap.Height();
+        painter.setCompositionMode(QPainter::CompositionMode_Difference);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(Qt::white, 0));
+        painter.setBrush(Qt::NoBrush);
+        const auto middleOf = [&](int x, int y) {
+            return QPointF((std::floor(x * across) + 0.5), (std::floor(y * down) + 0.5));
+        };
+        if (mark.outlineShown) {
+            const QPointF tip = middleOf(mark.tipX, mark.tipY);
+            if (across < 1) {
+                const double reach
+                    = std::max<double>(kShortestMarkedEdge, mark.length * std::max(across, down));
+                // Each edge starts one pixel from the tip, so that no pixel
+                // is complemented twice; the tip is drawn once, on its own.
+                for (const double angle : { mark.baseAngle, mark.leadAngle }) {
+                    const QPointF step(std::cos(angle), std::sin(angle));
+                    painter.drawLine(tip + step, tip + step * reach);
+                }
+                painter.drawPoint(tip);
+            } else {
+                painter.fillRect(
+                    QRectF(mark.tipX * across, mark.tipY * down, across, down).toAlignedRect(),
+                    Qt::white);
+            }
+        }
+        if (mark.apexShown)
+            painter.drawEllipse(middleOf(mark.apexX, mark.apexY), kApexRingRadius, kApexRingRadius);
+    }
+
     TImage* image_;
     bool leftPressed_ = false;
     TBitmap shrunk_;
@@ -220,6 +262,7 @@ void TImage::SetAutoSize(bool autoSize)
 void TImage::PictureChanged()
 {
     hairlines_.clear();
+    wedgeMark_.outlineShown = false;
     if (autoSize_ && picture_.Width() > 0 && picture_.Height() > 0)
         SetBounds(Left(), Top(), picture_.Width(), picture_.Height());
     view_->ChangedWhole();
@@ -278,6 +321,14 @@ int TImage::ShownHeight() const
 void TImage::PlaceWidget()
 {
     Widget()->setGeometry(Left(), Top(), ShownWidth(), ShownHeight());
+}
+
+void TImage::SetWedgeMark(const TWedgeMark& mark)
+{
+    if (mark == wedgeMark_)
+        return;
+    wedgeMark_ = mark;
+    RepaintScheduler::MarkDirty(view_);
 }
 
 void TImage::SetHairlines(std::vector<TLine> lines)

@@ -15,6 +15,31 @@ struct TLine
     int X0, Y0, X1, Y1;
 };
 
+// The wedge as a picture control marks it over its picture, in the view
+// only (never in the picture's pixels): the outline's two edges from its
+// tip, at least kShortestMarkedEdge screen pixels long however far the
+// picture is shrunk, the tip's own pixel at every zoom, and a ring round the
+// apex a press fixed. Everything is drawn complementing what is shown.
+struct TWedgeMark
+{
+    bool outlineShown = false;
+    // The outline's tip (a picture pixel) and its edges' directions, in
+    // radians from +X towards +Y, and length in picture pixels.
+    int tipX = 0;
+    int tipY = 0;
+    double baseAngle = 0;
+    double leadAngle = 0;
+    double length = 0;
+    bool apexShown = false;
+    int apexX = 0;
+    int apexY = 0;
+    bool operator==(const TWedgeMark&) const = default;
+};
+
+inline constexpr int kShortestMarkedEdge = 60;
+// The radius of the ring round the fixed apex, in screen pixels.
+inline constexpr int kApexRingRadius = 6;
+
 // A picture control: shows its picture from its top-left corner at its
 // zoom, actual size (zoom 1) until told otherwise.
 //
@@ -67,6 +92,9 @@ public:
     void SetHairlines(std::vector<TLine> lines);
     const std::vector<TLine>& Hairlines() const { return hairlines_; }
 
+    void SetWedgeMark(const TWedgeMark& mark);
+    const TWedgeMark& WedgeMark() const { return wedgeMark_; }
+
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
@@ -85,6 +113,7 @@ private:
     bool autoSize_ = false;
     double zoom_ = 1;
     std::vector<TLine> hairlines_;
+    TWedgeMark wedgeMark_;
     PictureWidget* view_;
 };
 

@@ -4,6 +4,7 @@
 #include "forms.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
@@ -34,7 +35,8 @@ void TMenuItem::SetCaption(const std::string& caption)
 {
     caption_ = caption;
     action_->setSeparator(caption == "-");
-    action_->setText(QString::fromStdString(caption));
+    // A separator is a line, with no text beside it.
+    action_->setText(caption == "-" ? QString() : QString::fromStdString(caption));
     if (submenu_)
         submenu_->setTitle(QString::fromStdString(caption));
 }
@@ -47,6 +49,42 @@ void TMenuItem::Add(TMenuItem* item)
     }
     items_.push_back(item);
     submenu_->addAction(item->Action());
+    if (item->radioItem_) {
+        if (!radioGroup_) {
+            radioGroup_ = std::make_unique<QActionGroup>(nullptr);
+            // The items' own check marks rule: the group only draws them.
+            radioGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        }
+        radioGroup_->addAction(item->Action());
+    }
+}
+
+void TMenuItem::SetRadioItem(bool radioItem)
+{
+    radioItem_ = radioItem;
+    action_->setCheckable(radioItem || autoCheck_ || checked_);
+}
+
+bool TMenuItem::Visible() const
+{
+    return action_->isVisible();
+}
+
+void TMenuItem::SetVisible(bool visible)
+{
+    action_->setVisible(visible);
+}
+
+bool TMenuItem::Enabled() const
+{
+    return action_->isEnabled();
+}
+
+void TMenuItem::SetEnabled(bool enabled)
+{
+    action_->setEnabled(enabled);
+    if (submenu_)
+        submenu_->setEnabled(enabled);
 }
 
 std::string TMenuItem::ShortCut() const
@@ -87,7 +125,7 @@ void TMenuItem::SetChecked(bool checked)
 void TMenuItem::SetAutoCheck(bool autoCheck)
 {
     autoCheck_ = autoCheck;
-    action_->setCheckable(autoCheck || checked_);
+    action_->setCheckable(autoCheck || radioItem_ || checked_);
 }
 
 void TMenuItem::Chosen()

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QAction;
+class QActionGroup;
 class QMenu;
 class QMenuBar;
 
@@ -39,6 +40,14 @@ public:
     void SetChecked(bool checked);
     bool AutoCheck() const { return autoCheck_; }
     void SetAutoCheck(bool autoCheck);
+    // A radio item: drawn as one of a group (the radio items of the same
+    // menu), of which the one checked is the current choice.
+    bool RadioItem() const { return radioItem_; }
+    void SetRadioItem(bool radioItem);
+    bool Visible() const;
+    void SetVisible(bool visible);
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
     void Add(TMenuItem* item);
     int Count() const { return static_cast<int>(items_.size()); }
     TMenuItem* Items(int index) const { return items_[static_cast<std::size_t>(index)]; }
@@ -59,7 +68,10 @@ private:
     std::string caption_;
     bool checked_ = false;
     bool autoCheck_ = false;
+    bool radioItem_ = false;
     std::vector<TMenuItem*> items_;
+    // The group the menu's radio items are drawn as.
+    std::unique_ptr<QActionGroup> radioGroup_;
     std::unique_ptr<QAction> action_;
     std::unique_ptr<QMenu> submenu_;
 };

@@ -62,6 +62,10 @@ void TStatusBar::SetPanelCount(int count)
     while (PanelCount() < count) {
         auto* panel = new QLabel();
         panel->setContentsMargins(6, 0, 12, 0);
+        // The panels never hold the window wider than its normal bounds (a
+        // window that cannot take its size is not maximized either); a
+        // narrow window cuts them off instead.
+        panel->setMinimumWidth(1);
         widgets_->bar->addWidget(panel);
         widgets_->panels.push_back(panel);
     }

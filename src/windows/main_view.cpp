@@ -2,9 +2,13 @@
 
 #include "facet_counts.h"
 #include "main_window.h"
+#include "pixel_index.h"
+#include "view_layout.h"
 #include "zoom.h"
 
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace zentriscal {
@@ -13,22 +17,24 @@ MainView view;
 
 namespace {
 
-// The source picture's place on the window (sourceImage at 8, 1): a picture
-// that fits beside it is shown at actual size, exactly there.
-constexpr int kSourceLeft = 8;
-constexpr int kSourceTop = 1;
-// Room kept round a fitted picture, so that the kaleidoscope view (kaleidoscopeImage
-// at 24, 24) fits as well.
-constexpr int kFitMargin = 32;
-// The gap between the source picture and the preview in the live view.
-constexpr int kLiveGap = 16;
+// Room kept on each side of a picture fitted to the window, and between
+// Live's two pictures.
+constexpr int kFitMargin = 8;
+constexpr int kLiveGap = 8;
 
 bool LiveLayout(const MainWindow& form)
 {
     return view.live && form.sourceImage->Visible();
 }
 
-// The zoom both views take now.
+LiveArrangement LiveArrangementOf(const MainWindow& form)
+{
+    return ArrangeLive(form.sourceImage->Width(), form.sourceImage->Height(), form.ClientWidth(),
+        form.ClientHeight(), kLiveGap);
+}
+
+// The zoom both views take now: a picture that fits the view is shown at
+// actual size, a larger one fitted with a margin round it.
 double CurrentZoom(const MainWindow& form)
 {
     if (!view.fitting)
@@ -39,31 +45,58 @@ double CurrentZoom(const MainWindow& form)
     const int height = form.sourceImage->Height();
     const int roomWidth = form.ClientWidth();
     const int roomHeight = form.ClientHeight();
-    if (kSourceLeft + width <= roomWidth && kSourceTop + height <= roomHeight)
+    if (width <= roomWidth && height <= roomHeight)
         return 1;
-    return FitZoom(width, height, roomWidth - kFitMargin, roomHeight - kFitMargin);
+    return FitZoom(width, height, roomWidth - 2 * kFitMargin, roomHeight - 2 * kFitMargin);
 }
 
-// Zooms both views to zoom, keeping the picture point at viewport position
-// (x, y) where it is on the screen.
-void ZoomAbout(MainWindow& form, double zoom, int x, int y)
+void PlaceControl(TImage& image, int left, int top)
 {
-    const TImage* anchor = form.sourceImage->Visible() ? form.sourceImage : form.kaleidoscopeImage;
-    const auto pictureAt = [](int offset, int left, int length, int shown) {
-        return shown > 0 ? static_cast<double>(offset - left) * length / shown : 0.0;
+    if (image.Left() != left || image.Top() != top)
+        image.SetBounds(left, top, image.Width(), image.Height());
+}
+
+// The picture the view is showing: the one zooming keeps in place.
+TImage& ShownImage(MainWindow& form)
+{
+    return form.sourceImage->Visible() ? *form.sourceImage : *form.kaleidoscopeImage;
+}
+
+// Zooms both views to zoom, keeping the picture point under viewport
+// position (x, y) there as far as scrolling can: a picture larger than the
+// view is scrolled, a smaller one stays in the view's middle. Zooming about
+// the view's middle keeps the point in the middle of the view as it is
+// after the zoom (scroll bars that come or go move the middle).
+void ZoomAbout(MainWindow& form, double zoom, int x, int y, bool aboutMiddle = false)
+{
+    const TImage& anchor = ShownImage(form);
+    const auto pictureAt = [](int offset, int length, int shown) {
+        return shown > 0 ? (offset + 0.5) * length / shown : 0.0;
     };
     const double pictureX
-        = pictureAt(x + form.ScrollLeft(), anchor->Left(), anchor->Width(), anchor->ShownWidth());
+        = pictureAt(x + form.ScrollLeft() - anchor.Left(), anchor.Width(), anchor.ShownWidth());
     const double pictureY
-        = pictureAt(y + form.ScrollTop(), anchor->Top(), anchor->Height(), anchor->ShownHeight());
+        = pictureAt(y + form.ScrollTop() - anchor.Top(), anchor.Height(), anchor.ShownHeight());
     view.fitting = false;
     view.zoom = zoom;
     ArrangeViews(form);
-    const auto screenAt = [](double picture, int left, int length, int shown) {
-        return length > 0 ? left + static_cast<int>(picture * shown / length) : left;
+    // Scroll bars come or go with the new size before the room is measured.
+    form.SettleLayout();
+    if (aboutMiddle) {
+        x = form.ClientWidth() / 2;
+        y = form.ClientHeight() / 2;
+    }
+    const auto wantedAt = [](int at, double picture, int length, int shown) {
+        return length > 0 ? static_cast<int>(std::lround(at + 0.5 - picture * shown / length)) : at;
     };
-    form.ScrollTo(screenAt(pictureX, anchor->Left(), anchor->Width(), anchor->ShownWidth()) - x,
-        screenAt(pictureY, anchor->Top(), anchor->Height(), anchor->ShownHeight()) - y);
+    const int wantedLeft = wantedAt(x, pictureX, anchor.Width(), anchor.ShownWidth());
+    const int wantedTop = wantedAt(y, pictureY, anchor.Height(), anchor.ShownHeight());
+    form.ScrollTo(anchor.Left() - wantedLeft, anchor.Top() - wantedTop);
+}
+
+void ZoomAboutMiddle(MainWindow& form, double zoom)
+{
+    ZoomAbout(form, zoom, form.ClientWidth() / 2, form.ClientHeight() / 2, true);
 }
 
 // Sets the facet count one step from where it is, as its menu item does.
@@ -80,6 +113,19 @@ void StepFacetCount(MainWindow& form, int step)
     }
 }
 
+// The wedge's direction (its base edge's) in degrees, 0 to 359.9,
+// clockwise on the screen from the right, as people read an angle.
+std::string WedgeDegrees(float rotation)
+{
+    double degrees = std::fmod(static_cast<double>(rotation) * 180 / 3.14159265358979323846, 360);
+    if (degrees < 0)
+        degrees += 360;
+    char text[32];
+    std::snprintf(
+        text, sizeof text, "%.1f\u00b0", std::round(degrees * 10) / 10 >= 360 ? 0.0 : degrees);
+    return text;
+}
+
 std::string Pair(float x, float y)
 {
     return std::to_string(static_cast<long>(x)) + ", " + std::to_string(static_cast<long>(y));
@@ -89,8 +135,7 @@ std::string Pair(float x, float y)
 
 double PreviewZoom(const MainWindow& form)
 {
-    return FitZoom(form.sourceImage->Width(), form.sourceImage->Height(),
-        form.ClientWidth() / 2 - 2 * kSourceLeft, form.ClientHeight() - 2 * kSourceTop);
+    return LiveArrangementOf(form).zoom;
 }
 
 void ArrangeViews(MainWindow& form)
@@ -98,17 +143,33 @@ void ArrangeViews(MainWindow& form)
     const double zoom = CurrentZoom(form);
     form.sourceImage->SetZoom(zoom);
     form.kaleidoscopeImage->SetZoom(zoom);
+    const int roomWidth = form.ClientWidth();
+    const int roomHeight = form.ClientHeight();
     const bool live = LiveLayout(form);
     if (live) {
-        // The preview is fitted to its half, whatever the source's zoom.
-        const int left = std::max(form.ClientWidth() / 2 + kSourceLeft,
-            kSourceLeft + form.sourceImage->ShownWidth() + kLiveGap);
-        if (form.previewImage->Left() != left || form.previewImage->Top() != kSourceTop)
-            form.previewImage->SetBounds(
-                left, kSourceTop, form.previewImage->Width(), form.previewImage->Height());
+        // The preview is fitted to its half, whatever the source's zoom; it
+        // takes the size it is about to be rendered at.
+        const double previewZoom = PreviewZoom(form);
+        const int previewWidth = ShownLength(form.sourceImage->Width(), previewZoom);
+        const int previewHeight = ShownLength(form.sourceImage->Height(), previewZoom);
+        const PairPlaces places = PlacePair(LiveArrangementOf(form).stacked,
+            form.sourceImage->ShownWidth(), form.sourceImage->ShownHeight(), previewWidth,
+            previewHeight, roomWidth, roomHeight, kLiveGap);
+        PlaceControl(*form.sourceImage, places.firstLeft, places.firstTop);
+        PlaceControl(*form.previewImage, places.secondLeft, places.secondTop);
+    } else {
+        for (TImage* image : { form.sourceImage, form.kaleidoscopeImage })
+            PlaceControl(*image, PlaceInRoom(roomWidth, image->ShownWidth()),
+                PlaceInRoom(roomHeight, image->ShownHeight()));
     }
     if (form.previewImage->Visible() != live)
         form.previewImage->SetVisible(live);
+}
+
+void ViewNewPicture()
+{
+    view.fitting = view.fitNewPictures;
+    view.zoom = 1;
 }
 
 void ShowStatus(MainWindow& form)
@@ -122,8 +183,21 @@ void ShowStatus(MainWindow& form)
     bar.SetPanelText(1, "Zoom " + ZoomPercent(form.sourceImage->Zoom()));
     bar.SetPanelText(2, "Pointer " + Pair(shared.pointerX, shared.pointerY));
     bar.SetPanelText(3, "Apex " + Pair(shared.centerX, shared.centerY));
+    bar.SetPanelText(4, std::to_string(shared.facetCount) + " facets");
+    bar.SetPanelText(5, "Angle " + WedgeDegrees(shared.rotation));
     bar.SetProgressVisible(view.renders > 0);
     bar.SetProgress(view.progress);
+}
+
+void ShowApexMark(MainWindow& form)
+{
+    // The apex a press fixed is marked while the pointer is away from the
+    // source picture (over it, the outline at the pointer shows instead).
+    TWedgeMark mark = form.sourceImage->WedgeMark();
+    mark.apexShown = !view.hovering;
+    mark.apexX = TruncToPixel(shared.centerX);
+    mark.apexY = TruncToPixel(shared.centerY);
+    form.sourceImage->SetWedgeMark(mark);
 }
 
 void ShowFacetCount(MainWindow& form)
@@ -145,6 +219,7 @@ void MainWindow::onApplicationRefresh(TObject*)
     ArrangeViews(*this);
     UpdateLivePreview(*this);
     ShowFacetCount(*this);
+    ShowApexMark(*this);
     ShowStatus(*this);
 }
 
@@ -156,22 +231,24 @@ void MainWindow::onResize(TObject*)
 void MainWindow::onFitToWindowClicked(TObject*)
 {
     view.fitting = true;
+    view.fitNewPictures = true;
     ArrangeViews(*this);
 }
 
 void MainWindow::onActualSizeClicked(TObject*)
 {
-    ZoomAbout(*this, 1, 0, 0);
+    view.fitNewPictures = false;
+    ZoomAboutMiddle(*this, 1);
 }
 
 void MainWindow::onZoomInClicked(TObject*)
 {
-    ZoomAbout(*this, ZoomInFrom(sourceImage->Zoom()), ClientWidth() / 2, ClientHeight() / 2);
+    ZoomAboutMiddle(*this, ZoomInFrom(sourceImage->Zoom()));
 }
 
 void MainWindow::onZoomOutClicked(TObject*)
 {
-    ZoomAbout(*this, ZoomOutFrom(sourceImage->Zoom()), ClientWidth() / 2, ClientHeight() / 2);
+    ZoomAboutMiddle(*this, ZoomOutFrom(sourceImage->Zoom()));
 }
 
 void MainWindow::onLiveClicked(TObject*)

@@ -6,7 +6,8 @@ class MainWindow;
 
 // How the main window shows its pictures: the zoom both views share, the
 // live preview beside the source, and what the status bar reports. It
-// starts afresh when the main window is created and is never saved.
+// starts afresh when the main window is created; the settings keep Live and
+// how new pictures are shown.
 struct MainView
 {
     // Live: the source view shows the kaleidoscope of the wedge (previewImage)
@@ -16,6 +17,9 @@ struct MainView
     // others shown at actual size. Otherwise they are shown at zoom.
     bool fitting = true;
     double zoom = 1;
+    // How a new picture is shown: fitted (Fit to Window chosen last) or at
+    // actual size (Actual Size chosen last).
+    bool fitNewPictures = true;
     // Wheel turns short of a notch, kept for the next turn.
     int wheelRest = 0;
     // The pointer is over the source picture: the preview follows the
@@ -33,11 +37,15 @@ extern MainView view;
 // zoom, the preview's place and picture, the status bar and the facet
 // count's check mark.
 void ArrangeViews(MainWindow& form);
+// A new picture is shown fitted or at actual size, as chosen last, in the
+// middle of the view.
+void ViewNewPicture();
 void ShowStatus(MainWindow& form);
 void ShowFacetCount(MainWindow& form);
+void ShowApexMark(MainWindow& form);
 
-// The zoom that fits the source picture into half the window: the size at
-// which the live preview is rendered and shown.
+// The zoom that fits the source picture into its half of the window in
+// Live: the size at which the live preview is rendered and shown.
 double PreviewZoom(const MainWindow& form);
 
 // Renders the live preview again when the wedge or the source changed since

@@ -2,10 +2,12 @@
 
 #include "dispatch.h"
 #include "event_binding.h"
+#include "file_commands.h"
 #include "load_save_window.h"
 #include "main_view.h"
 #include "main_window_icon.h"
 #include "process_exit.h"
+#include "remembered_settings.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -62,6 +64,7 @@ MainWindow::MainWindow(TApplication* owner)
     for (std::size_t i = 0; i < kFacetCounts.size(); ++i) {
         const std::string count = std::to_string(kFacetCounts[i]);
         facetItems[i] = NewMenuItem(this, ("N" + count + "1").c_str(), count.c_str());
+        facetItems[i]->SetRadioItem(true);
         facetItems[i]->OnClick = [this, i](TObject*) { onFacetsChosen(kFacetCounts[i]); };
     }
     xfer2SourceItem = NewMenuItem(this, "Xfer2Source1", "Xfer2Source");
@@ -85,15 +88,17 @@ MainWindow::MainWindow(TApplication* owner)
     for (TMenuItem* item :
         { fitToWindowItem, actualSizeItem, zoomInItem, zoomOutItem, viewSeparator, liveItem })
         viewMenu->Add(item);
-    loadSaveItem->SetShortCut("Ctrl+O");
+    BuildFileMenu(*this);
+    // Ctrl+O is the File menu's Open....
+    loadSaveItem->SetShortCut("Ctrl+Shift+O");
     kaleidoscopeItem->SetShortCut("F5");
     stopItem->SetShortCut("Esc");
     showSourceItem->SetShortCut("F2");
     showKaleidItem->SetShortCut("F3");
     xfer2SourceItem->SetShortCut("Ctrl+T");
     helpItem->SetShortCut("F1");
-    for (TMenuItem* item : { loadSaveItem, kaleidoscopeItem, facetsMenu, stopItem, showSourceItem,
-             showKaleidItem, xfer2SourceItem, helpItem, viewMenu })
+    for (TMenuItem* item : { fileMenu, loadSaveItem, kaleidoscopeItem, facetsMenu, stopItem,
+             showSourceItem, showKaleidItem, xfer2SourceItem, helpItem, viewMenu })
         mainMenu->Add(item);
 
     sourceImage = new TImage(this);
@@ -115,7 +120,7 @@ MainWindow::MainWindow(TApplication* owner)
     previewImage->Hide();
     statusBar = new TStatusBar(this);
     statusBar->Name = "StatusBar1";
-    statusBar->SetPanelCount(4);
+    statusBar->SetPanelCount(6);
     statusBar->SetButtonCaption("Stop (Esc)");
 
     OnActivate = Bind(this, &MainWindow::onActivate);
@@ -176,6 +181,7 @@ void MainWindow::onCreate(TObject*)
     kaleidoscopeImage->Hide();
     view = {};
     ResetLivePreview();
+    RestoreSettings(*this);
     Application->OnRefresh = Bind(this, &MainWindow::onApplicationRefresh);
 }
 
@@ -189,8 +195,9 @@ void MainWindow::onShow(TObject*)
         // A new source picture holds no outline yet: the next drawing of
         // the outline must not erase the one remembered from the old picture.
         shared.outlineFresh = 1;
-        // A new picture is fitted to the window when it is larger.
-        view.fitting = true;
+        // A new picture is fitted to the window when it is larger (or shown
+        // at actual size, when that was chosen last).
+        ViewNewPicture();
     }
     wedgeTimer->SetEnabled(true);
 }
@@ -203,6 +210,7 @@ void MainWindow::onActivate(TObject*)
 
 void MainWindow::onClose(TObject*, TCloseAction&)
 {
+    RememberSettings(*this);
     EndProcessNow(0);
 }
 
@@ -268,6 +276,7 @@ void MainWindow::onFilesDropped(TObject*, const std::vector<std::string>& Files)
 void LoadSourcePicture(const std::string& fileName)
 {
     shared.mainWindow->sourceImage->Picture().LoadFromFile(fileName);
+    NotePictureOpened(fileName);
     shared.mainWindow->newSourceLoaded = true;
     // The new picture is for choosing a wedge on, whichever view was showing.
     shared.stopFlag = 1;

@@ -51,6 +51,14 @@ public:
     TMenuItem* liveItem;
     TImage* previewImage;
     TStatusBar* statusBar;
+    // The File menu (file_commands.h), first in the menu bar.
+    TMenuItem* fileMenu = nullptr;
+    TMenuItem* openItem = nullptr;
+    TMenuItem* openRecentMenu = nullptr;
+    std::array<TMenuItem*, 10> recentItems {};
+    TMenuItem* fileSeparator = nullptr;
+    TMenuItem* saveItem = nullptr;
+    TMenuItem* saveAsItem = nullptr;
 
     // Sets the facet count, as its item in the facets menu does.
     void onFacetsChosen(int count);

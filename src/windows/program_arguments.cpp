@@ -33,9 +33,12 @@ ProgramArguments ParseProgramArguments(const std::vector<std::string>& arguments
 
     std::vector<std::string> operands;
     bool optionsEnded = false;
+    bool resetSettings = false;
     for (const std::string& argument : arguments) {
         if (!optionsEnded && argument == "--")
             optionsEnded = true;
+        else if (!optionsEnded && argument == "--reset-settings")
+            resetSettings = true;
         else if (!optionsEnded && argument.size() > 1 && argument[0] == '-')
             return Mistake("unknown option '" + argument + "'");
         else
@@ -44,6 +47,7 @@ ProgramArguments ParseProgramArguments(const std::vector<std::string>& arguments
     if (operands.size() > 1)
         return Mistake("extra operand '" + operands[1] + "': one picture at a time");
     ProgramArguments parsed = Answer(ProgramArguments::Action::Start);
+    parsed.resetSettings = resetSettings;
     if (!operands.empty())
         parsed.picture = operands.front();
     return parsed;
@@ -56,6 +60,8 @@ std::string ProgramUsage()
            "With PICTURE, starts with that picture file loaded as the source picture,\n"
            "as the Load command of the Load/Save window loads it.\n"
            "\n"
+           "  --reset-settings  forget the remembered settings (folder, recent files,\n"
+           "                  facet count, Live, zoom, window) and start with the defaults\n"
            "  --help          show this text and exit\n"
            "  --version       show the version and exit\n";
 }

@@ -15,11 +15,14 @@ struct ProgramArguments
     Action action = Action::Start;
     // The picture to open at start, if any.
     std::optional<std::string> picture;
+    // Start with every remembered setting forgotten.
+    bool resetSettings = false;
     std::string error;
 };
 
-// Reads the arguments after the program's name: [PICTURE], --help,
-// --version. "--" ends the options, so that a picture's name may start with
+// Reads the arguments after the program's name: [PICTURE],
+// --reset-settings, --help, --version. "--" ends the options, so that a picture's name may start
+// with
 // "-". --help or --version among the options wins over every other argument.
 ProgramArguments ParseProgramArguments(const std::vector<std::string>& arguments);
 

@@ -5,6 +5,7 @@
 #include "wedge_outline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace zentriscal {
@@ -64,11 +65,16 @@ void MainWindow::DrawWedgeOnSource()
     const WedgeOutline outline = NextOutline(shared);
     PaintOutline(shared, outline, sourceImage->Canvas(OutlineArea(shared, outline)));
     shared.outlineDrawnIn = { &sourceImage->Picture(), sourceImage->Picture().Generation() };
-    const int apexX = TruncToPixel(shared.pointerX);
-    const int apexY = TruncToPixel(shared.pointerY);
-    sourceImage->SetHairlines(
-        { { apexX, apexY, TruncToPixel(outline.leadX), TruncToPixel(outline.leadY) },
-            { apexX, apexY, TruncToPixel(outline.baseX), TruncToPixel(outline.baseY) } });
+    // The view marks the outline over the picture as well, visible at every
+    // zoom (main_view.cpp adds the fixed apex).
+    TWedgeMark mark = sourceImage->WedgeMark();
+    mark.outlineShown = true;
+    mark.tipX = TruncToPixel(shared.pointerX);
+    mark.tipY = TruncToPixel(shared.pointerY);
+    mark.baseAngle = std::atan2(outline.baseY - shared.pointerY, outline.baseX - shared.pointerX);
+    mark.leadAngle = std::atan2(outline.leadY - shared.pointerY, outline.leadX - shared.pointerX);
+    mark.length = std::hypot(outline.baseY - shared.pointerY, outline.baseX - shared.pointerX);
+    sourceImage->SetWedgeMark(mark);
 }
 
 } // namespace zentriscal

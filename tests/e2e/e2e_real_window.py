@@ -58,20 +58,38 @@ FIRST_POINTER = (60, 100)
 PARK = (165, 135)
 FACETS = 12
 FACET_ITEMS = [6, 8, 10, 12, 14, 16, 18, 20]
-MENU = ["Load/Save", "Kaleidoscope", "facets?", "Stop", "ShowSource", "ShowKaleid",
+MENU = ["File", "Load/Save", "Kaleidoscope", "facets?", "Stop", "ShowSource", "ShowKaleid",
         "Xfer2Source", "Help", "View"]
 # The Load/Save window's controls, in its client coordinates (left, top, width, height).
 EDIT1 = (24, 224, 225, 21)
 BUTTON_LOAD = (40, 280, 97, 49)
 BUTTON_SAVE = (168, 280, 97, 49)
 BUTTON_RETURN = (312, 112, 81, 57)
-# The main window's pictures, in its client coordinates.
-IMAGE1_AT = (8, 1)
-IMAGE2_AT = (24, 24)
+# The main window's title: the program's name, after the name of the file
+# shown, if any (a pattern, as xdotool's --name takes it).
+MAIN_TITLE = "(.* )?Zentriscal"
+# The most screen pixels of the source picture that the wedge's marks may
+# change: the outline's two 40-pixel edges, and the ring round the fixed
+# apex (6 pixels round) that the view draws while the pointer is away.
+MARKED_PIXELS = 150
+# The blank source picture the main window starts with.
+BLANK = (241, 97)
+# The menu bar's height, at least: the band below the window's top where the
+# menu captions are looked for.
+MENU_BAR = 18
 
 
 class Failure(Exception):
     pass
+
+
+def program_environment(folder, keep_settings=False):
+    """The program's environment: the X display, and settings of its own in
+    folder (never the user's), empty at every start unless kept."""
+    settings = os.path.join(folder, "settings.conf")
+    if not keep_settings and os.path.exists(settings):
+        os.remove(settings)
+    return dict(os.environ, QT_QPA_PLATFORM="xcb", ZENTRISCAL_SETTINGS=settings)
 
 
 def log(text):
@@ -151,6 +169,33 @@ class Screen:
     def region(self, left, top, width, height):
         return [[self.pixel(left + x, top + y) for x in range(width)] for y in range(height)]
 
+    def find(self, pixels):
+        """The screen positions (x, y) where the run of pixels shows, top to
+        bottom, left to right."""
+        wanted = b"".join(bytes(p) for p in pixels)
+        stride = self.width * 3
+        found = []
+        for y in range(self.height):
+            row = self.raw[y * stride:(y + 1) * stride]
+            at = row.find(wanted)
+            while at >= 0:
+                if at % 3 == 0:
+                    found.append((at // 3, y))
+                at = row.find(wanted, at + 1)
+        return found
+
+    def find_picture(self, rows):
+        """The screen position of the shown picture's top left corner, found
+        by a run of its pixels in its lower right quarter (far from the wedge
+        outline, which starts at the top left corner), or None."""
+        height, width = len(rows), len(rows[0])
+        row, start = height - 20, width // 2
+        for x, y in self.find(rows[row][start:width - 10]):
+            left, top = x - start, y - row
+            if self.region(left, top + height - 1, width, 1)[0] == rows[height - 1]:
+                return left, top
+        return None
+
 
 # ---------------------------------------------------------------- the X display
 
@@ -188,7 +233,8 @@ def wait_until_idle(process, timeout=300.0):
 
 
 def visible_window(title, timeout=20.0):
-    """The id of the mapped window with exactly this title."""
+    """The id of the mapped window whose whole title matches title (a
+    pattern)."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         found = run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check=False)
@@ -278,28 +324,30 @@ def close_window(window):
 # ---------------------------------------------------------------- the main window
 
 class MainWindow:
-    """Where the main window's menu items and pictures are on the screen."""
+    """Where the main window's menu items and pictures are on the screen.
+    Both views show their picture at the same place, in the middle of the
+    client area: where depends on the picture's size."""
 
     def __init__(self, window, screen):
         self.window = window
         left, top, width, _ = geometry(window)
-        # The client area starts below the menu bar: the first row of the
-        # blank source picture (white, 241 pixels wide) away from the outline
-        # drawn at its top-left corner.
-        client_top = None
-        for y in range(top, top + 80):
-            if all(screen.pixel(left + IMAGE1_AT[0] + x, y) == (255, 255, 255) for x in range(60, 240)):
-                client_top = y - IMAGE1_AT[1]
-                break
-        if client_top is None:
-            raise Failure(f"the blank source picture was not found below the menu bar ({screen.path})")
-        self.client = (left, client_top)
-        self.client_offset = (0, client_top - top)
+        # The blank source picture: its first row white from the end of the
+        # outline, drawn along that row from the top left corner, to its
+        # right end.
+        white = [(255, 255, 255)] * (BLANK[0] - 60)
+        found = [(x, y) for x, y in screen.find(white) if left <= x < left + width and y > top]
+        if not found:
+            raise Failure(f"the blank source picture was not found ({screen.path})")
+        x, y = found[0]
+        while screen.pixel(x + 1, y) == (255, 255, 255):
+            x += 1
+        self.picture = (x - (BLANK[0] - 1), y)
+        self.picture_offset = (self.picture[0] - left, self.picture[1] - top)
         # The menu captions: runs of columns with dark pixels in the menu bar,
         # separated by wider gaps than those between letters.
         columns = []
         for x in range(left, min(left + width, SCREEN[0])):
-            if any(sum(screen.pixel(x, y)) < 300 for y in range(top, client_top)):
+            if any(sum(screen.pixel(x, y)) < 300 for y in range(top, top + MENU_BAR)):
                 columns.append(x)
         runs = []
         for x in columns:
@@ -309,21 +357,30 @@ class MainWindow:
                 runs.append([x, x])
         if len(runs) != len(MENU):
             raise Failure(f"found {len(runs)} captions in the menu bar, not {len(MENU)} ({screen.path})")
-        middle = (top + client_top) // 2
+        middle = top + MENU_BAR // 2
         self.items = {caption: ((a + b) // 2, middle) for caption, (a, b) in zip(MENU, runs)}
+        self.items_offset = {caption: (x - left, y - top) for caption, (x, y) in self.items.items()}
 
     def refresh(self):
         """Follows the window after it was shown again."""
         left, top, _, _ = geometry(self.window)
-        moved = (left + self.client_offset[0] - self.client[0], top + self.client_offset[1] - self.client[1])
-        self.client = (self.client[0] + moved[0], self.client[1] + moved[1])
-        self.items = {caption: (x + moved[0], y + moved[1]) for caption, (x, y) in self.items.items()}
+        self.picture = (left + self.picture_offset[0], top + self.picture_offset[1])
+        self.items = {caption: (left + x, top + y) for caption, (x, y) in self.items_offset.items()}
+
+    def find_picture(self, screen, rows):
+        """Finds the picture shown now (its place follows its size)."""
+        found = screen.find_picture(rows)
+        if found is None:
+            raise Failure(f"the picture is not shown ({screen.path})")
+        self.picture = found
+        left, top, _, _ = geometry(self.window)
+        self.picture_offset = (found[0] - left, found[1] - top)
 
     def image1(self, x, y):
-        return self.client[0] + IMAGE1_AT[0] + x, self.client[1] + IMAGE1_AT[1] + y
+        return self.picture[0] + x, self.picture[1] + y
 
     def image2(self, x, y):
-        return self.client[0] + IMAGE2_AT[0] + x, self.client[1] + IMAGE2_AT[1] + y
+        return self.picture[0] + x, self.picture[1] + y
 
     def choose(self, caption):
         log(f"  choose {caption}")
@@ -392,10 +449,10 @@ class EndToEnd:
 
     def start(self, *arguments):
         """Starts the program and returns the id of its first window."""
-        environment = dict(os.environ, QT_QPA_PLATFORM="xcb")
+        environment = program_environment(self.artifacts)
         self.program = subprocess.Popen([self.options.program, *arguments], cwd=self.artifacts,
                                         env=environment)
-        return visible_window("Zentriscal")
+        return visible_window(MAIN_TITLE)
 
     def settle(self):
         wait_until_idle(self.program)
@@ -410,20 +467,15 @@ class EndToEnd:
         xdotool("windowmove", "--sync", main_id, 0, 0)
         self.settle()
         screen = self.shot("started-with-a-picture")
-        # The source picture sits at the client area's (8, 1), below the menu
-        # bar; its lower right quarter is far from the wedge outline, which
-        # starts at the picture's top left corner.
-        left = IMAGE1_AT[0]
-        probe = source[HEIGHT - 20][WIDTH // 2:WIDTH - 10]
-        top = next((y - (HEIGHT - 20) for y in range(HEIGHT - 20, HEIGHT + 80)
-                    if [screen.pixel(left + WIDTH // 2 + i, y) for i in range(len(probe))] == probe),
-                   None)
-        if top is None:
+        # The source picture stands in the middle of the client area.
+        found = screen.find_picture(source)
+        if found is None:
             raise Failure(f"the picture named on the command line is not shown ({screen.path})")
+        left, top = found
         shown = screen.region(left, top, WIDTH, HEIGHT)
         differing = sum(a != b for row_a, row_b in zip(shown, source) for a, b in zip(row_a, row_b))
-        # Only the outline (at most two 40-pixel edges) may differ.
-        if differing > 100:
+        # Only the wedge's marks may differ.
+        if differing > MARKED_PIXELS:
             raise Failure(f"the picture shown differs from the file in {differing} pixels ({screen.path})")
         self.close(main_id)
 
@@ -436,7 +488,7 @@ class EndToEnd:
         window_hidden_id = box_id
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
-            found = run("xdotool", "search", "--onlyvisible", "--name", "^Zentriscal$", check=False)
+            found = run("xdotool", "search", "--onlyvisible", "--name", f"^{MAIN_TITLE}$", check=False)
             ids = found.stdout.split()
             if ids and window_hidden_id not in ids:
                 break
@@ -474,19 +526,20 @@ class EndToEnd:
 
         log("Load/Save, type the picture's name, Load")
         main.choose("Load/Save")
-        window_hidden("Zentriscal")
+        window_hidden(MAIN_TITLE)
         _, client = self.load_save_window()
         self.type_file_name(client, source_path)
         self.shot("load-save-window-with-name")
         self.press_button(client, BUTTON_LOAD)
-        visible_window("Zentriscal")
+        visible_window(MAIN_TITLE)
         window_hidden("Load/Save")
         main.refresh()
         self.settle()
         screen = self.shot("loaded")
+        main.find_picture(screen, source)
         changed, _ = outline_pixels(screen, main, source)
-        # Only the outline (at most two 40-pixel edges) may differ.
-        if len(changed) > 100:
+        # Only the wedge's marks may differ.
+        if len(changed) > MARKED_PIXELS:
             raise Failure(f"the loaded picture is not shown at the source picture's place ({screen.path})")
 
         log("move over the source picture: the outline follows")
@@ -498,11 +551,12 @@ class EndToEnd:
         # The base edge runs right along the pointer's row, stopping one
         # pixel short of its end; next to the apex the lead edge covers some
         # of its pixels again and leaves them as they were, as it leaves the
-        # apex itself.
+        # apex itself in the picture; the view marks the apex's pixel (the
+        # outline's tip) over it.
         base_edge = {(x0 + d, y0) for d in range(4, 40)}
         if not exact:
             raise Failure(f"the outline's pixels are not the complements of the picture's ({screen.path})")
-        if not base_edge <= changed or (x0, y0) in changed or (x0 + 40, y0) in changed:
+        if not base_edge <= changed or (x0, y0) not in changed or (x0 + 40, y0) in changed:
             raise Failure(f"the outline is not drawn from the pointer to the right ({screen.path})")
         if any(math.hypot(x - x0, y - y0) > 41 for x, y in changed):
             raise Failure(f"pixels far from the pointer changed ({screen.path})")
@@ -547,7 +601,7 @@ class EndToEnd:
         self.settle()
         screen = self.shot("after-kaleidoscope")
         changed, _ = outline_pixels(screen, main, source)
-        if len(changed) > 100:
+        if len(changed) > MARKED_PIXELS:
             raise Failure(f"the source picture is not shown again after the render ({screen.path})")
 
         log("ShowKaleid")
@@ -563,7 +617,7 @@ class EndToEnd:
 
         log("Load/Save, type a new name, Save")
         main.choose("Load/Save")
-        window_hidden("Zentriscal")
+        window_hidden(MAIN_TITLE)
         _, client = self.load_save_window()
         self.type_file_name(client, saved_path)
         self.press_button(client, BUTTON_SAVE)
@@ -577,7 +631,7 @@ class EndToEnd:
 
         log("Return to Main")
         self.press_button(client, BUTTON_RETURN)
-        main_id = visible_window("Zentriscal")
+        main_id = visible_window(MAIN_TITLE)
         window_hidden("Load/Save")
         main.refresh()
         self.settle()

@@ -207,11 +207,11 @@ class ViewsEndToEnd:
         return screen
 
     def load(self, path):
-        """Ctrl+O, the name into the name box, Load, as a person does in the
+        """Ctrl+Shift+O, the name into the name box, Load, as a person does in the
         maximized Load/Save window."""
-        common.xdotool("key", "ctrl+o")
+        common.xdotool("key", "ctrl+shift+o")
         window = common.visible_window("Load/Save")
-        common.window_hidden("Zentriscal")
+        common.window_hidden(common.MAIN_TITLE)
         self.wait_until_idle()
         _, _, width, height = common.geometry(window)
         # Maximized under the window manager's title bar: the client area
@@ -225,7 +225,7 @@ class ViewsEndToEnd:
         self.wait_until_idle()
         self.shot("load-save-window")
         common.click_at(left + 40 + 48, top + 280 + taller + 24)
-        common.visible_window("Zentriscal")
+        common.visible_window(common.MAIN_TITLE)
         common.window_hidden("Load/Save")
         self.wait_until_idle()
 
@@ -269,14 +269,29 @@ class ViewsEndToEnd:
         at = 54 + (HEIGHT - 1 - y) * stride + x * 3
         return data[at + 2], data[at + 1], data[at]
 
-    def matches(self, data, screen, origin, width, height):
-        """Whether the screen shows the rendered picture at origin (actual
-        size) over width x height pixels; the first difference otherwise."""
-        for y in range(0, height):
-            for x in range(0, width):
-                if screen.pixel(origin[0] + x, origin[1] + y) != self.bmp_pixel(data, x, y):
-                    return (x, y)
+    def matches(self, data, screen, origin, area):
+        """Whether the screen area (left, top, width, height) shows the
+        rendered picture at actual size, its top left corner at the screen
+        point origin; the first difference (a picture pixel) otherwise."""
+        left, top, width, height = area
+        for y in range(top, top + height):
+            for x in range(left, left + width):
+                if screen.pixel(x, y) != self.bmp_pixel(data, x - origin[0], y - origin[1]):
+                    return (x - origin[0], y - origin[1])
         return None
+
+    def origins(self, data, screen, point, near, reach=60, patch=12):
+        """The screen points where the rendered picture's top left corner may
+        stand: the picture positions within reach of near whose patch x patch
+        pixels are what the screen shows from point on."""
+        shown = [[screen.pixel(point[0] + x, point[1] + y) for x in range(patch)] for y in range(patch)]
+        found = []
+        for py in range(near[1] - reach, near[1] + reach):
+            for px in range(near[0] - reach, near[0] + reach):
+                if all(self.bmp_pixel(data, px + x, py + y) == shown[y][x]
+                       for y in range(patch) for x in range(patch)):
+                    found.append((point[0] - px, point[1] - py))
+        return found
 
     def run(self):
         os.makedirs(self.artifacts, exist_ok=True)
@@ -288,9 +303,9 @@ class ViewsEndToEnd:
         write_rows(photo, 1600, 1200, photo_row(1600, 1200))
 
         log("start the program under the window manager")
-        environment = dict(os.environ, QT_QPA_PLATFORM="xcb")
+        environment = common.program_environment(self.artifacts)
         self.program = subprocess.Popen([self.options.program], cwd=self.artifacts, env=environment)
-        main_id = common.visible_window("Zentriscal")
+        main_id = common.visible_window(common.MAIN_TITLE)
         # The window manager maximizes the window once it is mapped.
         deadline = time.monotonic() + 20
         while True:
@@ -311,8 +326,6 @@ class ViewsEndToEnd:
         log(f"  the picture shows whole at {x0},{y0}, {shown_w} x {shown_h} screen pixels")
         if shown_w >= WIDTH or x0 + shown_w > SCREEN[0] or y0 + shown_h > SCREEN[1]:
             raise Failure("the picture is not fitted to the window")
-        # The source picture stands at (8, 1) of the client area.
-        client = (x0 - 8, y0 - 1)
 
         log("press on the middle of the shown picture")
         middle = (x0 + shown_w // 2, y0 + shown_h // 2)
@@ -341,20 +354,28 @@ class ViewsEndToEnd:
         renders = {}
         differences = {}
         found = None
+        # The screen's middle part, well inside the view and its scroll bars.
+        area = (SCREEN[0] // 2 - 300, SCREEN[1] // 2 - 200, 600, 400)
         deadline = time.monotonic() + 180
         while found is None:
             self.wait_until_idle()
             screen = self.shot("kaleidoscope-actual-size")
-            # kaleidoscopeImage at (24, 24); the visible part up to the scroll bars.
-            origin = (client[0] + 24, client[1] + 24)
-            region = (min(600, SCREEN[0] - origin[0] - 30), min(400, SCREEN[1] - origin[1] - 60))
-            if self.shows_source(screen, origin, region):
+            # Actual Size kept the pressed middle of the picture in the middle
+            # of the view: compare the screen's middle part, wherever exactly
+            # the picture's corner lies (off the screen, far up and left).
+            if self.shows_source(screen, area):
                 common.xdotool("key", "F3")
                 continue
             for apex in candidates:
                 if apex not in renders:
                     renders[apex] = self.render(apex, os.path.join(self.artifacts, "render.bmp"))
-                difference = self.matches(renders[apex], screen, origin, *region)
+                point = (area[0] + area[2] // 4, area[1] + area[3] // 4)
+                near = (WIDTH // 2 + point[0] - SCREEN[0] // 2, HEIGHT // 2 + point[1] - SCREEN[1] // 2)
+                difference = "no part of it in the middle of the screen"
+                for origin in self.origins(renders[apex], screen, point, near):
+                    difference = self.matches(renders[apex], screen, origin, area)
+                    if difference is None:
+                        break
                 if difference is None:
                     found = apex
                     break
@@ -368,7 +389,7 @@ class ViewsEndToEnd:
                 time.sleep(0.5)
         data = renders[found]
         log(f"  the screen shows zentriscal-render --apex {found[0]},{found[1]}, "
-            f"{region[0]} x {region[1]} pixels compared")
+            f"{area[2]} x {area[3]} pixels compared")
         self.full_black = self.black_share(data)
 
         log("F2, Ctrl+0, Ctrl+L: the live preview beside the source")
@@ -415,7 +436,7 @@ class ViewsEndToEnd:
                 break
             if time.monotonic() > deadline:
                 raise Failure(f"F3 does not show the kaleidoscope ({screen.path})")
-        stopped_black = self.black_share_on_screen(screen, client)
+        stopped_black = self.black_share_on_screen(screen, (x0, y0, shown_w, shown_h))
         log(f"  black: {stopped_black:.0%} of the stopped render on the screen, "
             f"{self.full_black:.0%} of the full render")
         if stopped_black < self.full_black + 0.2:
@@ -453,13 +474,14 @@ class ViewsEndToEnd:
         common.wait_until_idle(self.program)
 
     @staticmethod
-    def shows_source(screen, origin, region):
-        """Whether the view shows the source picture rather than the
+    def shows_source(screen, area):
+        """Whether the screen area shows the source picture rather than the
         kaleidoscope: the wedge lies in the yellow quadrant, so a kaleidoscope
         is black and yellow, and any red, green or blue is the source."""
-        for y in range(0, region[1], 20):
-            for x in range(0, region[0], 20):
-                if ViewsEndToEnd.shows_source_at(screen, (origin[0] + x, origin[1] + y)):
+        left, top, width, height = area
+        for y in range(top, top + height, 20):
+            for x in range(left, left + width, 20):
+                if ViewsEndToEnd.shows_source_at(screen, (x, y)):
                     return True
         return False
 
@@ -478,13 +500,14 @@ class ViewsEndToEnd:
         return black / total
 
     @staticmethod
-    def black_share_on_screen(screen, client):
-        """The share of black in the fitted kaleidoscope view (the kaleidoscope picture at 24, 24)."""
-        left, top = client[0] + 24, client[1] + 24
+    def black_share_on_screen(screen, bounds):
+        """The share of black in the fitted kaleidoscope, shown within bounds
+        (left, top, width, height: where the fitted source stood)."""
+        left, top, width, height = bounds
         black = 0
         total = 0
-        for y in range(top, SCREEN[1] - 40, 5):
-            for x in range(left, SCREEN[0] - 10, 5):
+        for y in range(top, top + height, 5):
+            for x in range(left, left + width, 5):
                 pixel = screen.pixel(x, y)
                 if pixel == (0, 0, 0):
                     black += 1

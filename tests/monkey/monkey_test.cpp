@@ -165,6 +165,12 @@ private:
     // The files dropped: a drop's handler runs from the message loop, maybe
     // after later drops, and its failure names its file, not the edit box.
     std::set<std::string> dropped_;
+    // The names in the edit box when the Save presses now running began:
+    // Save writes, and fails on, the name it was pressed with, whatever the
+    // box shows after its pump. A Save that failed leaves its name in
+    // failedSave_ for the failure's message, shown once the handler is left.
+    std::vector<std::string> savesRunning_;
+    std::optional<std::string> failedSave_;
     // Renders and pumping handlers now running, and the pump hook's own depth.
     int renders_ = 0;
     int pumpingHandlers_ = 0;
@@ -273,8 +279,9 @@ void Monkey::Start()
     Application->Initialize();
     Application->SetTitle("Zentriscal");
     Application->OnException = [this](const Exception& failure) {
-        // The handlers read the edit box after their pump and fail without
-        // pumping again, so the name in it is the one that failed.
+        // Load reads the edit box after its pump and fails without pumping
+        // again, so the name in it is the one that failed; Save fails on the
+        // name it was pressed with.
         const std::string name
             = loadSaveWindow ? loadSaveWindow->fileNameBox->Text() : std::string();
         const auto allowedFor = [&](const std::string& named) {
@@ -282,7 +289,9 @@ void Monkey::Start()
             return allowed != allowedByName_.end() && allowed->second.count(failure.Message) > 0;
         };
         const bool expected = failure.Message == "There is no kaleidoscope picture to save"
-            || allowedFor(name) || std::any_of(dropped_.begin(), dropped_.end(), allowedFor);
+            || allowedFor(name) || std::any_of(dropped_.begin(), dropped_.end(), allowedFor)
+            || (failedSave_ && allowedFor(*failedSave_));
+        failedSave_.reset();
         Log("  -> shown: \"" + failure.Message + "\"");
         if (!expected)
             unexpected_.push_back(
@@ -324,6 +333,18 @@ void Monkey::Start()
     counted(shared.mainWindow->loadSaveItem->OnClick, pumpingHandlers_);
     counted(loadSaveWindow->loadButton->OnClick, pumpingHandlers_);
     counted(loadSaveWindow->saveButton->OnClick, pumpingHandlers_);
+    loadSaveWindow->saveButton->OnClick
+        = [this, handler = loadSaveWindow->saveButton->OnClick](TObject* sender) {
+              savesRunning_.push_back(loadSaveWindow->fileNameBox->Text());
+              try {
+                  handler(sender);
+              } catch (...) {
+                  failedSave_ = savesRunning_.back();
+                  savesRunning_.pop_back();
+                  throw;
+              }
+              savesRunning_.pop_back();
+          };
 
     // Fires on every pass of the message loop: inside a render's or a
     // Load/Save pump it acts as a person would while the program works.

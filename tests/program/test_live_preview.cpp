@@ -90,8 +90,11 @@ TEST_F(LivePreview, AtFullScaleItIsTheKaleidoscopeCommandsPicture)
 {
     StartLive();
     EXPECT_EQ(shared.mainWindow->sourceImage->Zoom(), 1);
-    EXPECT_EQ(shared.mainWindow->sourceImage->Left(), 8);
-    EXPECT_GE(shared.mainWindow->previewImage->Left(), shared.mainWindow->ClientWidth() / 2);
+    // The pair side by side in the middle of the window.
+    const int left = shared.mainWindow->sourceImage->Left();
+    EXPECT_EQ(shared.mainWindow->previewImage->Left(), left + 200 + 8);
+    EXPECT_EQ(left, (shared.mainWindow->ClientWidth() - 408) / 2);
+    EXPECT_EQ(shared.mainWindow->previewImage->Top(), shared.mainWindow->sourceImage->Top());
     // Apex at (70, 60), 12 facets, turned; the outline parked where the
     // wedge does not reach, and the pointer off the picture.
     MoveTo(70, 60);
@@ -162,12 +165,17 @@ TEST_F(LivePreview, ShrunkItIsRenderedFromTheFittedSourceWithTheApexScaled)
     ASSERT_LT(image->Zoom(), 1);
     const TBitmap* preview = Preview();
     ASSERT_NE(preview, nullptr);
-    // The preview is as large as the source is shown, and fits its half.
+    // The preview is as large as the source is shown; the two stand beside
+    // or above each other, apart, both inside the view.
     EXPECT_EQ(preview->Width(), image->ShownWidth());
     EXPECT_EQ(preview->Height(), image->ShownHeight());
-    EXPECT_LE(shared.mainWindow->previewImage->Left() + preview->Width(),
-        shared.mainWindow->ClientWidth());
-    EXPECT_LE(image->Left() + image->ShownWidth(), shared.mainWindow->ClientWidth() / 2);
+    const TImage* shownPreview = shared.mainWindow->previewImage;
+    EXPECT_TRUE(shownPreview->Left() >= image->Left() + image->ShownWidth()
+        || shownPreview->Top() >= image->Top() + image->ShownHeight());
+    EXPECT_GE(image->Left(), 0);
+    EXPECT_GE(image->Top(), 0);
+    EXPECT_LE(shownPreview->Left() + preview->Width(), shared.mainWindow->ClientWidth());
+    EXPECT_LE(shownPreview->Top() + preview->Height(), shared.mainWindow->ClientHeight());
 
     MoveTo(900, 700);
     // The picture pixel under the screen pixel pointed at.
@@ -224,7 +232,9 @@ TEST_F(LivePreview, OffAgainTheWindowShowsTodaysViews)
     EXPECT_FALSE(shared.mainWindow->previewImage->Visible());
     EXPECT_TRUE(SourceView());
     EXPECT_EQ(shared.mainWindow->sourceImage->Zoom(), 1);
-    EXPECT_EQ(shared.mainWindow->sourceImage->Widget()->geometry(), QRect(8, 1, 200, 150));
+    EXPECT_EQ(shared.mainWindow->sourceImage->Widget()->geometry(),
+        QRect((shared.mainWindow->ClientWidth() - 200) / 2,
+            (shared.mainWindow->ClientHeight() - 150) / 2, 200, 150));
     QTest::keyClick(shared.mainWindow->Window(), Qt::Key_L, Qt::ControlModifier);
     Application->ProcessMessages();
     EXPECT_TRUE(shared.mainWindow->previewImage->Visible());

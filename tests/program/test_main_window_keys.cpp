@@ -69,7 +69,9 @@ TEST_F(MainWindowKeys, EachKeyChoosesItsCommand)
     shared.mainWindow->Window()->activateWindow();
     ASSERT_TRUE(PumpUntil([] { return shared.mainWindow->Window()->isActiveWindow(); }));
 
-    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_O, Qt::ControlModifier);
+    // Ctrl+O is Open...; the Load/Save window answers Ctrl+Shift+O.
+    QTest::keyClick(
+        shared.mainWindow->Window(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(PumpUntil([] { return loadSaveWindow->Visible(); }));
     EXPECT_FALSE(shared.mainWindow->Visible());
     EXPECT_TRUE(failures.empty());

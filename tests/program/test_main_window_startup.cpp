@@ -1,6 +1,7 @@
 #include "main_window_fixture.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -57,8 +58,9 @@ TEST_F(MainWindowStartUp, ShowsTheMaximizedMainWindowInTheSourceView)
     EXPECT_TRUE(shared.mainWindow->Window()->isMaximized());
     EXPECT_FALSE(loadSaveWindow->Visible());
     EXPECT_TRUE(SourceView());
-    EXPECT_EQ(shared.mainWindow->sourceImage->Left(), 8);
-    EXPECT_EQ(shared.mainWindow->sourceImage->Top(), 1);
+    // The blank picture stands in the middle of the view.
+    EXPECT_EQ(shared.mainWindow->sourceImage->Left(), (shared.mainWindow->ClientWidth() - 241) / 2);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Top(), (shared.mainWindow->ClientHeight() - 97) / 2);
     EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 241);
     EXPECT_EQ(shared.mainWindow->sourceImage->Height(), 97);
     // Both the show and the activate event sized the kaleidoscope picture.
@@ -96,8 +98,9 @@ TEST_F(MainWindowStartUp, RestoringGivesTheNormalBounds)
     EXPECT_EQ(shared.mainWindow->Height(), 300);
 }
 
-// The described menu bar, with the View menu after it; every command shows
-// the key that chooses it, and the facets menu marks the current count.
+// The described menu bar, with the File menu before it and the View menu
+// after it; every command shows the key that chooses it, and the facets
+// menu marks the current count with a radio mark.
 TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
 {
     Start();
@@ -106,12 +109,14 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
         const char* caption;
         const char* key;
     };
-    const std::vector<Entry> bar = { { "Load/Save", "Ctrl+O" }, { "Kaleidoscope", "F5" },
-        { "facets?", "" }, { "Stop", "Esc" }, { "ShowSource", "F2" }, { "ShowKaleid", "F3" },
-        { "Xfer2Source", "Ctrl+T" }, { "Help", "F1" }, { "View", "" } };
+    const std::vector<Entry> bar = { { "File", "" }, { "Load/Save", "Ctrl+Shift+O" },
+        { "Kaleidoscope", "F5" }, { "facets?", "" }, { "Stop", "Esc" }, { "ShowSource", "F2" },
+        { "ShowKaleid", "F3" }, { "Xfer2Source", "Ctrl+T" }, { "Help", "F1" }, { "View", "" } };
     const std::vector<Entry> facets = { { "6", "" }, { "8", "" }, { "10", "" }, { "12", "" },
         { "14", "" }, { "16", "" }, { "18", "" }, { "20", "" }, { "", "" }, { "Fewer Facets", "[" },
         { "More Facets", "]" } };
+    const std::vector<Entry> fileMenu = { { "Open\u2026", "Ctrl+O" }, { "Open Recent", "" },
+        { "", "" }, { "Save", "Ctrl+S" }, { "Save As\u2026", "Ctrl+Shift+S" } };
     const std::vector<Entry> viewMenu
         = { { "Fit to Window", "Ctrl+0" }, { "Actual Size", "Ctrl+1" }, { "Zoom In", "Ctrl++" },
               { "Zoom Out", "Ctrl+-" }, { "", "" }, { "Live", "Ctrl+L" } };
@@ -128,7 +133,8 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
             EXPECT_EQ(action->shortcut().toString(QKeySequence::PortableText).toStdString(),
                 entries[i].key)
                 << caption;
-            EXPECT_TRUE(action->isEnabled()) << caption;
+            // Open Recent waits for a first picture.
+            EXPECT_EQ(action->isEnabled(), caption != "Open Recent") << caption;
             EXPECT_TRUE(action->isVisible()) << caption;
         }
     };
@@ -137,23 +143,33 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
     ASSERT_NE(menuBar, nullptr);
     const QList<QAction*> shown = menuBar->actions();
     expectEntries(shown, bar);
-    ASSERT_EQ(shown.size(), 9);
+    ASSERT_EQ(shown.size(), 10);
     for (qsizetype i = 0; i < shown.size(); ++i) {
-        EXPECT_EQ(shown[i]->menu() != nullptr, i == 2 || i == 8) << i;
+        EXPECT_EQ(shown[i]->menu() != nullptr, i == 0 || i == 3 || i == 9) << i;
         EXPECT_EQ(shared.mainWindow->mainMenu->Items(static_cast<int>(i))->Caption(),
             shown[i]->text().toStdString());
     }
-    expectEntries(shown[2]->menu()->actions(), facets);
-    expectEntries(shown[8]->menu()->actions(), viewMenu);
+    expectEntries(shown[0]->menu()->actions(), fileMenu);
+    expectEntries(shown[3]->menu()->actions(), facets);
+    expectEntries(shown[9]->menu()->actions(), viewMenu);
     // Zoom In answers Ctrl+= as well, as the key under "+" without Shift.
-    EXPECT_TRUE(shown[8]->menu()->actions()[2]->shortcuts().contains(QKeySequence("Ctrl+=")));
+    EXPECT_TRUE(shown[9]->menu()->actions()[2]->shortcuts().contains(QKeySequence("Ctrl+=")));
+    // A separator is a line with no text beside it.
+    EXPECT_TRUE(shown[3]->menu()->actions()[8]->text().isEmpty());
 
-    // Only the current facet count carries a check mark; Live is off.
-    const QList<QAction*> counts = shown[2]->menu()->actions();
-    for (qsizetype i = 0; i < 8; ++i)
+    // Only the current facet count carries a mark, the counts drawn as one
+    // group of radio items; Live is off.
+    const QList<QAction*> counts = shown[3]->menu()->actions();
+    for (qsizetype i = 0; i < 8; ++i) {
         EXPECT_EQ(counts[i]->isChecked(), counts[i]->text() == "14") << i;
-    EXPECT_FALSE(shown[8]->menu()->actions()[5]->isChecked());
-    EXPECT_TRUE(shown[8]->menu()->actions()[5]->isCheckable());
+        EXPECT_TRUE(counts[i]->isCheckable()) << i;
+        ASSERT_NE(counts[i]->actionGroup(), nullptr) << i;
+        EXPECT_EQ(counts[i]->actionGroup(), counts[0]->actionGroup());
+        EXPECT_TRUE(counts[i]->actionGroup()->isExclusive());
+    }
+    EXPECT_EQ(counts[9]->actionGroup(), nullptr) << "Fewer Facets is a command";
+    EXPECT_FALSE(shown[9]->menu()->actions()[5]->isChecked());
+    EXPECT_TRUE(shown[9]->menu()->actions()[5]->isCheckable());
 }
 
 TEST_F(MainWindowStartUp, ReturningToTheWindowRunsShowThenActivateAgain)

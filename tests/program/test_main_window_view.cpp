@@ -1,7 +1,8 @@
 // The main window's views at a zoom: a large picture fitted when loaded, a
-// small one where and as it always was; the zoom commands and keys; Ctrl
-// and the wheel about the pointer; presses at the picture pixel pointed
-// at; the outline visible when shrunk; and the status bar.
+// small one at actual size, both in the middle of the view; the zoom
+// commands and keys; Ctrl and the wheel about the pointer; presses at the
+// picture pixel pointed at; the wedge's marks at every zoom; and the status
+// bar.
 
 #include "common/sweep_fixture.h"
 #include "main_window_fixture.h"
@@ -15,6 +16,8 @@
 #include <QPixmap>
 #include <QStatusBar>
 #include <QWheelEvent>
+
+#include <cmath>
 
 using namespace zentriscal;
 using namespace zentriscal::testing;
@@ -43,6 +46,15 @@ protected:
         return InWindow(shared.mainWindow, Source()->Left() + x, Source()->Top() + y);
     }
     static std::string Panel(int index) { return shared.mainWindow->statusBar->PanelText(index); }
+    // A dark picture of one colour, on which the wedge's marks show bright.
+    static TBitmap Dark(int width, int height)
+    {
+        TBitmap dark(width, height);
+        dark.Canvas.Brush.Color = kDark;
+        dark.Canvas.FillRect(Rect(0, 0, width, height));
+        return dark;
+    }
+    static constexpr TColor kDark = 0x101010;
 };
 
 TEST_F(MainWindowView, ALargePictureIsFittedWhenLoadedASmallOneShownAtActualSize)
@@ -68,8 +80,12 @@ TEST_F(MainWindowView, ALargePictureIsFittedWhenLoadedASmallOneShownAtActualSize
 
     Load(TBitmap(120, 90));
     EXPECT_EQ(Source()->Zoom(), 1);
-    EXPECT_EQ(Source()->Widget()->geometry(), QRect(8, 1, 120, 90));
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Widget()->geometry(), QRect(24, 24, 120, 90));
+    // In the middle of the view, the kaleidoscope view's picture at the
+    // same place.
+    const QRect middle((shared.mainWindow->ClientWidth() - 120) / 2,
+        (shared.mainWindow->ClientHeight() - 90) / 2, 120, 90);
+    EXPECT_EQ(Source()->Widget()->geometry(), middle);
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Widget()->geometry(), middle);
     EXPECT_EQ(Panel(0), "120 \u00d7 90");
     EXPECT_EQ(Panel(1), "Zoom 100%");
 }
@@ -95,36 +111,164 @@ TEST_F(MainWindowView, APressOnAShrunkPictureFixesTheApexOnThePixelPointedAt)
     EXPECT_LT(shared.centerY, 900);
 }
 
+// Shrunk, the view marks the wedge over the picture: two edges from the
+// pointer at least 60 screen pixels long, drawn complementing what is
+// shown; the picture's own pixels hold only the outline of 40 pixels.
 TEST_F(MainWindowView, TheOutlineStaysVisibleWhenShrunkAndThePictureKeepsItsPixels)
 {
     Start();
-    TBitmap dark(2400, 1800);
-    dark.Canvas.Brush.Color = 0x101010;
-    dark.Canvas.FillRect(Rect(0, 0, 2400, 1800));
-    Load(TBitmap(dark));
-    const double zoom = Source()->Zoom();
-    ASSERT_LT(zoom, 0.5);
-    QTest::mouseMove(Window(), OnSource(100, 100));
+    Load(Dark(2400, 1800));
+    Choose(shared.mainWindow->actualSizeItem);
+    for (int step = 0; step < 4; ++step)
+        Choose(shared.mainWindow->zoomOutItem);
+    ASSERT_DOUBLE_EQ(Source()->Zoom(), 0.25);
+    shared.mainWindow->wedgeTimer->SetEnabled(false);
+    // Shrunk this far the picture fits the view: nothing is scrolled, and
+    // the pointer's place on the picture is its place on the shown picture.
+    const QPoint pointer(100, 100);
+    QTest::mouseMove(Window(), OnSource(pointer.x(), pointer.y()));
     Application->ProcessMessages();
     const QImage shown = Source()->Widget()->grab().toImage();
-    // The base edge runs 40 picture pixels to the right of the pointer,
-    // along the pointer's row: shown as one bright screen pixel after
-    // another on the dark picture.
-    const int reach = static_cast<int>(40 * zoom);
-    ASSERT_GE(reach, 4);
-    // (Near the apex the lead edge covers the same pixels again.)
-    for (int x = 103; x < 100 + reach - 1; ++x)
-        EXPECT_GE(qGray(shown.pixel(x, 100)), 0x10 + 0x80) << x;
-    EXPECT_LE(qGray(shown.pixel(100 + reach + 3, 100)), 0x20);
+    const TWedgeMark& mark = Source()->WedgeMark();
+    ASSERT_TRUE(mark.outlineShown);
+    EXPECT_EQ(mark.tipX, PictureOffset(pointer.x(), 2400, Source()->ShownWidth()));
+    // Every bright screen pixel lies on one of two lines from the pointer.
+    int bright = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            if (qGray(shown.pixel(x, y)) < 0x80)
+                continue;
+            ++bright;
+            const double dx = x - pointer.x();
+            const double dy = y - pointer.y();
+            double nearest = std::hypot(dx, dy);
+            for (const double angle : { mark.baseAngle, mark.leadAngle }) {
+                const double along = dx * std::cos(angle) + dy * std::sin(angle);
+                if (along >= 0)
+                    nearest
+                        = std::min(nearest, std::abs(dy * std::cos(angle) - dx * std::sin(angle)));
+            }
+            EXPECT_LE(nearest, 1.5) << x << ", " << y;
+        }
+    EXPECT_GE(bright, 100);
+    // Along the base edge (the pointer's row, rotation 0): 60 screen
+    // pixels, then the dark picture.
+    for (int x = pointer.x() + 3; x < pointer.x() + 59; ++x)
+        EXPECT_GE(qGray(shown.pixel(x, pointer.y())), 0x10 + 0x80) << x;
+    EXPECT_LE(qGray(shown.pixel(pointer.x() + 64, pointer.y())), 0x20);
     // The source holds exactly its own pixels but for the outline's two
     // lines of 40 pixels.
     long changed = 0;
     const TBitmap* held = Source()->Picture().Bitmap();
     for (int y = 0; y < 1800; ++y)
         for (int x = 0; x < 2400; ++x)
-            changed += held->Canvas.GetPixel(x, y) != 0x101010;
+            changed += held->Canvas.GetPixel(x, y) != kDark;
     EXPECT_GT(changed, 40);
     EXPECT_LE(changed, 80);
+}
+
+// At actual size and above the picture's pixels show the edges; the view
+// marks the tip's pixel, which the two edges leave as it was.
+TEST_F(MainWindowView, TheTipPixelIsMarkedWhenEnlarged)
+{
+    Start();
+    Load(Dark(300, 200));
+    shared.mainWindow->wedgeTimer->SetEnabled(false);
+    for (const double zoom : { 1.0, 3.0 }) {
+        while (Source()->Zoom() < zoom)
+            Choose(shared.mainWindow->zoomInItem);
+        ASSERT_DOUBLE_EQ(Source()->Zoom(), zoom);
+        // The middle of picture pixel (50, 40) as shown (OnSource's client
+        // area coordinates take the scrolling into account themselves).
+        const int half = static_cast<int>(zoom / 2);
+        QTest::mouseMove(Window(),
+            OnSource(static_cast<int>(50 * zoom) + half, static_cast<int>(40 * zoom) + half));
+        Application->ProcessMessages();
+        ASSERT_EQ(Source()->WedgeMark().tipX, 50);
+        EXPECT_EQ(Source()->Picture().Bitmap()->Canvas.GetPixel(50, 40), kDark)
+            << "the picture's tip pixel stays";
+        const QImage shown = Source()->Widget()->grab().toImage();
+        EXPECT_GE(
+            qGray(shown.pixel(static_cast<int>(50 * zoom), static_cast<int>(40 * zoom))), 0x80)
+            << zoom;
+    }
+}
+
+// Away from the source picture, the view marks the apex a press fixed.
+TEST_F(MainWindowView, TheFixedApexIsMarkedWhileThePointerIsAway)
+{
+    Start();
+    Load(TBitmap(300, 200));
+    shared.mainWindow->wedgeTimer->SetEnabled(false);
+    QTest::mouseMove(Window(), OnSource(120, 80));
+    QTest::mouseClick(Window(), Qt::LeftButton, {}, OnSource(120, 80));
+    EXPECT_FALSE(Source()->WedgeMark().apexShown) << "the outline at the pointer shows";
+    QTest::mouseMove(Window(), InWindow(shared.mainWindow, 2, 2));
+    PumpUntil([] { return Source()->WedgeMark().apexShown; });
+    EXPECT_TRUE(Source()->WedgeMark().apexShown);
+    EXPECT_EQ(Source()->WedgeMark().apexX, 120);
+    EXPECT_EQ(Source()->WedgeMark().apexY, 80);
+    // A white picture shows the ring dark, kApexRingRadius from the apex
+    // (looked at left of and above it, away from the outline's edges, which
+    // run to the right and down from there).
+    const QImage shown = Source()->Widget()->grab().toImage();
+    EXPECT_LT(qGray(shown.pixel(120 - kApexRingRadius, 80)), 0x80);
+    EXPECT_LT(qGray(shown.pixel(120, 80 - kApexRingRadius)), 0x80);
+    EXPECT_GT(qGray(shown.pixel(120 - kApexRingRadius - 3, 80)), 0x80);
+    EXPECT_GT(qGray(shown.pixel(120 - kApexRingRadius + 3, 80)), 0x80);
+}
+
+// A fitted picture stands in the middle of the view, in both views at the
+// same place; Actual Size keeps the picture point in the view's middle there.
+TEST_F(MainWindowView, AFittedPictureIsCentredAndActualSizeKeepsTheMiddle)
+{
+    Start();
+    Load(TBitmap(1500, 1200));
+    ASSERT_LT(Source()->Zoom(), 1);
+    const int roomWidth = shared.mainWindow->ClientWidth();
+    const int roomHeight = shared.mainWindow->ClientHeight();
+    EXPECT_LE(std::abs(2 * Source()->Left() + Source()->ShownWidth() - roomWidth), 1);
+    EXPECT_LE(std::abs(2 * Source()->Top() + Source()->ShownHeight() - roomHeight), 1);
+    const QRect placed = Source()->Widget()->geometry();
+    Choose(shared.mainWindow->showKaleidItem);
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Widget()->geometry(), placed);
+    Choose(shared.mainWindow->showSourceItem);
+
+    const int middleX = roomWidth / 2;
+    const int middleY = roomHeight / 2;
+    const int pictureX = PictureOffset(middleX - Source()->Left(), 1500, Source()->ShownWidth());
+    const int pictureY = PictureOffset(middleY - Source()->Top(), 1200, Source()->ShownHeight());
+    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_1, Qt::ControlModifier);
+    PumpUntil([] { return Source()->Zoom() == 1; });
+    const int nowX
+        = shared.mainWindow->ClientWidth() / 2 + shared.mainWindow->ScrollLeft() - Source()->Left();
+    const int nowY
+        = shared.mainWindow->ClientHeight() / 2 + shared.mainWindow->ScrollTop() - Source()->Top();
+    EXPECT_NEAR(nowX, pictureX, 2);
+    EXPECT_NEAR(nowY, pictureY, 2);
+}
+
+// Live: the pair centred, filling the view across (or down).
+TEST_F(MainWindowView, LivesPairIsCentredAndFillsTheView)
+{
+    Start();
+    for (const QSize size : { QSize(4000, 3000), QSize(3000, 600) }) {
+        Load(TBitmap(size.width(), size.height()));
+        if (!view.live)
+            Choose(shared.mainWindow->liveItem);
+        Application->ProcessMessages();
+        const QRect source = Source()->Widget()->geometry();
+        const QRect preview = shared.mainWindow->previewImage->Widget()->geometry();
+        const QRect pair = source.united(preview);
+        const int roomWidth = shared.mainWindow->ClientWidth();
+        const int roomHeight = shared.mainWindow->ClientHeight();
+        EXPECT_LE(std::abs(2 * pair.left() + pair.width() - roomWidth), 1) << size.width();
+        EXPECT_LE(std::abs(2 * pair.top() + pair.height() - roomHeight), 1) << size.width();
+        EXPECT_TRUE(pair.width() >= roomWidth * 0.9 || pair.height() >= roomHeight * 0.85)
+            << pair.width() << " x " << pair.height();
+        EXPECT_FALSE(source.intersects(preview));
+        EXPECT_EQ(source.size(), preview.size());
+    }
 }
 
 TEST_F(MainWindowView, ZoomCommandsAnswerTheirKeys)
@@ -203,6 +347,11 @@ TEST_F(MainWindowView, TheStatusBarTellsSizeZoomPointerAndApexAndShowsARendersPr
     EXPECT_EQ(Panel(1), "Zoom 100%");
     EXPECT_EQ(Panel(2), "Pointer 25, 35");
     EXPECT_EQ(Panel(3), "Apex 25, 35");
+    EXPECT_EQ(Panel(4), "14 facets");
+    EXPECT_EQ(Panel(5), "Angle 0.0\u00b0");
+    shared.rotation = -3.14159265f / 2;
+    Application->ProcessMessages();
+    EXPECT_EQ(Panel(5), "Angle 270.0\u00b0");
     EXPECT_FALSE(shared.mainWindow->statusBar->ProgressVisible());
     // Below the pictures, never over them.
     const QWidget* viewport = shared.mainWindow->ClientArea()->parentWidget();

@@ -22,6 +22,7 @@ TEST(ProgramArguments, ReadsAtMostOnePictureAndTheTwoQuestions)
         Action action;
         std::optional<std::string> picture;
         const char* error;
+        bool resetSettings = false;
     };
     const Case cases[] = {
         { {}, Action::Start, std::nullopt, "" },
@@ -36,6 +37,9 @@ TEST(ProgramArguments, ReadsAtMostOnePictureAndTheTwoQuestions)
         { { "-x" }, Action::Error, std::nullopt, "unknown option '-x' (see zentriscal --help)" },
         { { "a.png", "b.png" }, Action::Error, std::nullopt,
             "extra operand 'b.png': one picture at a time (see zentriscal --help)" },
+        { { "--reset-settings" }, Action::Start, std::nullopt, "", true },
+        { { "--reset-settings", "photo.png" }, Action::Start, "photo.png", "", true },
+        { { "--", "--reset-settings" }, Action::Start, "--reset-settings", "" },
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -46,6 +50,7 @@ TEST(ProgramArguments, ReadsAtMostOnePictureAndTheTwoQuestions)
         EXPECT_EQ(parsed.action, c.action);
         EXPECT_EQ(parsed.picture, c.picture);
         EXPECT_EQ(parsed.error, c.error);
+        EXPECT_EQ(parsed.resetSettings, c.resetSettings);
     }
 }
 

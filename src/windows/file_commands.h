@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zentriscal {
+
+class MainWindow;
+
+// What the File menu remembers: the folder its dialogs start in, the
+// pictures opened last (newest first), the name the kaleidoscope was last
+// saved under, and the name the title shows.
+struct FileHistory
+{
+    static constexpr std::size_t kMostRecent = 10;
+    std::string folder;
+    std::vector<std::string> recent;
+    std::string savedName;
+    std::string titleName;
+};
+
+extern FileHistory fileHistory;
+
+// Builds the File menu (Open..., Open Recent, Save, Save As...) into the main
+// window's fileMenu and binds its commands.
+void BuildFileMenu(MainWindow& form);
+
+// A picture file was opened: it heads the recent files, its folder is the
+// one the dialogs start in next, and the title names it.
+void NotePictureOpened(const std::string& fileName);
+
+// Writes the kaleidoscope picture under fileName, as the Load/Save window's
+// Save writes it; the title names it and Save writes there again.
+void SaveKaleidoscopeAs(const std::string& fileName);
+
+// The window's title: "name.png — Zentriscal" after a picture was opened or
+// saved, plain "Zentriscal" before.
+std::string WindowTitle(const std::string& fileName);
+void UpdateTitle(MainWindow& form);
+
+// Shows the recent files in Open Recent.
+void ShowRecentFiles(MainWindow& form);
+
+} // namespace zentriscal

@@ -1,0 +1,267 @@
+// The File menu (Open..., Open Recent, Save, Save As...) through the file
+// dialog's answers, the title that names the file, and the settings kept
+// from one run to the next: written at quit, read at the next start, and a
+// damaged settings file ignored.
+
+#include "main_window_fixture.h"
+#include "common/sweep_fixture.h"
+
+#include "bmp_codec.h"
+#include "file_commands.h"
+#include "file_dialogs.h"
+#include "main_view.h"
+#include "process_exit.h"
+#include "settings_store.h"
+
+#include <QAction>
+#include <QMenuBar>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+using namespace zentriscal;
+using namespace zentriscal::testing;
+
+namespace {
+
+class FileMenu : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/zentriscal-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        MainWindowFixture::SetUp();
+        OnAskFileName = [this](const FileQuestion& question) {
+            questions.push_back(question);
+            return answer;
+        };
+    }
+    void TearDown() override
+    {
+        OnAskFileName = nullptr;
+        MainWindowFixture::TearDown();
+        std::filesystem::remove_all(folder);
+    }
+
+    std::string WritePicture(const std::string& name, int width, int height)
+    {
+        const std::string path = folder + "/" + name;
+        WriteBmpFile(NoisePicture(width, height, 7), path);
+        return path;
+    }
+
+    std::string folder;
+    std::optional<std::string> answer;
+    std::vector<FileQuestion> questions;
+};
+
+TEST_F(FileMenu, OpenLoadsTheChosenPictureNamesItInTheTitleAndRemembersItsFolder)
+{
+    Start();
+    const std::string photo = WritePicture("photo.bmp", 90, 70);
+    answer = photo;
+    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil([] { return shared.mainWindow->sourceImage->Width() == 90; }));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].kind, FileQuestion::Kind::Open);
+    EXPECT_EQ(questions[0].folder, shared.startDir) << "no folder used yet";
+    EXPECT_NE(std::find(questions[0].extensions.begin(), questions[0].extensions.end(), "png"),
+        questions[0].extensions.end());
+    EXPECT_EQ(shared.mainWindow->Caption(), "photo.bmp \u2014 Zentriscal");
+    EXPECT_TRUE(SourceView());
+    EXPECT_EQ(fileHistory.recent, std::vector<std::string> { photo });
+
+    // Cancelled: nothing changes; the dialog starts in the folder used last.
+    answer.reset();
+    Choose(shared.mainWindow->openItem);
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1].folder, folder);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 90);
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(FileMenu, OpenRecentListsTheLastTenNewestFirstAndOpensThem)
+{
+    Start();
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i) {
+        names.push_back(WritePicture("p" + std::to_string(i) + ".bmp", 20 + i, 10));
+        LoadSourcePicture(names.back());
+    }
+    // Opened again: to the top, not twice.
+    LoadSourcePicture(names[5]);
+    Application->ProcessMessages();
+    ASSERT_EQ(fileHistory.recent.size(), 10u);
+    EXPECT_EQ(fileHistory.recent[0], names[5]);
+    EXPECT_EQ(fileHistory.recent[1], names[11]);
+    EXPECT_EQ(fileHistory.recent[9], names[2]);
+    EXPECT_EQ(shared.mainWindow->recentItems[1]->Caption(), names[11]);
+    EXPECT_TRUE(shared.mainWindow->recentItems[9]->Visible());
+
+    Choose(shared.mainWindow->recentItems[2]);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 20 + 10);
+    EXPECT_EQ(fileHistory.recent[0], names[10]);
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(FileMenu, SaveAsAsksOnceThenSaveWritesThereAgain)
+{
+    Start();
+    LoadSourcePicture(WritePicture("source.bmp", 60, 40));
+    Application->ProcessMessages();
+    const std::string saved = folder + "/kaleidoscope.png";
+    answer = saved;
+    // Save with no name yet asks as Save As does.
+    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(saved); }));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].kind, FileQuestion::Kind::Save);
+    EXPECT_EQ(std::find(questions[0].extensions.begin(), questions[0].extensions.end(), "gif"),
+        questions[0].extensions.end())
+        << "only formats Zentriscal writes";
+    EXPECT_EQ(shared.mainWindow->Caption(), "kaleidoscope.png \u2014 Zentriscal");
+
+    std::filesystem::remove(saved);
+    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(saved); }));
+    EXPECT_EQ(questions.size(), 1u) << "Save asks no more";
+
+    // Save As asks again, starting at the last name.
+    answer = folder + "/other.bmp";
+    QTest::keyClick(
+        shared.mainWindow->Window(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(folder + "/other.bmp"); }));
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1].folder, folder);
+    EXPECT_EQ(questions[1].name, "kaleidoscope.png");
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(FileMenu, AFailedOpenChangesNothingAndIsReported)
+{
+    Start();
+    answer = folder + "/missing.png";
+    Choose(shared.mainWindow->openItem);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("missing.png"), std::string::npos) << failures[0];
+    EXPECT_EQ(shared.mainWindow->Caption(), "Zentriscal");
+    EXPECT_TRUE(fileHistory.recent.empty());
+}
+
+TEST(FileFilters, EveryFormatInBothLetterCasesThenEachOnItsOwn)
+{
+    EXPECT_EQ(FileFilters({ "bmp", "png" }),
+        "Pictures (*.bmp *.BMP *.png *.PNG);;BMP (*.bmp *.BMP);;PNG (*.png *.PNG);;"
+        "All files (*)");
+}
+
+using RememberedSettings = MainWindowFixture;
+
+// Quits through the window's close box, with the process kept alive.
+void Quit()
+{
+    struct Ended
+    {
+    };
+    std::function<void(int)> ender = ProcessEnder();
+    ProcessEnder() = [](int) { throw Ended {}; };
+    try {
+        TCloseAction action = caHide;
+        shared.mainWindow->onClose(shared.mainWindow, action);
+    } catch (const Ended&) { }
+    ProcessEnder() = ender;
+    shared.mainWindow->Hide();
+}
+
+// Starts the program again, as a new process reads its settings. The old
+// window ends as its process would: its wedge timer, which would otherwise
+// go on drawing the outline through the shared state into every later
+// test's picture, stops, and it leaves the screen.
+void StartAgain()
+{
+    if (shared.mainWindow) {
+        shared.mainWindow->wedgeTimer->SetEnabled(false);
+        shared.mainWindow->Hide();
+    }
+    ReopenSettings();
+    ResetSharedState();
+    Application->ForgetForms();
+    Application->CreateForm(shared.mainWindow);
+}
+
+TEST_F(RememberedSettings, FacetCountLiveAndZoomModeAreBackAfterAQuit)
+{
+    Start();
+    Choose(shared.mainWindow->facetItem(8));
+    Choose(shared.mainWindow->liveItem);
+    Choose(shared.mainWindow->actualSizeItem);
+    ASSERT_EQ(shared.facetCount, 8);
+    ASSERT_TRUE(view.live);
+    Quit();
+
+    StartAgain();
+    EXPECT_EQ(shared.facetCount, 8);
+    EXPECT_TRUE(view.live);
+    EXPECT_FALSE(view.fitNewPictures);
+    Start();
+    EXPECT_TRUE(shared.mainWindow->previewImage->Visible()) << "the view shows Live";
+    EXPECT_TRUE(shared.mainWindow->liveItem->Checked());
+    EXPECT_TRUE(shared.mainWindow->facetItem(8)->Checked());
+    EXPECT_FALSE(shared.mainWindow->facetItem(14)->Checked());
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(RememberedSettings, TheNormalBoundsAndTheMaximizedStateAreBack)
+{
+    Start();
+    shared.mainWindow->Window()->showNormal();
+    Application->ProcessMessages();
+    shared.mainWindow->SetBounds(150, 90, 700, 500);
+    Application->ProcessMessages();
+    Quit();
+
+    StartAgain();
+    EXPECT_EQ(shared.mainWindow->Width(), 700);
+    EXPECT_EQ(shared.mainWindow->Height(), 500);
+    EXPECT_EQ(shared.mainWindow->Left(), 150);
+    EXPECT_EQ(shared.mainWindow->WindowState(), wsNormal);
+}
+
+TEST_F(RememberedSettings, ADamagedSettingsFileGivesTheDefaultsAndNoMessage)
+{
+    const char* file = std::getenv("ZENTRISCAL_SETTINGS");
+    ASSERT_NE(file, nullptr);
+    std::mt19937 random(17);
+    for (const bool withKeys : { false, true }) {
+        SCOPED_TRACE(withKeys ? "random bytes after real keys" : "random bytes");
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            if (withKeys)
+                out << "[view]\nfacets=8\nlive=true\n";
+            for (int i = 0; i < 4096; ++i)
+                out.put(static_cast<char>(random()));
+        }
+        StartAgain();
+        Start();
+        EXPECT_TRUE(shared.facetCount == 14 || (withKeys && shared.facetCount == 8));
+        EXPECT_TRUE(shared.mainWindow->Visible());
+        EXPECT_TRUE(failures.empty());
+        shared.mainWindow->Hide();
+    }
+    // Values of the wrong kind keep their defaults.
+    {
+        std::ofstream out(file, std::ios::trunc);
+        out << "[view]\nfacets=7\nlive=maybe\nzoom=huge\n[window]\nwidth=-5\n";
+    }
+    StartAgain();
+    EXPECT_EQ(shared.facetCount, 14);
+    EXPECT_FALSE(view.live);
+    EXPECT_TRUE(view.fitNewPictures);
+    EXPECT_EQ(shared.mainWindow->Width(), 435);
+}
+
+} // namespace
