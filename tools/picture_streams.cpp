@@ -1,6 +1,7 @@
 #include "picture_streams.h"
 
 #include "exceptions.h"
+#include "picture_files.h"
 #include "picture_io.h"
 #include "safe_file_write.h"
 
@@ -49,7 +50,7 @@ std::vector<std::uint8_t> ReadStandardInput()
 void LoadPicture(TPicture& picture, const std::string& input)
 {
     if (input != kStandardStream) {
-        picture.LoadFromFile(input);
+        picture.SetGraphic(ReadPictureFile(input));
         return;
     }
     const std::vector<std::uint8_t> bytes = ReadStandardInput();
@@ -58,13 +59,15 @@ void LoadPicture(TPicture& picture, const std::string& input)
 
 void SavePicture(const TPicture& picture, const std::string& output, const std::string& format)
 {
-    if (output != kStandardStream) {
-        picture.SaveToFile(output);
-        return;
-    }
     const TBitmap* bitmap = picture.Bitmap();
+    if (output != kStandardStream && !picture.Graphic())
+        return;
     if (!bitmap)
         throw EInvalidGraphic("Bitmap image is not valid");
+    if (output != kStandardStream) {
+        WritePictureFile(*bitmap, output);
+        return;
+    }
     EncodePicture(
         *bitmap, format.empty() ? "bmp" : format, [](const std::uint8_t* data, std::size_t size) {
             if (!WriteAllBytes(STDOUT_FILENO, data, size))

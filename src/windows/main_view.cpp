@@ -122,6 +122,7 @@ void ShowStatus(MainWindow& form)
     bar.SetPanelText(1, "Zoom " + ZoomPercent(form.sourceImage->Zoom()));
     bar.SetPanelText(2, "Pointer " + Pair(shared.pointerX, shared.pointerY));
     bar.SetPanelText(3, "Apex " + Pair(shared.centerX, shared.centerY));
+    bar.SetPanelText(4, view.notice);
     bar.SetProgressVisible(view.renders > 0);
     bar.SetProgress(view.progress);
 }

@@ -5,7 +5,7 @@
 #include "load_save_window.h"
 #include "main_view.h"
 #include "main_window_icon.h"
-#include "process_exit.h"
+#include "picture_file_jobs.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -53,6 +53,9 @@ MainWindow::MainWindow(TApplication* owner)
     SetIcon16(kMainWindowIcon);
 
     mainMenu = new TMainMenu(this);
+    fileMenu = NewMenuItem(this, "File1", "File");
+    quitItem = NewMenuItem(this, "Quit1", "Quit", "Ctrl+Q");
+    fileMenu->Add(quitItem);
     loadSaveItem = NewMenuItem(this, "LoadSave1", "Load/Save");
     kaleidoscopeItem = NewMenuItem(this, "Kaleidoscope1", "Kaleidoscope");
     facetsMenu = NewMenuItem(this, "facets1", "facets?");
@@ -92,8 +95,8 @@ MainWindow::MainWindow(TApplication* owner)
     showKaleidItem->SetShortCut("F3");
     xfer2SourceItem->SetShortCut("Ctrl+T");
     helpItem->SetShortCut("F1");
-    for (TMenuItem* item : { loadSaveItem, kaleidoscopeItem, facetsMenu, stopItem, showSourceItem,
-             showKaleidItem, xfer2SourceItem, helpItem, viewMenu })
+    for (TMenuItem* item : { fileMenu, loadSaveItem, kaleidoscopeItem, facetsMenu, stopItem,
+             showSourceItem, showKaleidItem, xfer2SourceItem, helpItem, viewMenu })
         mainMenu->Add(item);
 
     sourceImage = new TImage(this);
@@ -115,7 +118,7 @@ MainWindow::MainWindow(TApplication* owner)
     previewImage->Hide();
     statusBar = new TStatusBar(this);
     statusBar->Name = "StatusBar1";
-    statusBar->SetPanelCount(4);
+    statusBar->SetPanelCount(5);
     statusBar->SetButtonCaption("Stop (Esc)");
 
     OnActivate = Bind(this, &MainWindow::onActivate);
@@ -137,6 +140,7 @@ MainWindow::MainWindow(TApplication* owner)
     showKaleidItem->OnClick = Bind(this, &MainWindow::onShowKaleidClicked);
     xfer2SourceItem->OnClick = Bind(this, &MainWindow::onXfer2SourceClicked);
     helpItem->OnClick = Bind(this, &MainWindow::onHelpClicked);
+    quitItem->OnClick = Bind(this, &MainWindow::onQuitClicked);
     OnDropFiles = Bind(this, &MainWindow::onFilesDropped);
     fewerFacetsItem->OnClick = Bind(this, &MainWindow::onFewerFacetsClicked);
     moreFacetsItem->OnClick = Bind(this, &MainWindow::onMoreFacetsClicked);
@@ -177,6 +181,7 @@ void MainWindow::onCreate(TObject*)
     view = {};
     ResetLivePreview();
     Application->OnRefresh = Bind(this, &MainWindow::onApplicationRefresh);
+    Application->OnSessionEnding = [this] { return MayEnd(); };
 }
 
 void MainWindow::onShow(TObject*)
@@ -191,6 +196,9 @@ void MainWindow::onShow(TObject*)
         shared.outlineFresh = 1;
         // A new picture is fitted to the window when it is larger.
         view.fitting = true;
+        // An apex left outside the new picture would paint nothing.
+        KeepApexInside(shared, sourceImage->Picture().Width(), sourceImage->Picture().Height());
+        SetUnsaved(false);
     }
     wedgeTimer->SetEnabled(true);
 }
@@ -199,11 +207,6 @@ void MainWindow::onActivate(TObject*)
 {
     kaleidoscopeImage->SetWidth(sourceImage->Width());
     kaleidoscopeImage->SetHeight(sourceImage->Height());
-}
-
-void MainWindow::onClose(TObject*, TCloseAction&)
-{
-    EndProcessNow(0);
 }
 
 void MainWindow::onMouseDown(TObject*, TMouseButton, TShiftState, int, int)
@@ -227,6 +230,7 @@ void MainWindow::onMouseMove(TObject*, TShiftState, int, int)
 void MainWindow::onStopClicked(TObject*)
 {
     shared.stopFlag = 1;
+    CancelPictureLoad();
 }
 
 void MainWindow::onShowSourceClicked(TObject*)
@@ -249,6 +253,14 @@ void MainWindow::onXfer2SourceClicked(TObject*)
     sourceImage->Picture().Assign(kaleidoscopeImage->Picture());
     // The new source picture holds no outline: draw the next one afresh.
     shared.outlineFresh = 1;
+    // The new source picture is shown, for choosing the next wedge on (a
+    // render under way goes on reading it, and shows it when it ends).
+    if (view.renders == 0) {
+        sourceImage->Show();
+        kaleidoscopeImage->Hide();
+        wedgeTimer->SetEnabled(true);
+    }
+    view.notice = "The kaleidoscope is now the source picture";
 }
 
 void MainWindow::onHelpClicked(TObject*)
@@ -263,23 +275,6 @@ void MainWindow::onFilesDropped(TObject*, const std::vector<std::string>& Files)
     // One picture at a time: the first file dropped.
     if (!Files.empty())
         LoadSourcePicture(Files.front());
-}
-
-void LoadSourcePicture(const std::string& fileName)
-{
-    shared.mainWindow->sourceImage->Picture().LoadFromFile(fileName);
-    shared.mainWindow->newSourceLoaded = true;
-    // The new picture is for choosing a wedge on, whichever view was showing.
-    shared.stopFlag = 1;
-    shared.mainWindow->sourceImage->Show();
-    shared.mainWindow->kaleidoscopeImage->Hide();
-    // Showing the window runs its show steps; a window already shown (a
-    // drop) runs them here.
-    if (shared.mainWindow->Visible())
-        shared.mainWindow->onShow(shared.mainWindow);
-    else
-        shared.mainWindow->Show();
-    loadSaveWindow->Hide();
 }
 
 void OpenStartPicture(const std::string& fileName)

@@ -29,6 +29,7 @@
 #include "load_save_window.h"
 #include "main_view.h"
 #include "main_window.h"
+#include "picture_file_jobs.h"
 #include "picture_io.h"
 #include "process_exit.h"
 #include "shared_state.h"
@@ -220,25 +221,28 @@ void Monkey::MakeFiles()
     add((folder_ / "UPPER.BMP").string(), {});
     // Names the Save command creates: missing until the first save.
     add((folder_ / "saved.bmp").string(),
-        { "Cannot open file " + (folder_ / "saved.bmp").string() });
+        { "Cannot open file " + (folder_ / "saved.bmp").string() + ": it does not exist" });
     for (const char* name : { "result.jpg", "result.png" })
-        add((folder_ / name).string(), { "Cannot open file " + (folder_ / name).string() });
+        add((folder_ / name).string(),
+            { "Cannot open file " + (folder_ / name).string() + ": it does not exist" });
     // Names that fail to load; a save over one writes a picture there.
-    add("", { "Unknown picture file extension (.)", "Cannot create file " });
+    add("", { "No file name was given" });
     add("/nonexistent-zentriscal-folder/picture.bmp",
-        { "Cannot open file /nonexistent-zentriscal-folder/picture.bmp",
-            "Cannot create file /nonexistent-zentriscal-folder/picture.bmp" });
+        { "Cannot open file /nonexistent-zentriscal-folder/picture.bmp: it does not exist",
+            "Cannot save file /nonexistent-zentriscal-folder/picture.bmp: its folder does not "
+            "exist" });
     add((folder_ / "missing.bmp").string(),
-        { "Cannot open file " + (folder_ / "missing.bmp").string() });
+        { "Cannot open file " + (folder_ / "missing.bmp").string() + ": it does not exist" });
     contentByName_[(folder_ / "missing.bmp").string()] = std::nullopt;
     // Relative names are taken in the folder the file list shows, which is
     // the monkey's folder at start.
-    add("missing-relative.bmp", { "Cannot open file missing-relative.bmp" });
+    add("missing-relative.bmp", { "Cannot open file missing-relative.bmp: it does not exist" });
     // A save under that name puts it into the file list, which shows it
     // until the list is read again, also once the file is gone: a click on
     // it names it in full.
     add((folder_ / "missing-relative.bmp").string(),
-        { "Cannot open file " + (folder_ / "missing-relative.bmp").string() });
+        { "Cannot open file " + (folder_ / "missing-relative.bmp").string()
+            + ": it does not exist" });
     auto damaged
         = [&](const std::string& file, std::vector<unsigned char> bytes, std::string message) {
               const std::string name = (folder_ / file).string();
@@ -249,23 +253,30 @@ void Monkey::MakeFiles()
     const std::string notes = (folder_ / "notes.txt").string();
     WriteFile(notes, { 'n', 'o', 't', 'e', 's' });
     add(notes,
-        { "Unknown picture file extension (.txt)",
-            "Cannot save a picture as .txt: the file name must end in .bmp, .jpeg, .jpg, .png, "
-            ".tif, .tiff or .webp" });
-    damaged("noextension", BmpBytes(4, 4, 1), "Unknown picture file extension (.)");
+        { "Cannot open file " + notes + ": it is not a picture Zentriscal reads",
+            "Cannot save file " + notes
+                + ": the name must end in .bmp, .jpeg, .jpg, .png, .tif, .tiff or .webp" });
+    const auto notAPicture = [&](const char* file) {
+        return "Cannot open file " + (folder_ / file).string()
+            + ": it is not a picture Zentriscal reads";
+    };
+    const auto cutShort = [&](const char* file) {
+        return "Cannot open file " + (folder_ / file).string() + ": it is damaged or cut short";
+    };
+    damaged("noextension", BmpBytes(4, 4, 1), notAPicture("noextension"));
     const std::string text = "This is a text file, not a picture.\n";
-    damaged("text.bmp", std::vector<unsigned char>(text.begin(), text.end()),
-        "Bitmap image is not valid");
+    damaged(
+        "text.bmp", std::vector<unsigned char>(text.begin(), text.end()), notAPicture("text.bmp"));
     std::vector<unsigned char> cut = BmpBytes(8, 8, 2);
     cut.resize(20);
-    damaged("cut.bmp", cut, "Stream read error");
+    damaged("cut.bmp", cut, cutShort("cut.bmp"));
     std::vector<unsigned char> png;
     TBitmap small(8, 8);
     EncodePicture(small, "png", [&](const std::uint8_t* data, std::size_t size) {
         png.insert(png.end(), data, data + size);
     });
     png.resize(png.size() / 2);
-    damaged("cut.png", png, "Picture file is damaged or cut short");
+    damaged("cut.png", png, cutShort("cut.png"));
 }
 
 void Monkey::Start()
@@ -289,6 +300,11 @@ void Monkey::Start()
                 "\"" + failure.Message + "\" with \"" + name + "\" in the edit box");
     };
     Application->OnQuestion = [this](const std::string& question) {
+        // Closing with a finished, unsaved kaleidoscope asks first: Quit.
+        if (question == "The kaleidoscope has not been saved. Quit anyway?") {
+            Log("  -> asked \"" + question + "\", answer Quit");
+            return true;
+        }
         const std::string name = loadSaveWindow->fileNameBox->Text();
         std::error_code error;
         if (question != "Replace " + name + "?" || !fs::exists(name, error)
@@ -357,6 +373,9 @@ void Monkey::Click(TButton* button)
 {
     Log("press \"" + button->Caption() + "\"");
     QTest::mouseClick(button->Widget(), Qt::LeftButton);
+    // A person waits for the file to be read or written before the next
+    // step, so that a failure names what the edit box still holds.
+    QTest::qWaitFor([] { return !PictureFileJobRunning(); }, 60000);
 }
 
 void Monkey::Render(Where where)

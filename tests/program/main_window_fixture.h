@@ -7,6 +7,7 @@
 #include "bitmap.h"
 #include "common/window_system.h"
 #include "exceptions.h"
+#include "file_jobs_wait.h"
 #include "load_save_window.h"
 #include "main_window.h"
 #include "shared_state.h"

@@ -195,7 +195,7 @@ TEST_F(BatchRenderFolder, OptionsTakeTheirValueAfterAnEqualsSignAndAfterTheEndOf
     // After "--" a name starting with "-" is an operand, not an option.
     const ToolRun run = RunRenderTool({ "--quiet", "--", "-in.bmp", "-out.bmp" }, folder);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "zentriscal-render: Cannot open file -in.bmp.\n");
+    EXPECT_EQ(run.err, "zentriscal-render: Cannot open file -in.bmp: it does not exist.\n");
 }
 
 TEST_F(BatchRenderFolder, HelpAndVersionWinOverEverythingElse)
@@ -229,12 +229,17 @@ TEST_F(BatchRenderFolder, FailuresShowTheProgramsMessageAndExitWithOne)
     };
     const std::vector<Failure> failures = {
         { { File("missing.bmp"), File("out.bmp") },
-            "Cannot open file " + File("missing.bmp") + "." },
-        { { File("in.xyz"), File("out.bmp") }, "Unknown picture file extension (.xyz)" },
+            "Cannot open file " + File("missing.bmp") + ": it does not exist." },
+        { { File("in.xyz"), File("out.bmp") },
+            "Cannot open file " + File("in.xyz") + ": it does not exist." },
+        { { in, File("out.xyz") },
+            "Cannot save file " + File("out.xyz")
+                + ": the name must end in .bmp, .jpeg, .jpg, .png, .tif, .tiff or .webp." },
         { { File("broken.bmp"), File("out.bmp") }, "" }, // the reader's message
         { { in, File("no folder/out.bmp") },
-            "Cannot create file " + File("no folder/out.bmp") + "." },
-        { { in, File("taken.bmp") }, "" }, // a folder cannot be replaced by the picture
+            "Cannot save file " + File("no folder/out.bmp") + ": its folder does not exist." },
+        { { in, File("taken.bmp") },
+            "Cannot save file " + File("taken.bmp") + ": it is a folder." },
     };
     for (const Failure& f : failures) {
         const ToolRun run = RunRenderTool(f.arguments, folder);

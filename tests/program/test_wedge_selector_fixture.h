@@ -10,6 +10,7 @@
 #include "common/window_system.h"
 #include "dispatch.h"
 #include "exceptions.h"
+#include "file_jobs_wait.h"
 #include "load_save_window.h"
 #include "main_window.h"
 #include "pixel_index.h"

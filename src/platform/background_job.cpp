@@ -1,0 +1,64 @@
+#include "background_job.h"
+
+#include "dispatch.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+#include <cstdlib>
+#include <memory>
+
+namespace zentriscal {
+
+namespace {
+
+int jobsRunning = 0;
+
+void WaitForWorkers();
+
+// The workers: created on first use, waited for at exit.
+QThreadPool& Workers()
+{
+    static QThreadPool* workers = [] {
+        auto* pool = new QThreadPool();
+        std::atexit(WaitForWorkers);
+        return pool;
+    }();
+    return *workers;
+}
+
+void WaitForWorkers()
+{
+    Workers().waitForDone();
+}
+
+} // namespace
+
+void RunInBackground(
+    std::function<void()> work, std::function<void(std::exception_ptr failure)> finished)
+{
+    ++jobsRunning;
+    Workers().start([work = std::move(work), finished = std::move(finished)]() mutable {
+        std::exception_ptr failure;
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Queued to the application object, which lives on the window's thread.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [finished = std::move(finished), failure] {
+                --jobsRunning;
+                Dispatch([&] { finished(failure); });
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+int BackgroundJobsRunning()
+{
+    return jobsRunning;
+}
+
+} // namespace zentriscal

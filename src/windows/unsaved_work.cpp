@@ -1,0 +1,41 @@
+#include "main_window.h"
+
+#include "process_exit.h"
+
+namespace zentriscal {
+
+void MainWindow::SetUnsaved(bool value)
+{
+    unsaved = value;
+    ShowCaption();
+}
+
+void MainWindow::ShowCaption()
+{
+    SetCaption(std::string(unsaved ? "*" : "") + "Zentriscal");
+}
+
+bool MainWindow::MayEnd()
+{
+    return !unsaved
+        || Application->AskChoice(
+            "The kaleidoscope has not been saved. Quit anyway?", "Quit", "Cancel");
+}
+
+// Closing ends the process at once, also during a render, unless the user
+// keeps an unsaved kaleidoscope by answering Cancel.
+void MainWindow::onClose(TObject*, TCloseAction& Action)
+{
+    if (!MayEnd()) {
+        Action = caNone;
+        return;
+    }
+    EndProcessNow(0);
+}
+
+void MainWindow::onQuitClicked(TObject*)
+{
+    Close();
+}
+
+} // namespace zentriscal
