@@ -14,25 +14,29 @@ namespace {
 
 int jobsRunning = 0;
 
-void WaitForWorkers();
+void WaitAtExit()
+{
+    WaitForBackgroundWork();
+}
 
 // The workers: created on first use, waited for at exit.
 QThreadPool& Workers()
 {
     static QThreadPool* workers = [] {
         auto* pool = new QThreadPool();
-        std::atexit(WaitForWorkers);
+        std::atexit(WaitAtExit);
         return pool;
     }();
     return *workers;
 }
 
-void WaitForWorkers()
+} // namespace
+
+void WaitForBackgroundWork()
 {
+    // waitForDone also ends the idle workers, so no thread outlives the call.
     Workers().waitForDone();
 }
-
-} // namespace
 
 void RunInBackground(
     std::function<void()> work, std::function<void(std::exception_ptr failure)> finished)

@@ -16,6 +16,11 @@ namespace zentriscal {
 void RunInBackground(
     std::function<void()> work, std::function<void(std::exception_ptr failure)> finished);
 
+// Waits until the work of every job has ended and the workers' threads
+// with it; the finished steps stay queued for the message loop. For a
+// process about to end: a file half written is finished first.
+void WaitForBackgroundWork();
+
 // How many jobs started by RunInBackground have not yet run their finished
 // step.
 int BackgroundJobsRunning();

@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "background_job.h"
 #include "process_exit.h"
 
 namespace zentriscal {
@@ -23,13 +24,15 @@ bool MainWindow::MayEnd()
 }
 
 // Closing ends the process at once, also during a render, unless the user
-// keeps an unsaved kaleidoscope by answering Cancel.
+// keeps an unsaved kaleidoscope by answering Cancel. A picture file being
+// written is finished first, so that the save the user asked for happens.
 void MainWindow::onClose(TObject*, TCloseAction& Action)
 {
     if (!MayEnd()) {
         Action = caNone;
         return;
     }
+    WaitForBackgroundWork();
     EndProcessNow(0);
 }
 

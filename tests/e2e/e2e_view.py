@@ -433,7 +433,12 @@ class ViewsEndToEnd:
         self.wait_until_idle()
         self.shot("live-photo")
 
-        log("close the main window: the kaleidoscope rendered with F5 was not saved")
+        log("F5 to its end, then close the main window: the kaleidoscope was not saved")
+        # Opening the photo replaced the earlier renders; this one, run to
+        # its end, marks the caption "*Zentriscal".
+        common.xdotool("key", "F5")
+        common.visible_window(r"\*Zentriscal", timeout=300)
+        self.wait_until_idle()
         common.close_window(main_id)
         # The question box carries the program's title; the main window's
         # caption is marked "*Zentriscal" while the kaleidoscope is unsaved.

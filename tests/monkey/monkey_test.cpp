@@ -93,6 +93,12 @@ std::vector<unsigned char> BmpBytes(int width, int height, unsigned salt)
     });
 }
 
+std::vector<unsigned char> FileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
 void WriteFile(const fs::path& path, const std::vector<unsigned char>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -145,6 +151,7 @@ private:
     void LoadSaveWindowAction();
     void Mouse();
     void DropFile();
+    static void WaitForFileJobs();
     // Gives the name the content it holds each time it is used.
     void PrepareName(const std::string& name);
     void ChooseMenu(TMenuItem* item);
@@ -166,6 +173,9 @@ private:
     // The files dropped: a drop's handler runs from the message loop, maybe
     // after later drops, and its failure names its file, not the edit box.
     std::set<std::string> dropped_;
+    // The name in the edit box when a button was last pressed: Save writes
+    // the name it was pressed with, whatever is typed during its pump.
+    std::string nameAtPress_;
     // Renders and pumping handlers now running, and the pump hook's own depth.
     int renders_ = 0;
     int pumpingHandlers_ = 0;
@@ -292,8 +302,16 @@ void Monkey::Start()
             const auto allowed = allowedByName_.find(named);
             return allowed != allowedByName_.end() && allowed->second.count(failure.Message) > 0;
         };
+        // A dropped file is read while the monkey goes on: opening or saving
+        // another meanwhile is refused until it is read.
+        const auto stillOpening = [&](const std::string& named) {
+            return failure.Message
+                == "Please wait: " + ShownFileName(named) + " is still being opened";
+        };
         const bool expected = failure.Message == "There is no kaleidoscope picture to save"
-            || allowedFor(name) || std::any_of(dropped_.begin(), dropped_.end(), allowedFor);
+            || allowedFor(name) || allowedFor(nameAtPress_)
+            || std::any_of(dropped_.begin(), dropped_.end(), allowedFor)
+            || std::any_of(dropped_.begin(), dropped_.end(), stillOpening);
         Log("  -> shown: \"" + failure.Message + "\"");
         if (!expected)
             unexpected_.push_back(
@@ -372,10 +390,17 @@ void Monkey::ChooseMenu(TMenuItem* item)
 void Monkey::Click(TButton* button)
 {
     Log("press \"" + button->Caption() + "\"");
+    nameAtPress_ = loadSaveWindow->fileNameBox->Text();
     QTest::mouseClick(button->Widget(), Qt::LeftButton);
-    // A person waits for the file to be read or written before the next
-    // step, so that a failure names what the edit box still holds.
-    QTest::qWaitFor([] { return !PictureFileJobRunning(); }, 60000);
+    WaitForFileJobs();
+}
+
+// A person waits for the file to be read or written before the next step,
+// so that a failure names what the edit box still holds.
+void Monkey::WaitForFileJobs()
+{
+    if (!QTest::qWaitFor([] { return !PictureFileJobRunning(); }, 60000))
+        ADD_FAILURE() << "a picture file was still being read or written after a minute";
 }
 
 void Monkey::Render(Where where)
@@ -446,8 +471,15 @@ void Monkey::Mouse()
 
 void Monkey::PrepareName(const std::string& name)
 {
+    // A file the program may be reading is changed only when it must be,
+    // and then once the read is over: nobody rewrites a picture while it
+    // is being opened.
     const auto content = contentByName_.find(name);
-    if (content != contentByName_.end()) {
+    std::error_code error;
+    const bool mustChange = content != contentByName_.end()
+        && (content->second ? FileBytes(name) != *content->second : fs::exists(name, error));
+    if (mustChange) {
+        WaitForFileJobs();
         if (content->second)
             WriteFile(name, *content->second);
         else
@@ -560,6 +592,7 @@ void Monkey::LoadSaveWindowAction()
         } else {
             Log("double-click \"" + list->item(row)->text().toStdString() + "\" in the file list");
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+            WaitForFileJobs();
         }
         break;
     }
@@ -644,7 +677,14 @@ std::string Monkey::Check()
 
 bool Monkey::Step(std::string& failure)
 {
-    RandomAction(Where::TopLevel);
+    try {
+        RandomAction(Where::TopLevel);
+    } catch (const ProcessEnded& ended) {
+        // A click that reached File > Quit ends the program as closing does.
+        Log("  -> the program ended with exit code " + std::to_string(ended.exitCode));
+        if (ended.exitCode != 0)
+            unexpected_.push_back("quitting ended with " + std::to_string(ended.exitCode));
+    }
     failure = Check();
     return failure.empty();
 }

@@ -94,7 +94,9 @@ protected:
 
     void TearDown() override
     {
-        // The windows of one test stay out of the next one's way.
+        // The windows of one test stay out of the next one's way, and so
+        // do its file jobs.
+        EXPECT_TRUE(FinishFileJobs());
         if (shared.mainWindow) {
             shared.mainWindow->wedgeTimer->SetEnabled(false);
             shared.mainWindow->Hide();

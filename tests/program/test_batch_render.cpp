@@ -138,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(SourcesApexesTurnsAndFacets, BatchRenderMatchesWindow,
     ::testing::Values(RenderCase { 241, 97, 0, 0, 0, 0 }, // the program's values at start
         RenderCase { 241, 97, 14, 100, 50, 0 }, RenderCase { 127, 301, 6, 63, 150, 2.5132737f },
         RenderCase { 333, 111, 8, 166.5f, 55, 4.0212374f },
-        RenderCase { 99, 151, 20, -12, 160, 6.2200522f },
+        // An apex on the bottom-left pixel: most of the wedge lies below the
+        // picture. (The window moves an apex off the picture to its centre.)
+        RenderCase { 99, 151, 20, 0, 150, 6.2200522f },
         RenderCase { 200, 75, 10, 13.25f, 7.75f, 0.0628318f }, RenderCase { 1, 1, 16, 0, 0, 0 }));
 
 TEST_F(BatchRenderFolder, CommandLineMistakesExitWithTwoAndOneLine)

@@ -611,10 +611,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveFailure,
         FailedSave { "NothingToSave", false, [](const std::string& f) { return f + "/result.bmp"; },
             "There is no kaleidoscope picture to save." },
         FailedSave { "EmptyName", true, [](const std::string&) { return std::string(); },
-            "Cannot create file " },
+            "No file name was given." },
         FailedSave { "MissingFolder", true,
             [](const std::string& f) { return f + "/no/such/folder/result.bmp"; },
-            "Cannot create file {}." }),
+            "Cannot save file {}: its folder does not exist." }),
     [](const ::testing::TestParamInfo<FailedSave>& param) { return param.param.label; });
 
 // "Return to Main" and the close box: the main window is shown first, then

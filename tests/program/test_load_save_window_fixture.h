@@ -112,6 +112,8 @@ public:
 
     void TearDown() override
     {
+        // A file job left running would finish inside the next test.
+        EXPECT_TRUE(FinishFileJobs());
         // The windows live on, like the program's: silence them.
         shared.mainWindow->wedgeTimer->SetEnabled(false);
         shared.mainWindow->Hide();

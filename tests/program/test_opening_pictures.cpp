@@ -320,6 +320,7 @@ TEST_F(OpeningPictures, ADropDuringTheLoadSaveCommandEndsInTheMainWindowAlone)
 
     Choose(shared.mainWindow->loadSaveItem);
     Application->ProcessMessages();
+    ASSERT_TRUE(FinishFileJobs());
 
     EXPECT_TRUE(dropped);
     EXPECT_TRUE(failures.empty());

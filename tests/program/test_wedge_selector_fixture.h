@@ -185,6 +185,8 @@ protected:
         for (Qt::MouseButton button : { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton })
             if (held & button)
                 Release(button, 0, 0);
+        // A file job left running would finish inside the next test.
+        EXPECT_TRUE(FinishFileJobs());
         shared.mainWindow->wedgeTimer->SetEnabled(false);
         shared.mainWindow->Hide();
         loadSaveWindow->Hide();
