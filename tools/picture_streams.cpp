@@ -1,6 +1,7 @@
 #include "picture_streams.h"
 
 #include "exceptions.h"
+#include "picture_files.h"
 #include "picture_io.h"
 #include "safe_file_write.h"
 
@@ -50,7 +51,7 @@ std::vector<std::uint8_t> ReadStandardInput(const std::string& alreadyRead)
 void LoadPicture(TPicture& picture, const std::string& input, const std::string& alreadyRead)
 {
     if (input != kStandardStream) {
-        picture.LoadFromFile(input);
+        picture.SetGraphic(ReadPictureFile(input));
         return;
     }
     const std::vector<std::uint8_t> bytes = ReadStandardInput(alreadyRead);
@@ -86,13 +87,15 @@ StandardInputStart StartOfStandardInput(std::size_t count)
 
 void SavePicture(const TPicture& picture, const std::string& output, const std::string& format)
 {
-    if (output != kStandardStream) {
-        picture.SaveToFile(output);
-        return;
-    }
     const TBitmap* bitmap = picture.Bitmap();
+    if (output != kStandardStream && !picture.Graphic())
+        return;
     if (!bitmap)
         throw EInvalidGraphic("Bitmap image is not valid");
+    if (output != kStandardStream) {
+        WritePictureFile(*bitmap, output);
+        return;
+    }
     EncodePicture(
         *bitmap, format.empty() ? "bmp" : format, [](const std::uint8_t* data, std::size_t size) {
             if (!WriteAllBytes(STDOUT_FILENO, data, size))

@@ -56,6 +56,22 @@ struct RenderState
     float stepSin = 0;
 };
 
+// Moves an apex (centerX, centerY) that lies outside a picture of width x
+// height pixels to the picture's centre pixel (width / 2, height / 2): from
+// there the wedge covers the picture, where from outside it would paint a
+// black kaleidoscope. An apex on a pixel of the picture is kept; so is any
+// apex when the picture is empty. Returns whether the apex moved.
+inline bool KeepApexInside(RenderState& state, int width, int height)
+{
+    const bool inside = state.centerX >= 0 && state.centerX < static_cast<float>(width)
+        && state.centerY >= 0 && state.centerY < static_cast<float>(height);
+    if (inside || width <= 0 || height <= 0)
+        return false;
+    state.centerX = static_cast<float>(width / 2);
+    state.centerY = static_cast<float>(height / 2);
+    return true;
+}
+
 // The three full turns, each for its own reason:
 // The program's full turn, a little short of 2 pi: the wedge angle is
 // kFullTurn / facetCount, and every kaleidoscope's pixels depend on it.

@@ -112,7 +112,7 @@ void EncodePicture(const TBitmap& bitmap, const std::string& extension, const By
     }
 }
 
-void WritePictureFile(
+void EncodePictureFile(
     const TBitmap& bitmap, const std::string& fileName, const EncodeOptions& options)
 {
     const std::string extension = PictureFileExtension(fileName);
@@ -121,9 +121,9 @@ void WritePictureFile(
         fileName, [&](const ByteSink& sink) { EncodePicture(bitmap, extension, sink, options); });
 }
 
-void WritePictureFile(const TBitmap& bitmap, const std::string& fileName)
+void EncodePictureFile(const TBitmap& bitmap, const std::string& fileName)
 {
-    WritePictureFile(bitmap, fileName, DefaultEncodeOptions());
+    EncodePictureFile(bitmap, fileName, DefaultEncodeOptions());
 }
 
 } // namespace zentriscal

@@ -83,8 +83,8 @@ void EncodePicture(const TBitmap& bitmap, const std::string& extension, const By
 // names (one of kWriteFormats, write_formats.h), the safe way
 // (safe_file_write.h); the first with the default options. The first is
 // what TPicture::SaveToFile calls for these extensions.
-void WritePictureFile(const TBitmap& bitmap, const std::string& fileName);
-void WritePictureFile(
+void EncodePictureFile(const TBitmap& bitmap, const std::string& fileName);
+void EncodePictureFile(
     const TBitmap& bitmap, const std::string& fileName, const EncodeOptions& options);
 
 } // namespace zentriscal

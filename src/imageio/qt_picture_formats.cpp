@@ -17,7 +17,7 @@ void RegisterQtPictureFormats()
             RegisterPictureFileFormat(extension, { &ReadQtPictureFile, nullptr });
     }
     const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
-    const PictureFileWriter write = &WritePictureFile; // with the default options
+    const PictureFileWriter write = &EncodePictureFile; // with the default options
     for (const WriteFormat& format : kWriteFormats)
         if (format.encoder != PictureEncoder::Qt || writable.contains(format.qtName))
             RegisterPictureFileFormat(format.extension, { nullptr, write });

@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSessionManager>
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -124,6 +126,15 @@ void TApplication::Initialize()
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qtApplication_ = new QApplication(qtArgc, qtArgv);
     QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(
+        qtApplication_, &QGuiApplication::commitDataRequest, [this](QSessionManager& manager) {
+            if (OnSessionEnding && manager.allowsInteraction()) {
+                const bool mayEnd = OnSessionEnding();
+                manager.release();
+                if (!mayEnd)
+                    manager.cancel();
+            }
+        });
     std::atexit(EndPooledThreads);
 }
 
@@ -193,6 +204,23 @@ bool TApplication::AskYesNo(const std::string& question)
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool TApplication::AskChoice(
+    const std::string& question, const std::string& acceptText, const std::string& declineText)
+{
+    if (OnQuestion)
+        return OnQuestion(question);
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(title_),
+        QString::fromStdString(question), QMessageBox::NoButton);
+    QPushButton* accept
+        = box.addButton(QString::fromStdString(acceptText), QMessageBox::AcceptRole);
+    QPushButton* decline
+        = box.addButton(QString::fromStdString(declineText), QMessageBox::RejectRole);
+    box.setDefaultButton(decline);
+    box.setEscapeButton(decline);
+    box.exec();
+    return box.clickedButton() == accept;
 }
 
 bool TApplication::HelpCommand(int command, long /*data*/)

@@ -80,6 +80,20 @@ public:
     bool AskYesNo(const std::string& question);
     std::function<bool(const std::string& question)> OnQuestion;
 
+    // Asks a question that one of two buttons answers, captioned acceptText
+    // and declineText, and returns whether the first was chosen. OnQuestion
+    // answers it when a hook is set; otherwise a modal box as AskYesNo's,
+    // with declineText the default button, and Escape or the box's close
+    // button declining too.
+    bool AskChoice(
+        const std::string& question, const std::string& acceptText, const std::string& declineText);
+
+    // Runs when the desktop session is about to end (a logout) and the
+    // session manager lets the program ask the user: returns whether the
+    // program may end. Returning false asks the session manager to cancel
+    // the logout, as the desktop's conventions have it.
+    std::function<bool()> OnSessionEnding;
+
     std::string HelpFile;
     // Opens HelpFile in the help viewer; command HELP_CONTENTS opens it at
     // its top. A missing or unreadable file is reported by the viewer.

@@ -3,6 +3,7 @@
 #include "exceptions.h"
 #include "file_dialogs.h"
 #include "main_window.h"
+#include "picture_file_jobs.h"
 #include "picture_formats.h"
 
 #include <algorithm>
@@ -82,6 +83,8 @@ void BuildFileMenu(MainWindow& form)
     form.fileSeparator = item("FileSeparator", "-", "");
     form.saveItem = item("SaveItem", "Save", "Ctrl+S");
     form.saveAsItem = item("SaveAsItem", "Save As\u2026", "Ctrl+Shift+S");
+    form.quitSeparator = item("QuitSeparator", "-", "");
+    form.quitItem = item("QuitItem", "Quit", "Ctrl+Q");
     for (std::size_t i = 0; i < form.recentItems.size(); ++i) {
         form.recentItems[i] = item("RecentItem", "", "");
         form.recentItems[i]->OnClick = [i](TObject*) {
@@ -90,9 +93,10 @@ void BuildFileMenu(MainWindow& form)
         };
         form.openRecentMenu->Add(form.recentItems[i]);
     }
-    for (TMenuItem* entry :
-        { form.openItem, form.openRecentMenu, form.fileSeparator, form.saveItem, form.saveAsItem })
+    for (TMenuItem* entry : { form.openItem, form.openRecentMenu, form.fileSeparator, form.saveItem,
+             form.saveAsItem, form.quitSeparator, form.quitItem })
         form.fileMenu->Add(entry);
+    form.quitItem->OnClick = [&form](TObject* sender) { form.onQuitClicked(sender); };
     form.openItem->OnClick = [&form](TObject*) { OpenChosen(form); };
     form.saveItem->OnClick = [&form](TObject*) { SaveChosen(form); };
     form.saveAsItem->OnClick = [&form](TObject*) { SaveAsChosen(form); };
@@ -112,16 +116,14 @@ void NotePictureOpened(const std::string& fileName)
 
 void SaveKaleidoscopeAs(const std::string& fileName)
 {
-    TPicture& picture = shared.mainWindow->kaleidoscopeImage->Picture();
-    // Saving nothing must not look like a saved file.
-    if (!picture.Graphic())
-        throw EInvalidOperation("There is no kaleidoscope picture to save");
-    picture.SaveToFile(fileName);
-    const std::string full = std::filesystem::absolute(fileName).lexically_normal().string();
-    fileHistory.savedName = full;
-    fileHistory.folder = FolderOf(full);
-    fileHistory.titleName = full;
-    UpdateTitle(*shared.mainWindow);
+    // Written beside the window's thread, as the Load/Save window's Save is.
+    SaveKaleidoscopePicture(fileName, [fileName] {
+        const std::string full = std::filesystem::absolute(fileName).lexically_normal().string();
+        fileHistory.savedName = full;
+        fileHistory.folder = FolderOf(full);
+        fileHistory.titleName = full;
+        UpdateTitle(*shared.mainWindow);
+    });
 }
 
 std::string WindowTitle(const std::string& fileName)
@@ -133,7 +135,7 @@ std::string WindowTitle(const std::string& fileName)
 
 void UpdateTitle(MainWindow& form)
 {
-    form.SetCaption(WindowTitle(fileHistory.titleName));
+    form.SetCaption(std::string(form.unsaved ? "*" : "") + WindowTitle(fileHistory.titleName));
 }
 
 void ShowRecentFiles(MainWindow& form)

@@ -167,6 +167,8 @@ private:
 // the handler without returning: the view stays as it is.
 void MainWindow::onKaleidoscopeClicked(TObject*)
 {
+    // A render never starts from an apex off the source picture.
+    KeepApexInside(shared, sourceImage->Width(), sourceImage->Height());
     kaleidoscopeImage->Show();
     sourceImage->Hide();
     shared.stopFlag = 0;
@@ -181,6 +183,12 @@ void MainWindow::onKaleidoscopeClicked(TObject*)
         WindowSweepHost host(*this, shared);
         RunKaleidoscopeSweep(shared, host);
         host.MarkPainted();
+    }
+    // Only a stop sets the flag again: the sweep ran to its end.
+    if (shared.stopFlag == 0) {
+        ++view.completedRenders;
+        SetUnsaved(true);
+        view.notice = "Kaleidoscope done: F3 shows it";
     }
 
     sourceImage->Show();

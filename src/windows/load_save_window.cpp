@@ -5,6 +5,7 @@
 #include "load_save_layout.h"
 #include "main_window.h"
 #include "main_window_icon.h"
+#include "picture_file_jobs.h"
 #include "picture_formats.h"
 
 #include <filesystem>
@@ -100,8 +101,7 @@ void LoadSaveWindow::onLoadClicked(TObject*)
 {
     statusLabel->SetCaption("Working!!");
     Application->ProcessMessages();
-    LoadSourcePicture(fileNameBox->Text());
-    statusLabel->SetCaption("Idle!!");
+    LoadSourcePicture(fileNameBox->Text(), [this] { statusLabel->SetCaption("Idle!!"); });
 }
 
 void LoadSaveWindow::onSaveClicked(TObject*)
@@ -114,13 +114,11 @@ void LoadSaveWindow::onSaveClicked(TObject*)
         return;
     statusLabel->SetCaption("Working!!");
     Application->ProcessMessages();
-    // Saving nothing must not look like a saved file.
-    if (!shared.mainWindow->kaleidoscopeImage->Picture().Graphic())
-        throw EInvalidOperation("There is no kaleidoscope picture to save");
-    shared.mainWindow->kaleidoscopeImage->Picture().SaveToFile(fileName);
-    // The new file shows in the list when it was written to its folder.
-    fileList->Update();
-    statusLabel->SetCaption("Idle!!");
+    SaveKaleidoscopePicture(fileName, [this] {
+        // The new file shows in the list when it was written to its folder.
+        fileList->Update();
+        statusLabel->SetCaption("Idle!!");
+    });
 }
 
 void LoadSaveWindow::onResize(TObject*)

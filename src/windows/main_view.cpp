@@ -185,6 +185,7 @@ void ShowStatus(MainWindow& form)
     bar.SetPanelText(3, "Apex " + Pair(shared.centerX, shared.centerY));
     bar.SetPanelText(4, std::to_string(shared.facetCount) + " facets");
     bar.SetPanelText(5, "Angle " + WedgeDegrees(shared.rotation));
+    bar.SetPanelText(6, view.notice);
     bar.SetProgressVisible(view.renders > 0);
     bar.SetProgress(view.progress);
 }

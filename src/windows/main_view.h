@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace zentriscal {
 
 class MainWindow;
@@ -29,6 +31,12 @@ struct MainView
     // the innermost has come, 0 to 100.
     int renders = 0;
     int progress = 0;
+    // What the last command that finished has to tell (a render done, a
+    // file saved), shown in the status bar's last panel until the next.
+    std::string notice;
+    // Renders that ran to their end, counted so that a save finishing
+    // later knows whether the kaleidoscope it wrote is still the latest.
+    int completedRenders = 0;
 };
 
 extern MainView view;

@@ -6,6 +6,7 @@
 #include "load_save_window.h"
 #include "main_view.h"
 #include "main_window_icon.h"
+#include "picture_file_jobs.h"
 #include "process_exit.h"
 #include "remembered_settings.h"
 
@@ -120,7 +121,7 @@ MainWindow::MainWindow(TApplication* owner)
     previewImage->Hide();
     statusBar = new TStatusBar(this);
     statusBar->Name = "StatusBar1";
-    statusBar->SetPanelCount(6);
+    statusBar->SetPanelCount(7);
     statusBar->SetButtonCaption("Stop (Esc)");
 
     OnActivate = Bind(this, &MainWindow::onActivate);
@@ -183,6 +184,7 @@ void MainWindow::onCreate(TObject*)
     ResetLivePreview();
     RestoreSettings(*this);
     Application->OnRefresh = Bind(this, &MainWindow::onApplicationRefresh);
+    Application->OnSessionEnding = [this] { return MayEnd(); };
 }
 
 void MainWindow::onShow(TObject*)
@@ -198,6 +200,9 @@ void MainWindow::onShow(TObject*)
         // A new picture is fitted to the window when it is larger (or shown
         // at actual size, when that was chosen last).
         ViewNewPicture();
+        // An apex left outside the new picture would paint nothing.
+        KeepApexInside(shared, sourceImage->Picture().Width(), sourceImage->Picture().Height());
+        SetUnsaved(false);
     }
     wedgeTimer->SetEnabled(true);
 }
@@ -206,12 +211,6 @@ void MainWindow::onActivate(TObject*)
 {
     kaleidoscopeImage->SetWidth(sourceImage->Width());
     kaleidoscopeImage->SetHeight(sourceImage->Height());
-}
-
-void MainWindow::onClose(TObject*, TCloseAction&)
-{
-    RememberSettings(*this);
-    EndProcessNow(0);
 }
 
 void MainWindow::onMouseDown(TObject*, TMouseButton, TShiftState, int, int)
@@ -235,6 +234,7 @@ void MainWindow::onMouseMove(TObject*, TShiftState, int, int)
 void MainWindow::onStopClicked(TObject*)
 {
     shared.stopFlag = 1;
+    CancelPictureLoad();
 }
 
 void MainWindow::onShowSourceClicked(TObject*)
@@ -257,6 +257,14 @@ void MainWindow::onXfer2SourceClicked(TObject*)
     sourceImage->Picture().Assign(kaleidoscopeImage->Picture());
     // The new source picture holds no outline: draw the next one afresh.
     shared.outlineFresh = 1;
+    // The new source picture is shown, for choosing the next wedge on (a
+    // render under way goes on reading it, and shows it when it ends).
+    if (view.renders == 0) {
+        sourceImage->Show();
+        kaleidoscopeImage->Hide();
+        wedgeTimer->SetEnabled(true);
+    }
+    view.notice = "The kaleidoscope is now the source picture";
 }
 
 void MainWindow::onHelpClicked(TObject*)
@@ -271,24 +279,6 @@ void MainWindow::onFilesDropped(TObject*, const std::vector<std::string>& Files)
     // One picture at a time: the first file dropped.
     if (!Files.empty())
         LoadSourcePicture(Files.front());
-}
-
-void LoadSourcePicture(const std::string& fileName)
-{
-    shared.mainWindow->sourceImage->Picture().LoadFromFile(fileName);
-    NotePictureOpened(fileName);
-    shared.mainWindow->newSourceLoaded = true;
-    // The new picture is for choosing a wedge on, whichever view was showing.
-    shared.stopFlag = 1;
-    shared.mainWindow->sourceImage->Show();
-    shared.mainWindow->kaleidoscopeImage->Hide();
-    // Showing the window runs its show steps; a window already shown (a
-    // drop) runs them here.
-    if (shared.mainWindow->Visible())
-        shared.mainWindow->onShow(shared.mainWindow);
-    else
-        shared.mainWindow->Show();
-    loadSaveWindow->Hide();
 }
 
 void OpenStartPicture(const std::string& fileName)

@@ -10,6 +10,7 @@
 #include "timer.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,8 @@ public:
     TMenuItem* fileSeparator = nullptr;
     TMenuItem* saveItem = nullptr;
     TMenuItem* saveAsItem = nullptr;
+    TMenuItem* quitSeparator = nullptr;
+    TMenuItem* quitItem = nullptr;
 
     // Sets the facet count, as its item in the facets menu does.
     void onFacetsChosen(int count);
@@ -94,6 +97,17 @@ public:
         TObject* Sender, TShiftState Shift, int WheelDelta, int X, int Y, bool& Handled);
     void onSourceMouseLeave(TObject* Sender);
     void onApplicationRefresh(TObject* Sender);
+    void onQuitClicked(TObject* Sender);
+
+    // The kaleidoscope picture holds a finished render that has not been
+    // saved: closing asks first, and the caption carries a "*".
+    bool unsaved = false;
+    void SetUnsaved(bool value);
+    // Sets the window's caption from the state it names (the "*" of unsaved).
+    void ShowCaption();
+    // Whether the program may end now: yes when nothing is unsaved, or when
+    // the user says Quit to the question about the unsaved kaleidoscope.
+    bool MayEnd();
 
     // The facets menu's item for this count.
     TMenuItem* facetItem(int count) const;
@@ -106,14 +120,17 @@ public:
     void DrawWedgeOnSource();
 };
 
-// What a completed Load does, for every way of opening a picture file (the
-// Load/Save window, the command line, a file dropped on the main window):
-// the file becomes the source picture, newSourceLoaded is checked, and the main
-// window shows the new picture in the source view with the wedge active (a
-// render under way stops), running its show steps, which copy the picture
-// into the kaleidoscope picture; then the Load/Save window is hidden. A file
-// that cannot be loaded changes nothing and propagates its failure.
-void LoadSourcePicture(const std::string& fileName);
+// Opens a picture file, for every way of opening one (the Load/Save window,
+// the command line, a file dropped on the main window, the file dialogs):
+// the file is read on a worker (picture_file_jobs.h) and, once read in
+// full, becomes the source picture: newSourceLoaded is checked, and the
+// main window shows the new picture in the source view with the wedge
+// active (a render under way stops), running its show steps, which copy the
+// picture into the kaleidoscope picture; then the Load/Save window is
+// hidden and whenLoaded runs. A file that cannot be read changes nothing:
+// its failure, naming the file, is shown in the standard display. While
+// another file is being opened the call is refused with a message.
+void LoadSourcePicture(const std::string& fileName, std::function<void()> whenLoaded = {});
 
 // The entry point's load of the picture named on its command line, before
 // the message loop: a failure is shown in the standard display, and the

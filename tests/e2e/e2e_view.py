@@ -454,8 +454,27 @@ class ViewsEndToEnd:
         self.wait_until_idle()
         self.shot("live-photo")
 
-        log("close the main window")
-        common.close_program(self.program, main_id)
+        log("F5 to its end, then close the main window: the kaleidoscope was not saved")
+        # Opening the photo replaced the earlier renders; this one, run to
+        # its end, marks the caption "*name — Zentriscal".
+        common.xdotool("key", "F5")
+        common.visible_window(r"\*.* Zentriscal", timeout=300)
+        self.wait_until_idle()
+        common.close_window(main_id)
+        # The question box carries the program's title; the main window's
+        # caption is marked "*name — Zentriscal" while the kaleidoscope is unsaved.
+        question = common.visible_window("Zentriscal")
+        self.shot("quit-question")
+        if self.program.poll() is not None:
+            raise common.Failure("the program ended without asking about the unsaved kaleidoscope")
+        # Cancel is the default button: Tab moves to Quit, space presses it.
+        common.xdotool("key", "--window", question, "Tab", "space")
+        try:
+            code = self.program.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise common.Failure("the program did not end when Quit was chosen")
+        if code != 0:
+            raise common.Failure(f"the program ended with exit code {code}, not 0")
         self.program = None
 
     def shown_picture_left(self, screen):

@@ -135,7 +135,7 @@ TEST(PictureSaving, WebpIsLossyUnlessAskedForLosslessAndTiffCompressed)
     EXPECT_EQ(std::string(lossy.begin() + 8, lossy.begin() + 16), "WEBPVP8 ");
 
     // Asked for by the options of one save, or by the defaults of every save.
-    WritePictureFile(picture, folder / "given.webp", EncodeOptions { .webpLossless = true });
+    EncodePictureFile(picture, folder / "given.webp", EncodeOptions { .webpLossless = true });
     SetDefaultEncodeOptions(EncodeOptions { .webpLossless = true });
     const std::string savedFailure = SaveFailure(*PictureOf(picture), folder / "default.webp");
     SetDefaultEncodeOptions(EncodeOptions {});

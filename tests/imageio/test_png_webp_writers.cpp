@@ -333,7 +333,7 @@ TEST_P(WrittenPicture, WebpIsReadBackByPillowAndImageMagickExactlyWhenLosslessAn
     for (const bool lossless : { true, false }) {
         SCOPED_TRACE(lossless ? "lossless" : "lossy");
         const std::string file = folder / (lossless ? "lossless.webp" : "lossy.webp");
-        WritePictureFile(picture, file, EncodeOptions { .webpLossless = lossless });
+        EncodePictureFile(picture, file, EncodeOptions { .webpLossless = lossless });
         const std::unique_ptr<TBitmap> pillow = PillowDecode(file, folder.Path());
         const std::unique_ptr<TBitmap> magick = test::MagickDecode(file, folder.Path());
         TPicture loaded;
@@ -426,7 +426,7 @@ TEST(PngWriter, ASaveOntoAFullDiskOnEveryThreadKeepsTheOldFileAndSaysSo)
             const std::string file = folder / ("disk/" + std::string(name));
             test::WriteAll(file, Bytes(50, 'o'));
             const std::string failure = test::FailureOf([&] {
-                WritePictureFile(
+                EncodePictureFile(
                     noise, file, EncodeOptions { .webpLossless = true, .threads = threads });
             });
             EXPECT_EQ(failure, "Stream write error");

@@ -112,8 +112,8 @@ TEST_F(RenderTool, OutputsTheFormatThatTheExtensionNames)
     const ToolRun refused = Render({ folder / "in.png", folder / "out.gif" }, folder);
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.err,
-        "zentriscal-render: Cannot save a picture as .gif: the file name must end in .bmp, "
-        ".jpeg, .jpg, .png, .tif, .tiff or .webp.\n");
+        "zentriscal-render: Cannot save file " + (folder / "out.gif")
+            + ": the name must end in .bmp, .jpeg, .jpg, .png, .tif, .tiff or .webp.\n");
     EXPECT_FALSE(std::filesystem::exists(folder / "out.gif"));
 }
 
@@ -210,7 +210,9 @@ TEST_F(RenderTool, AFifoOrDeviceGivenAsOutputReceivesThePictureAndStaysWhatItWas
         int exitCode;
         std::string err;
     } devices[] = { { "takes-all", 3, 0, "" },
-        { "always-full", 7, 1, "zentriscal-render: Stream write error.\n" } };
+        { "always-full", 7, 1,
+            "zentriscal-render: Cannot save file " + (folder / "always-full")
+                + ": stream write error.\n" } };
     for (const auto& device : devices) {
         SCOPED_TRACE(device.name);
         const std::string node = folder / device.name;

@@ -29,6 +29,7 @@
 #include "load_save_window.h"
 #include "main_view.h"
 #include "main_window.h"
+#include "picture_file_jobs.h"
 #include "picture_io.h"
 #include "process_exit.h"
 #include "shared_state.h"
@@ -92,6 +93,12 @@ std::vector<unsigned char> BmpBytes(int width, int height, unsigned salt)
     });
 }
 
+std::vector<unsigned char> FileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
 void WriteFile(const fs::path& path, const std::vector<unsigned char>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -144,6 +151,7 @@ private:
     void LoadSaveWindowAction();
     void Mouse();
     void DropFile();
+    static void WaitForFileJobs();
     // Gives the name the content it holds each time it is used.
     void PrepareName(const std::string& name);
     void ChooseMenu(TMenuItem* item);
@@ -171,6 +179,9 @@ private:
     // failedSave_ for the failure's message, shown once the handler is left.
     std::vector<std::string> savesRunning_;
     std::optional<std::string> failedSave_;
+    // The name in the edit box when a button was last pressed: Save writes
+    // the name it was pressed with, whatever is typed during its pump.
+    std::string nameAtPress_;
     // Renders and pumping handlers now running, and the pump hook's own depth.
     int renders_ = 0;
     int pumpingHandlers_ = 0;
@@ -226,25 +237,28 @@ void Monkey::MakeFiles()
     add((folder_ / "UPPER.BMP").string(), {});
     // Names the Save command creates: missing until the first save.
     add((folder_ / "saved.bmp").string(),
-        { "Cannot open file " + (folder_ / "saved.bmp").string() });
+        { "Cannot open file " + (folder_ / "saved.bmp").string() + ": it does not exist" });
     for (const char* name : { "result.jpg", "result.png" })
-        add((folder_ / name).string(), { "Cannot open file " + (folder_ / name).string() });
+        add((folder_ / name).string(),
+            { "Cannot open file " + (folder_ / name).string() + ": it does not exist" });
     // Names that fail to load; a save over one writes a picture there.
-    add("", { "Unknown picture file extension (.)", "Cannot create file " });
+    add("", { "No file name was given" });
     add("/nonexistent-zentriscal-folder/picture.bmp",
-        { "Cannot open file /nonexistent-zentriscal-folder/picture.bmp",
-            "Cannot create file /nonexistent-zentriscal-folder/picture.bmp" });
+        { "Cannot open file /nonexistent-zentriscal-folder/picture.bmp: it does not exist",
+            "Cannot save file /nonexistent-zentriscal-folder/picture.bmp: its folder does not "
+            "exist" });
     add((folder_ / "missing.bmp").string(),
-        { "Cannot open file " + (folder_ / "missing.bmp").string() });
+        { "Cannot open file " + (folder_ / "missing.bmp").string() + ": it does not exist" });
     contentByName_[(folder_ / "missing.bmp").string()] = std::nullopt;
     // Relative names are taken in the folder the file list shows, which is
     // the monkey's folder at start.
-    add("missing-relative.bmp", { "Cannot open file missing-relative.bmp" });
+    add("missing-relative.bmp", { "Cannot open file missing-relative.bmp: it does not exist" });
     // A save under that name puts it into the file list, which shows it
     // until the list is read again, also once the file is gone: a click on
     // it names it in full.
     add((folder_ / "missing-relative.bmp").string(),
-        { "Cannot open file " + (folder_ / "missing-relative.bmp").string() });
+        { "Cannot open file " + (folder_ / "missing-relative.bmp").string()
+            + ": it does not exist" });
     auto damaged
         = [&](const std::string& file, std::vector<unsigned char> bytes, std::string message) {
               const std::string name = (folder_ / file).string();
@@ -255,23 +269,30 @@ void Monkey::MakeFiles()
     const std::string notes = (folder_ / "notes.txt").string();
     WriteFile(notes, { 'n', 'o', 't', 'e', 's' });
     add(notes,
-        { "Unknown picture file extension (.txt)",
-            "Cannot save a picture as .txt: the file name must end in .bmp, .jpeg, .jpg, .png, "
-            ".tif, .tiff or .webp" });
-    damaged("noextension", BmpBytes(4, 4, 1), "Unknown picture file extension (.)");
+        { "Cannot open file " + notes + ": it is not a picture Zentriscal reads",
+            "Cannot save file " + notes
+                + ": the name must end in .bmp, .jpeg, .jpg, .png, .tif, .tiff or .webp" });
+    const auto notAPicture = [&](const char* file) {
+        return "Cannot open file " + (folder_ / file).string()
+            + ": it is not a picture Zentriscal reads";
+    };
+    const auto cutShort = [&](const char* file) {
+        return "Cannot open file " + (folder_ / file).string() + ": it is damaged or cut short";
+    };
+    damaged("noextension", BmpBytes(4, 4, 1), notAPicture("noextension"));
     const std::string text = "This is a text file, not a picture.\n";
-    damaged("text.bmp", std::vector<unsigned char>(text.begin(), text.end()),
-        "Bitmap image is not valid");
+    damaged(
+        "text.bmp", std::vector<unsigned char>(text.begin(), text.end()), notAPicture("text.bmp"));
     std::vector<unsigned char> cut = BmpBytes(8, 8, 2);
     cut.resize(20);
-    damaged("cut.bmp", cut, "Stream read error");
+    damaged("cut.bmp", cut, cutShort("cut.bmp"));
     std::vector<unsigned char> png;
     TBitmap small(8, 8);
     EncodePicture(small, "png", [&](const std::uint8_t* data, std::size_t size) {
         png.insert(png.end(), data, data + size);
     });
     png.resize(png.size() / 2);
-    damaged("cut.png", png, "Picture file is damaged or cut short");
+    damaged("cut.png", png, cutShort("cut.png"));
 }
 
 void Monkey::Start()
@@ -288,8 +309,16 @@ void Monkey::Start()
             const auto allowed = allowedByName_.find(named);
             return allowed != allowedByName_.end() && allowed->second.count(failure.Message) > 0;
         };
+        // A dropped file is read while the monkey goes on: opening or saving
+        // another meanwhile is refused until it is read.
+        const auto stillOpening = [&](const std::string& named) {
+            return failure.Message
+                == "Please wait: " + ShownFileName(named) + " is still being opened";
+        };
         const bool expected = failure.Message == "There is no kaleidoscope picture to save"
-            || allowedFor(name) || std::any_of(dropped_.begin(), dropped_.end(), allowedFor)
+            || allowedFor(name) || allowedFor(nameAtPress_)
+            || std::any_of(dropped_.begin(), dropped_.end(), allowedFor)
+            || std::any_of(dropped_.begin(), dropped_.end(), stillOpening)
             || (failedSave_ && allowedFor(*failedSave_));
         failedSave_.reset();
         Log("  -> shown: \"" + failure.Message + "\"");
@@ -298,6 +327,11 @@ void Monkey::Start()
                 "\"" + failure.Message + "\" with \"" + name + "\" in the edit box");
     };
     Application->OnQuestion = [this](const std::string& question) {
+        // Closing with a finished, unsaved kaleidoscope asks first: Quit.
+        if (question == "The kaleidoscope has not been saved. Quit anyway?") {
+            Log("  -> asked \"" + question + "\", answer Quit");
+            return true;
+        }
         const std::string name = loadSaveWindow->fileNameBox->Text();
         std::error_code error;
         if (question != "Replace " + name + "?" || !fs::exists(name, error)
@@ -377,7 +411,17 @@ void Monkey::ChooseMenu(TMenuItem* item)
 void Monkey::Click(TButton* button)
 {
     Log("press \"" + button->Caption() + "\"");
+    nameAtPress_ = loadSaveWindow->fileNameBox->Text();
     QTest::mouseClick(button->Widget(), Qt::LeftButton);
+    WaitForFileJobs();
+}
+
+// A person waits for the file to be read or written before the next step,
+// so that a failure names what the edit box still holds.
+void Monkey::WaitForFileJobs()
+{
+    if (!QTest::qWaitFor([] { return !PictureFileJobRunning(); }, 60000))
+        ADD_FAILURE() << "a picture file was still being read or written after a minute";
 }
 
 void Monkey::Render(Where where)
@@ -448,8 +492,15 @@ void Monkey::Mouse()
 
 void Monkey::PrepareName(const std::string& name)
 {
+    // A file the program may be reading is changed only when it must be,
+    // and then once the read is over: nobody rewrites a picture while it
+    // is being opened.
     const auto content = contentByName_.find(name);
-    if (content != contentByName_.end()) {
+    std::error_code error;
+    const bool mustChange = content != contentByName_.end()
+        && (content->second ? FileBytes(name) != *content->second : fs::exists(name, error));
+    if (mustChange) {
+        WaitForFileJobs();
         if (content->second)
             WriteFile(name, *content->second);
         else
@@ -562,6 +613,7 @@ void Monkey::LoadSaveWindowAction()
         } else {
             Log("double-click \"" + list->item(row)->text().toStdString() + "\" in the file list");
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+            WaitForFileJobs();
         }
         break;
     }
@@ -646,7 +698,14 @@ std::string Monkey::Check()
 
 bool Monkey::Step(std::string& failure)
 {
-    RandomAction(Where::TopLevel);
+    try {
+        RandomAction(Where::TopLevel);
+    } catch (const ProcessEnded& ended) {
+        // A click that reached File > Quit ends the program as closing does.
+        Log("  -> the program ended with exit code " + std::to_string(ended.exitCode));
+        if (ended.exitCode != 0)
+            unexpected_.push_back("quitting ended with " + std::to_string(ended.exitCode));
+    }
     failure = Check();
     return failure.empty();
 }

@@ -7,6 +7,7 @@
 #include "bitmap.h"
 #include "common/window_system.h"
 #include "exceptions.h"
+#include "file_jobs_wait.h"
 #include "load_save_window.h"
 #include "main_window.h"
 #include "shared_state.h"
@@ -93,7 +94,9 @@ protected:
 
     void TearDown() override
     {
-        // The windows of one test stay out of the next one's way.
+        // The windows of one test stay out of the next one's way, and so
+        // do its file jobs.
+        EXPECT_TRUE(FinishFileJobs());
         if (shared.mainWindow) {
             shared.mainWindow->wedgeTimer->SetEnabled(false);
             shared.mainWindow->Hide();

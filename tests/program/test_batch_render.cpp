@@ -145,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(SourcesApexesTurnsAndFacets, BatchRenderMatchesWindow,
     ::testing::Values(RenderCase { 241, 97, 0, 0, 0, 0 }, // the program's values at start
         RenderCase { 241, 97, 14, 100, 50, 0 }, RenderCase { 127, 301, 6, 63, 150, 2.5132737f },
         RenderCase { 333, 111, 8, 166.5f, 55, 4.0212374f },
-        RenderCase { 99, 151, 20, -12, 160, 6.2200522f },
+        // An apex on the bottom-left pixel: most of the wedge lies below the
+        // picture. (The window moves an apex off the picture to its centre.)
+        RenderCase { 99, 151, 20, 0, 150, 6.2200522f },
         RenderCase { 200, 75, 10, 13.25f, 7.75f, 0.0628318f }, RenderCase { 1, 1, 16, 0, 0, 0 }));
 
 TEST_F(BatchRenderFolder, CommandLineMistakesExitWithTwoAndOneLine)
@@ -202,7 +204,7 @@ TEST_F(BatchRenderFolder, OptionsTakeTheirValueAfterAnEqualsSignAndAfterTheEndOf
     // After "--" a name starting with "-" is an operand, not an option.
     const ToolRun run = RunRenderTool({ "--quiet", "--", "-in.bmp", "-out.bmp" }, folder);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "zentriscal-render: Cannot open file -in.bmp.\n");
+    EXPECT_EQ(run.err, "zentriscal-render: Cannot open file -in.bmp: it does not exist.\n");
 }
 
 TEST_F(BatchRenderFolder, HelpAndVersionWinOverEverythingElse)
@@ -236,12 +238,17 @@ TEST_F(BatchRenderFolder, FailuresShowTheProgramsMessageAndExitWithOne)
     };
     const std::vector<Failure> failures = {
         { { File("missing.bmp"), File("out.bmp") },
-            "Cannot open file " + File("missing.bmp") + "." },
-        { { File("in.xyz"), File("out.bmp") }, "Unknown picture file extension (.xyz)" },
+            "Cannot open file " + File("missing.bmp") + ": it does not exist." },
+        { { File("in.xyz"), File("out.bmp") },
+            "Cannot open file " + File("in.xyz") + ": it does not exist." },
+        { { in, File("out.xyz") },
+            "Cannot save file " + File("out.xyz")
+                + ": the name must end in .bmp, .jpeg, .jpg, .png, .tif, .tiff or .webp." },
         { { File("broken.bmp"), File("out.bmp") }, "" }, // the reader's message
         { { in, File("no folder/out.bmp") },
-            "Cannot create file " + File("no folder/out.bmp") + "." },
-        { { in, File("taken.bmp") }, "" }, // a folder cannot be replaced by the picture
+            "Cannot save file " + File("no folder/out.bmp") + ": its folder does not exist." },
+        { { in, File("taken.bmp") },
+            "Cannot save file " + File("taken.bmp") + ": it is a folder." },
     };
     for (const Failure& f : failures) {
         const ToolRun run = RunRenderTool(f.arguments, folder);

@@ -3,12 +3,13 @@
 // from one run to the next: written at quit, read at the next start, and a
 // damaged settings file ignored.
 
-#include "main_window_fixture.h"
 #include "common/sweep_fixture.h"
+#include "main_window_fixture.h"
 
 #include "bmp_codec.h"
 #include "file_commands.h"
 #include "file_dialogs.h"
+#include "file_jobs_wait.h"
 #include "main_view.h"
 #include "process_exit.h"
 #include "settings_store.h"
@@ -91,10 +92,11 @@ TEST_F(FileMenu, OpenRecentListsTheLastTenNewestFirstAndOpensThem)
     for (int i = 0; i < 12; ++i) {
         names.push_back(WritePicture("p" + std::to_string(i) + ".bmp", 20 + i, 10));
         LoadSourcePicture(names.back());
+        ASSERT_TRUE(FinishFileJobs());
     }
     // Opened again: to the top, not twice.
     LoadSourcePicture(names[5]);
-    Application->ProcessMessages();
+    ASSERT_TRUE(FinishFileJobs());
     ASSERT_EQ(fileHistory.recent.size(), 10u);
     EXPECT_EQ(fileHistory.recent[0], names[5]);
     EXPECT_EQ(fileHistory.recent[1], names[11]);
@@ -103,6 +105,7 @@ TEST_F(FileMenu, OpenRecentListsTheLastTenNewestFirstAndOpensThem)
     EXPECT_TRUE(shared.mainWindow->recentItems[9]->Visible());
 
     Choose(shared.mainWindow->recentItems[2]);
+    ASSERT_TRUE(FinishFileJobs());
     EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 20 + 10);
     EXPECT_EQ(fileHistory.recent[0], names[10]);
     EXPECT_TRUE(failures.empty());
@@ -112,12 +115,13 @@ TEST_F(FileMenu, SaveAsAsksOnceThenSaveWritesThereAgain)
 {
     Start();
     LoadSourcePicture(WritePicture("source.bmp", 60, 40));
-    Application->ProcessMessages();
+    ASSERT_TRUE(FinishFileJobs());
     const std::string saved = folder + "/kaleidoscope.png";
     answer = saved;
     // Save with no name yet asks as Save As does.
     QTest::keyClick(shared.mainWindow->Window(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(saved); }));
+    ASSERT_TRUE(FinishFileJobs());
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].kind, FileQuestion::Kind::Save);
     EXPECT_EQ(std::find(questions[0].extensions.begin(), questions[0].extensions.end(), "gif"),
@@ -146,6 +150,7 @@ TEST_F(FileMenu, AFailedOpenChangesNothingAndIsReported)
     Start();
     answer = folder + "/missing.png";
     Choose(shared.mainWindow->openItem);
+    ASSERT_TRUE(FinishFileJobs());
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].find("missing.png"), std::string::npos) << failures[0];
     EXPECT_EQ(shared.mainWindow->Caption(), "Zentriscal");

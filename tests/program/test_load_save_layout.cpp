@@ -123,6 +123,7 @@ TEST_F(LoadSaveWindowTest, AfterASaveTheFileListShowsTheNewFile)
     const std::vector<std::string> before = loadSaveWindow->fileList->Files();
     loadSaveWindow->fileNameBox->SetText(Path("saved.bmp"));
     loadSaveWindow->saveButton->Click();
+    FinishFileJobs();
     ASSERT_TRUE(messages.empty());
     EXPECT_EQ(before, std::vector<std::string> { "start.bmp" });
     EXPECT_EQ(

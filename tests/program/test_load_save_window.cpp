@@ -133,6 +133,8 @@ TEST_F(LoadSaveWindowTest, LoadReadsTheFileIntoTheSourceAndReturnsWithACopy)
     };
 
     loadSaveWindow->loadButton->Click();
+
+    FinishFileJobs();
     shared.mainWindow->OnShow = formShow;
 
     EXPECT_TRUE(messages.empty());
@@ -173,6 +175,7 @@ TEST_F(LoadSaveWindowTest, LoadReplacesTheKaleidoscopeAndLeavesNoGhostOutline)
     WriteTestBmp(Path("next.bmp"), 90, 70, 2);
     loadSaveWindow->fileNameBox->SetText(Path("next.bmp"));
     loadSaveWindow->loadButton->Click();
+    FinishFileJobs();
     ASSERT_TRUE(messages.empty());
     EXPECT_TRUE(HoldsPattern(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), 90, 70, 2));
     shared.pointerX = 60;
@@ -224,6 +227,7 @@ TEST_P(LoadByName, LoadsThePicture)
         Fire(loadSaveWindow->fileList->OnDblClick, loadSaveWindow->fileList);
     else
         loadSaveWindow->loadButton->Click();
+    FinishFileJobs();
     EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.front());
     EXPECT_TRUE(HoldsPattern(shared.mainWindow->sourceImage->Picture().Bitmap(), 33, 17, 4));
     EXPECT_TRUE(OnlyMainShown());
@@ -300,6 +304,8 @@ TEST_P(LoadFailure, IsShownAndChangesNothingButTheStatus)
 
     loadSaveWindow->loadButton->Click();
 
+    FinishFileJobs();
+
     std::string shown = c.shown;
     if (const auto at = shown.find("{}"); at != std::string::npos)
         shown.replace(at, 2, text);
@@ -321,40 +327,57 @@ TEST_P(LoadFailure, IsShownAndChangesNothingButTheStatus)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoadFailure,
     ::testing::Values(FailedLoad { "EmptyName", [](const std::string&) { return std::string(); },
-                          "Unknown picture file extension (.)" },
+                          "No file name was given." },
         FailedLoad { "NoExtension",
             [](const std::string& f) {
                 WriteTestBmp(f + "/picture", 4, 4, 1);
                 return f + "/picture";
             },
-            "Unknown picture file extension (.)" },
+            "Cannot open file {}: it is not a picture Zentriscal reads." },
         FailedLoad { "DotInAFolderNameOnly",
             [](const std::string& f) {
                 std::filesystem::create_directory(f + "/pictures.bmp");
                 WriteTestBmp(f + "/pictures.bmp/picture", 4, 4, 1);
                 return f + "/pictures.bmp/picture";
             },
-            "Unknown picture file extension (.)" },
+            "Cannot open file {}: it is not a picture Zentriscal reads." },
+        FailedLoad { "AFolder",
+            [](const std::string& f) {
+                std::filesystem::create_directory(f + "/pictures.bmp");
+                return f + "/pictures.bmp";
+            },
+            "Cannot open file {}: it is a folder." },
         FailedLoad { "UnknownExtension",
             [](const std::string& f) {
                 WriteTestBmp(f + "/picture.txt", 4, 4, 1);
                 return f + "/picture.txt";
             },
-            "Unknown picture file extension (.txt)" },
+            "Cannot open file {}: it is not a picture Zentriscal reads." },
         FailedLoad { "MissingFile", [](const std::string& f) { return f + "/missing.bmp"; },
-            "Cannot open file {}." },
+            "Cannot open file {}: it does not exist." },
         FailedLoad { "MissingBareName",
             [](const std::string& f) {
                 loadSaveWindow->fileList->SetDirectory(f);
                 return std::string("gone.bmp");
             },
-            "Cannot open file {}." },
+            "Cannot open file {}: it does not exist." },
         FailedLoad { "TextFileNamedBmp",
             [](const std::string& f) {
                 WriteTextFile(f + "/notes.bmp", "This is plain text, not a picture.\n");
                 return f + "/notes.bmp";
             },
-            "Bitmap image is not valid." }),
+            "Cannot open file {}: it is not a picture Zentriscal reads." },
+        FailedLoad { "CutShortPng",
+            [](const std::string& f) {
+                const std::string whole = f + "/whole.png";
+                TPicture picture;
+                picture.SetGraphic(std::make_unique<TBitmap>(40, 30));
+                picture.SaveToFile(whole);
+                const std::string bytes = ReadWholeFile(whole);
+                WriteTextFile(f + "/cut.png", bytes.substr(0, bytes.size() / 2));
+                return f + "/cut.png";
+            },
+            "Cannot open file {}: it is damaged or cut short." }),
     [](const ::testing::TestParamInfo<FailedLoad>& param) { return param.param.label; });
 
 TEST_F(LoadSaveWindowTest, SaveWritesTheFormatThatTheExtensionNamesUnderExactlyThatName)
@@ -384,6 +407,8 @@ TEST_F(LoadSaveWindowTest, SaveWritesTheFormatThatTheExtensionNamesUnderExactlyT
 
         loadSaveWindow->saveButton->Click();
 
+        FinishFileJobs();
+
         EXPECT_TRUE(messages.empty());
         EXPECT_EQ(statusDuringPump, "Working!!");
         EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Idle!!");
@@ -401,6 +426,7 @@ TEST_F(LoadSaveWindowTest, SaveWritesTheFormatThatTheExtensionNamesUnderExactlyT
         SCOPED_TRACE(name);
         loadSaveWindow->fileNameBox->SetText(Path(name));
         loadSaveWindow->loadButton->Click();
+        FinishFileJobs();
         ASSERT_TRUE(messages.empty());
         EXPECT_EQ(PixelsOf(shared.mainWindow->sourceImage->Picture().Bitmap()), kaleidoscope);
         shared.mainWindow->loadSaveItem->Click();
@@ -414,10 +440,12 @@ TEST_F(LoadSaveWindowTest, SaveUnderAnExtensionThatNoFormatWritesIsRefusedAndWri
 
     loadSaveWindow->saveButton->Click();
 
+    FinishFileJobs();
+
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(DisplayedMessage(messages[0]),
-        "Cannot save a picture as .txt: the file name must end in .bmp, .jpeg, .jpg, .png, .tif, "
-        ".tiff or .webp.");
+        "Cannot save file " + Path("result.txt")
+            + ": the name must end in .bmp, .jpeg, .jpg, .png, .tif, .tiff or .webp.");
     EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Working!!");
     EXPECT_FALSE(std::filesystem::exists(Path("result.txt")));
 }
@@ -469,6 +497,8 @@ TEST_P(SaveOverAFile, AsksFirstAndReplacesOnlyOnYes)
 
     loadSaveWindow->saveButton->Click();
 
+    FinishFileJobs();
+
     EXPECT_EQ(questions, std::vector<std::string> { "Replace " + name + "?" });
     EXPECT_EQ(statusWhenAsked, "Idle") << "asked before the save begins";
     EXPECT_TRUE(messages.empty());
@@ -481,6 +511,7 @@ TEST_P(SaveOverAFile, AsksFirstAndReplacesOnlyOnYes)
     }
     EXPECT_EQ(now.substr(0, 2), "BM");
     loadSaveWindow->loadButton->Click();
+    FinishFileJobs();
     ASSERT_TRUE(messages.empty());
     EXPECT_EQ(PixelsOf(shared.mainWindow->sourceImage->Picture().Bitmap()), kaleidoscope);
 }
@@ -512,6 +543,7 @@ TEST_F(LoadSaveWindowTest, SaveAsksNothingWhenThereIsNothingToReplace)
         messages.clear();
         loadSaveWindow->fileNameBox->SetText(c.name);
         loadSaveWindow->saveButton->Click();
+        FinishFileJobs();
         EXPECT_TRUE(questions.empty());
         EXPECT_EQ(messages.size(), c.messages);
     }
@@ -520,6 +552,7 @@ TEST_F(LoadSaveWindowTest, SaveAsksNothingWhenThereIsNothingToReplace)
     messages.clear();
     loadSaveWindow->fileNameBox->SetText(Path("new.bmp"));
     loadSaveWindow->saveButton->Click();
+    FinishFileJobs();
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(messages, std::vector<std::string> { "There is no kaleidoscope picture to save" });
 }
@@ -558,6 +591,8 @@ TEST_P(SaveFailure, IsShownAndWritesNothing)
 
     loadSaveWindow->saveButton->Click();
 
+    FinishFileJobs();
+
     std::string shown = c.shown;
     if (const auto at = shown.find("{}"); at != std::string::npos)
         shown.replace(at, 2, text);
@@ -576,10 +611,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveFailure,
         FailedSave { "NothingToSave", false, [](const std::string& f) { return f + "/result.bmp"; },
             "There is no kaleidoscope picture to save." },
         FailedSave { "EmptyName", true, [](const std::string&) { return std::string(); },
-            "Cannot create file " },
+            "No file name was given." },
         FailedSave { "MissingFolder", true,
             [](const std::string& f) { return f + "/no/such/folder/result.bmp"; },
-            "Cannot create file {}." }),
+            "Cannot save file {}: its folder does not exist." }),
     [](const ::testing::TestParamInfo<FailedSave>& param) { return param.param.label; });
 
 // "Return to Main" and the close box: the main window is shown first, then
@@ -637,12 +672,14 @@ TEST_F(LoadSaveWindowTest, EveryActionLeavesExactlyOneWindowInTheStateOfTheTable
         return [name](LoadSaveWindowTest& t) {
             loadSaveWindow->fileNameBox->SetText(t.folder + "/" + name);
             loadSaveWindow->loadButton->Click();
+            FinishFileJobs();
         };
     };
     const auto save = [](const std::string& name) {
         return [name](LoadSaveWindowTest& t) {
             loadSaveWindow->fileNameBox->SetText(name.empty() ? "" : t.folder + "/" + name);
             loadSaveWindow->saveButton->Click();
+            FinishFileJobs();
         };
     };
     const Row rows[] = {

@@ -141,6 +141,7 @@ TEST_F(Browsing, MouseDoubleClickOnAnUnselectedFileSelectsAndLoadsIt)
     };
 
     DoubleClickAt(list, RowCentre(list, 2));
+    ASSERT_TRUE(FinishFileJobs());
 
     ASSERT_GE(order.size(), 2u);
     EXPECT_EQ(order[0], "click typed");

@@ -11,6 +11,7 @@
 #include "dispatch.h"
 #include "exceptions.h"
 #include "file_controls.h"
+#include "file_jobs_wait.h"
 #include "load_save_window.h"
 #include "main_window.h"
 #include "picture_formats.h"
@@ -111,6 +112,8 @@ public:
 
     void TearDown() override
     {
+        // A file job left running would finish inside the next test.
+        EXPECT_TRUE(FinishFileJobs());
         // The windows live on, like the program's: silence them.
         shared.mainWindow->wedgeTimer->SetEnabled(false);
         shared.mainWindow->Hide();
@@ -137,6 +140,7 @@ public:
         OpenWindow();
         loadSaveWindow->fileNameBox->SetText(Path("start.bmp"));
         loadSaveWindow->loadButton->Click();
+        FinishFileJobs();
         ASSERT_TRUE(messages.empty());
         // The kaleidoscope picture differs from the source from here on.
         shared.mainWindow->kaleidoscopeImage->Canvas().Pixels[3][4] = 0x123456;

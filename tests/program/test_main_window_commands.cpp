@@ -70,7 +70,7 @@ std::vector<CommandCase> Commands()
                 EXPECT_TRUE(loadSaveWindow->Visible());
             } },
         { "Xfer2Source", [] { Choose(shared.mainWindow->xfer2SourceItem); }, std::nullopt,
-            View::Unchanged, std::nullopt,
+            View::Source, true,
             [] {
                 const TBitmap* source = shared.mainWindow->sourceImage->Picture().Bitmap();
                 const TBitmap* kaleidoscope

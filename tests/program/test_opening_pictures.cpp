@@ -72,6 +72,7 @@ protected:
         const test::DragResult result
             = test::DragOnto(shared.mainWindow->Window(), InWindow(30, 30), test::FileUrls(paths));
         Application->ProcessMessages();
+        FinishFileJobs();
         return result;
     }
 
@@ -101,10 +102,12 @@ protected:
             Choose(shared.mainWindow->loadSaveItem);
             loadSaveWindow->fileNameBox->SetText(path);
             loadSaveWindow->loadButton->Click();
+            FinishFileJobs();
             break;
         case Way::CommandLine:
             OpenStartPicture(path);
             Start();
+            FinishFileJobs();
             return;
         case Way::Drop:
             EXPECT_TRUE(Drop({ path }).dropped);
@@ -288,8 +291,9 @@ TEST_P(BadPicture, DroppedIsReportedAndChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadPicture,
-    ::testing::Values(BadFile { "Missing", MissingFile, "Cannot open file {}" },
-        BadFile { "TextNamedBmp", TextNamedBmp, "Bitmap image is not valid" }),
+    ::testing::Values(BadFile { "Missing", MissingFile, "Cannot open file {}: it does not exist" },
+        BadFile { "TextNamedBmp", TextNamedBmp,
+            "Cannot open file {}: it is not a picture Zentriscal reads" }),
     [](const ::testing::TestParamInfo<BadFile>& param) { return param.param.label; });
 
 TEST_F(OpeningPictures, OfSeveralFilesDroppedTheFirstIsOpened)
@@ -316,6 +320,7 @@ TEST_F(OpeningPictures, ADropDuringTheLoadSaveCommandEndsInTheMainWindowAlone)
 
     Choose(shared.mainWindow->loadSaveItem);
     Application->ProcessMessages();
+    ASSERT_TRUE(FinishFileJobs());
 
     EXPECT_TRUE(dropped);
     EXPECT_TRUE(failures.empty());

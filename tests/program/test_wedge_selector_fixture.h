@@ -10,6 +10,7 @@
 #include "common/window_system.h"
 #include "dispatch.h"
 #include "exceptions.h"
+#include "file_jobs_wait.h"
 #include "load_save_window.h"
 #include "main_window.h"
 #include "pixel_index.h"
@@ -184,6 +185,8 @@ protected:
         for (Qt::MouseButton button : { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton })
             if (held & button)
                 Release(button, 0, 0);
+        // A file job left running would finish inside the next test.
+        EXPECT_TRUE(FinishFileJobs());
         shared.mainWindow->wedgeTimer->SetEnabled(false);
         shared.mainWindow->Hide();
         loadSaveWindow->Hide();

@@ -117,6 +117,7 @@ TEST_P(WedgeAfterChange, AfterTheLoadSaveWindowLoadsAFileThePictureHoldsOnlyTheC
     Choose(shared.mainWindow->loadSaveItem);
     loadSaveWindow->fileNameBox->SetText(file);
     loadSaveWindow->loadButton->Click();
+    FinishFileJobs();
     ASSERT_TRUE(failures.empty()) << failures.front();
     ASSERT_TRUE(shared.mainWindow->Visible());
     QuietClock();

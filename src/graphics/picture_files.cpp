@@ -1,0 +1,129 @@
+#include "picture_files.h"
+
+#include "bmp_codec.h"
+#include "exceptions.h"
+#include "picture.h"
+#include "picture_formats.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace zentriscal {
+
+namespace {
+
+constexpr char kNoName[] = "No file name was given";
+
+// A message as the second half of a sentence: its first letter in lower case.
+std::string AsCause(std::string message)
+{
+    if (!message.empty())
+        message.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+    return message;
+}
+
+// Why the named file cannot be opened for reading, or empty when it can.
+std::string ReadProblem(const std::string& fileName)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(fileName, error);
+    if (!std::filesystem::exists(status))
+        return error && error != std::errc::no_such_file_or_directory ? "permission denied"
+                                                                      : "it does not exist";
+    if (std::filesystem::is_directory(status))
+        return "it is a folder";
+    std::FILE* file = std::fopen(fileName.c_str(), "rb");
+    if (!file)
+        return errno == EACCES ? "permission denied" : "it cannot be read";
+    std::fclose(file);
+    return {};
+}
+
+// Why a picture cannot be written under the name, or empty when nothing
+// is known against it before trying.
+std::string WriteProblem(const std::string& fileName)
+{
+    std::error_code error;
+    const std::filesystem::path path(fileName);
+    if (std::filesystem::is_directory(path, error))
+        return "it is a folder";
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    if (!std::filesystem::is_directory(folder, error))
+        return "its folder does not exist";
+    const bool exists = std::filesystem::exists(path, error);
+    if (::access((exists ? path : folder).c_str(), W_OK) != 0 && errno == EACCES)
+        return "permission denied";
+    return {};
+}
+
+// ".bmp, .jpg or .png": the extensions that can be written.
+std::string WritableExtensionList()
+{
+    const std::vector<std::string> extensions = WritablePictureExtensions();
+    std::string list;
+    for (std::size_t i = 0; i < extensions.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == extensions.size() ? " or " : ", ";
+        list += "." + extensions[i];
+    }
+    return list;
+}
+
+} // namespace
+
+std::unique_ptr<TBitmap> ReadPictureFile(const std::string& fileName)
+{
+    if (fileName.empty())
+        throw EFOpenError(kNoName);
+    const std::string prefix = "Cannot open file " + fileName + ": ";
+    if (const std::string problem = ReadProblem(fileName); !problem.empty())
+        throw EFOpenError(prefix + problem);
+    const PictureFileFormat format = FindPictureFileFormat(PictureFileExtension(fileName));
+    if (!format.read)
+        throw EInvalidGraphic(prefix + "it is not a picture Zentriscal reads");
+    try {
+        return format.read(fileName);
+    } catch (const EInvalidGraphic&) {
+        throw EInvalidGraphic(prefix + "it is not a picture Zentriscal reads");
+    } catch (const EReadError&) {
+        throw EReadError(prefix + "it is damaged or cut short");
+    } catch (const EOutOfResources& failure) {
+        throw EOutOfResources(prefix + "the " + AsCause(failure.Message));
+    } catch (const EFOpenError&) {
+        // The file went or changed between the look and the read.
+        const std::string problem = ReadProblem(fileName);
+        throw EFOpenError(prefix + (problem.empty() ? "it cannot be read" : problem));
+    }
+}
+
+void WritePictureFile(const TBitmap& bitmap, const std::string& fileName)
+{
+    if (fileName.empty())
+        throw EFCreateError(kNoName);
+    const std::string prefix = "Cannot save file " + fileName + ": ";
+    if (const std::string problem = WriteProblem(fileName); !problem.empty())
+        throw EFCreateError(prefix + problem);
+    const std::string extension = PictureFileExtension(fileName);
+    const PictureFileFormat format = FindPictureFileFormat(extension);
+    if (!extension.empty() && !format.write)
+        throw EInvalidGraphic(prefix + "the name must end in " + WritableExtensionList());
+    try {
+        if (extension.empty())
+            WriteBmpFile(bitmap, fileName);
+        else
+            format.write(bitmap, fileName);
+    } catch (const EFCreateError&) {
+        throw EFCreateError(prefix + "it cannot be created");
+    } catch (const EWriteError& failure) {
+        throw EWriteError(prefix + AsCause(failure.Message));
+    } catch (const EInvalidGraphic& failure) {
+        throw EInvalidGraphic(prefix + AsCause(failure.Message));
+    }
+}
+
+} // namespace zentriscal

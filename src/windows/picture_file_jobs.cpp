@@ -1,0 +1,139 @@
+#include "picture_file_jobs.h"
+
+#include "file_commands.h"
+
+#include "background_job.h"
+#include "exceptions.h"
+#include "load_save_window.h"
+#include "main_view.h"
+#include "main_window.h"
+#include "picture_files.h"
+
+#include <memory>
+#include <utility>
+
+namespace zentriscal {
+
+namespace {
+
+// The jobs under way: at most one read and one write.
+struct FileJobs
+{
+    bool loading = false;
+    bool loadCancelled = false;
+    std::string loadName;
+    bool saving = false;
+    std::string saveName;
+};
+FileJobs jobs;
+
+// What the window does with a picture read in full: the steps of a
+// completed Load.
+void ShowLoadedPicture(std::unique_ptr<TBitmap> picture)
+{
+    MainWindow& window = *shared.mainWindow;
+    window.sourceImage->Picture().SetGraphic(std::move(picture));
+    window.newSourceLoaded = true;
+    // The new picture is for choosing a wedge on, whichever view was showing.
+    shared.stopFlag = 1;
+    window.sourceImage->Show();
+    window.kaleidoscopeImage->Hide();
+    // Showing the window runs its show steps; a window already shown (a
+    // drop) runs them here.
+    if (window.Visible())
+        window.onShow(&window);
+    else
+        window.Show();
+    loadSaveWindow->Hide();
+}
+
+} // namespace
+
+std::string ShownFileName(const std::string& fileName)
+{
+    const auto slash = fileName.rfind('/');
+    return slash == std::string::npos || slash + 1 == fileName.size() ? fileName
+                                                                      : fileName.substr(slash + 1);
+}
+
+bool PictureFileJobRunning()
+{
+    return jobs.loading || jobs.saving;
+}
+
+bool PictureLoadRunning()
+{
+    return jobs.loading;
+}
+
+void CancelPictureLoad()
+{
+    if (jobs.loading)
+        jobs.loadCancelled = true;
+}
+
+void LoadSourcePicture(const std::string& fileName, std::function<void()> whenLoaded)
+{
+    if (jobs.loading)
+        throw EInvalidOperation(
+            "Please wait: " + ShownFileName(jobs.loadName) + " is still being opened");
+    if (jobs.saving && fileName == jobs.saveName)
+        throw EInvalidOperation(
+            "Please wait: " + ShownFileName(fileName) + " is still being saved");
+    jobs.loading = true;
+    jobs.loadCancelled = false;
+    jobs.loadName = fileName;
+    view.notice = "Opening " + ShownFileName(fileName) + " \u2026";
+    auto picture = std::make_shared<std::unique_ptr<TBitmap>>();
+    RunInBackground([fileName, picture] { *picture = ReadPictureFile(fileName); },
+        [fileName, picture, whenLoaded = std::move(whenLoaded)](std::exception_ptr failure) {
+            jobs.loading = false;
+            const bool cancelled = jobs.loadCancelled;
+            view.notice = cancelled ? "Opening " + ShownFileName(jobs.loadName) + " cancelled"
+                                    : std::string();
+            if (cancelled)
+                return;
+            if (failure)
+                std::rethrow_exception(failure);
+            NotePictureOpened(fileName);
+            ShowLoadedPicture(std::move(*picture));
+            if (whenLoaded)
+                whenLoaded();
+        });
+}
+
+void SaveKaleidoscopePicture(const std::string& fileName, std::function<void()> whenDone)
+{
+    if (jobs.saving)
+        throw EInvalidOperation(
+            "Please wait: " + ShownFileName(jobs.saveName) + " is still being saved");
+    if (jobs.loading && fileName == jobs.loadName)
+        throw EInvalidOperation(
+            "Please wait: " + ShownFileName(fileName) + " is still being opened");
+    const TPicture& shownPicture = shared.mainWindow->kaleidoscopeImage->Picture();
+    // Saving nothing must not look like a saved file.
+    if (!shownPicture.Graphic())
+        throw EInvalidOperation("There is no kaleidoscope picture to save");
+    if (!shownPicture.Bitmap())
+        throw EInvalidGraphic("Bitmap image is not valid");
+    // The worker writes a copy: the window may paint the next render meanwhile.
+    auto picture = std::make_shared<const TBitmap>(*shownPicture.Bitmap());
+    const int rendersBefore = view.completedRenders;
+    jobs.saving = true;
+    jobs.saveName = fileName;
+    view.notice = "Saving " + ShownFileName(fileName) + " \u2026";
+    RunInBackground([fileName, picture] { WritePictureFile(*picture, fileName); },
+        [fileName, rendersBefore, whenDone = std::move(whenDone)](std::exception_ptr failure) {
+            jobs.saving = false;
+            view.notice.clear();
+            if (failure)
+                std::rethrow_exception(failure);
+            view.notice = "Saved " + ShownFileName(fileName);
+            if (view.completedRenders == rendersBefore)
+                shared.mainWindow->SetUnsaved(false);
+            if (whenDone)
+                whenDone();
+        });
+}
+
+} // namespace zentriscal

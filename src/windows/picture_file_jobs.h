@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace zentriscal {
+
+// The picture files the main window reads and writes, each read or written
+// on a worker (background_job.h) while the window goes on: the status bar
+// says what runs ("Saving kaleidoscope.webp …"), and the pictures change
+// only on the window's thread, all at once, when a read has finished. One
+// read and one write at a time: a second one is refused with a message
+// while the first runs, so that no half-read picture is ever shown and no
+// file is written twice at once. LoadSourcePicture (main_window.h) is the
+// read.
+
+// Saves the kaleidoscope picture as it is now under this name, in the
+// format its extension names; whenDone runs on the window's thread once the
+// file is written (a failure is shown in the standard display instead, and
+// whenDone does not run). The kaleidoscope then counts as saved, unless a
+// render finished meanwhile.
+void SaveKaleidoscopePicture(const std::string& fileName, std::function<void()> whenDone);
+
+// Whether a picture file is being read or written.
+bool PictureFileJobRunning();
+
+// Whether a picture file is being read.
+bool PictureLoadRunning();
+
+// Abandons the read under way, if any: the pictures stay as they are, and
+// the status bar says so when the read ends.
+void CancelPictureLoad();
+
+// The name a person knows a file by: its last part.
+std::string ShownFileName(const std::string& fileName);
+
+} // namespace zentriscal

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "application.h"
+#include "main_window.h"
+#include "picture_file_jobs.h"
+#include "shared_state.h"
+
+#include <QTest>
+
+namespace zentriscal::testing {
+
+// Pumps messages until the picture files being read or written are done
+// and their closing steps have run; returns whether they are. The wedge
+// timer's ticks that come meanwhile are swallowed (the timer stays as the
+// program set it): the test sees the window as the closing step left it,
+// whatever the clock did while the worker ran, and the selector draws on
+// the picture only when the test lets it.
+inline bool FinishFileJobs()
+{
+    TTimer* timer = shared.mainWindow ? shared.mainWindow->wedgeTimer : nullptr;
+    TNotifyEvent tick;
+    if (timer)
+        std::swap(tick, timer->OnTimer);
+    const bool done = QTest::qWaitFor([] { return !PictureFileJobRunning(); }, 60000);
+    Application->ProcessMessages();
+    if (timer)
+        timer->OnTimer = std::move(tick);
+    return done;
+}
+
+} // namespace zentriscal::testing

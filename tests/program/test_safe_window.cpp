@@ -1,0 +1,280 @@
+// The window that never freezes and never loses work: picture files read
+// and written on a worker while the window goes on, the apex kept on a new
+// picture, the finished render announced and marked unsaved, and closing
+// with unsaved work asked about.
+
+#include "main_window_fixture.h"
+
+#include "dispatch.h"
+#include "main_view.h"
+#include "picture.h"
+#include "picture_file_jobs.h"
+#include "process_exit.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+using namespace zentriscal;
+using namespace zentriscal::testing;
+
+namespace {
+
+// A picture of the given size whose every pixel differs from black.
+TBitmap ColouredBitmap(int width, int height)
+{
+    TBitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bitmap.Canvas.SetPixel(x, y, TColor(0x102030 + (x * 7 + y * 13) % 200));
+    return bitmap;
+}
+
+class SafeWindow : public MainWindowFixture
+{
+protected:
+    std::string WritePicture(const std::string& name, int width, int height)
+    {
+        const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
+        TPicture picture;
+        picture.SetGraphic(std::make_unique<TBitmap>(ColouredBitmap(width, height)));
+        picture.SaveToFile(path);
+        return path;
+    }
+    void Open(const std::string& path)
+    {
+        Dispatch([&] { LoadSourcePicture(path); });
+        ASSERT_TRUE(FinishFileJobs());
+    }
+    // The status bar's panel for what the window has to say (after size,
+    // zoom, pointer, apex, facets and angle).
+    static constexpr int kNoticePanel = 6;
+    static std::string Panel(int index) { return shared.mainWindow->statusBar->PanelText(index); }
+    static bool AnyPixelNotBlack(const TBitmap* bitmap)
+    {
+        for (int y = 0; bitmap && y < bitmap->Height(); ++y)
+            for (int x = 0; x < bitmap->Width(); ++x)
+                if ((bitmap->Canvas.GetPixel(x, y) & 0xFFFFFF) != 0)
+                    return true;
+        return false;
+    }
+
+    QTemporaryDir folder;
+};
+
+struct ApexCase
+{
+    const char* label;
+    float apexX, apexY; // fixed on the first, 200 x 150 picture
+    int width, height; // the picture loaded next
+    float expectedX, expectedY;
+};
+
+class ApexOnANewPicture : public SafeWindow, public ::testing::WithParamInterface<ApexCase>
+{
+};
+
+TEST_P(ApexOnANewPicture, OutsideMovesToTheCentreInsideIsKept)
+{
+    const ApexCase& c = GetParam();
+    Start();
+    Open(WritePicture("first.bmp", 200, 150));
+    shared.centerX = c.apexX;
+    shared.centerY = c.apexY;
+
+    Open(WritePicture("second.bmp", c.width, c.height));
+
+    EXPECT_EQ(shared.centerX, c.expectedX);
+    EXPECT_EQ(shared.centerY, c.expectedY);
+    EXPECT_EQ(Panel(3),
+        "Apex " + std::to_string(int(c.expectedX)) + ", " + std::to_string(int(c.expectedY)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ApexOnANewPicture,
+    ::testing::Values(ApexCase { "Inside", 30, 20, 80, 120, 30, 20 },
+        ApexCase { "RightOfIt", 130, 20, 80, 121, 40, 60 },
+        ApexCase { "BelowIt", 30, 140, 81, 120, 40, 60 },
+        ApexCase { "OnTheFarEdge", 80, 119, 80, 120, 40, 60 },
+        ApexCase { "OnTheLastPixel", 79, 119, 80, 120, 79, 119 }),
+    [](const ::testing::TestParamInfo<ApexCase>& param) { return param.param.label; });
+
+TEST_F(SafeWindow, AKaleidoscopeNeverStartsFromAnApexOffTheSource)
+{
+    Start();
+    Open(WritePicture("small.bmp", 72, 48));
+    shared.centerX = 1302; // left by a larger picture
+    shared.centerY = 868;
+
+    Choose(shared.mainWindow->kaleidoscopeItem);
+
+    EXPECT_EQ(shared.centerX, 36.0f);
+    EXPECT_EQ(shared.centerY, 24.0f);
+    EXPECT_TRUE(AnyPixelNotBlack(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap()));
+}
+
+TEST_F(SafeWindow, AFinishedRenderIsAnnouncedAndMarkedUnsavedUntilSaved)
+{
+    Start();
+    Open(WritePicture("photo.bmp", 60, 40));
+    EXPECT_EQ(shared.mainWindow->Caption(), "photo.bmp \u2014 Zentriscal");
+
+    Choose(shared.mainWindow->kaleidoscopeItem);
+
+    EXPECT_EQ(Panel(kNoticePanel), "Kaleidoscope done: F3 shows it");
+    EXPECT_EQ(shared.mainWindow->Caption(), "*photo.bmp \u2014 Zentriscal");
+    EXPECT_TRUE(shared.mainWindow->unsaved);
+
+    const std::string saved = folder.filePath("kaleidoscope.png").toStdString();
+    bool done = false;
+    Dispatch([&] { SaveKaleidoscopePicture(saved, [&] { done = true; }); });
+    EXPECT_EQ(Panel(kNoticePanel), "Saving kaleidoscope.png \u2026");
+    ASSERT_TRUE(FinishFileJobs());
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(Panel(kNoticePanel), "Saved kaleidoscope.png");
+    EXPECT_EQ(shared.mainWindow->Caption(), "photo.bmp \u2014 Zentriscal");
+    EXPECT_FALSE(shared.mainWindow->unsaved);
+}
+
+TEST_F(SafeWindow, AStoppedRenderLeavesNothingUnsaved)
+{
+    Start();
+    Open(WritePicture("photo.bmp", 400, 300));
+    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
+    WhenPumped([] { Choose(shared.mainWindow->stopItem); });
+    Application->ProcessMessages();
+
+    EXPECT_FALSE(shared.mainWindow->unsaved);
+    EXPECT_EQ(shared.mainWindow->Caption(), "photo.bmp \u2014 Zentriscal");
+}
+
+TEST_F(SafeWindow, APictureIsReadOffTheWindowsThreadAndShownOnlyWhenWhole)
+{
+    Start();
+    Open(WritePicture("first.bmp", 50, 40));
+    const std::string second = WritePicture("second.bmp", 300, 200);
+
+    Dispatch([&] { LoadSourcePicture(second); });
+
+    // The handler returned before the picture was read: the old one shows.
+    EXPECT_TRUE(PictureLoadRunning());
+    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Width(), 50);
+    EXPECT_EQ(Panel(kNoticePanel), "Opening second.bmp \u2026");
+    // A second opening meanwhile is refused.
+    Dispatch([&] { LoadSourcePicture(second); });
+    EXPECT_EQ(
+        failures, std::vector<std::string> { "Please wait: second.bmp is still being opened" });
+    ASSERT_TRUE(FinishFileJobs());
+    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Width(), 300);
+    EXPECT_EQ(Panel(kNoticePanel), "");
+}
+
+TEST_F(SafeWindow, StopAbandonsAPictureBeingReadAndKeepsTheOldOne)
+{
+    Start();
+    Open(WritePicture("first.bmp", 50, 40));
+    const std::string second = WritePicture("second.bmp", 300, 200);
+
+    Dispatch([&] { LoadSourcePicture(second); });
+    // Stop before the next pump, which may already bring the read's end.
+    shared.mainWindow->stopItem->Click();
+    ASSERT_TRUE(FinishFileJobs());
+
+    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Width(), 50);
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Width(), 50);
+    EXPECT_EQ(Panel(kNoticePanel), "Opening second.bmp cancelled");
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(SafeWindow, AFailedSaveNamesTheFileAndLeavesItAsItWas)
+{
+    Start();
+    Open(WritePicture("photo.bmp", 60, 40));
+    Choose(shared.mainWindow->kaleidoscopeItem);
+    const std::string taken = folder.filePath("taken.png").toStdString();
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(taken)));
+
+    bool done = false;
+    Dispatch([&] { SaveKaleidoscopePicture(taken, [&] { done = true; }); });
+    ASSERT_TRUE(FinishFileJobs());
+
+    EXPECT_FALSE(done);
+    EXPECT_EQ(
+        failures, std::vector<std::string> { "Cannot save file " + taken + ": it is a folder" });
+    EXPECT_TRUE(shared.mainWindow->unsaved);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(taken)).isDir());
+}
+
+// Closing: each case in a process of its own, as the entry point starts it.
+void StartProgramWithAFinishedRender()
+{
+    StartWindowSystem();
+    ResetSharedState();
+    Application->ForgetForms();
+    Application->OnException = [](const Exception&) { std::exit(2); };
+    Application->SetTitle("Zentriscal");
+    Application->CreateForm(shared.mainWindow);
+    Application->CreateForm(loadSaveWindow);
+    Application->ShowMainForm();
+    Application->ProcessMessages();
+    Choose(shared.mainWindow->kaleidoscopeItem);
+    if (!shared.mainWindow->unsaved)
+        std::exit(6);
+}
+
+struct CloseCase
+{
+    const char* label;
+    bool renderFirst;
+    bool answerQuit;
+    int exitCode; // 0: ended by the close; 7: kept running
+    bool asked;
+};
+
+class ClosingTheWindowDeathTest : public ::testing::TestWithParam<CloseCase>
+{
+};
+
+TEST_P(ClosingTheWindowDeathTest, AsksOnlyAboutUnsavedWorkAndEndsWithCodeZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const CloseCase c = GetParam();
+    EXPECT_EXIT(
+        {
+            if (c.renderFirst) {
+                StartProgramWithAFinishedRender();
+            } else {
+                StartWindowSystem();
+                ResetSharedState();
+                Application->ForgetForms();
+                Application->CreateForm(shared.mainWindow);
+                Application->CreateForm(loadSaveWindow);
+                Application->ShowMainForm();
+                Application->ProcessMessages();
+            }
+            bool asked = false;
+            Application->OnQuestion = [&](const std::string& question) {
+                if (question != "The kaleidoscope has not been saved. Quit anyway?")
+                    std::exit(8);
+                asked = true;
+                return c.answerQuit;
+            };
+            Choose(shared.mainWindow->quitItem);
+            if (asked != c.asked)
+                std::exit(9);
+            if (!shared.mainWindow->Visible())
+                std::exit(10);
+            std::exit(7); // still running, window shown
+        },
+        ::testing::ExitedWithCode(c.exitCode), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClosingTheWindowDeathTest,
+    ::testing::Values(CloseCase { "NothingUnsaved", false, false, 0, false },
+        CloseCase { "UnsavedAndQuit", true, true, 0, true },
+        CloseCase { "UnsavedAndCancel", true, false, 7, true }),
+    [](const ::testing::TestParamInfo<CloseCase>& param) { return param.param.label; });
+
+} // namespace
