@@ -25,6 +25,9 @@ struct MainView
     // the innermost has come, 0 to 100.
     int renders = 0;
     int progress = 0;
+    // The last render command was Seamless Fill (not Kaleidoscope): the live
+    // preview shows the fill of the wedge.
+    bool fillChosen = false;
 };
 
 extern MainView view;

@@ -106,9 +106,10 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
         const char* caption;
         const char* key;
     };
-    const std::vector<Entry> bar = { { "Load/Save", "Ctrl+O" }, { "Kaleidoscope", "F5" },
-        { "facets?", "" }, { "Stop", "Esc" }, { "ShowSource", "F2" }, { "ShowKaleid", "F3" },
-        { "Xfer2Source", "Ctrl+T" }, { "Help", "F1" }, { "View", "" } };
+    const std::vector<Entry> bar
+        = { { "Load/Save", "Ctrl+O" }, { "Kaleidoscope", "F5" }, { "Seamless Fill", "Shift+F5" },
+              { "facets?", "" }, { "Stop", "Esc" }, { "ShowSource", "F2" }, { "ShowKaleid", "F3" },
+              { "Xfer2Source", "Ctrl+T" }, { "Help", "F1" }, { "View", "" } };
     const std::vector<Entry> facets = { { "6", "" }, { "8", "" }, { "10", "" }, { "12", "" },
         { "14", "" }, { "16", "" }, { "18", "" }, { "20", "" }, { "", "" }, { "Fewer Facets", "[" },
         { "More Facets", "]" } };
@@ -137,23 +138,23 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
     ASSERT_NE(menuBar, nullptr);
     const QList<QAction*> shown = menuBar->actions();
     expectEntries(shown, bar);
-    ASSERT_EQ(shown.size(), 9);
+    ASSERT_EQ(shown.size(), 10);
     for (qsizetype i = 0; i < shown.size(); ++i) {
-        EXPECT_EQ(shown[i]->menu() != nullptr, i == 2 || i == 8) << i;
+        EXPECT_EQ(shown[i]->menu() != nullptr, i == 3 || i == 9) << i;
         EXPECT_EQ(shared.mainWindow->mainMenu->Items(static_cast<int>(i))->Caption(),
             shown[i]->text().toStdString());
     }
-    expectEntries(shown[2]->menu()->actions(), facets);
-    expectEntries(shown[8]->menu()->actions(), viewMenu);
+    expectEntries(shown[3]->menu()->actions(), facets);
+    expectEntries(shown[9]->menu()->actions(), viewMenu);
     // Zoom In answers Ctrl+= as well, as the key under "+" without Shift.
-    EXPECT_TRUE(shown[8]->menu()->actions()[2]->shortcuts().contains(QKeySequence("Ctrl+=")));
+    EXPECT_TRUE(shown[9]->menu()->actions()[2]->shortcuts().contains(QKeySequence("Ctrl+=")));
 
     // Only the current facet count carries a check mark; Live is off.
-    const QList<QAction*> counts = shown[2]->menu()->actions();
+    const QList<QAction*> counts = shown[3]->menu()->actions();
     for (qsizetype i = 0; i < 8; ++i)
         EXPECT_EQ(counts[i]->isChecked(), counts[i]->text() == "14") << i;
-    EXPECT_FALSE(shown[8]->menu()->actions()[5]->isChecked());
-    EXPECT_TRUE(shown[8]->menu()->actions()[5]->isCheckable());
+    EXPECT_FALSE(shown[9]->menu()->actions()[5]->isChecked());
+    EXPECT_TRUE(shown[9]->menu()->actions()[5]->isCheckable());
 }
 
 TEST_F(MainWindowStartUp, ReturningToTheWindowRunsShowThenActivateAgain)
