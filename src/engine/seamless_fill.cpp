@@ -210,11 +210,19 @@ std::uint32_t Blend(std::uint32_t topLeft, std::uint32_t topRight, std::uint32_t
 void RenderSeamlessFill(
     const RenderState& state, const TBitmap& source, TBitmap& target, int threads)
 {
+    RenderSeamlessFillRows(state, source, target, 0, target.Height(), threads);
+}
+
+void RenderSeamlessFillRows(const RenderState& state, const TBitmap& source, TBitmap& target,
+    int firstRow, int endRow, int threads)
+{
     const int width = target.Width();
     const int height = target.Height();
+    firstRow = std::clamp(firstRow, 0, height);
+    endRow = std::clamp(endRow, firstRow, height);
     const std::uint32_t black = TCanvas::StoredColour(clBlack);
     if (source.Width() == 0 || source.Height() == 0) {
-        for (int y = 0; y < height; ++y)
+        for (int y = firstRow; y < endRow; ++y)
             std::fill(target.ScanLine(y), target.ScanLine(y) + width, black);
         return;
     }
@@ -229,8 +237,8 @@ void RenderSeamlessFill(
     const SourceAxis across(source.Width());
     const SourceAxis down(source.Height());
 
-    ForEachBandOnThreads(height, threads, [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) {
+    ForEachBandOnThreads(endRow - firstRow, threads, [&](int bandStart, int bandEnd) {
+        for (int y = firstRow + bandStart; y < firstRow + bandEnd; ++y) {
             std::uint32_t* row = target.ScanLine(y);
             const double dy = y + 0.5 - centreY;
             // Each row starts afresh, so that it is the same on any thread.

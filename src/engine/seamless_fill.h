@@ -46,4 +46,11 @@ namespace zentriscal {
 void RenderSeamlessFill(
     const RenderState& state, const TBitmap& source, TBitmap& target, int threads);
 
+// Paints only the rows firstRow to endRow - 1 of the same fill (the other
+// rows of target stay as they are), so that a window can paint it band by
+// band between its message pumps: the bands together make the whole fill,
+// pixel for pixel.
+void RenderSeamlessFillRows(const RenderState& state, const TBitmap& source, TBitmap& target,
+    int firstRow, int endRow, int threads);
+
 } // namespace zentriscal

@@ -2,11 +2,10 @@
 
 #include "kaleidoscope_sweep.h"
 #include "main_view.h"
-#include "wedge_outline.h"
+#include "render_command.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 namespace zentriscal {
 
@@ -101,65 +100,6 @@ private:
     static constexpr int kPumpsPerMark = 3;
 };
 
-// Counts the render as running while it lives, failures included.
-class RunningRender
-{
-public:
-    RunningRender()
-    {
-        ++view.renders;
-        view.progress = 0;
-    }
-    ~RunningRender() { --view.renders; }
-    RunningRender(const RunningRender&) = delete;
-    RunningRender& operator=(const RunningRender&) = delete;
-};
-
-// The wedge outline is a view aid, not part of the source picture: while a
-// render samples the picture, the outline is taken out of it, and put back
-// when the render ends (however it ends) if the picture is still the same
-// one and no outline was drawn meanwhile. While it is out, the outline
-// counts as fresh, so that one drawn meanwhile (the source view shown inside
-// the render's pump) erases nothing. A render started inside this one finds
-// the outline already out.
-class OutlineTakenOut
-{
-public:
-    explicit OutlineTakenOut(MainWindow& form)
-        : picture_(form.sourceImage->Picture())
-        , canvas_(form.sourceImage)
-    {
-        if (shared.outlineDrawnIn.picture != &picture_
-            || shared.outlineDrawnIn.generation != picture_.Generation() || !picture_.Bitmap())
-            return;
-        generation_ = picture_.Generation();
-        ComplementLastOutline(shared, canvas_->Canvas());
-        shared.outlineDrawnIn = {};
-        freshBefore_ = shared.outlineFresh;
-        shared.outlineFresh = 1;
-        takenOut_ = true;
-    }
-    ~OutlineTakenOut()
-    {
-        const bool untouched = shared.outlineDrawnIn.picture == nullptr
-            && picture_.Generation() == generation_ && picture_.Bitmap();
-        if (!takenOut_ || !untouched)
-            return;
-        ComplementLastOutline(shared, canvas_->Canvas());
-        shared.outlineDrawnIn = { &picture_, generation_ };
-        shared.outlineFresh = freshBefore_;
-    }
-    OutlineTakenOut(const OutlineTakenOut&) = delete;
-    OutlineTakenOut& operator=(const OutlineTakenOut&) = delete;
-
-private:
-    TPicture& picture_;
-    TImage* canvas_;
-    std::uint64_t generation_ = 0;
-    std::int32_t freshBefore_ = 0;
-    bool takenOut_ = false;
-};
-
 } // namespace
 
 // Renders the kaleidoscope in the kaleidoscope view, with the wedge
@@ -167,33 +107,15 @@ private:
 // the handler without returning: the view stays as it is.
 void MainWindow::onKaleidoscopeClicked(TObject*)
 {
-    // A render never starts from an apex off the source picture.
-    KeepApexInside(shared, sourceImage->Width(), sourceImage->Height());
-    kaleidoscopeImage->Show();
-    sourceImage->Hide();
-    shared.stopFlag = 0;
-    wedgeTimer->SetEnabled(false);
-
-    RunningRender running;
-    {
-        const OutlineTakenOut cleanSource(*this);
+    view.fillChosen = false;
+    RunRenderCommand(*this, "Kaleidoscope done: F3 shows it", [this] {
         // The sweep starts by clearing the whole picture.
         kaleidoscopeImage->InvalidatePicture(
             Rect(0, 0, kaleidoscopeImage->Width(), kaleidoscopeImage->Height()));
         WindowSweepHost host(*this, shared);
         RunKaleidoscopeSweep(shared, host);
         host.MarkPainted();
-    }
-    // Only a stop sets the flag again: the sweep ran to its end.
-    if (shared.stopFlag == 0) {
-        ++view.completedRenders;
-        SetUnsaved(true);
-        view.notice = "Kaleidoscope done: F3 shows it";
-    }
-
-    sourceImage->Show();
-    kaleidoscopeImage->Hide();
-    wedgeTimer->SetEnabled(true);
+    });
 }
 
 } // namespace zentriscal

@@ -3,6 +3,8 @@
 #include "downscale.h"
 #include "main_window.h"
 #include "preview_render.h"
+#include "render_command.h"
+#include "seamless_fill.h"
 #include "wedge_outline.h"
 #include "zoom.h"
 
@@ -22,6 +24,7 @@ struct LivePreview
     int fromHeight = 0;
     RenderState state;
     Wedge rendered;
+    bool renderedFill = false;
     bool current = false;
 };
 
@@ -87,12 +90,25 @@ void UpdateLivePreview(MainWindow& form)
     wedge.apexY = view.hovering ? shared.pointerY : shared.centerY;
     wedge.rotation = shared.rotation;
     wedge.facetCount = shared.facetCount;
-    if (preview.current && wedge == preview.rendered)
+    if (preview.current && wedge == preview.rendered && view.fillChosen == preview.renderedFill)
         return;
-    RenderScaledKaleidoscope(preview.state, wedge, static_cast<double>(width) / source->Width(),
-        static_cast<double>(height) / source->Height(), preview.fitted, *target);
+    const double scaleX = static_cast<double>(width) / source->Width();
+    const double scaleY = static_cast<double>(height) / source->Height();
+    if (view.fillChosen) {
+        // The fill of the fitted source, with the apex scaled as the
+        // kaleidoscope's is.
+        RenderState fill;
+        fill.facetCount = wedge.facetCount;
+        fill.rotation = wedge.rotation;
+        fill.centerX = static_cast<float>(static_cast<double>(wedge.apexX) * scaleX);
+        fill.centerY = static_cast<float>(static_cast<double>(wedge.apexY) * scaleY);
+        RenderSeamlessFill(fill, preview.fitted, *target, RenderThreads());
+    } else {
+        RenderScaledKaleidoscope(preview.state, wedge, scaleX, scaleY, preview.fitted, *target);
+    }
     form.previewImage->InvalidatePicture(Rect(0, 0, width, height));
     preview.rendered = wedge;
+    preview.renderedFill = view.fillChosen;
     preview.current = true;
 }
 

@@ -37,6 +37,9 @@ struct MainView
     // Renders that ran to their end, counted so that a save finishing
     // later knows whether the kaleidoscope it wrote is still the latest.
     int completedRenders = 0;
+    // The last render command was Seamless Fill (not Kaleidoscope): the live
+    // preview shows the fill of the wedge.
+    bool fillChosen = false;
 };
 
 extern MainView view;

@@ -58,6 +58,7 @@ MainWindow::MainWindow(TApplication* owner)
     mainMenu = new TMainMenu(this);
     loadSaveItem = NewMenuItem(this, "LoadSave1", "Load/Save");
     kaleidoscopeItem = NewMenuItem(this, "Kaleidoscope1", "Kaleidoscope");
+    seamlessFillItem = NewMenuItem(this, "seamlessFillItem", "Seamless Fill", "Shift+F5");
     facetsMenu = NewMenuItem(this, "facets1", "facets?");
     stopItem = NewMenuItem(this, "Stop1", "Stop");
     showSourceItem = NewMenuItem(this, "ShowSource1", "ShowSource");
@@ -98,8 +99,8 @@ MainWindow::MainWindow(TApplication* owner)
     showKaleidItem->SetShortCut("F3");
     xfer2SourceItem->SetShortCut("Ctrl+T");
     helpItem->SetShortCut("F1");
-    for (TMenuItem* item : { fileMenu, loadSaveItem, kaleidoscopeItem, facetsMenu, stopItem,
-             showSourceItem, showKaleidItem, xfer2SourceItem, helpItem, viewMenu })
+    for (TMenuItem* item : { fileMenu, loadSaveItem, kaleidoscopeItem, seamlessFillItem, facetsMenu,
+             stopItem, showSourceItem, showKaleidItem, xfer2SourceItem, helpItem, viewMenu })
         mainMenu->Add(item);
 
     sourceImage = new TImage(this);
@@ -138,6 +139,7 @@ MainWindow::MainWindow(TApplication* owner)
     wedgeTimer->OnTimer = Bind(this, &MainWindow::onWedgeTimerTick);
     loadSaveItem->OnClick = Bind(this, &MainWindow::onLoadSaveClicked);
     kaleidoscopeItem->OnClick = Bind(this, &MainWindow::onKaleidoscopeClicked);
+    seamlessFillItem->OnClick = Bind(this, &MainWindow::onSeamlessFillClicked);
     stopItem->OnClick = Bind(this, &MainWindow::onStopClicked);
     showSourceItem->OnClick = Bind(this, &MainWindow::onShowSourceClicked);
     showKaleidItem->OnClick = Bind(this, &MainWindow::onShowKaleidClicked);

@@ -29,6 +29,7 @@ public:
     TMainMenu* mainMenu;
     TMenuItem* loadSaveItem;
     TMenuItem* kaleidoscopeItem;
+    TMenuItem* seamlessFillItem;
     TMenuItem* facetsMenu;
     // The items of the facets menu, one for each of kFacetCounts, in order.
     std::array<TMenuItem*, kFacetCounts.size()> facetItems {};
@@ -74,6 +75,7 @@ public:
     void onLoadSaveClicked(TObject* Sender);
     void onXfer2SourceClicked(TObject* Sender);
     void onKaleidoscopeClicked(TObject* Sender);
+    void onSeamlessFillClicked(TObject* Sender);
     void onActivate(TObject* Sender);
     void onClick(TObject* Sender);
     void onWedgeTimerTick(TObject* Sender);

@@ -58,8 +58,8 @@ FIRST_POINTER = (60, 100)
 PARK = (165, 135)
 FACETS = 12
 FACET_ITEMS = [6, 8, 10, 12, 14, 16, 18, 20]
-MENU = ["File", "Load/Save", "Kaleidoscope", "facets?", "Stop", "ShowSource", "ShowKaleid",
-        "Xfer2Source", "Help", "View"]
+MENU = ["File", "Load/Save", "Kaleidoscope", "Seamless Fill", "facets?", "Stop", "ShowSource",
+        "ShowKaleid", "Xfer2Source", "Help", "View"]
 # The Load/Save window's controls, in its client coordinates (left, top, width, height).
 EDIT1 = (24, 224, 225, 21)
 BUTTON_LOAD = (40, 280, 97, 49)
@@ -355,6 +355,14 @@ class MainWindow:
                 runs[-1][1] = x
             else:
                 runs.append([x, x])
+        # A caption of several words may show as a run a word.
+        words = [len(caption.split()) for caption in MENU]
+        if len(runs) == sum(words) and len(runs) != len(MENU):
+            grouped = []
+            for count in words:
+                grouped.append([runs[0][0], runs[count - 1][1]])
+                runs = runs[count:]
+            runs = grouped
         if len(runs) != len(MENU):
             raise Failure(f"found {len(runs)} captions in the menu bar, not {len(MENU)} ({screen.path})")
         middle = top + MENU_BAR // 2

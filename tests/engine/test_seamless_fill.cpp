@@ -1,5 +1,5 @@
 // The seamless fill: every pixel painted, the same picture on any number of
-// threads, and the same part of the source in the same place as the sweep
+// threads and painted band by band, and the same part of the source in the same place as the sweep
 // wherever the sweep paints.
 
 #include "common/sweep_fixture.h"
@@ -71,6 +71,22 @@ TEST_P(SeamlessFill, PaintsEveryPixelWithAColourOfThePictureTheSameOnAnyNumberOf
             one.Bits(), one.Bits() + std::size_t(c.targetWidth) * c.targetHeight, shared.Bits()))
             << threads << " threads";
     }
+
+    // Band by band, as the window paints it, bottom band first: a band
+    // leaves the other rows as they are, and the bands make the same picture.
+    TBitmap banded(c.targetWidth, c.targetHeight);
+    const std::size_t pixels = std::size_t(c.targetWidth) * c.targetHeight;
+    for (int y = 0; y < c.targetHeight; ++y)
+        std::fill(banded.ScanLine(y), banded.ScanLine(y) + c.targetWidth, 0x00123456u);
+    constexpr int kBand = 7;
+    const int lastBand = (c.targetHeight - 1) / kBand * kBand;
+    RenderSeamlessFillRows(state, source, banded, lastBand, lastBand + kBand, 3);
+    if (lastBand > 0) {
+        EXPECT_EQ(banded.ScanLine(lastBand - 1)[0], 0x00123456u) << "a row above the band";
+    }
+    for (int first = 0; first < lastBand; first += kBand)
+        RenderSeamlessFillRows(state, source, banded, first, first + kBand, 3);
+    EXPECT_TRUE(std::equal(one.Bits(), one.Bits() + pixels, banded.Bits())) << "in bands";
 }
 
 INSTANTIATE_TEST_SUITE_P(ApexesInsideAndOutsideSizesAndFacets, SeamlessFill,

@@ -168,8 +168,8 @@ TEST_F(HelpCommand, TheShippedHelpFileTeachesEveryCommand)
     const std::string shown = Application->HelpViewerText();
     ASSERT_EQ(shown.find("Cannot open"), std::string::npos) << shown;
     for (const char* topic : { "Load/Save", "Return to Main", "Load", "Save", "Kaleidoscope",
-             "facets?", "6", "20", "Stop", "ShowSource", "ShowKaleid", "Xfer2Source", "Help",
-             "right button", "3.6", "apex" })
+             "Seamless Fill", "Shift+F5", "facets?", "6", "20", "Stop", "ShowSource", "ShowKaleid",
+             "Xfer2Source", "Help", "right button", "3.6", "apex" })
         EXPECT_NE(shown.find(topic), std::string::npos) << topic;
 }
 

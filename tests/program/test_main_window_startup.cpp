@@ -110,8 +110,9 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
         const char* key;
     };
     const std::vector<Entry> bar = { { "File", "" }, { "Load/Save", "Ctrl+Shift+O" },
-        { "Kaleidoscope", "F5" }, { "facets?", "" }, { "Stop", "Esc" }, { "ShowSource", "F2" },
-        { "ShowKaleid", "F3" }, { "Xfer2Source", "Ctrl+T" }, { "Help", "F1" }, { "View", "" } };
+        { "Kaleidoscope", "F5" }, { "Seamless Fill", "Shift+F5" }, { "facets?", "" },
+        { "Stop", "Esc" }, { "ShowSource", "F2" }, { "ShowKaleid", "F3" },
+        { "Xfer2Source", "Ctrl+T" }, { "Help", "F1" }, { "View", "" } };
     const std::vector<Entry> facets = { { "6", "" }, { "8", "" }, { "10", "" }, { "12", "" },
         { "14", "" }, { "16", "" }, { "18", "" }, { "20", "" }, { "", "" }, { "Fewer Facets", "[" },
         { "More Facets", "]" } };
@@ -144,23 +145,23 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
     ASSERT_NE(menuBar, nullptr);
     const QList<QAction*> shown = menuBar->actions();
     expectEntries(shown, bar);
-    ASSERT_EQ(shown.size(), 10);
+    ASSERT_EQ(shown.size(), 11);
     for (qsizetype i = 0; i < shown.size(); ++i) {
-        EXPECT_EQ(shown[i]->menu() != nullptr, i == 0 || i == 3 || i == 9) << i;
+        EXPECT_EQ(shown[i]->menu() != nullptr, i == 0 || i == 4 || i == 10) << i;
         EXPECT_EQ(shared.mainWindow->mainMenu->Items(static_cast<int>(i))->Caption(),
             shown[i]->text().toStdString());
     }
     expectEntries(shown[0]->menu()->actions(), fileMenu);
-    expectEntries(shown[3]->menu()->actions(), facets);
-    expectEntries(shown[9]->menu()->actions(), viewMenu);
+    expectEntries(shown[4]->menu()->actions(), facets);
+    expectEntries(shown[10]->menu()->actions(), viewMenu);
     // Zoom In answers Ctrl+= as well, as the key under "+" without Shift.
-    EXPECT_TRUE(shown[9]->menu()->actions()[2]->shortcuts().contains(QKeySequence("Ctrl+=")));
+    EXPECT_TRUE(shown[10]->menu()->actions()[2]->shortcuts().contains(QKeySequence("Ctrl+=")));
     // A separator is a line with no text beside it.
-    EXPECT_TRUE(shown[3]->menu()->actions()[8]->text().isEmpty());
+    EXPECT_TRUE(shown[4]->menu()->actions()[8]->text().isEmpty());
 
     // Only the current facet count carries a mark, the counts drawn as one
     // group of radio items; Live is off.
-    const QList<QAction*> counts = shown[3]->menu()->actions();
+    const QList<QAction*> counts = shown[4]->menu()->actions();
     for (qsizetype i = 0; i < 8; ++i) {
         EXPECT_EQ(counts[i]->isChecked(), counts[i]->text() == "14") << i;
         EXPECT_TRUE(counts[i]->isCheckable()) << i;
@@ -169,8 +170,8 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
         EXPECT_TRUE(counts[i]->actionGroup()->isExclusive());
     }
     EXPECT_EQ(counts[9]->actionGroup(), nullptr) << "Fewer Facets is a command";
-    EXPECT_FALSE(shown[9]->menu()->actions()[5]->isChecked());
-    EXPECT_TRUE(shown[9]->menu()->actions()[5]->isCheckable());
+    EXPECT_FALSE(shown[10]->menu()->actions()[5]->isChecked());
+    EXPECT_TRUE(shown[10]->menu()->actions()[5]->isCheckable());
 }
 
 TEST_F(MainWindowStartUp, ReturningToTheWindowRunsShowThenActivateAgain)

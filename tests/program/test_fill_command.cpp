@@ -1,0 +1,230 @@
+// The Seamless Fill command in the window: it paints the engine's fill of the
+// source, outline left out, into the kaleidoscope picture as a render command
+// (view, timer, progress, Stop), and the live preview shows the fill from
+// then on, until Kaleidoscope is chosen again.
+
+#include "common/picture_comparison.h"
+#include "common/sweep_fixture.h"
+#include "main_window_fixture.h"
+
+#include "main_view.h"
+#include "seamless_fill.h"
+
+#include <optional>
+#include <ostream>
+
+using namespace zentriscal;
+using namespace zentriscal::testing;
+
+namespace {
+
+constexpr int kWidth = 241;
+constexpr int kHeight = 97;
+
+// Shift+F5, as a person presses it; the command runs when messages are next
+// dispatched.
+void PressShiftF5()
+{
+    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_F5, Qt::ShiftModifier);
+}
+
+class FillCommand : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        SetSource(TBitmap(loaded));
+        Start();
+        // The wedge selector's ticks draw its outline into the source: the
+        // tests draw it themselves where they need it.
+        shared.mainWindow->wedgeTimer->SetEnabled(false);
+    }
+
+    static void SetWedge(float apexX, float apexY, float rotation, int facets)
+    {
+        shared.centerX = apexX;
+        shared.centerY = apexY;
+        shared.rotation = rotation;
+        shared.facetCount = facets;
+    }
+
+    // The engine's fill of source with the current wedge, at its size, on
+    // one thread.
+    static TBitmap ExpectedFill(const TBitmap& source)
+    {
+        RenderState wedge;
+        wedge.centerX = shared.centerX;
+        wedge.centerY = shared.centerY;
+        wedge.rotation = shared.rotation;
+        wedge.facetCount = shared.facetCount;
+        TBitmap fill(source.Width(), source.Height());
+        RenderSeamlessFill(wedge, source, fill, 1);
+        return fill;
+    }
+    // The fill of the picture as loaded: the command leaves out any outline
+    // drawn into it since (the pointer may rest over it).
+    TBitmap ExpectedFill() const { return ExpectedFill(loaded); }
+
+    const TBitmap loaded = NoisePicture(kWidth, kHeight, 7);
+
+    static TBitmap* Source() { return shared.mainWindow->sourceImage->Picture().Bitmap(); }
+    static TBitmap* Painted() { return shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(); }
+
+    // Whether row y of the painted picture holds the colours of row y of
+    // expected.
+    static bool SameRow(const TBitmap& expected, int y)
+    {
+        for (int x = 0; x < expected.Width(); ++x)
+            if (Painted()->Canvas.GetPixel(x, y) != expected.Canvas.GetPixel(x, y))
+                return false;
+        return true;
+    }
+};
+
+struct WedgeCase
+{
+    const char* name;
+    float apexX;
+    float apexY;
+    float rotation;
+    int facets;
+};
+
+void PrintTo(const WedgeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FillOfWedge : public FillCommand, public ::testing::WithParamInterface<WedgeCase>
+{
+};
+
+TEST_P(FillOfWedge, ShiftF5PaintsTheEnginesFillEveryPixelColoured)
+{
+    const WedgeCase& wedge = GetParam();
+    SetWedge(wedge.apexX, wedge.apexY, wedge.rotation, wedge.facets);
+    const TBitmap expected = ExpectedFill();
+
+    // Seen from inside the command's first pump.
+    struct Seen
+    {
+        bool kaleidoscopeView;
+        bool timerOn;
+        int renders;
+        int progress;
+    };
+    std::optional<Seen> seen;
+    PressShiftF5();
+    WhenPumped([&] {
+        seen = Seen { KaleidoscopeView(), shared.mainWindow->wedgeTimer->Enabled(), view.renders,
+            view.progress };
+    });
+    Application->ProcessMessages();
+
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_TRUE(seen->kaleidoscopeView);
+    EXPECT_FALSE(seen->timerOn);
+    EXPECT_EQ(seen->renders, 1);
+    EXPECT_GT(seen->progress, 0);
+    EXPECT_LT(seen->progress, 100);
+
+    EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(expected)));
+    // No black corners, where the kaleidoscope leaves them.
+    for (const auto& [x, y] : { std::pair { 0, 0 }, std::pair { kWidth - 1, 0 },
+             std::pair { 0, kHeight - 1 }, std::pair { kWidth - 1, kHeight - 1 } })
+        EXPECT_NE(Painted()->Canvas.GetPixel(x, y), clBlack) << x << ", " << y;
+    // The end state of a Kaleidoscope render.
+    EXPECT_TRUE(SourceView());
+    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_EQ(view.renders, 0);
+    EXPECT_EQ(shared.stopFlag, 0);
+    EXPECT_TRUE(view.fillChosen);
+    EXPECT_TRUE(failures.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Wedges, FillOfWedge,
+    ::testing::Values(WedgeCase { "InsideTurned", 60, 40, 0.5f, 14 },
+        WedgeCase { "AtTheCorner", 0, 0, 0, 6 }, WedgeCase { "NearTheEdge", 230, 90, 2.5f, 20 }),
+    [](const ::testing::TestParamInfo<WedgeCase>& param) { return std::string(param.param.name); });
+
+TEST_F(FillCommand, SamplesTheSourceWithoutTheOutlineAndPutsItBack)
+{
+    SetWedge(100, 50, 1.0f, 10);
+    const TBitmap expected = ExpectedFill();
+    shared.pointerX = 120;
+    shared.pointerY = 48;
+    shared.mainWindow->DrawWedgeOnSource();
+    const TBitmap outlined(*Source());
+    ASSERT_FALSE(SamePicture(&outlined, ReferenceOf(loaded)));
+
+    Choose(shared.mainWindow->seamlessFillItem);
+
+    EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(expected)));
+    EXPECT_TRUE(SamePicture(Source(), ReferenceOf(outlined)));
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(FillCommand, EscInItsPumpStopsItAndTheWindowStaysUsable)
+{
+    SetWedge(60, 40, 0.5f, 14);
+    const TBitmap expected = ExpectedFill();
+    // What the kaleidoscope picture held before: the rows the fill never
+    // reached keep it.
+    TBitmap before(kWidth, kHeight);
+    before.Canvas.Brush.Color = 0x0000FF; // red
+    before.Canvas.FillRect(Rect(0, 0, kWidth, kHeight));
+    shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(std::make_unique<TBitmap>(before));
+
+    bool stoppedWhilePainting = false;
+    PressShiftF5();
+    WhenPumped([&] {
+        stoppedWhilePainting = KaleidoscopeView() && view.renders == 1;
+        QTest::keyClick(shared.mainWindow->Window(), Qt::Key_Escape);
+        Application->ProcessMessages();
+    });
+    Application->ProcessMessages();
+
+    ASSERT_TRUE(stoppedWhilePainting);
+    EXPECT_EQ(shared.stopFlag, 1);
+    EXPECT_TRUE(SameRow(expected, 0)) << "the band before the stop is painted";
+    EXPECT_TRUE(SameRow(before, kHeight - 1)) << "the rows after it are not";
+    EXPECT_TRUE(SourceView());
+    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_EQ(view.renders, 0);
+
+    // The next one runs to the end.
+    shared.mainWindow->wedgeTimer->SetEnabled(false);
+    PressShiftF5();
+    Application->ProcessMessages();
+    EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(expected)));
+    EXPECT_EQ(shared.stopFlag, 0);
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(FillCommand, LiveShowsTheFillUntilKaleidoscopeIsChosen)
+{
+    SetWedge(60, 40, 0.5f, 12);
+    const TBitmap expected = ExpectedFill();
+    Choose(shared.mainWindow->liveItem);
+    ASSERT_TRUE(shared.mainWindow->previewImage->Visible());
+    ASSERT_DOUBLE_EQ(PreviewZoom(*shared.mainWindow), 1.0) << "the source fits its half";
+    const auto preview = [] { return shared.mainWindow->previewImage->Picture().Bitmap(); };
+    ASSERT_FALSE(SamePicture(preview(), ReferenceOf(expected)));
+
+    Choose(shared.mainWindow->seamlessFillItem);
+    EXPECT_TRUE(PumpUntil(
+        [&] { return static_cast<bool>(SamePicture(preview(), ReferenceOf(expected))); }));
+
+    // At full scale the preview is the command's picture, kaleidoscope
+    // again once Kaleidoscope is chosen.
+    shared.mainWindow->wedgeTimer->SetEnabled(false);
+    Choose(shared.mainWindow->kaleidoscopeItem);
+    EXPECT_FALSE(view.fillChosen);
+    const TBitmap kaleidoscope(*Painted());
+    EXPECT_TRUE(PumpUntil(
+        [&] { return static_cast<bool>(SamePicture(preview(), ReferenceOf(kaleidoscope))); }));
+    EXPECT_TRUE(failures.empty());
+}
+
+} // namespace
