@@ -5,6 +5,7 @@
 #include "main_window.h"
 #include "picture_file_jobs.h"
 #include "picture_formats.h"
+#include "picture_io.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -83,6 +84,8 @@ void BuildFileMenu(MainWindow& form)
     form.fileSeparator = item("FileSeparator", "-", "");
     form.saveItem = item("SaveItem", "Save", "Ctrl+S");
     form.saveAsItem = item("SaveAsItem", "Save As\u2026", "Ctrl+Shift+S");
+    form.losslessWebpItem = item("LosslessWebpItem", "Lossless WebP", "");
+    form.losslessWebpItem->SetAutoCheck(true);
     form.quitSeparator = item("QuitSeparator", "-", "");
     form.quitItem = item("QuitItem", "Quit", "Ctrl+Q");
     for (std::size_t i = 0; i < form.recentItems.size(); ++i) {
@@ -94,9 +97,16 @@ void BuildFileMenu(MainWindow& form)
         form.openRecentMenu->Add(form.recentItems[i]);
     }
     for (TMenuItem* entry : { form.openItem, form.openRecentMenu, form.fileSeparator, form.saveItem,
-             form.saveAsItem, form.quitSeparator, form.quitItem })
+             form.saveAsItem, form.losslessWebpItem, form.quitSeparator, form.quitItem })
         form.fileMenu->Add(entry);
     form.quitItem->OnClick = [&form](TObject* sender) { form.onQuitClicked(sender); };
+    // WebP files are lossy at quality 92 unless the user asks for lossless;
+    // every save from now on writes them that way.
+    form.losslessWebpItem->OnClick = [&form](TObject*) {
+        EncodeOptions options = DefaultEncodeOptions();
+        options.webpLossless = form.losslessWebpItem->Checked();
+        SetDefaultEncodeOptions(options);
+    };
     form.openItem->OnClick = [&form](TObject*) { OpenChosen(form); };
     form.saveItem->OnClick = [&form](TObject*) { SaveChosen(form); };
     form.saveAsItem->OnClick = [&form](TObject*) { SaveAsChosen(form); };

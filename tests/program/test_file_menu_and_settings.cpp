@@ -11,6 +11,8 @@
 #include "file_dialogs.h"
 #include "file_jobs_wait.h"
 #include "main_view.h"
+#include "picture.h"
+#include "picture_io.h"
 #include "process_exit.h"
 #include "settings_store.h"
 
@@ -43,6 +45,7 @@ protected:
     }
     void TearDown() override
     {
+        SetDefaultEncodeOptions({});
         OnAskFileName = nullptr;
         MainWindowFixture::TearDown();
         std::filesystem::remove_all(folder);
@@ -142,6 +145,44 @@ TEST_F(FileMenu, SaveAsAsksOnceThenSaveWritesThereAgain)
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[1].folder, folder);
     EXPECT_EQ(questions[1].name, "kaleidoscope.png");
+    EXPECT_TRUE(failures.empty());
+}
+
+// WebP is saved lossy unless Lossless WebP is checked: then the file reads
+// back as the kaleidoscope, pixel for pixel.
+TEST_F(FileMenu, LosslessWebpIsTheUsersChoice)
+{
+    Start();
+    LoadSourcePicture(WritePicture("source.bmp", 60, 40));
+    ASSERT_TRUE(FinishFileJobs());
+    // The colours of a picture, row by row.
+    const auto colours = [](const TBitmap& bitmap) {
+        std::vector<std::uint32_t> all;
+        for (int y = 0; y < bitmap.Height(); ++y)
+            for (int x = 0; x < bitmap.Width(); ++x)
+                all.push_back(bitmap.ScanLine(y)[x] & 0xFFFFFFu);
+        return all;
+    };
+    const TBitmap kaleidoscope = *shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+    const auto saveAndReadBack = [&](const std::string& name) {
+        answer = folder + "/" + name;
+        Choose(shared.mainWindow->saveAsItem);
+        EXPECT_TRUE(FinishFileJobs());
+        TPicture back;
+        back.LoadFromFile(*answer);
+        return *back.Bitmap();
+    };
+
+    EXPECT_FALSE(shared.mainWindow->losslessWebpItem->Checked());
+    const TBitmap lossy = saveAndReadBack("lossy.webp");
+    EXPECT_NE(colours(lossy), colours(kaleidoscope)) << "noise does not survive lossy WebP";
+
+    Choose(shared.mainWindow->losslessWebpItem);
+    EXPECT_TRUE(shared.mainWindow->losslessWebpItem->Checked());
+    EXPECT_EQ(colours(saveAndReadBack("lossless.webp")), colours(kaleidoscope));
+
+    Choose(shared.mainWindow->losslessWebpItem);
+    EXPECT_FALSE(DefaultEncodeOptions().webpLossless);
     EXPECT_TRUE(failures.empty());
 }
 

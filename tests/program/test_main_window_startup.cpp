@@ -118,7 +118,8 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
         { "More Facets", "]" } };
     const std::vector<Entry> fileMenu
         = { { "Open\u2026", "Ctrl+O" }, { "Open Recent", "" }, { "", "" }, { "Save", "Ctrl+S" },
-              { "Save As\u2026", "Ctrl+Shift+S" }, { "", "" }, { "Quit", "Ctrl+Q" } };
+              { "Save As\u2026", "Ctrl+Shift+S" }, { "Lossless WebP", "" }, { "", "" },
+        { "Quit", "Ctrl+Q" } };
     const std::vector<Entry> viewMenu
         = { { "Fit to Window", "Ctrl+0" }, { "Actual Size", "Ctrl+1" }, { "Zoom In", "Ctrl++" },
               { "Zoom Out", "Ctrl+-" }, { "", "" }, { "Live", "Ctrl+L" } };
