@@ -1,9 +1,8 @@
 #include "picture_file_jobs.h"
 
-#include "file_commands.h"
-
 #include "background_job.h"
 #include "exceptions.h"
+#include "file_commands.h"
 #include "load_save_window.h"
 #include "main_view.h"
 #include "main_window.h"
@@ -80,6 +79,9 @@ void LoadSourcePicture(const std::string& fileName, std::function<void()> whenLo
     if (jobs.saving && fileName == jobs.saveName)
         throw EInvalidOperation(
             "Please wait: " + ShownFileName(fileName) + " is still being saved");
+    // Opening a picture stops a render under way now, not when the file has
+    // been read: the render's picture is about to be replaced.
+    shared.stopFlag = 1;
     jobs.loading = true;
     jobs.loadCancelled = false;
     jobs.loadName = fileName;

@@ -342,6 +342,8 @@ TEST_F(OpeningPictures, ADropDuringARenderStopsItAndShowsTheNewPicture)
         [] { return shared.mainWindow->kaleidoscopeImage->Visible(); });
 
     Choose(shared.mainWindow->kaleidoscopeItem);
+    // The drop stopped the render at once; the picture arrives once read.
+    ASSERT_TRUE(FinishFileJobs());
     QuietClock();
 
     EXPECT_TRUE(droppedInRender);
