@@ -88,7 +88,7 @@ void LoadSourcePicture(const std::string& fileName, std::function<void()> whenLo
     view.notice = "Opening " + ShownFileName(fileName) + " \u2026";
     auto picture = std::make_shared<std::unique_ptr<TBitmap>>();
     RunInBackground([fileName, picture] { *picture = ReadPictureFile(fileName); },
-        [fileName, picture, whenLoaded = std::move(whenLoaded)](std::exception_ptr failure) {
+        [fileName, picture, whenLoaded = std::move(whenLoaded)](const std::exception_ptr& failure) {
             jobs.loading = false;
             const bool cancelled = jobs.loadCancelled;
             view.notice = cancelled ? "Opening " + ShownFileName(jobs.loadName) + " cancelled"
@@ -125,7 +125,8 @@ void SaveKaleidoscopePicture(const std::string& fileName, std::function<void()> 
     jobs.saveName = fileName;
     view.notice = "Saving " + ShownFileName(fileName) + " \u2026";
     RunInBackground([fileName, picture] { WritePictureFile(*picture, fileName); },
-        [fileName, rendersBefore, whenDone = std::move(whenDone)](std::exception_ptr failure) {
+        [fileName, rendersBefore, whenDone = std::move(whenDone)](
+            const std::exception_ptr& failure) {
             jobs.saving = false;
             view.notice.clear();
             if (failure)
