@@ -64,6 +64,11 @@ struct VideoWriter::Encoding
     ~Encoding()
     {
         if (output) {
+            // A muxer may hold a packet until its trailer (FFmpeg's GIF muxer
+            // frees its last frame only there): an export that failed or was
+            // stopped still ends the file, which is thrown away anyway.
+            if (headerWritten && !trailerWritten)
+                av_write_trailer(output);
             if (output->pb)
                 avio_closep(&output->pb);
             avformat_free_context(output);
@@ -117,6 +122,8 @@ struct VideoWriter::Encoding
     std::unique_ptr<GifPalette> palette;
     std::unique_ptr<AudioCopy> audio;
     std::int64_t frames = 0;
+    bool headerWritten = false;
+    bool trailerWritten = false; // or tried: a failed trailer is not tried again
 };
 
 bool VideoWriter::Writes(const std::string& fileName)
@@ -217,6 +224,7 @@ VideoWriter::VideoWriter(const std::string& fileName, int width, int height, Fra
     av_dict_free(&muxerOptions);
     if (result < 0)
         e.Failed(result);
+    e.headerWritten = true;
 }
 
 VideoWriter::~VideoWriter() = default;
@@ -287,6 +295,7 @@ void VideoWriter::Finish()
         if (result < 0)
             e.Failed(result);
     }
+    e.trailerWritten = true;
     int result = av_write_trailer(e.output);
     if (result < 0)
         e.Failed(result);
