@@ -43,24 +43,6 @@ void TPicture::LoadFromFile(const std::string& fileName)
     SetGraphic(format.read(fileName));
 }
 
-namespace {
-
-// Names the extensions that can be written, for the refusal of one that
-// cannot: ".bmp, .jpg or .png".
-std::string WritableExtensionList()
-{
-    const std::vector<std::string> extensions = WritablePictureExtensions();
-    std::string list;
-    for (std::size_t i = 0; i < extensions.size(); ++i) {
-        if (i > 0)
-            list += i + 1 == extensions.size() ? " or " : ", ";
-        list += "." + extensions[i];
-    }
-    return list;
-}
-
-} // namespace
-
 void TPicture::SaveToFile(const std::string& fileName) const
 {
     if (!graphic_)

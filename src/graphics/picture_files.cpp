@@ -61,19 +61,6 @@ std::string WriteProblem(const std::string& fileName)
     return {};
 }
 
-// ".bmp, .jpg or .png": the extensions that can be written.
-std::string WritableExtensionList()
-{
-    const std::vector<std::string> extensions = WritablePictureExtensions();
-    std::string list;
-    for (std::size_t i = 0; i < extensions.size(); ++i) {
-        if (i > 0)
-            list += i + 1 == extensions.size() ? " or " : ", ";
-        list += "." + extensions[i];
-    }
-    return list;
-}
-
 } // namespace
 
 std::unique_ptr<TBitmap> ReadPictureFile(const std::string& fileName)

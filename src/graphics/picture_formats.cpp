@@ -71,4 +71,16 @@ std::string ReadablePictureMask()
     return mask;
 }
 
+std::string WritableExtensionList()
+{
+    const std::vector<std::string> extensions = WritablePictureExtensions();
+    std::string list;
+    for (std::size_t i = 0; i < extensions.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == extensions.size() ? " or " : ", ";
+        list += "." + extensions[i];
+    }
+    return list;
+}
+
 } // namespace zentriscal

@@ -44,6 +44,10 @@ std::vector<std::string> WritablePictureExtensions();
 // The extension with its letters in lower case, as the table keys it.
 std::string LowerCaseExtension(std::string extension);
 
+// The extensions that can be written, for a refusal of one that cannot:
+// ".bmp, .jpg or .png".
+std::string WritableExtensionList();
+
 // A file list mask of every readable extension: "*.bmp;*.gif;...".
 std::string ReadablePictureMask();
 

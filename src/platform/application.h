@@ -88,10 +88,9 @@ public:
     bool AskChoice(
         const std::string& question, const std::string& acceptText, const std::string& declineText);
 
-    // Runs when the desktop session is about to end (a logout) and the
-    // session manager lets the program ask the user: returns whether the
-    // program may end. Returning false asks the session manager to cancel
-    // the logout, as the desktop's conventions have it.
+    // Runs when the user logs out of the desktop and the desktop lets the
+    // program ask: returns whether the program may end. Returning false asks
+    // the desktop to cancel the logout, as its conventions have it.
     std::function<bool()> OnSessionEnding;
 
     std::string HelpFile;
