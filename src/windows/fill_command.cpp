@@ -72,7 +72,7 @@ int RenderThreads()
 void MainWindow::onSeamlessFillClicked(TObject*)
 {
     view.fillChosen = true;
-    RunRenderCommand(*this, "Seamless fill done: F3 shows it", [this] {
+    RunRenderCommand(*this, "Seamless Fill", "Seamless fill done: F3 shows it", [this] {
         RenderState wedge;
         wedge.facetCount = shared.facetCount;
         wedge.centerX = shared.centerX;

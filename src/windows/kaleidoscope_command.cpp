@@ -108,7 +108,7 @@ private:
 void MainWindow::onKaleidoscopeClicked(TObject*)
 {
     view.fillChosen = false;
-    RunRenderCommand(*this, "Kaleidoscope done: F3 shows it", [this] {
+    RunRenderCommand(*this, "Kaleidoscope", "Kaleidoscope done: F3 shows it", [this] {
         // The sweep starts by clearing the whole picture.
         kaleidoscopeImage->InvalidatePicture(
             Rect(0, 0, kaleidoscopeImage->Width(), kaleidoscopeImage->Height()));

@@ -34,9 +34,14 @@ struct MainView
     // What the last command that finished has to tell (a render done, a
     // file saved), shown in the status bar's last panel until the next.
     std::string notice;
-    // Renders that ran to their end, counted so that a save finishing
-    // later knows whether the kaleidoscope it wrote is still the latest.
+    // Renders that ran to their end, and steps undone or redone, counted so
+    // that a save finishing later knows whether the kaleidoscope it wrote is
+    // still the latest.
     int completedRenders = 0;
+    // A picture was opened in this window: opening another replaces it, a
+    // step Undo takes back (the blank picture the window starts with is
+    // nothing to get back).
+    bool pictureOpened = false;
     // The last render command was Seamless Fill (not Kaleidoscope): the live
     // preview shows the fill of the wedge.
     bool fillChosen = false;

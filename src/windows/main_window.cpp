@@ -7,13 +7,16 @@
 #include "main_view.h"
 #include "main_window_icon.h"
 #include "picture_file_jobs.h"
+#include "picture_history_commands.h"
 #include "process_exit.h"
 #include "remembered_settings.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace zentriscal {
 
@@ -91,6 +94,7 @@ MainWindow::MainWindow(TApplication* owner)
         { fitToWindowItem, actualSizeItem, zoomInItem, zoomOutItem, viewSeparator, liveItem })
         viewMenu->Add(item);
     BuildFileMenu(*this);
+    BuildEditMenu(*this);
     // Ctrl+O is the File menu's Open....
     loadSaveItem->SetShortCut("Ctrl+Shift+O");
     kaleidoscopeItem->SetShortCut("F5");
@@ -99,8 +103,9 @@ MainWindow::MainWindow(TApplication* owner)
     showKaleidItem->SetShortCut("F3");
     xfer2SourceItem->SetShortCut("Ctrl+T");
     helpItem->SetShortCut("F1");
-    for (TMenuItem* item : { fileMenu, loadSaveItem, kaleidoscopeItem, seamlessFillItem, facetsMenu,
-             stopItem, showSourceItem, showKaleidItem, xfer2SourceItem, helpItem, viewMenu })
+    for (TMenuItem* item :
+        { fileMenu, editMenu, loadSaveItem, kaleidoscopeItem, seamlessFillItem, facetsMenu,
+            stopItem, showSourceItem, showKaleidItem, xfer2SourceItem, helpItem, viewMenu })
         mainMenu->Add(item);
 
     sourceImage = new TImage(this);
@@ -184,6 +189,7 @@ void MainWindow::onCreate(TObject*)
     kaleidoscopeImage->Hide();
     view = {};
     ResetLivePreview();
+    ForgetPictureSteps(*this);
     RestoreSettings(*this);
     Application->OnRefresh = Bind(this, &MainWindow::onApplicationRefresh);
     Application->OnSessionEnding = [this] { return MayEnd(); };
@@ -256,7 +262,9 @@ void MainWindow::onShowKaleidClicked(TObject*)
 
 void MainWindow::onXfer2SourceClicked(TObject*)
 {
+    std::optional<PictureSnapshot> before = SnapshotForUndo(*this);
     sourceImage->Picture().Assign(kaleidoscopeImage->Picture());
+    RecordPictureStep(*this, "Xfer2Source", std::move(before));
     // The new source picture holds no outline: draw the next one afresh.
     shared.outlineFresh = 1;
     // The new source picture is shown, for choosing the next wedge on (a

@@ -64,6 +64,10 @@ public:
     TMenuItem* losslessWebpItem = nullptr;
     TMenuItem* quitSeparator = nullptr;
     TMenuItem* quitItem = nullptr;
+    // The Edit menu (picture_history_commands.h), after the File menu.
+    TMenuItem* editMenu = nullptr;
+    TMenuItem* undoItem = nullptr;
+    TMenuItem* redoItem = nullptr;
 
     // Sets the facet count, as its item in the facets menu does.
     void onFacetsChosen(int count);

@@ -7,8 +7,10 @@
 #include "main_view.h"
 #include "main_window.h"
 #include "picture_files.h"
+#include "picture_history_commands.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace zentriscal {
@@ -27,10 +29,16 @@ struct FileJobs
 FileJobs jobs;
 
 // What the window does with a picture read in full: the steps of a
-// completed Load.
-void ShowLoadedPicture(std::unique_ptr<TBitmap> picture)
+// completed Load, kept for Undo when it replaces an opened picture.
+void ShowLoadedPicture(const std::string& fileName, std::unique_ptr<TBitmap> picture)
 {
     MainWindow& window = *shared.mainWindow;
+    const bool replacing = view.pictureOpened;
+    std::optional<PictureSnapshot> before;
+    if (replacing)
+        before = SnapshotForUndo(window);
+    view.pictureOpened = true;
+    NotePictureOpened(fileName);
     window.sourceImage->Picture().SetGraphic(std::move(picture));
     window.newSourceLoaded = true;
     // The new picture is for choosing a wedge on, whichever view was showing.
@@ -44,6 +52,8 @@ void ShowLoadedPicture(std::unique_ptr<TBitmap> picture)
     else
         window.Show();
     loadSaveWindow->Hide();
+    if (replacing)
+        RecordPictureStep(window, "Open " + ShownFileName(fileName), std::move(before));
 }
 
 } // namespace
@@ -97,8 +107,7 @@ void LoadSourcePicture(const std::string& fileName, std::function<void()> whenLo
                 return;
             if (failure)
                 std::rethrow_exception(failure);
-            NotePictureOpened(fileName);
-            ShowLoadedPicture(std::move(*picture));
+            ShowLoadedPicture(fileName, std::move(*picture));
             if (whenLoaded)
                 whenLoaded();
         });

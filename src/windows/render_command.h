@@ -16,9 +16,10 @@ class MainWindow;
 // picture (that would paint only black): such an apex moves to the
 // picture's centre first. A painting that ran to its end marks the
 // kaleidoscope unsaved and leaves doneNotice in the status bar. A failure
-// leaves without returning: the view stays as it is.
-void RunRenderCommand(
-    MainWindow& form, const std::string& doneNotice, const std::function<void()>& paint);
+// leaves without returning: the view stays as it is. The painting, finished
+// or stopped, is a step Undo takes back under stepName.
+void RunRenderCommand(MainWindow& form, const std::string& stepName, const std::string& doneNotice,
+    const std::function<void()>& paint);
 
 // The threads the window's fills share their rows among: one for each of the
 // machine's processors.

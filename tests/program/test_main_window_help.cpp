@@ -169,7 +169,7 @@ TEST_F(HelpCommand, TheShippedHelpFileTeachesEveryCommand)
     ASSERT_EQ(shown.find("Cannot open"), std::string::npos) << shown;
     for (const char* topic : { "Load/Save", "Return to Main", "Load", "Save", "Kaleidoscope",
              "Seamless Fill", "Shift+F5", "facets?", "6", "20", "Stop", "ShowSource", "ShowKaleid",
-             "Xfer2Source", "Help", "right button", "3.6", "apex" })
+             "Xfer2Source", "Help", "right button", "3.6", "apex", "Undo", "Ctrl+Z", "Redo" })
         EXPECT_NE(shown.find(topic), std::string::npos) << topic;
 }
 

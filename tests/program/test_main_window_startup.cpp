@@ -109,9 +109,9 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
         const char* caption;
         const char* key;
     };
-    const std::vector<Entry> bar = { { "File", "" }, { "Load/Save", "Ctrl+Shift+O" },
-        { "Kaleidoscope", "F5" }, { "Seamless Fill", "Shift+F5" }, { "facets?", "" },
-        { "Stop", "Esc" }, { "ShowSource", "F2" }, { "ShowKaleid", "F3" },
+    const std::vector<Entry> bar = { { "File", "" }, { "Edit", "" },
+        { "Load/Save", "Ctrl+Shift+O" }, { "Kaleidoscope", "F5" }, { "Seamless Fill", "Shift+F5" },
+        { "facets?", "" }, { "Stop", "Esc" }, { "ShowSource", "F2" }, { "ShowKaleid", "F3" },
         { "Xfer2Source", "Ctrl+T" }, { "Help", "F1" }, { "View", "" } };
     const std::vector<Entry> facets = { { "6", "" }, { "8", "" }, { "10", "" }, { "12", "" },
         { "14", "" }, { "16", "" }, { "18", "" }, { "20", "" }, { "", "" }, { "Fewer Facets", "[" },
@@ -119,6 +119,7 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
     const std::vector<Entry> fileMenu = { { "Open\u2026", "Ctrl+O" }, { "Open Recent", "" },
         { "", "" }, { "Save", "Ctrl+S" }, { "Save As\u2026", "Ctrl+Shift+S" },
         { "Lossless WebP", "" }, { "", "" }, { "Quit", "Ctrl+Q" } };
+    const std::vector<Entry> editMenu = { { "Undo", "Ctrl+Z" }, { "Redo", "Ctrl+Shift+Z" } };
     const std::vector<Entry> viewMenu
         = { { "Fit to Window", "Ctrl+0" }, { "Actual Size", "Ctrl+1" }, { "Zoom In", "Ctrl++" },
               { "Zoom Out", "Ctrl+-" }, { "", "" }, { "Live", "Ctrl+L" } };
@@ -135,8 +136,10 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
             EXPECT_EQ(action->shortcut().toString(QKeySequence::PortableText).toStdString(),
                 entries[i].key)
                 << caption;
-            // Open Recent waits for a first picture.
-            EXPECT_EQ(action->isEnabled(), caption != "Open Recent") << caption;
+            // Open Recent waits for a first picture, Undo and Redo for a step.
+            EXPECT_EQ(action->isEnabled(),
+                caption != "Open Recent" && caption != "Undo" && caption != "Redo")
+                << caption;
             EXPECT_TRUE(action->isVisible()) << caption;
         }
     };
@@ -145,23 +148,24 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
     ASSERT_NE(menuBar, nullptr);
     const QList<QAction*> shown = menuBar->actions();
     expectEntries(shown, bar);
-    ASSERT_EQ(shown.size(), 11);
+    ASSERT_EQ(shown.size(), 12);
     for (qsizetype i = 0; i < shown.size(); ++i) {
-        EXPECT_EQ(shown[i]->menu() != nullptr, i == 0 || i == 4 || i == 10) << i;
+        EXPECT_EQ(shown[i]->menu() != nullptr, i == 0 || i == 1 || i == 5 || i == 11) << i;
         EXPECT_EQ(shared.mainWindow->mainMenu->Items(static_cast<int>(i))->Caption(),
             shown[i]->text().toStdString());
     }
     expectEntries(shown[0]->menu()->actions(), fileMenu);
-    expectEntries(shown[4]->menu()->actions(), facets);
-    expectEntries(shown[10]->menu()->actions(), viewMenu);
+    expectEntries(shown[1]->menu()->actions(), editMenu);
+    expectEntries(shown[5]->menu()->actions(), facets);
+    expectEntries(shown[11]->menu()->actions(), viewMenu);
     // Zoom In answers Ctrl+= as well, as the key under "+" without Shift.
-    EXPECT_TRUE(shown[10]->menu()->actions()[2]->shortcuts().contains(QKeySequence("Ctrl+=")));
+    EXPECT_TRUE(shown[11]->menu()->actions()[2]->shortcuts().contains(QKeySequence("Ctrl+=")));
     // A separator is a line with no text beside it.
-    EXPECT_TRUE(shown[4]->menu()->actions()[8]->text().isEmpty());
+    EXPECT_TRUE(shown[5]->menu()->actions()[8]->text().isEmpty());
 
     // Only the current facet count carries a mark, the counts drawn as one
     // group of radio items; Live is off.
-    const QList<QAction*> counts = shown[4]->menu()->actions();
+    const QList<QAction*> counts = shown[5]->menu()->actions();
     for (qsizetype i = 0; i < 8; ++i) {
         EXPECT_EQ(counts[i]->isChecked(), counts[i]->text() == "14") << i;
         EXPECT_TRUE(counts[i]->isCheckable()) << i;
@@ -170,8 +174,8 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
         EXPECT_TRUE(counts[i]->actionGroup()->isExclusive());
     }
     EXPECT_EQ(counts[9]->actionGroup(), nullptr) << "Fewer Facets is a command";
-    EXPECT_FALSE(shown[10]->menu()->actions()[5]->isChecked());
-    EXPECT_TRUE(shown[10]->menu()->actions()[5]->isCheckable());
+    EXPECT_FALSE(shown[11]->menu()->actions()[5]->isChecked());
+    EXPECT_TRUE(shown[11]->menu()->actions()[5]->isCheckable());
 }
 
 TEST_F(MainWindowStartUp, ReturningToTheWindowRunsShowThenActivateAgain)

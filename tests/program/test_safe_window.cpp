@@ -7,8 +7,10 @@
 
 #include "dispatch.h"
 #include "main_view.h"
+#include "outline_taken_out.h"
 #include "picture.h"
 #include "picture_file_jobs.h"
+#include "picture_history_commands.h"
 #include "process_exit.h"
 
 #include <QDir>
@@ -16,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 using namespace zentriscal;
 using namespace zentriscal::testing;
@@ -205,6 +209,149 @@ TEST_F(SafeWindow, AFailedSaveNamesTheFileAndLeavesItAsItWas)
         failures, std::vector<std::string> { "Cannot save file " + taken + ": it is a folder" });
     EXPECT_TRUE(shared.mainWindow->unsaved);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(taken)).isDir());
+}
+
+// Undo and Redo: each picture change the user cannot get back otherwise
+// (an opened picture, Xfer2Source, a render) is taken back and again.
+class UndoInTheWindow : public SafeWindow
+{
+protected:
+    static std::unique_ptr<TBitmap> SourceCopy()
+    {
+        // The wedge outline is drawn into the source's pixels as a view aid:
+        // compare the picture without it.
+        const OutlineTakenOut clean(*shared.mainWindow);
+        return std::make_unique<TBitmap>(*shared.mainWindow->sourceImage->Picture().Bitmap());
+    }
+    static std::unique_ptr<TBitmap> KaleidoscopeCopy()
+    {
+        return std::make_unique<TBitmap>(*shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
+    }
+    static void Render(int facets)
+    {
+        shared.mainWindow->onFacetsChosen(facets);
+        Choose(shared.mainWindow->kaleidoscopeItem);
+    }
+};
+
+TEST_F(UndoInTheWindow, UndoAfterXfer2SourceShowsTheEarlierSourcePixelForPixel)
+{
+    Start();
+    Open(WritePicture("photo.bmp", 60, 40));
+    shared.pointerX = 30;
+    shared.pointerY = 20;
+    shared.mainWindow->DrawWedgeOnSource();
+    const auto photo = SourceCopy();
+    Render(6);
+    const auto kaleidoscope = KaleidoscopeCopy();
+    Choose(shared.mainWindow->xfer2SourceItem);
+    ASSERT_TRUE(SamePixels(*SourceCopy(), *kaleidoscope));
+
+    Choose(shared.mainWindow->undoItem);
+
+    EXPECT_TRUE(SamePixels(*SourceCopy(), *photo));
+    EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *kaleidoscope));
+    EXPECT_TRUE(SourceView());
+    EXPECT_EQ(Panel(kNoticePanel), "Undone: Xfer2Source");
+    EXPECT_TRUE(shared.mainWindow->redoItem->Enabled());
+
+    Choose(shared.mainWindow->redoItem);
+
+    EXPECT_TRUE(SamePixels(*SourceCopy(), *kaleidoscope));
+    EXPECT_EQ(Panel(kNoticePanel), "Redone: Xfer2Source");
+    EXPECT_FALSE(shared.mainWindow->redoItem->Enabled());
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(UndoInTheWindow, UndoAfterARenderBringsBackTheKaleidoscopeAndItsUnsavedMark)
+{
+    Start();
+    Open(WritePicture("photo.bmp", 60, 40));
+    const auto loaded = KaleidoscopeCopy();
+    Render(6);
+    const auto first = KaleidoscopeCopy();
+    Render(14);
+    const auto second = KaleidoscopeCopy();
+    ASSERT_FALSE(SamePixels(*first, *second));
+
+    Choose(shared.mainWindow->undoItem);
+    EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *first));
+    EXPECT_TRUE(KaleidoscopeView());
+    EXPECT_EQ(Panel(kNoticePanel), "Undone: Kaleidoscope");
+    EXPECT_EQ(shared.mainWindow->Caption(), "*photo.bmp \u2014 Zentriscal");
+
+    Choose(shared.mainWindow->undoItem);
+    EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *loaded));
+    EXPECT_EQ(shared.mainWindow->Caption(), "photo.bmp \u2014 Zentriscal");
+    // The opening of the first picture replaced nothing: it is no step.
+    EXPECT_FALSE(shared.mainWindow->undoItem->Enabled());
+
+    Choose(shared.mainWindow->redoItem);
+    Choose(shared.mainWindow->redoItem);
+    EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *second));
+    EXPECT_TRUE(shared.mainWindow->unsaved);
+}
+
+TEST_F(UndoInTheWindow, UndoAfterOpeningBringsBackThePicturesAndTheirName)
+{
+    Start();
+    Open(WritePicture("first.bmp", 50, 40));
+    const auto firstPicture = SourceCopy();
+    Render(8);
+    const auto rendered = KaleidoscopeCopy();
+    Open(WritePicture("second.bmp", 30, 70));
+
+    Choose(shared.mainWindow->undoItem);
+
+    EXPECT_TRUE(SamePixels(*SourceCopy(), *firstPicture));
+    EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *rendered));
+    EXPECT_EQ(Panel(kNoticePanel), "Undone: Open second.bmp");
+    EXPECT_EQ(shared.mainWindow->Caption(), "*first.bmp \u2014 Zentriscal");
+
+    Choose(shared.mainWindow->redoItem);
+
+    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Width(), 30);
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Height(), 70);
+    EXPECT_EQ(shared.mainWindow->Caption(), "second.bmp \u2014 Zentriscal");
+}
+
+TEST_F(UndoInTheWindow, TwelveRendersAreTakenBackOneByOne)
+{
+    Start();
+    Open(WritePicture("photo.bmp", 40, 30));
+    std::vector<std::unique_ptr<TBitmap>> before;
+    for (int render = 0; render < 12; ++render) {
+        before.push_back(KaleidoscopeCopy());
+        shared.centerX = float(5 + render * 2);
+        Render(render % 2 == 0 ? 6 : 20);
+    }
+    for (int render = 11; render >= 0; --render) {
+        ASSERT_TRUE(shared.mainWindow->undoItem->Enabled()) << render;
+        Choose(shared.mainWindow->undoItem);
+        EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *before[std::size_t(render)])) << render;
+    }
+    EXPECT_FALSE(shared.mainWindow->undoItem->Enabled());
+}
+
+// While a render paints, its pictures are its own: Undo waits for it.
+TEST_F(UndoInTheWindow, UndoDuringARenderLeavesItsPaintingAlone)
+{
+    Start();
+    Open(WritePicture("photo.bmp", 200, 150));
+    Render(6);
+    shared.mainWindow->onFacetsChosen(14);
+    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
+    std::string noticeDuring;
+    WhenPumped([&] {
+        shared.mainWindow->undoItem->Click();
+        noticeDuring = Panel(kNoticePanel);
+    });
+    Application->ProcessMessages();
+
+    EXPECT_EQ(noticeDuring, "A render is under way: Esc stops it");
+    EXPECT_EQ(Panel(kNoticePanel), "Kaleidoscope done: F3 shows it");
+    EXPECT_FALSE(shared.mainWindow->redoItem->Enabled());
+    EXPECT_EQ(pictureHistory.Steps(), 2u);
 }
 
 // Closing: each case in a process of its own, as the entry point starts it.

@@ -1,0 +1,34 @@
+#include "outline_taken_out.h"
+
+#include "main_window.h"
+#include "wedge_outline.h"
+
+namespace zentriscal {
+
+OutlineTakenOut::OutlineTakenOut(MainWindow& form)
+    : picture_(form.sourceImage->Picture())
+    , canvas_(form.sourceImage)
+{
+    if (shared.outlineDrawnIn.picture != &picture_
+        || shared.outlineDrawnIn.generation != picture_.Generation() || !picture_.Bitmap())
+        return;
+    generation_ = picture_.Generation();
+    ComplementLastOutline(shared, canvas_->Canvas());
+    shared.outlineDrawnIn = {};
+    freshBefore_ = shared.outlineFresh;
+    shared.outlineFresh = 1;
+    takenOut_ = true;
+}
+
+OutlineTakenOut::~OutlineTakenOut()
+{
+    const bool untouched = shared.outlineDrawnIn.picture == nullptr
+        && picture_.Generation() == generation_ && picture_.Bitmap();
+    if (!takenOut_ || !untouched)
+        return;
+    ComplementLastOutline(shared, canvas_->Canvas());
+    shared.outlineDrawnIn = { &picture_, generation_ };
+    shared.outlineFresh = freshBefore_;
+}
+
+} // namespace zentriscal

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zentriscal {
+
+class MainWindow;
+class TImage;
+class TPicture;
+
+// The wedge outline is a view aid, not part of the source picture: while a
+// render samples the picture (or its pixels are kept for Undo), the outline
+// is taken out of it, and put back when the scope ends (however it ends) if
+// the picture is still the same one and no outline was drawn meanwhile.
+// While it is out, the outline counts as fresh, so that one drawn meanwhile
+// (the source view shown inside a render's pump) erases nothing. A scope
+// opened inside another finds the outline already out.
+class OutlineTakenOut
+{
+public:
+    explicit OutlineTakenOut(MainWindow& form);
+    ~OutlineTakenOut();
+    OutlineTakenOut(const OutlineTakenOut&) = delete;
+    OutlineTakenOut& operator=(const OutlineTakenOut&) = delete;
+
+private:
+    TPicture& picture_;
+    TImage* canvas_;
+    std::uint64_t generation_ = 0;
+    std::int32_t freshBefore_ = 0;
+    bool takenOut_ = false;
+};
+
+} // namespace zentriscal

@@ -1,0 +1,183 @@
+#include "picture_history_commands.h"
+
+#include "file_commands.h"
+#include "main_view.h"
+#include "main_window.h"
+#include "outline_taken_out.h"
+
+#include <memory>
+#include <utility>
+
+namespace zentriscal {
+
+PictureHistory pictureHistory;
+
+namespace {
+
+const TBitmap* HeldBitmap(const TImage& image)
+{
+    const TBitmap* bitmap = image.Picture().Bitmap();
+    return bitmap && bitmap->Width() > 0 && bitmap->Height() > 0 ? bitmap : nullptr;
+}
+
+// The picture to keep for live: one held already with the same pixels
+// (sibling, or one of the history's newest steps), else a copy.
+std::shared_ptr<const TBitmap> Kept(
+    const TBitmap* live, const std::shared_ptr<const TBitmap>& sibling)
+{
+    if (!live)
+        return nullptr;
+    if (sibling && SamePixels(*sibling, *live))
+        return sibling;
+    if (auto held = pictureHistory.SamePicture(*live))
+        return held;
+    return std::make_shared<const TBitmap>(*live);
+}
+
+void ShowIn(TImage& image, const std::shared_ptr<const TBitmap>& picture)
+{
+    if (picture)
+        image.Picture().SetGraphic(std::make_unique<TBitmap>(*picture));
+    else
+        image.Picture().SetGraphic(nullptr);
+}
+
+void ShowEditCommands(MainWindow& form)
+{
+    form.undoItem->SetEnabled(pictureHistory.CanUndo());
+    form.redoItem->SetEnabled(pictureHistory.CanRedo());
+}
+
+// Puts the pictures of state back, and shows the one the step changed: the
+// source view when the source changed (for the next wedge), otherwise the
+// kaleidoscope. shownSource is the source picture as the history keeps it
+// now: the same picture kept means the same pixels.
+void ShowSnapshot(MainWindow& form, const PictureSnapshot& state,
+    const std::shared_ptr<const TBitmap>& shownSource)
+{
+    const bool sourceChanged = state.source != shownSource;
+    if (sourceChanged) {
+        const bool sizeChanged = !shownSource || !state.source
+            || shownSource->Width() != state.source->Width()
+            || shownSource->Height() != state.source->Height();
+        ShowIn(*form.sourceImage, state.source);
+        // The restored picture holds no outline: draw the next one afresh.
+        shared.outlineFresh = 1;
+        if (sizeChanged)
+            ViewNewPicture();
+    }
+    ShowIn(*form.kaleidoscopeImage, state.kaleidoscope);
+    form.kaleidoscopeImage->SetWidth(form.sourceImage->Width());
+    form.kaleidoscopeImage->SetHeight(form.sourceImage->Height());
+    KeepApexInside(
+        shared, form.sourceImage->Picture().Width(), form.sourceImage->Picture().Height());
+    fileHistory.titleName = state.titleName;
+    form.SetUnsaved(state.unsaved);
+    // A save finishing later wrote the pictures before this step.
+    ++view.completedRenders;
+    if (sourceChanged) {
+        form.sourceImage->Show();
+        form.kaleidoscopeImage->Hide();
+        form.wedgeTimer->SetEnabled(true);
+    } else {
+        form.wedgeTimer->SetEnabled(false);
+        form.sourceImage->Hide();
+        form.kaleidoscopeImage->Show();
+    }
+}
+
+// Undo and Redo in one: take is the history's step in the chosen direction.
+template <typename Take>
+void TakeStep(MainWindow& form, const std::string& done, const std::string& name, Take take)
+{
+    if (view.renders > 0) {
+        view.notice = "A render is under way: Esc stops it";
+        return;
+    }
+    std::optional<PictureSnapshot> current = SnapshotForUndo(form);
+    if (!current) {
+        ForgetPictureSteps(form);
+        return;
+    }
+    const std::shared_ptr<const TBitmap> shownSource = current->source;
+    const PictureSnapshot state = take(std::move(*current));
+    ShowSnapshot(form, state, shownSource);
+    ShowEditCommands(form);
+    view.notice = done + name;
+}
+
+} // namespace
+
+std::optional<PictureSnapshot> SnapshotForUndo(MainWindow& form)
+{
+    const OutlineTakenOut cleanSource(form);
+    const TBitmap* source = HeldBitmap(*form.sourceImage);
+    const TBitmap* kaleidoscope = HeldBitmap(*form.kaleidoscopeImage);
+    const std::size_t bytes
+        = (source ? PictureBytes(*source) : 0) + (kaleidoscope ? PictureBytes(*kaleidoscope) : 0);
+    if (bytes > pictureHistory.Budget())
+        return std::nullopt;
+    PictureSnapshot snapshot;
+    snapshot.source = Kept(source, nullptr);
+    snapshot.kaleidoscope = Kept(kaleidoscope, snapshot.source);
+    snapshot.unsaved = form.unsaved;
+    snapshot.titleName = fileHistory.titleName;
+    return snapshot;
+}
+
+void RecordPictureStep(
+    MainWindow& form, const std::string& name, std::optional<PictureSnapshot> before)
+{
+    if (before)
+        pictureHistory.Record(name, std::move(*before));
+    else
+        pictureHistory.Clear();
+    ShowEditCommands(form);
+}
+
+void BuildEditMenu(MainWindow& form)
+{
+    form.editMenu = new TMenuItem(&form);
+    form.editMenu->Name = "editMenu";
+    form.editMenu->SetCaption("Edit");
+    form.undoItem = new TMenuItem(&form);
+    form.undoItem->Name = "undoItem";
+    form.undoItem->SetCaption("Undo");
+    form.undoItem->SetShortCut("Ctrl+Z");
+    form.undoItem->OnClick = [&form](TObject*) { UndoPictureStep(form); };
+    form.redoItem = new TMenuItem(&form);
+    form.redoItem->Name = "redoItem";
+    form.redoItem->SetCaption("Redo");
+    form.redoItem->SetShortCut("Ctrl+Shift+Z");
+    form.redoItem->AddSecondaryShortCut("Ctrl+Y");
+    form.redoItem->OnClick = [&form](TObject*) { RedoPictureStep(form); };
+    form.editMenu->Add(form.undoItem);
+    form.editMenu->Add(form.redoItem);
+    ShowEditCommands(form);
+}
+
+void ForgetPictureSteps(MainWindow& form)
+{
+    pictureHistory.Clear();
+    ShowEditCommands(form);
+}
+
+void UndoPictureStep(MainWindow& form)
+{
+    if (!pictureHistory.CanUndo())
+        return;
+    const std::string name = pictureHistory.UndoName();
+    TakeStep(form, "Undone: ", name,
+        [](PictureSnapshot current) { return pictureHistory.Undo(std::move(current)); });
+}
+
+void RedoPictureStep(MainWindow& form)
+{
+    if (!pictureHistory.CanRedo())
+        return;
+    const std::string name = pictureHistory.RedoName();
+    TakeStep(form, "Redone: ", name,
+        [](PictureSnapshot current) { return pictureHistory.Redo(std::move(current)); });
+}
+
+} // namespace zentriscal

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "picture_history.h"
+
+#include <optional>
+#include <string>
+
+namespace zentriscal {
+
+class MainWindow;
+
+// The main window's history of picture changes, for its Edit menu.
+extern PictureHistory pictureHistory;
+
+// The window's pictures as they are now, for the step about to change them:
+// pictures the history already holds are shared, the others copied (the
+// source without the wedge outline). Nothing when the pictures alone would
+// exceed the history's budget.
+std::optional<PictureSnapshot> SnapshotForUndo(MainWindow& form);
+
+// A change called name has taken the pictures from before to what they are
+// now: Undo takes it back next. Without a snapshot (pictures too large to
+// keep) the history is emptied: an undo past this change would skip it.
+void RecordPictureStep(
+    MainWindow& form, const std::string& name, std::optional<PictureSnapshot> before);
+
+// The Edit menu: Undo (Ctrl+Z) and Redo (Ctrl+Shift+Z, Ctrl+Y), each enabled
+// only when it has a step to take.
+void BuildEditMenu(MainWindow& form);
+
+// Starts the history afresh (a new main window).
+void ForgetPictureSteps(MainWindow& form);
+
+// Takes the last step back or again, as the Edit menu's items do. While a
+// render paints, the pictures are its own: the status bar says so instead.
+void UndoPictureStep(MainWindow& form);
+void RedoPictureStep(MainWindow& form);
+
+} // namespace zentriscal
