@@ -301,11 +301,13 @@ void ExportAnimation(MainWindow& form, const AnimationExport& settings)
     RunInBackground([work] { WriteAnimation(*work); }, ExportEnded);
 }
 
-AnimationExport DefaultAnimationExport()
+AnimationExport DefaultAnimationExport(int width, int height)
 {
     AnimationExport settings;
-    settings.apexToX = shared.centerX;
-    settings.apexToY = shared.centerY;
+    RenderState wedge = static_cast<const RenderState&>(shared);
+    KeepApexInside(wedge, width, height);
+    settings.apexToX = wedge.centerX;
+    settings.apexToY = wedge.centerY;
     const std::string& named
         = fileHistory.savedName.empty() ? fileHistory.titleName : fileHistory.savedName;
     std::filesystem::path file = named.empty() ? std::filesystem::path(fileHistory.folder.empty()
@@ -324,8 +326,9 @@ void ExportAnimationChosen(MainWindow& form)
         throw EInvalidOperation(
             "Please wait: " + ShownFileName(running->work->fileName) + " is still being exported");
     const TPicture& picture = form.sourceImage->Picture();
-    const auto answers = AskFields(
-        &form, ExportQuestion(DefaultAnimationExport(), picture.Width(), picture.Height()));
+    const auto answers = AskFields(&form,
+        ExportQuestion(DefaultAnimationExport(picture.Width(), picture.Height()), picture.Width(),
+            picture.Height()));
     if (answers)
         ExportAnimation(form, ExportOf(*answers));
 }

@@ -61,10 +61,10 @@ std::string ExportProgressText(double elapsedSeconds, int done, int total);
 // being opened or saved.
 void ExportAnimation(MainWindow& form, const AnimationExport& settings);
 
-// The settings the dialog starts with: the defaults, with
-// the apex's end at the apex and the file named after the last file saved
-// or opened (.mp4).
-AnimationExport DefaultAnimationExport();
+// The settings the dialog starts with for a source picture of width x
+// height: the defaults, with the apex's end at the apex where the export
+// starts it, and the file named after the last file saved or opened (.mp4).
+AnimationExport DefaultAnimationExport(int width, int height);
 
 // The File menu's command: asks for the settings in a dialog and starts the
 // export with them.
