@@ -1,30 +1,21 @@
 #include "animation.h"
 
-#include "render_state.h"
-
 namespace zentriscal::tools {
 
-namespace {
-
-float Between(float from, float to, int k, int last)
+WedgeAnimation AnimationOf(const RenderOptions& options)
 {
-    return static_cast<float>(double(from) + (double(to) - double(from)) * k / last);
-}
-
-} // namespace
-
-FrameWedge WedgeOfFrame(const RenderOptions& options, int k)
-{
-    FrameWedge wedge { options.apexX, options.apexY, options.rotation };
-    if (options.frames <= 0)
-        return wedge;
-    wedge.rotation = static_cast<float>(
-        double(options.rotation) + kTrueFullTurn * options.turns * k / options.frames);
-    if (options.moveApex && options.frames > 1) {
-        wedge.apexX = Between(options.apexX, options.apexToX, k, options.frames - 1);
-        wedge.apexY = Between(options.apexY, options.apexToY, k, options.frames - 1);
-    }
-    return wedge;
+    return WedgeAnimation {
+        .facets = options.facets,
+        .apexX = options.apexX,
+        .apexY = options.apexY,
+        .rotation = options.rotation,
+        .frames = options.frames,
+        .turns = options.turns,
+        .moveApex = options.moveApex,
+        .apexToX = options.apexToX,
+        .apexToY = options.apexToY,
+        .fill = options.fill,
+    };
 }
 
 } // namespace zentriscal::tools

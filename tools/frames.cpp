@@ -5,11 +5,8 @@
 #include "frame_names.h"
 #include "interrupts.h"
 #include "landing_map.h"
-#include "parallel_sweep.h"
 #include "picture.h"
 #include "picture_streams.h"
-#include "render_state.h"
-#include "seamless_fill.h"
 #include "stream_file.h"
 #include "video_writer.h"
 #include "y4m_writer.h"
@@ -91,20 +88,6 @@ private:
     std::optional<VideoWriter> video_; // destroyed unfinished, it leaves no file
 };
 
-// An animation's frames of the kaleidoscope are painted from the sweep's
-// landing map, worked out once, where it takes no more than this.
-constexpr std::size_t kLandingMapBudget = std::size_t(12) << 20;
-
-std::optional<SweepLandingMap> LandingMapFor(
-    const RenderOptions& options, int sourceWidth, int width, int height)
-{
-    if (options.fill || options.frames < 2 || !SweepLandingMap::Holds(options.facets, sourceWidth)
-        || SweepLandingMap::Bytes(width, height) > kLandingMapBudget)
-        return std::nullopt;
-    return std::optional<SweepLandingMap>(
-        std::in_place, options.facets, sourceWidth, width, height);
-}
-
 void RenderFrame(const RenderOptions& options, int k, const TBitmap& source, TBitmap& target,
     int threads, ProgressBar* bar, const std::optional<SweepLandingMap>& landing)
 {
@@ -112,7 +95,8 @@ void RenderFrame(const RenderOptions& options, int k, const TBitmap& source, TBi
     std::function<void(double)> progress;
     if (bar && options.frames == 0)
         progress = [bar](double done) { bar->Update(done, ProgressBar::Clock::now()); };
-    PaintWedge(options, WedgeOfFrame(options, k), source, target, threads,
+    const WedgeAnimation animation = AnimationOf(options);
+    PaintWedge(animation, zentriscal::WedgeOfFrame(animation, k), source, target, threads,
         landing ? &*landing : nullptr, progress);
 }
 
@@ -228,27 +212,6 @@ bool RenderAhead(const RenderOptions& options, const TBitmap& source, int width,
 
 } // namespace
 
-void PaintWedge(const RenderOptions& options, const FrameWedge& wedge, const TBitmap& source,
-    TBitmap& target, int threads, const SweepLandingMap* landing,
-    const std::function<void(double)>& progress)
-{
-    RenderState state;
-    state.facetCount = options.facets;
-    state.centerX = wedge.apexX;
-    state.centerY = wedge.apexY;
-    state.rotation = wedge.rotation;
-    state.stopFlag = 0;
-    if (options.fill) {
-        RenderSeamlessFill(state, source, target, threads);
-        return;
-    }
-    if (landing) {
-        landing->Paint(state, source, target, threads);
-        return;
-    }
-    RunKaleidoscopeSweepOnThreads(state, source, target, threads, SweepRows::Batched, progress);
-}
-
 RunResult RenderAndWrite(
     const RenderOptions& options, const TBitmap& source, int threads, ProgressBar* bar)
 {
@@ -260,7 +223,7 @@ RunResult RenderAndWrite(
     result.framesAsked = options.frames > 0 ? options.frames : 1;
 
     const std::optional<SweepLandingMap> landing
-        = LandingMapFor(options, source.Width(), width, height);
+        = LandingMapFor(AnimationOf(options), source.Width(), width, height);
     const int ahead = std::min(threads, result.framesAsked);
     if (ahead > 1 && AheadBytes(width, height, ahead, output.IsStream()) <= kAheadBudget
         && RenderAhead(options, source, width, height, ahead, landing, output, bar, result)) {

@@ -18,14 +18,6 @@ struct RunResult
     int stoppedBy = 0; // the signal that stopped the run between two frames, or 0
 };
 
-// Paints one frame with this wedge into target: the seamless fill with the
-// options' --fill, else the kaleidoscope, from the landing map when one is
-// given (of source's width and target's size), else by the sweep on
-// `threads` threads, calling progress with the share of it done.
-void PaintWedge(const RenderOptions& options, const FrameWedge& wedge, const TBitmap& source,
-    TBitmap& target, int threads, const SweepLandingMap* landing,
-    const std::function<void(double)>& progress = {});
-
 // Renders what the options ask of source (the kaleidoscope, or the seamless
 // fill; one picture or the frames of an animation) on `threads` threads and
 // writes it where OUTPUT says: one picture file, a file a frame, one

@@ -67,6 +67,7 @@ RunResult RenderVideo(const RenderOptions& options, FrameSource& source,
     RenderOptions animation = options;
     const std::int64_t counted = source.FrameCount();
     animation.frames = counted > 0 && counted <= INT_MAX ? int(counted) : 0;
+    const WedgeAnimation wedges = AnimationOf(animation);
 
     std::optional<SweepLandingMap> landing;
     if (!options.fill && SweepLandingMap::Holds(options.facets, source.Width()))
@@ -82,7 +83,7 @@ RunResult RenderVideo(const RenderOptions& options, FrameSource& source,
         if ((result.stoppedBy = CaughtInterrupt()) != 0 || !source.Next(frame))
             break;
         const int wedgeFrame = int(std::min<std::int64_t>(k, INT_MAX));
-        PaintWedge(options, WedgeOfFrame(animation, wedgeFrame), frame, painted, threads,
+        PaintWedge(wedges, zentriscal::WedgeOfFrame(wedges, wedgeFrame), frame, painted, threads,
             landing ? &*landing : nullptr);
         if ((result.stoppedBy = CaughtInterrupt()) != 0)
             break;

@@ -1,6 +1,7 @@
 #include "file_commands.h"
 
 #include "exceptions.h"
+#include "export_animation_command.h"
 #include "file_dialogs.h"
 #include "main_window.h"
 #include "picture_file_jobs.h"
@@ -84,6 +85,7 @@ void BuildFileMenu(MainWindow& form)
     form.fileSeparator = item("FileSeparator", "-", "");
     form.saveItem = item("SaveItem", "Save", "Ctrl+S");
     form.saveAsItem = item("SaveAsItem", "Save As\u2026", "Ctrl+Shift+S");
+    form.exportAnimationItem = item("ExportAnimationItem", "Export Animation\u2026", "Ctrl+E");
     form.losslessWebpItem = item("LosslessWebpItem", "Lossless WebP", "");
     form.losslessWebpItem->SetAutoCheck(true);
     form.quitSeparator = item("QuitSeparator", "-", "");
@@ -96,8 +98,9 @@ void BuildFileMenu(MainWindow& form)
         };
         form.openRecentMenu->Add(form.recentItems[i]);
     }
-    for (TMenuItem* entry : { form.openItem, form.openRecentMenu, form.fileSeparator, form.saveItem,
-             form.saveAsItem, form.losslessWebpItem, form.quitSeparator, form.quitItem })
+    for (TMenuItem* entry :
+        { form.openItem, form.openRecentMenu, form.fileSeparator, form.saveItem, form.saveAsItem,
+            form.exportAnimationItem, form.losslessWebpItem, form.quitSeparator, form.quitItem })
         form.fileMenu->Add(entry);
     form.quitItem->OnClick = [&form](TObject* sender) { form.onQuitClicked(sender); };
     // WebP files are lossy at quality 92 unless the user asks for lossless;
@@ -110,6 +113,7 @@ void BuildFileMenu(MainWindow& form)
     form.openItem->OnClick = [&form](TObject*) { OpenChosen(form); };
     form.saveItem->OnClick = [&form](TObject*) { SaveChosen(form); };
     form.saveAsItem->OnClick = [&form](TObject*) { SaveAsChosen(form); };
+    form.exportAnimationItem->OnClick = [&form](TObject*) { ExportAnimationChosen(form); };
 }
 
 void NotePictureOpened(const std::string& fileName)

@@ -22,7 +22,8 @@ struct FileHistory
 
 extern FileHistory fileHistory;
 
-// Builds the File menu (Open..., Open Recent, Save, Save As...) into the main
+// Builds the File menu (Open..., Open Recent, Save, Save As..., Export
+// Animation...) into the main
 // window's fileMenu and binds its commands.
 void BuildFileMenu(MainWindow& form);
 

@@ -61,6 +61,7 @@ public:
     TMenuItem* fileSeparator = nullptr;
     TMenuItem* saveItem = nullptr;
     TMenuItem* saveAsItem = nullptr;
+    TMenuItem* exportAnimationItem = nullptr;
     TMenuItem* losslessWebpItem = nullptr;
     TMenuItem* quitSeparator = nullptr;
     TMenuItem* quitItem = nullptr;

@@ -25,6 +25,8 @@ struct FileJobs
     std::string loadName;
     bool saving = false;
     std::string saveName;
+    bool exporting = false;
+    std::string exportName;
 };
 FileJobs jobs;
 
@@ -56,6 +58,20 @@ void ShowLoadedPicture(const std::string& fileName, std::unique_ptr<TBitmap> pic
         RecordPictureStep(window, "Open " + ShownFileName(fileName), std::move(before));
 }
 
+// Refuses a job while another one of its kind runs (on usedName), or while
+// one uses the same file: "Please wait: name is still being saved".
+void RefuseWhileRunning(bool running, const std::string& usedName, const char* doing)
+{
+    if (running)
+        throw EInvalidOperation(
+            "Please wait: " + ShownFileName(usedName) + " is still being " + doing);
+}
+void RefuseWhileUsed(
+    bool running, const std::string& usedName, const std::string& fileName, const char* doing)
+{
+    RefuseWhileRunning(running && fileName == usedName, usedName, doing);
+}
+
 } // namespace
 
 std::string ShownFileName(const std::string& fileName)
@@ -67,7 +83,27 @@ std::string ShownFileName(const std::string& fileName)
 
 bool PictureFileJobRunning()
 {
-    return jobs.loading || jobs.saving;
+    return jobs.loading || jobs.saving || jobs.exporting;
+}
+
+void BeginExportJob(const std::string& fileName)
+{
+    RefuseWhileRunning(jobs.exporting, jobs.exportName, "exported");
+    RefuseWhileUsed(jobs.loading, jobs.loadName, fileName, "opened");
+    RefuseWhileUsed(jobs.saving, jobs.saveName, fileName, "saved");
+    jobs.exporting = true;
+    jobs.exportName = fileName;
+}
+
+void EndExportJob()
+{
+    jobs.exporting = false;
+    jobs.exportName.clear();
+}
+
+bool ExportJobRunning()
+{
+    return jobs.exporting;
 }
 
 bool PictureLoadRunning()
@@ -83,12 +119,9 @@ void CancelPictureLoad()
 
 void LoadSourcePicture(const std::string& fileName, std::function<void()> whenLoaded)
 {
-    if (jobs.loading)
-        throw EInvalidOperation(
-            "Please wait: " + ShownFileName(jobs.loadName) + " is still being opened");
-    if (jobs.saving && fileName == jobs.saveName)
-        throw EInvalidOperation(
-            "Please wait: " + ShownFileName(fileName) + " is still being saved");
+    RefuseWhileRunning(jobs.loading, jobs.loadName, "opened");
+    RefuseWhileUsed(jobs.saving, jobs.saveName, fileName, "saved");
+    RefuseWhileUsed(jobs.exporting, jobs.exportName, fileName, "exported");
     // Opening a picture stops a render under way now, not when the file has
     // been read: the render's picture is about to be replaced.
     shared.stopFlag = 1;
@@ -115,12 +148,9 @@ void LoadSourcePicture(const std::string& fileName, std::function<void()> whenLo
 
 void SaveKaleidoscopePicture(const std::string& fileName, std::function<void()> whenDone)
 {
-    if (jobs.saving)
-        throw EInvalidOperation(
-            "Please wait: " + ShownFileName(jobs.saveName) + " is still being saved");
-    if (jobs.loading && fileName == jobs.loadName)
-        throw EInvalidOperation(
-            "Please wait: " + ShownFileName(fileName) + " is still being opened");
+    RefuseWhileRunning(jobs.saving, jobs.saveName, "saved");
+    RefuseWhileUsed(jobs.loading, jobs.loadName, fileName, "opened");
+    RefuseWhileUsed(jobs.exporting, jobs.exportName, fileName, "exported");
     const TPicture& shownPicture = shared.mainWindow->kaleidoscopeImage->Picture();
     // Saving nothing must not look like a saved file.
     if (!shownPicture.Graphic())

@@ -21,8 +21,17 @@ namespace zentriscal {
 // render finished meanwhile.
 void SaveKaleidoscopePicture(const std::string& fileName, std::function<void()> whenDone);
 
-// Whether a picture file is being read or written.
+// Whether a picture file is being read or written, or an animation
+// exported.
 bool PictureFileJobRunning();
+
+// The animation export (export_animation_command.h) counts as a file job
+// while it writes fileName: no second export starts meanwhile, and that
+// file is neither opened nor saved. BeginExportJob refuses, with a message,
+// a file being opened or saved, and a second export.
+void BeginExportJob(const std::string& fileName);
+void EndExportJob();
+bool ExportJobRunning();
 
 // Whether a picture file is being read.
 bool PictureLoadRunning();

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "background_job.h"
+#include "export_animation_command.h"
 #include "file_commands.h"
 #include "process_exit.h"
 #include "remembered_settings.h"
@@ -27,13 +28,15 @@ bool MainWindow::MayEnd()
 
 // Closing ends the process at once, also during a render, unless the user
 // keeps an unsaved kaleidoscope by answering Cancel. A picture file being
-// written is finished first, so that the save the user asked for happens.
+// written is finished first, so that the save the user asked for happens;
+// an animation being exported is stopped, leaving no file.
 void MainWindow::onClose(TObject*, TCloseAction& Action)
 {
     if (!MayEnd()) {
         Action = caNone;
         return;
     }
+    CancelAnimationExport();
     WaitForBackgroundWork();
     RememberSettings(*this);
     EndProcessNow(0);

@@ -116,9 +116,10 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
     const std::vector<Entry> facets = { { "6", "" }, { "8", "" }, { "10", "" }, { "12", "" },
         { "14", "" }, { "16", "" }, { "18", "" }, { "20", "" }, { "", "" }, { "Fewer Facets", "[" },
         { "More Facets", "]" } };
-    const std::vector<Entry> fileMenu = { { "Open\u2026", "Ctrl+O" }, { "Open Recent", "" },
-        { "", "" }, { "Save", "Ctrl+S" }, { "Save As\u2026", "Ctrl+Shift+S" },
-        { "Lossless WebP", "" }, { "", "" }, { "Quit", "Ctrl+Q" } };
+    const std::vector<Entry> fileMenu
+        = { { "Open\u2026", "Ctrl+O" }, { "Open Recent", "" }, { "", "" }, { "Save", "Ctrl+S" },
+              { "Save As\u2026", "Ctrl+Shift+S" }, { "Export Animation\u2026", "Ctrl+E" },
+              { "Lossless WebP", "" }, { "", "" }, { "Quit", "Ctrl+Q" } };
     const std::vector<Entry> editMenu = { { "Undo", "Ctrl+Z" }, { "Redo", "Ctrl+Shift+Z" } };
     const std::vector<Entry> viewMenu
         = { { "Fit to Window", "Ctrl+0" }, { "Actual Size", "Ctrl+1" }, { "Zoom In", "Ctrl++" },

@@ -1,0 +1,90 @@
+#include "wedge_animation.h"
+
+#include "parallel_sweep.h"
+#include "render_state.h"
+#include "seamless_fill.h"
+
+#include <cstddef>
+#include <utility>
+
+namespace zentriscal {
+
+namespace {
+
+float Between(float from, float to, int k, int last)
+{
+    return static_cast<float>(double(from) + (double(to) - double(from)) * k / last);
+}
+
+// An animation's frames of the kaleidoscope are painted from the sweep's
+// landing map, worked out once, where it takes no more than this.
+constexpr std::size_t kLandingMapBudget = std::size_t(12) << 20;
+
+} // namespace
+
+FrameWedge WedgeOfFrame(const WedgeAnimation& animation, int k)
+{
+    FrameWedge wedge { animation.apexX, animation.apexY, animation.rotation };
+    if (animation.frames <= 0)
+        return wedge;
+    wedge.rotation = static_cast<float>(
+        double(animation.rotation) + kTrueFullTurn * animation.turns * k / animation.frames);
+    if (animation.moveApex && animation.frames > 1) {
+        wedge.apexX = Between(animation.apexX, animation.apexToX, k, animation.frames - 1);
+        wedge.apexY = Between(animation.apexY, animation.apexToY, k, animation.frames - 1);
+    }
+    return wedge;
+}
+
+void PaintWedge(const WedgeAnimation& animation, const FrameWedge& wedge, const TBitmap& source,
+    TBitmap& target, int threads, const SweepLandingMap* landing,
+    const std::function<void(double)>& progress)
+{
+    RenderState state;
+    state.facetCount = animation.facets;
+    state.centerX = wedge.apexX;
+    state.centerY = wedge.apexY;
+    state.rotation = wedge.rotation;
+    state.stopFlag = 0;
+    if (animation.fill) {
+        RenderSeamlessFill(state, source, target, threads);
+        return;
+    }
+    if (landing) {
+        landing->Paint(state, source, target, threads);
+        return;
+    }
+    RunKaleidoscopeSweepOnThreads(state, source, target, threads, SweepRows::Batched, progress);
+}
+
+std::optional<SweepLandingMap> LandingMapFor(
+    const WedgeAnimation& animation, int sourceWidth, int width, int height)
+{
+    if (animation.fill || animation.frames < 2
+        || !SweepLandingMap::Holds(animation.facets, sourceWidth)
+        || SweepLandingMap::Bytes(width, height) > kLandingMapBudget)
+        return std::nullopt;
+    return std::optional<SweepLandingMap>(
+        std::in_place, animation.facets, sourceWidth, width, height);
+}
+
+int WriteAnimationFrames(const WedgeAnimation& animation, const TBitmap& source, int width,
+    int height, FrameSink& sink, int threads, const std::function<bool(int written)>& goOn)
+{
+    const std::optional<SweepLandingMap> landing
+        = LandingMapFor(animation, source.Width(), width, height);
+    // Every pixel of a frame is painted (the sweep paints its black first).
+    TBitmap frame;
+    frame.SetSizeUnfilled(width, height);
+    const int frames = animation.frames > 0 ? animation.frames : 1;
+    for (int k = 0; k < frames; ++k) {
+        if (goOn && !goOn(k))
+            return k;
+        PaintWedge(animation, WedgeOfFrame(animation, k), source, frame, threads,
+            landing ? &*landing : nullptr);
+        sink.Write(frame);
+    }
+    return frames;
+}
+
+} // namespace zentriscal

@@ -1,0 +1,347 @@
+#include "export_animation_command.h"
+
+#include "background_job.h"
+#include "exceptions.h"
+#include "field_dialog.h"
+#include "file_commands.h"
+#include "main_view.h"
+#include "main_window.h"
+#include "picture_file_jobs.h"
+#include "picture_scaling.h"
+#include "progress_window.h"
+#include "render_command.h"
+#include "video_writer.h"
+#include "wedge_animation.h"
+#include "wedge_outline.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+namespace zentriscal {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the worker needs, its own copy: nothing of the window is touched
+// while it runs but the two counters.
+struct ExportWork
+{
+    std::unique_ptr<const TBitmap> source;
+    WedgeAnimation animation;
+    FrameSize size {};
+    bool scaled = false;
+    std::string fileName;
+    int framesPerSecond = 30;
+    int threads = 1;
+    std::atomic<int> written { 0 };
+    std::atomic<bool> stop { false };
+};
+
+// The export under way, on the window's side.
+struct RunningExport
+{
+    std::shared_ptr<ExportWork> work;
+    std::unique_ptr<TProgressWindow> progress;
+    std::unique_ptr<TTimer> ticker;
+    Clock::time_point started;
+};
+std::unique_ptr<RunningExport> running;
+
+// How often the progress window looks at the worker's count.
+constexpr int kProgressMilliseconds = 100;
+
+void ShowExportProgress()
+{
+    const ExportWork& work = *running->work;
+    const int total = std::max(work.animation.frames, 1);
+    const int done = work.written.load();
+    const double elapsed = std::chrono::duration<double>(Clock::now() - running->started).count();
+    running->progress->SetProgress(double(done) / total, ExportProgressText(elapsed, done, total));
+}
+
+// Paints and writes every frame; a stop leaves the writer unfinished, which
+// drops its file.
+void WriteAnimation(ExportWork& work)
+{
+    const TBitmap scaled
+        = work.scaled ? ScaledPicture(*work.source, work.size.width, work.size.height) : TBitmap();
+    const TBitmap& frames = work.scaled ? scaled : *work.source;
+    VideoWriter writer(
+        work.fileName, work.size.width, work.size.height, FrameRate { work.framesPerSecond, 1 });
+    const int written = WriteAnimationFrames(work.animation, frames, work.size.width,
+        work.size.height, writer, work.threads, [&work](int done) {
+            work.written.store(done);
+            return !work.stop.load();
+        });
+    if (written == std::max(work.animation.frames, 1)) {
+        writer.Finish();
+        work.written.store(written);
+    }
+}
+
+// The source picture as the export sees it: without the wedge outline that
+// the selector may have drawn into it.
+std::unique_ptr<const TBitmap> CleanSource(MainWindow& form)
+{
+    const TPicture& picture = form.sourceImage->Picture();
+    auto source = std::make_unique<TBitmap>(*picture.Bitmap());
+    if (shared.outlineDrawnIn.picture == &picture
+        && shared.outlineDrawnIn.generation == picture.Generation())
+        ComplementLastOutline(shared, source->Canvas);
+    return source;
+}
+
+float Scaled(float value, int to, int from)
+{
+    return static_cast<float>(double(value) * to / from);
+}
+
+std::string AboutTimeLeft(double seconds)
+{
+    const long whole = std::lround(std::ceil(seconds));
+    if (whole < 60)
+        return "about " + std::to_string(whole) + " s left";
+    return "about " + std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s left";
+}
+
+// The dialog's fields, in this order.
+enum FieldIndex {
+    kLength,
+    kUnit,
+    kRate,
+    kTurns,
+    kApexToX,
+    kApexToY,
+    kSize,
+    kFill,
+    kFile,
+};
+
+DialogField Number(
+    const std::string& label, double value, double minimum, double maximum, int decimals)
+{
+    DialogField field;
+    field.kind = DialogField::Kind::Number;
+    field.label = label;
+    field.number = value;
+    field.minimum = minimum;
+    field.maximum = maximum;
+    field.decimals = decimals;
+    return field;
+}
+
+DialogField Choice(const std::string& label, std::vector<std::string> choices, int chosen)
+{
+    DialogField field;
+    field.kind = DialogField::Kind::Choice;
+    field.label = label;
+    field.choices = std::move(choices);
+    field.chosen = chosen;
+    return field;
+}
+
+FieldQuestion ExportQuestion(const AnimationExport& start, int width, int height)
+{
+    constexpr double kFarthest = 1e6;
+    FieldQuestion question;
+    question.title = "Export Animation";
+    question.acceptText = "Export";
+    question.fields = {
+        Number("Length", start.length, 0.1, 100000, 1),
+        Choice("Counted in", { "seconds", "frames" }, start.unit == AnimationExport::Unit::Frames),
+        Number("Frames a second", start.framesPerSecond, 1, 120, 0),
+        Number("Turns", start.turns, -1000, 1000, 2),
+        Number("Apex ends at X", start.apexToX, -kFarthest, kFarthest, 1),
+        Number("Apex ends at Y", start.apexToY, -kFarthest, kFarthest, 1),
+        Choice("Size",
+            { "The picture's own (" + std::to_string(width) + " \u00d7 " + std::to_string(height)
+                    + ")",
+                "Fitted to 1920 \u00d7 1080", "Fitted to 1280 \u00d7 720" },
+            static_cast<int>(start.size)),
+    };
+    DialogField fill;
+    fill.kind = DialogField::Kind::Check;
+    fill.label = "Seamless fill";
+    fill.checked = start.fill;
+    question.fields.push_back(fill);
+    DialogField file;
+    file.kind = DialogField::Kind::SaveFile;
+    file.label = "File";
+    file.fileName = start.fileName;
+    file.question.kind = FileQuestion::Kind::Save;
+    file.question.title = "Export the Animation As";
+    file.question.extensions = { "mp4", "webm", "gif", "webp" };
+    question.fields.push_back(file);
+    return question;
+}
+
+AnimationExport ExportOf(const std::vector<DialogField>& fields)
+{
+    AnimationExport settings;
+    settings.length = fields[kLength].number;
+    settings.unit = fields[kUnit].chosen == 1 ? AnimationExport::Unit::Frames
+                                              : AnimationExport::Unit::Seconds;
+    settings.framesPerSecond = static_cast<int>(std::lround(fields[kRate].number));
+    settings.turns = fields[kTurns].number;
+    settings.apexToX = static_cast<float>(fields[kApexToX].number);
+    settings.apexToY = static_cast<float>(fields[kApexToY].number);
+    settings.size = static_cast<AnimationExport::Size>(std::clamp(fields[kSize].chosen, 0, 2));
+    settings.fill = fields[kFill].checked;
+    settings.fileName = fields[kFile].fileName;
+    return settings;
+}
+
+void ExportEnded(const std::exception_ptr& failure)
+{
+    const std::unique_ptr<RunningExport> ended = std::move(running);
+    EndExportJob();
+    ended->ticker->SetEnabled(false);
+    ended->progress->Close();
+    const std::string shown = ShownFileName(ended->work->fileName);
+    if (ended->work->stop.load()) {
+        view.notice = "Export of " + shown + " cancelled";
+        return;
+    }
+    view.notice.clear();
+    if (failure)
+        std::rethrow_exception(failure);
+    view.notice = "Exported " + shown;
+}
+
+} // namespace
+
+int AnimationExport::Frames() const
+{
+    const double frames = unit == Unit::Seconds ? length * framesPerSecond : length;
+    return static_cast<int>(std::clamp(std::lround(frames), 1L, 1000000L));
+}
+
+FrameSize ExportFrameSize(int width, int height, AnimationExport::Size size)
+{
+    if (size == AnimationExport::Size::Source || width <= 0 || height <= 0)
+        return { width, height };
+    const bool full = size == AnimationExport::Size::Fit1920x1080;
+    const double boxWidth = full ? 1920 : 1280;
+    const double boxHeight = full ? 1080 : 720;
+    const double scale = std::min(boxWidth / width, boxHeight / height);
+    const auto side = [scale](int length) {
+        return std::max(1, static_cast<int>(std::lround(length * scale)));
+    };
+    return { side(width), side(height) };
+}
+
+std::string ExportProgressText(double elapsedSeconds, int done, int total)
+{
+    std::string text = "Frame " + std::to_string(done) + " of " + std::to_string(total);
+    if (done > 0 && done < total)
+        text += " \u2014 " + AboutTimeLeft(elapsedSeconds / done * (total - done));
+    return text;
+}
+
+void ExportAnimation(MainWindow& form, const AnimationExport& settings)
+{
+    if (settings.fileName.empty())
+        throw EInvalidOperation("Please name the file the animation is written to");
+    const TPicture& picture = form.sourceImage->Picture();
+    if (!picture.Graphic())
+        throw EInvalidOperation("There is no picture to animate: open one first");
+    if (!picture.Bitmap())
+        throw EInvalidGraphic("Bitmap image is not valid");
+    BeginExportJob(settings.fileName);
+
+    auto work = std::make_shared<ExportWork>();
+    work->source = CleanSource(form);
+    const int width = work->source->Width();
+    const int height = work->source->Height();
+    work->size = ExportFrameSize(width, height, settings.size);
+    work->scaled = work->size.width != width || work->size.height != height;
+    work->fileName = settings.fileName;
+    work->framesPerSecond = settings.framesPerSecond;
+    work->threads = RenderThreads();
+
+    // The wedge as a render would start from it: an apex off the picture
+    // would paint only black, so it starts from the picture's centre.
+    RenderState wedge = static_cast<const RenderState&>(shared);
+    KeepApexInside(wedge, width, height);
+    const int w = work->size.width;
+    const int h = work->size.height;
+    work->animation = WedgeAnimation {
+        .facets = shared.facetCount,
+        .apexX = Scaled(wedge.centerX, w, width),
+        .apexY = Scaled(wedge.centerY, h, height),
+        .rotation = wedge.rotation,
+        .frames = settings.Frames(),
+        .turns = settings.turns,
+        .moveApex = settings.apexToX != wedge.centerX || settings.apexToY != wedge.centerY,
+        .apexToX = Scaled(settings.apexToX, w, width),
+        .apexToY = Scaled(settings.apexToY, h, height),
+        .fill = settings.fill,
+    };
+
+    running = std::make_unique<RunningExport>();
+    running->work = work;
+    running->started = Clock::now();
+    running->progress
+        = std::make_unique<TProgressWindow>(&form, "Exporting " + ShownFileName(work->fileName));
+    running->progress->OnCancel = [] { CancelAnimationExport(); };
+    running->ticker = std::make_unique<TTimer>(nullptr);
+    running->ticker->SetInterval(kProgressMilliseconds);
+    running->ticker->OnTimer = [](TObject*) {
+        if (running)
+            ShowExportProgress();
+    };
+    ShowExportProgress();
+    running->progress->Show();
+    view.notice = "Exporting " + ShownFileName(work->fileName) + " \u2026";
+    RunInBackground([work] { WriteAnimation(*work); }, ExportEnded);
+}
+
+AnimationExport DefaultAnimationExport(int width, int height)
+{
+    AnimationExport settings;
+    RenderState wedge = static_cast<const RenderState&>(shared);
+    KeepApexInside(wedge, width, height);
+    settings.apexToX = wedge.centerX;
+    settings.apexToY = wedge.centerY;
+    const std::string& named
+        = fileHistory.savedName.empty() ? fileHistory.titleName : fileHistory.savedName;
+    std::filesystem::path file = named.empty() ? std::filesystem::path(fileHistory.folder.empty()
+                                                         ? std::filesystem::current_path().string()
+                                                         : fileHistory.folder)
+            / "kaleidoscope"
+                                               : std::filesystem::path(named);
+    file.replace_extension(".mp4");
+    settings.fileName = file.string();
+    return settings;
+}
+
+void ExportAnimationChosen(MainWindow& form)
+{
+    if (ExportJobRunning() && running)
+        throw EInvalidOperation(
+            "Please wait: " + ShownFileName(running->work->fileName) + " is still being exported");
+    const TPicture& picture = form.sourceImage->Picture();
+    const auto answers = AskFields(&form,
+        ExportQuestion(DefaultAnimationExport(picture.Width(), picture.Height()), picture.Width(),
+            picture.Height()));
+    if (answers)
+        ExportAnimation(form, ExportOf(*answers));
+}
+
+TProgressWindow* AnimationExportProgress()
+{
+    return running ? running->progress.get() : nullptr;
+}
+
+void CancelAnimationExport()
+{
+    if (running)
+        running->work->stop.store(true);
+}
+
+} // namespace zentriscal

@@ -1,0 +1,361 @@
+// File > Export Animation… through the dialog's answers: the defaults write
+// 4 s of MP4 at 30 frames a second at the source's size; GIF and WebP read
+// back with their frame counts; Esc stops an export and leaves no file; a
+// destination that cannot be written is named in the message; the file is
+// refused to other file commands while it is written; and the frames are
+// the batch tool's for the same wedge. ffprobe (and webpmux) read the files.
+
+#include "batch_tool_fixture.h"
+#include "common/picture_comparison.h"
+#include "common/sweep_fixture.h"
+#include "main_window_fixture.h"
+
+#include "export_animation_command.h"
+#include "field_dialog.h"
+#include "file_commands.h"
+#include "file_jobs_wait.h"
+#include "main_view.h"
+#include "picture.h"
+#include "picture_file_jobs.h"
+#include "progress_window.h"
+
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace zentriscal;
+using namespace zentriscal::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quoted(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+class ExportAnimationTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/zentriscal-export-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        MainWindowFixture::SetUp();
+        fileHistory = {};
+        OnAskFields = [this](const FieldQuestion& question) {
+            questions.push_back(question);
+            std::vector<DialogField> answers = question.fields;
+            if (edit)
+                edit(answers);
+            return std::optional<std::vector<DialogField>>(answers);
+        };
+        if (RunShell("command -v ffprobe >" + Quoted(File("which.txt")) + " 2>&1") != 0)
+            GTEST_SKIP() << "ffprobe is not installed: no videos to check with";
+    }
+    void TearDown() override
+    {
+        OnAskFields = nullptr;
+        fileHistory = {};
+        MainWindowFixture::TearDown();
+        fs::remove_all(folder);
+    }
+
+    std::string File(const std::string& name) const { return folder + "/" + name; }
+
+    // Sets the field of this label as the user would.
+    static DialogField& Field(std::vector<DialogField>& fields, const std::string& label)
+    {
+        for (DialogField& field : fields)
+            if (field.label == label)
+                return field;
+        ADD_FAILURE() << "no field " << label;
+        return fields.front();
+    }
+
+    // Answers the dialog with length frames at rate, into file.
+    void AnswerFrames(int frames, int rate, const std::string& file)
+    {
+        edit = [=](std::vector<DialogField>& fields) {
+            Field(fields, "Length").number = frames;
+            Field(fields, "Counted in").chosen = 1;
+            Field(fields, "Frames a second").number = rate;
+            Field(fields, "File").fileName = file;
+        };
+    }
+
+    // A shell command's output; a failure names the command.
+    std::string Run(const std::string& command)
+    {
+        const std::string log = File("command.log");
+        const int code = RunShell(command + " >" + Quoted(log) + " 2>&1");
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (code != 0)
+            ADD_FAILURE() << command << "\n" << text.str();
+        return text.str();
+    }
+
+    // ffprobe's count of the decoded frames and the size of the first video
+    // stream: "120,98,62".
+    std::string FramesAndSize(const std::string& file)
+    {
+        std::string probe = Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                "stream=nb_read_frames,width,height -of csv=p=0 "
+            + Quoted(file));
+        while (!probe.empty() && probe.back() == '\n')
+            probe.pop_back();
+        return probe;
+    }
+
+    // Pumps until the export has written at least one frame.
+    static bool ExportUnderWay()
+    {
+        return PumpUntil([] {
+            const TProgressWindow* progress = AnimationExportProgress();
+            return progress && progress->Text().rfind("Frame 0 ", 0) != 0;
+        });
+    }
+
+    std::string folder;
+    std::function<void(std::vector<DialogField>&)> edit;
+    std::vector<FieldQuestion> questions;
+};
+
+TEST_F(ExportAnimationTest, TheDefaultsWriteFourSecondsOfMp4AtThirtyFramesAtTheSourcesSize)
+{
+    Start();
+    SetSource(SmoothPicture(97, 61));
+    shared.centerX = 40;
+    shared.centerY = 25;
+    fileHistory.savedName = File("spin.png");
+    Choose(shared.mainWindow->exportAnimationItem);
+
+    ASSERT_EQ(questions.size(), 1u);
+    std::vector<DialogField> fields = questions[0].fields;
+    EXPECT_EQ(Field(fields, "Length").number, 4);
+    EXPECT_EQ(Field(fields, "Counted in").chosen, 0); // seconds
+    EXPECT_EQ(Field(fields, "Frames a second").number, 30);
+    EXPECT_EQ(Field(fields, "Turns").number, 1);
+    EXPECT_EQ(Field(fields, "Apex ends at X").number, 40);
+    EXPECT_EQ(Field(fields, "Apex ends at Y").number, 25);
+    EXPECT_EQ(Field(fields, "Size").chosen, 0);
+    EXPECT_EQ(Field(fields, "Size").choices[0], "The picture's own (97 \u00d7 61)");
+    EXPECT_FALSE(Field(fields, "Seamless fill").checked);
+    EXPECT_EQ(Field(fields, "File").fileName, File("spin.mp4"));
+
+    ASSERT_NE(AnimationExportProgress(), nullptr);
+    EXPECT_TRUE(AnimationExportProgress()->Visible());
+    ASSERT_TRUE(FinishFileJobs());
+    EXPECT_EQ(failures, std::vector<std::string> {});
+    EXPECT_EQ(AnimationExportProgress(), nullptr);
+    EXPECT_EQ(view.notice, "Exported spin.mp4");
+    // H.264 stores an odd size padded to the next even one.
+    EXPECT_EQ(FramesAndSize(File("spin.mp4")), "98,62,120");
+}
+
+TEST_F(ExportAnimationTest, ShortGifAndWebpAnimationsReadBackWithTheirFrameCounts)
+{
+    Start();
+    SetSource(SmoothPicture(64, 48));
+    shared.centerX = 32;
+    shared.centerY = 24;
+    for (const std::string extension : { "gif", "webp" }) {
+        SCOPED_TRACE(extension);
+        const std::string file = File("short." + extension);
+        AnswerFrames(12, 10, file);
+        Choose(shared.mainWindow->exportAnimationItem);
+        ASSERT_TRUE(FinishFileJobs());
+        EXPECT_EQ(failures, std::vector<std::string> {});
+        if (extension == "gif") {
+            EXPECT_EQ(FramesAndSize(file), "64,48,12");
+            continue;
+        }
+        if (RunShell("command -v webpmux >" + Quoted(File("which.txt")) + " 2>&1") != 0) {
+            ADD_FAILURE() << "webpmux (package webp) is needed to count an animated WebP's frames";
+            continue;
+        }
+        const std::string info = Run("webpmux -info " + Quoted(file));
+        EXPECT_NE(info.find("Canvas size: 64 x 48"), std::string::npos) << info;
+        EXPECT_NE(info.find("Number of frames: 12"), std::string::npos) << info;
+    }
+}
+
+TEST_F(ExportAnimationTest, FittedSizesKeepThePicturesShape)
+{
+    using Size = AnimationExport::Size;
+    struct Case
+    {
+        int width;
+        int height;
+        Size size;
+        int fittedWidth;
+        int fittedHeight;
+    };
+    const std::vector<Case> cases = {
+        { 97, 61, Size::Source, 97, 61 },
+        { 64, 48, Size::Fit1280x720, 960, 720 },
+        { 64, 48, Size::Fit1920x1080, 1440, 1080 },
+        { 4000, 1000, Size::Fit1920x1080, 1920, 480 },
+        { 3000, 3001, Size::Fit1280x720, 720, 720 },
+        { 5000, 1, Size::Fit1280x720, 1280, 1 },
+    };
+    for (const Case& use : cases) {
+        const FrameSize fitted = ExportFrameSize(use.width, use.height, use.size);
+        EXPECT_EQ(fitted.width, use.fittedWidth) << use.width << " x " << use.height;
+        EXPECT_EQ(fitted.height, use.fittedHeight) << use.width << " x " << use.height;
+    }
+    AnimationExport settings;
+    EXPECT_EQ(settings.Frames(), 120);
+    settings.length = 2.5;
+    settings.framesPerSecond = 24;
+    EXPECT_EQ(settings.Frames(), 60);
+    settings.unit = AnimationExport::Unit::Frames;
+    EXPECT_EQ(settings.Frames(), 3);
+
+    EXPECT_EQ(ExportProgressText(0, 0, 120), "Frame 0 of 120");
+    EXPECT_EQ(ExportProgressText(10, 20, 120), "Frame 20 of 120 \u2014 about 50 s left");
+    EXPECT_EQ(ExportProgressText(30, 10, 100), "Frame 10 of 100 \u2014 about 4 min 30 s left");
+    EXPECT_EQ(ExportProgressText(5, 120, 120), "Frame 120 of 120");
+}
+
+TEST_F(ExportAnimationTest, AFittedExportHasTheFittedSize)
+{
+    Start();
+    SetSource(SmoothPicture(64, 48));
+    shared.centerX = 32;
+    shared.centerY = 24;
+    const std::string file = File("fitted.webm");
+    AnswerFrames(3, 10, file);
+    const auto frames = edit;
+    edit = [&](std::vector<DialogField>& fields) {
+        frames(fields);
+        Field(fields, "Size").chosen = 2; // 1280 x 720
+    };
+    Choose(shared.mainWindow->exportAnimationItem);
+    ASSERT_TRUE(FinishFileJobs());
+    EXPECT_EQ(failures, std::vector<std::string> {});
+    EXPECT_EQ(FramesAndSize(file), "960,720,3");
+}
+
+TEST_F(ExportAnimationTest, EscStopsTheExportLeavesNoFileAndTheWindowGoesOn)
+{
+    Start();
+    SetSource(SmoothPicture(64, 48));
+    const std::string file = File("long.mp4");
+    AnswerFrames(100000, 30, file);
+    Choose(shared.mainWindow->exportAnimationItem);
+    ASSERT_TRUE(ExportUnderWay());
+
+    // While it runs, its file is no one else's, and one export is enough.
+    failures.clear();
+    Choose(shared.mainWindow->exportAnimationItem);
+    const std::string busy = "Please wait: long.mp4 is still being exported";
+    EXPECT_EQ(failures, (std::vector<std::string> { busy }));
+    EXPECT_EQ(questions.size(), 1u);
+    failures.clear();
+    for (const auto& command : { std::function<void()>([&] { LoadSourcePicture(file); }),
+             std::function<void()>([&] { SaveKaleidoscopeAs(file); }) }) {
+        try {
+            command();
+            ADD_FAILURE() << "not refused";
+        } catch (const Exception& refusal) {
+            EXPECT_EQ(refusal.Message, busy);
+        }
+    }
+
+    TProgressWindow* progress = AnimationExportProgress();
+    QTest::keyClick(progress->Window(), Qt::Key_Escape);
+    EXPECT_TRUE(progress->Cancelled());
+    ASSERT_TRUE(FinishFileJobs());
+    EXPECT_EQ(failures, std::vector<std::string> {});
+    EXPECT_EQ(view.notice, "Export of long.mp4 cancelled");
+    EXPECT_EQ(AnimationExportProgress(), nullptr);
+    EXPECT_FALSE(fs::exists(file));
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find("long"), std::string::npos) << entry.path();
+
+    // The window goes on: the next export runs to its end.
+    AnswerFrames(2, 30, File("after.mp4"));
+    Choose(shared.mainWindow->exportAnimationItem);
+    ASSERT_TRUE(FinishFileJobs());
+    EXPECT_EQ(failures, std::vector<std::string> {});
+    EXPECT_EQ(FramesAndSize(File("after.mp4")), "64,48,2");
+}
+
+TEST_F(ExportAnimationTest, ADestinationThatCannotBeWrittenIsNamedInTheMessage)
+{
+    Start();
+    SetSource(SmoothPicture(32, 32));
+    const std::string file = File("missing/out.mp4");
+    AnswerFrames(5, 30, file);
+    Choose(shared.mainWindow->exportAnimationItem);
+    ASSERT_TRUE(FinishFileJobs());
+    EXPECT_EQ(failures, std::vector<std::string> { "Cannot create file " + file });
+    EXPECT_EQ(AnimationExportProgress(), nullptr);
+    EXPECT_FALSE(ExportJobRunning());
+    EXPECT_FALSE(fs::exists(File("missing")));
+}
+
+TEST_F(ExportAnimationTest, FramesAreTheBatchToolsFramesForTheSameWedge)
+{
+    Start();
+    SaveBitmap(SmoothPicture(75, 53), File("source.bmp"));
+    TPicture source;
+    source.LoadFromFile(File("source.bmp"));
+    for (const bool fill : { false, true }) {
+        SCOPED_TRACE(fill ? "seamless fill" : "kaleidoscope");
+        SetSource(*source.Bitmap());
+        shared.facetCount = 10;
+        shared.centerX = 30;
+        shared.centerY = 20;
+        shared.rotation = 0.3f;
+        const std::string window = File(fill ? "window-fill.gif" : "window.gif");
+        const std::string tool = File(fill ? "tool-fill.gif" : "tool.gif");
+        edit = [&](std::vector<DialogField>& fields) {
+            Field(fields, "Length").number = 8;
+            Field(fields, "Counted in").chosen = 1;
+            Field(fields, "Frames a second").number = 10;
+            Field(fields, "Turns").number = 0.5;
+            Field(fields, "Apex ends at X").number = 50;
+            Field(fields, "Apex ends at Y").number = 40;
+            Field(fields, "Seamless fill").checked = fill;
+            Field(fields, "File").fileName = window;
+        };
+        Choose(shared.mainWindow->exportAnimationItem);
+        ASSERT_TRUE(FinishFileJobs());
+        ASSERT_EQ(failures, std::vector<std::string> {});
+
+        std::vector<std::string> arguments
+            = { "--quiet", "--facets", "10", "--apex", "30,20", "--rotation", FloatText(0.3f),
+                  "--frames", "8", "--turns", "0.5", "--apex-to", "50,40", "--fps", "10" };
+        if (fill)
+            arguments.emplace_back("--fill");
+        arguments.insert(arguments.end(), { File("source.bmp"), tool });
+        const test::ToolRun run = RunRenderTool(arguments, folder);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+
+        // Frames 0, 5 and 7 decoded from both, pixel for pixel.
+        for (const int frame : { 0, 5, 7 }) {
+            const std::string select
+                = " -vf 'select=eq(n\\," + std::to_string(frame) + ")' -frames:v 1 -y ";
+            Run("ffmpeg -nostdin -loglevel error -i " + Quoted(window) + select
+                + Quoted(File("window.png")));
+            Run("ffmpeg -nostdin -loglevel error -i " + Quoted(tool) + select
+                + Quoted(File("tool.png")));
+            TPicture fromWindow;
+            fromWindow.LoadFromFile(File("window.png"));
+            TPicture fromTool;
+            fromTool.LoadFromFile(File("tool.png"));
+            ASSERT_NE(fromTool.Bitmap(), nullptr);
+            EXPECT_TRUE(SamePicture(fromWindow.Bitmap(), ReferenceOf(*fromTool.Bitmap()))) << frame;
+        }
+    }
+}
+
+} // namespace
