@@ -392,8 +392,9 @@ class DesktopEndToEnd(common.Steps):
         self.check_large_picture(large)
         self.check_stale_apex(small)
         self.check_saving(large)
-        self.check_settings_kept(small, huge)
+        self.check_settings_kept(small)
         self.check_damaged_settings()
+        self.check_opening(huge)
         log("slowest answers to the window manager's ping: "
             + ", ".join(f"{what} {seconds * 1000:.0f} ms" for what, seconds in self.slowest.items()))
 
@@ -456,7 +457,7 @@ class DesktopEndToEnd(common.Steps):
         row = top + height // 2
         screen = self.shot("zoom-25")
         picture = [x for x in range(SCREEN[0]) if screen.pixel(x, row) in QUADRANTS]
-        shown = max(picture) - min(picture) + 1
+        shown = max(picture) - min(picture) + 1 if picture else 0
         if shown != LARGE[0] // 4:
             raise Failure(f"the picture shows {shown} pixels wide, not at 25 % ({screen.path})")
         first = (min(picture) + 100, row - 150)
@@ -471,25 +472,35 @@ class DesktopEndToEnd(common.Steps):
         changed = [(x, y) for y in range(pointer[1] - reach, pointer[1] + reach)
                    for x in range(pointer[0] - reach, pointer[0] + reach)
                    if before.pixel(x, y) != after.pixel(x, y)]
-        # The directions from the pointer, in whole degrees: two lines meeting
-        # there take two narrow bands of directions.
+        # The directions from the pointer, in whole degrees, of the changed
+        # pixels far enough from it to tell: two lines meeting there take two
+        # narrow bands of directions.
         directions = {}
         for x, y in changed:
-            if (x, y) != pointer:
+            if math.hypot(x - pointer[0], y - pointer[1]) >= 10:
                 angle = round(math.degrees(math.atan2(y - pointer[1], x - pointer[0]))) % 360
                 directions[angle] = directions.get(angle, 0) + 1
-        lines = []
-        for angle, count in sorted(directions.items(), key=lambda item: -item[1]):
-            near = [line for line in lines if min((angle - line[0]) % 360, (line[0] - angle) % 360) <= 2]
-            if near:
-                near[0][1] += count
-            else:
-                lines.append([angle, count])
-        log(f"  {len(changed)} screen pixels changed near the pointer; "
-            + ", ".join(f"{count} along {angle} degrees" for angle, count in lines[:4]))
-        on_lines = sum(count for _, count in lines[:2])
-        if len(lines) < 2 or on_lines < 100 or min(lines[0][1], lines[1][1]) < 30:
-            raise Failure(f"no two lines of at least 100 pixels meet at the pointer ({after.path})")
+        bands = []
+        for angle, _ in sorted(directions.items(), key=lambda item: -item[1]):
+            if all(min((angle - band) % 360, (band - angle) % 360) > 5 for band in bands):
+                bands.append(angle)
+        if len(bands) < 2:
+            raise Failure(f"the pixels changed near the pointer lie along no two lines ({after.path})")
+
+        def on_ray(pixel, angle):
+            """Whether pixel lies within a pixel and a half of the ray from
+            the pointer in the direction angle."""
+            dx, dy = pixel[0] - pointer[0], pixel[1] - pointer[1]
+            along = dx * math.cos(math.radians(angle)) + dy * math.sin(math.radians(angle))
+            across = -dx * math.sin(math.radians(angle)) + dy * math.cos(math.radians(angle))
+            return along >= -1.5 and abs(across) <= 1.5
+
+        lines = [sum(on_ray(pixel, angle) for pixel in changed) for angle in bands[:2]]
+        on_lines = sum(any(on_ray(pixel, angle) for angle in bands[:2]) for pixel in changed)
+        log(f"  {len(changed)} screen pixels changed near the pointer, {on_lines} of them on two lines from it "
+            f"({lines[0]} towards {bands[0]} degrees, {lines[1]} towards {bands[1]} degrees)")
+        if on_lines < 100 or min(lines) < 30:
+            raise Failure(f"no two lines of at least 100 pixels in all meet at the pointer ({after.path})")
         if on_lines < 0.9 * len(changed):
             raise Failure(f"pixels off the wedge's two edges changed ({after.path})")
         self.park_pointer()
@@ -566,7 +577,7 @@ class DesktopEndToEnd(common.Steps):
         if head[:4] != b"RIFF" or head[8:12] != b"WEBP":
             raise Failure(f"{saved} is no WebP file")
 
-    def check_settings_kept(self, small, huge):
+    def check_settings_kept(self, small):
         log(f"{CHOSEN_FACETS} facets ([ three times) and Live on, Ctrl+Q, start again")
         for _ in range(3):
             common.xdotool("key", "bracketleft")
@@ -578,31 +589,20 @@ class DesktopEndToEnd(common.Steps):
         self.window = self.start(small, keep_settings=True)
         screen, panels = self.status("started-again")
         self.check_facets_shown(panels, CHOSEN_FACETS, screen)
-        left, top, right, bottom = self.layout.shown_box(screen)
+        _, top, _, bottom = self.layout.shown_box(screen)
         if len(self.layout.runs_across(screen, (top + bottom) // 2)) != 2:
             raise Failure(f"the view does not show Live after the start ({screen.path})")
         log(f"  {CHOSEN_FACETS} facets and Live are back")
-
-        log(f"Live off, then a {HUGE[0]} x {HUGE[1]} PNG opened, the window pinged meanwhile")
-        common.xdotool("key", "ctrl+l")
-        self.settle()
-        with Pinger(self.window) as pinger:
-            self.open_by_dialog(huge, "huge\\.png \u2014 Zentriscal", pinger)
-            pinger.mark("the title names the picture")
-            self.settle()
-            pinger.mark("the program is idle")
-        self.shot("huge-opened")
-        self.slowest["opening the huge PNG"] = pinger.report("the huge PNG's opening")
         self.quit()
 
     def check_damaged_settings(self):
         log("start with no settings, then with a settings file of random bytes")
-        self.start()
+        self.window = self.start()
         clean = self.status("no-settings")
         self.quit()
         with open(os.path.join(self.artifacts, "settings.conf"), "wb") as f:
             f.write(os.urandom(4096))
-        self.start(keep_settings=True)
+        self.window = self.start(keep_settings=True)
         damaged = self.status("random-settings")
         windows = common.run("xdotool", "search", "--onlyvisible", "--pid", self.program.pid,
                              check=False).stdout.split()
@@ -612,6 +612,16 @@ class DesktopEndToEnd(common.Steps):
         self.check_facets_shown(damaged[1], DEFAULT_FACETS, damaged[0])
         if damaged[0].raw != clean[0].raw:
             raise Failure(f"the window differs from a start without settings ({damaged[0].path})")
+
+    def check_opening(self, huge):
+        log(f"a {HUGE[0]} x {HUGE[1]} PNG opened, the window pinged meanwhile")
+        with Pinger(self.window) as pinger:
+            self.open_by_dialog(huge, "huge\\.png \u2014 Zentriscal", pinger)
+            pinger.mark("the title names the picture")
+            self.settle()
+            pinger.mark("the program is idle")
+        self.shot("huge-opened")
+        self.slowest["opening the huge PNG"] = pinger.report("the huge PNG's opening")
         self.quit()
 
 
