@@ -292,33 +292,145 @@ def libx11():
         ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
         ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
         ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    x11.XPending.argtypes = [ctypes.c_void_p]
+    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
     return x11
+
+
+class ClientMessage(ctypes.Structure):
+    """Xlib's XClientMessageEvent, padded to the size of an XEvent."""
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
+                ("pad", ctypes.c_long * 12)]
+
+
+CLIENT_MESSAGE = 33  # the event type
+
+
+def window_protocol_message(display, window, protocol, *data):
+    """A WM_PROTOCOLS message for window, as the window manager sends one:
+    the protocol's atom, then data."""
+    x11 = libx11()
+    event = ClientMessage()
+    event.type = CLIENT_MESSAGE
+    event.window = int(window)
+    event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.format = 32
+    event.data[0] = x11.XInternAtom(display, protocol, 0)
+    for index, value in enumerate(data):
+        event.data[index + 1] = value
+    return event
 
 
 def close_window(window):
     """Asks the window to close as its close box does: WM_DELETE_WINDOW."""
     x11 = libx11()
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
-                    ("pad", ctypes.c_long * 12)]
-
     display = x11.XOpenDisplay(None)
     if not display:
         raise Failure("cannot open the X display")
-    event = ClientMessage()
-    event.type = 33  # ClientMessage
-    event.window = int(window)
-    event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
-    event.format = 32
-    event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-    event.data[1] = 0  # CurrentTime
+    event = window_protocol_message(display, window, b"WM_DELETE_WINDOW", 0)  # CurrentTime
     x11.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
     x11.XFlush(display)
     x11.XCloseDisplay(display)
+
+
+def wait_for_window_manager(timeout=60.0):
+    """Waits until a window manager runs: it names its check window on the
+    root window."""
+    x11 = libx11()
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise Failure("cannot open the X display")
+    try:
+        root = x11.XDefaultRootWindow(display)
+        check = x11.XInternAtom(display, b"_NET_SUPPORTING_WM_CHECK", 0)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            kind, size, count, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+            value = ctypes.c_void_p()
+            x11.XGetWindowProperty(display, root, check, 0, 1, 0, 0, ctypes.byref(kind), ctypes.byref(size),
+                                   ctypes.byref(count), ctypes.byref(after), ctypes.byref(value))
+            if value:
+                x11.XFree(value)
+            if count.value > 0:
+                return
+            time.sleep(0.1)
+    finally:
+        x11.XCloseDisplay(display)
+    raise Failure(f"no window manager ran within {timeout} s")
+
+
+def rerun_in_xvfb(script, tools, packages):
+    """Runs the script again, with the same arguments, inside a fresh X
+    server of its own; returns its exit code, or 77 when one of the tools is
+    missing (the reason is printed)."""
+    missing = [tool for tool in tools if not shutil.which(tool)]
+    if missing:
+        print(f"skipped: {', '.join(missing)} not installed (packages {packages})")
+        return SKIP
+    # The server must not reset when the last program closes: a program
+    # starting during the reset cannot connect.
+    command = ["xvfb-run", "-a", "-s", f"-noreset -screen 0 {SCREEN[0]}x{SCREEN[1]}x24",
+               sys.executable, os.path.abspath(script)] + sys.argv[1:]
+    return subprocess.run(command, env=dict(os.environ, ZENTRISCAL_E2E_DISPLAY="1")).returncode
+
+
+def run_with_window_manager(script, test):
+    """Runs test (an object with run(), and program and shots members) in a
+    fresh X server of its own under openbox: the script starts itself again
+    inside xvfb-run. Returns the exit code: 0 passed, 1 failed, 77 skipped (a
+    tool is missing; the reason is printed)."""
+    if "ZENTRISCAL_E2E_DISPLAY" not in os.environ:
+        return rerun_in_xvfb(script, ("xvfb-run", "xdotool", "import", "convert", "openbox"),
+                             "xvfb, xdotool, imagemagick, openbox")
+
+    manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_for_window_manager()
+        return run_test(test)
+    finally:
+        manager.terminate()
+        manager.wait()
+
+
+def run_test(test):
+    """Runs test, reports how it went and lists its screenshots; returns the
+    exit code (0 passed, 1 failed). A program left running is ended."""
+    try:
+        test.run()
+    except (Failure, subprocess.CalledProcessError) as failure:
+        print(f"FAILED: {failure}", flush=True)
+        if test.program and test.program.poll() is None:
+            test.program.kill()
+            test.program.wait()
+        return 1
+    finally:
+        print("screenshots:")
+        for path in test.shots:
+            print(f"  {path}")
+    print("PASSED")
+    return 0
+
+
+def start_maximized(program, arguments, folder, keep_settings=False):
+    """Starts the program in folder with settings of its own there, and waits
+    until the window manager has maximized its main window. Returns the
+    process and the window's id."""
+    process = subprocess.Popen([program, *arguments], cwd=folder,
+                               env=program_environment(folder, keep_settings))
+    window = visible_window(MAIN_TITLE)
+    deadline = time.monotonic() + 20
+    while True:
+        wait_until_idle(process)
+        _, _, width, height = geometry(window)
+        if width >= SCREEN[0] - 20:
+            return process, window
+        if time.monotonic() > deadline:
+            raise Failure(f"the main window is not maximized ({width} x {height})")
 
 
 # ---------------------------------------------------------------- the main window
@@ -426,7 +538,10 @@ def close_program(program, window):
 
 # ---------------------------------------------------------------- the test
 
-class EndToEnd:
+class Steps:
+    """What every end-to-end test keeps: its options, its artefacts folder,
+    the program it started last, and a numbered screenshot of every step."""
+
     def __init__(self, options):
         self.options = options
         self.artifacts = os.path.abspath(options.artifacts)
@@ -439,6 +554,9 @@ class EndToEnd:
         self.shots.append(path)
         log(f"  screenshot {path}")
         return screen
+
+
+class EndToEnd(Steps):
 
     def load_save_window(self):
         window = visible_window("Load/Save")
@@ -688,32 +806,8 @@ def main():
         setattr(options, name, os.path.abspath(getattr(options, name)))
 
     if "ZENTRISCAL_E2E_DISPLAY" not in os.environ:
-        missing = [tool for tool in ("xvfb-run", "xdotool", "import", "convert") if not shutil.which(tool)]
-        if missing:
-            print(f"skipped: {', '.join(missing)} not installed (packages xvfb, xdotool, imagemagick)")
-            return SKIP
-        # Again, inside a fresh X server of our own. The server must not reset
-        # when the last program closes: a program starting during the reset
-        # cannot connect.
-        command = ["xvfb-run", "-a", "-s", f"-noreset -screen 0 {SCREEN[0]}x{SCREEN[1]}x24",
-                   sys.executable, os.path.abspath(__file__)] + sys.argv[1:]
-        return subprocess.run(command, env=dict(os.environ, ZENTRISCAL_E2E_DISPLAY="1")).returncode
-
-    test = EndToEnd(options)
-    try:
-        test.run()
-    except (Failure, subprocess.CalledProcessError) as failure:
-        print(f"FAILED: {failure}", flush=True)
-        if test.program and test.program.poll() is None:
-            test.program.kill()
-            test.program.wait()
-        return 1
-    finally:
-        print("screenshots:")
-        for path in test.shots:
-            print(f"  {path}")
-    print("PASSED")
-    return 0
+        return rerun_in_xvfb(__file__, ("xvfb-run", "xdotool", "import", "convert"), "xvfb, xdotool, imagemagick")
+    return run_test(EndToEnd(options))
 
 
 if __name__ == "__main__":

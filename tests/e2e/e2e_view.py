@@ -29,7 +29,6 @@ import argparse
 import ctypes
 import math
 import os
-import shutil
 import struct
 import subprocess
 import sys
@@ -40,7 +39,6 @@ import time
 sys.dont_write_bytecode = True
 import e2e_real_window as common  # noqa: E402
 
-SKIP = 77
 SCREEN = common.SCREEN
 WIDTH, HEIGHT = 4000, 3000
 # The quadrants' colours (top left, top right, bottom left, bottom right);
@@ -164,48 +162,9 @@ class FastScreen:
         return data
 
 
-def wait_for_window_manager(timeout=60.0):
-    """Waits until a window manager runs: it names its check window on the
-    root window."""
-    x11 = common.libx11()
-    display = x11.XOpenDisplay(None)
-    if not display:
-        raise Failure("cannot open the X display")
-    try:
-        root = x11.XDefaultRootWindow(display)
-        check = x11.XInternAtom(display, b"_NET_SUPPORTING_WM_CHECK", 0)
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            kind, size, count, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
-            value = ctypes.c_void_p()
-            x11.XGetWindowProperty(display, root, check, 0, 1, 0, 0, ctypes.byref(kind), ctypes.byref(size),
-                                   ctypes.byref(count), ctypes.byref(after), ctypes.byref(value))
-            if value:
-                x11.XFree(value)
-            if count.value > 0:
-                return
-            time.sleep(0.1)
-    finally:
-        x11.XCloseDisplay(display)
-    raise Failure(f"no window manager ran within {timeout} s")
-
-
 # ---------------------------------------------------------------- the test
 
-class ViewsEndToEnd:
-    def __init__(self, options):
-        self.options = options
-        self.artifacts = os.path.abspath(options.artifacts)
-        self.shots = []
-        self.program = None
-
-    def shot(self, name):
-        path = os.path.join(self.artifacts, f"{len(self.shots) + 1:02d}-{name}.png")
-        screen = common.Screen(path)
-        self.shots.append(path)
-        log(f"  screenshot {path}")
-        return screen
-
+class ViewsEndToEnd(common.Steps):
     def load(self, path):
         """Ctrl+Shift+O, the name into the name box, Load, as a person does in the
         maximized Load/Save window."""
@@ -303,18 +262,7 @@ class ViewsEndToEnd:
         write_rows(photo, 1600, 1200, photo_row(1600, 1200))
 
         log("start the program under the window manager")
-        environment = common.program_environment(self.artifacts)
-        self.program = subprocess.Popen([self.options.program], cwd=self.artifacts, env=environment)
-        main_id = common.visible_window(common.MAIN_TITLE)
-        # The window manager maximizes the window once it is mapped.
-        deadline = time.monotonic() + 20
-        while True:
-            self.wait_until_idle()
-            left, top, width, height = common.geometry(main_id)
-            if width >= SCREEN[0] - 20:
-                break
-            if time.monotonic() > deadline:
-                raise Failure(f"the main window is not maximized ({width} x {height})")
+        self.program, main_id = common.start_maximized(self.options.program, [], self.artifacts)
         self.shot("started")
 
         log(f"load the {WIDTH} x {HEIGHT} picture of four quadrants")
@@ -544,35 +492,7 @@ def main():
     for name in ("program", "render"):
         setattr(options, name, os.path.abspath(getattr(options, name)))
 
-    if "ZENTRISCAL_E2E_DISPLAY" not in os.environ:
-        tools = ("xvfb-run", "xdotool", "import", "convert", "openbox")
-        missing = [tool for tool in tools if not shutil.which(tool)]
-        if missing:
-            print(f"skipped: {', '.join(missing)} not installed (packages xvfb, xdotool, imagemagick, openbox)")
-            return SKIP
-        command = ["xvfb-run", "-a", "-s", f"-noreset -screen 0 {SCREEN[0]}x{SCREEN[1]}x24",
-                   sys.executable, os.path.abspath(__file__)] + sys.argv[1:]
-        return subprocess.run(command, env=dict(os.environ, ZENTRISCAL_E2E_DISPLAY="1")).returncode
-
-    manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_for_window_manager()
-    test = ViewsEndToEnd(options)
-    try:
-        test.run()
-    except (Failure, subprocess.CalledProcessError) as failure:
-        print(f"FAILED: {failure}", flush=True)
-        if test.program and test.program.poll() is None:
-            test.program.kill()
-            test.program.wait()
-        return 1
-    finally:
-        manager.terminate()
-        manager.wait()
-        print("screenshots:")
-        for path in test.shots:
-            print(f"  {path}")
-    print("PASSED")
-    return 0
+    return common.run_with_window_manager(__file__, ViewsEndToEnd(options))
 
 
 if __name__ == "__main__":
