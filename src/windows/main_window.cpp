@@ -201,7 +201,13 @@ void MainWindow::onShow(TObject*)
     kaleidoscopeImage->SetHeight(sourceImage->Height());
     if (newSourceLoaded) {
         newSourceLoaded = false;
-        kaleidoscopeImage->Picture().Assign(sourceImage->Picture());
+        const TPicture& source = sourceImage->Picture();
+        if (loadedCopy && loadedCopy->Width() == source.Width()
+            && loadedCopy->Height() == source.Height())
+            kaleidoscopeImage->Picture().SetGraphic(std::move(loadedCopy));
+        else
+            kaleidoscopeImage->Picture().Assign(source);
+        loadedCopy.reset();
         // A new source picture holds no outline yet: the next drawing of
         // the outline must not erase the one remembered from the old picture.
         shared.outlineFresh = 1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "application.h"
+#include "bitmap.h"
 #include "facet_counts.h"
 #include "forms.h"
 #include "image.h"
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,10 @@ public:
     // Set by a completed load, cleared when the window is next shown: the
     // show steps then copy the new source picture into the kaleidoscope.
     bool newSourceLoaded = false;
+    // The new source picture's copy made where it was read, for the show
+    // steps to take instead of copying it on the window's thread; empty
+    // when they copy it themselves.
+    std::unique_ptr<TBitmap> loadedCopy;
 
     // Draws the wedge outline at the pointer into the source picture.
     void DrawWedgeOnSource();

@@ -32,7 +32,8 @@ FileJobs jobs;
 
 // What the window does with a picture read in full: the steps of a
 // completed Load, kept for Undo when it replaces an opened picture.
-void ShowLoadedPicture(const std::string& fileName, std::unique_ptr<TBitmap> picture)
+void ShowLoadedPicture(const std::string& fileName, std::unique_ptr<TBitmap> picture,
+    std::unique_ptr<TBitmap> kaleidoscopeCopy)
 {
     MainWindow& window = *shared.mainWindow;
     const bool replacing = view.pictureOpened;
@@ -43,6 +44,7 @@ void ShowLoadedPicture(const std::string& fileName, std::unique_ptr<TBitmap> pic
     NotePictureOpened(fileName);
     window.sourceImage->Picture().SetGraphic(std::move(picture));
     window.newSourceLoaded = true;
+    window.loadedCopy = std::move(kaleidoscopeCopy);
     // The new picture is for choosing a wedge on, whichever view was showing.
     shared.stopFlag = 1;
     window.sourceImage->Show();
@@ -130,8 +132,17 @@ void LoadSourcePicture(const std::string& fileName, std::function<void()> whenLo
     jobs.loadName = fileName;
     view.notice = "Opening " + ShownFileName(fileName) + " \u2026";
     auto picture = std::make_shared<std::unique_ptr<TBitmap>>();
-    RunInBackground([fileName, picture] { *picture = ReadPictureFile(fileName); },
-        [fileName, picture, whenLoaded = std::move(whenLoaded)](const std::exception_ptr& failure) {
+    auto copy = std::make_shared<std::unique_ptr<TBitmap>>();
+    // The show steps copy the new picture into the kaleidoscope picture: the
+    // worker makes that copy too (a large picture's copy would hold the
+    // window for seconds).
+    RunInBackground(
+        [fileName, picture, copy] {
+            *picture = ReadPictureFile(fileName);
+            *copy = std::make_unique<TBitmap>(**picture);
+        },
+        [fileName, picture, copy, whenLoaded = std::move(whenLoaded)](
+            const std::exception_ptr& failure) {
             jobs.loading = false;
             const bool cancelled = jobs.loadCancelled;
             view.notice = cancelled ? "Opening " + ShownFileName(jobs.loadName) + " cancelled"
@@ -140,7 +151,7 @@ void LoadSourcePicture(const std::string& fileName, std::function<void()> whenLo
                 return;
             if (failure)
                 std::rethrow_exception(failure);
-            ShowLoadedPicture(fileName, std::move(*picture));
+            ShowLoadedPicture(fileName, std::move(*picture), std::move(*copy));
             if (whenLoaded)
                 whenLoaded();
         });
