@@ -11,10 +11,8 @@
 // sanitizer's interceptors (memcpy, malloc and the like).
 //
 // A picture of up to 2^28 pixels is allowed, and a decoder may take 2 GiB
-// for one: run with room for that, and a seed corpus of small files of each
-// format (convert makes them):
-//   QT_LOGGING_RULES='*.warning=false' build/fuzz/fuzz/fuzz_picture_reader \
-//       -rss_limit_mb=4096 -malloc_limit_mb=2600 -timeout=60 corpus/
+// for one: run with room for that, over a copy of the seed files in
+// fuzz/corpus/picture_reader/ (fuzz/CMakeLists.txt shows the commands).
 
 #include "picture_io.h"
 #include "read_both_ways.h"
