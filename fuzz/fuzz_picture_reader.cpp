@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the loader of picture files through Qt's image
-// plug-ins, both ways the program reads them: from memory (a QBuffer, as
-// zentriscal-render reads standard input) and from a file (a QFile over the
-// open descriptor, as the Load command reads). A clean failure is one of the
+// plug-ins (BMP content through the program's own codec), both ways the
+// program reads them: from memory (a QBuffer, as zentriscal-render reads
+// standard input) and from a file (a QFile over the open descriptor, as the
+// Load command reads). A clean failure is one of the
 // program's own exceptions; anything else (another exception, a crash, a
 // sanitizer report, a hang, a huge allocation) is a finding. Both ways must
 // end the same way, with the same message or the same pixels.
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zentriscal::fuzz::ReadBothWays(
         data, size, "fuzz_picture_reader",
         [](const std::uint8_t* bytes, std::size_t count) {
-            return zentriscal::DecodeQtPicture(bytes, count);
+            return zentriscal::DecodePicture(bytes, count);
         },
         [](const std::string& fileName) { return zentriscal::ReadQtPictureFile(fileName); });
     return 0;

@@ -2,7 +2,8 @@
 // refused as damaged, by name, before the decoder allocates the picture: a
 // GIF whose canvas (the screen, grown to hold every image) passes a million
 // pixels and sixteen times what all its images' data yields, and PNG, JPEG,
-// BMP and WebP headers claiming 16000 pixels a side over a few bytes.
+// BMP (under any name) and WebP headers claiming 16000 pixels a side over a
+// few bytes.
 // Ordinary GIFs whose images do not cover the screen still open.
 
 #include "common/failure_message.h"
@@ -111,6 +112,9 @@ TEST(DeclaredSize, FilesDeclaringFarMoreThanTheirDataHoldAreRefusedByName)
         { "claiming.png", png.Build() },
         { "claiming.bmp", bmp.Build() },
         { "claiming-rle.bmp", bmpRle.Build() },
+        // BMP content under another name: the program's own codec still
+        // reads it (Qt's plug-in made the claimed picture first).
+        { "claiming-rle-bmp.png", bmpRle.Build() },
         // A frame header (FF C0: length, precision, height, width) of a
         // 16 x 16 JPEG made to claim 16000 x 16000.
         { "claiming.jpg",
