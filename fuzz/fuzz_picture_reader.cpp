@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the loader of picture files through Qt's image
-// plug-ins, both ways the program reads them: from memory (a QBuffer, as
-// zentriscal-render reads standard input) and from a file (a QFile over the
-// open descriptor, as the Load command reads). A clean failure is one of the
+// plug-ins (BMP content through the program's own codec), both ways the
+// program reads them: from memory (a QBuffer, as zentriscal-render reads
+// standard input) and from a file (a QFile over the open descriptor, as the
+// Load command reads). A clean failure is one of the
 // program's own exceptions; anything else (another exception, a crash, a
 // sanitizer report, a hang, a huge allocation) is a finding. Both ways must
 // end the same way, with the same message or the same pixels.
@@ -11,10 +12,8 @@
 // sanitizer's interceptors (memcpy, malloc and the like).
 //
 // A picture of up to 2^28 pixels is allowed, and a decoder may take 2 GiB
-// for one: run with room for that, and a seed corpus of small files of each
-// format (convert makes them):
-//   QT_LOGGING_RULES='*.warning=false' build/fuzz/fuzz/fuzz_picture_reader \
-//       -rss_limit_mb=4096 -malloc_limit_mb=2600 -timeout=60 corpus/
+// for one: run with room for that, over a copy of the seed files in
+// fuzz/corpus/picture_reader/ (fuzz/CMakeLists.txt shows the commands).
 
 #include "picture_io.h"
 #include "read_both_ways.h"
@@ -28,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zentriscal::fuzz::ReadBothWays(
         data, size, "fuzz_picture_reader",
         [](const std::uint8_t* bytes, std::size_t count) {
-            return zentriscal::DecodeQtPicture(bytes, count);
+            return zentriscal::DecodePicture(bytes, count);
         },
         [](const std::string& fileName) { return zentriscal::ReadQtPictureFile(fileName); });
     return 0;

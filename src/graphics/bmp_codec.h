@@ -10,10 +10,15 @@
 
 namespace zentriscal {
 
+class ReadableFile;
+
 // Reads a BMP file into a new bitmap. Throws EFOpenError "Cannot open file
 // <name>" when the file cannot be opened, and otherwise the failures of
 // DecodeBmp.
 std::unique_ptr<TBitmap> ReadBmpFile(const std::string& fileName);
+
+// Reads a BMP file already opened, with the failures of DecodeBmp.
+std::unique_ptr<TBitmap> ReadBmpFile(const ReadableFile& file);
 
 // Decodes a BMP held in memory. Throws EInvalidGraphic "Bitmap image is not
 // valid" for a file that is not a valid bitmap, EReadError "Stream read

@@ -386,7 +386,11 @@ std::unique_ptr<TBitmap> DecodeBmp(const std::uint8_t* data, std::size_t size)
 
 std::unique_ptr<TBitmap> ReadBmpFile(const std::string& fileName)
 {
-    const ReadableFile file(fileName);
+    return ReadBmpFile(ReadableFile(fileName));
+}
+
+std::unique_ptr<TBitmap> ReadBmpFile(const ReadableFile& file)
+{
     BmpSource source(file.Descriptor(), file.Size());
     return Decode(source);
 }

@@ -15,7 +15,10 @@ class ByteReader;
 //   picture needs at least one bit of coded data for every MCU;
 // - GIF: the blocks up to the end of the first image's data, which must be
 //   reached and must yield a pixel for each of the image's (its LZW codes
-//   are followed, not decoded).
+//   are followed, not decoded); then the rest of the blocks, whose images
+//   with the first must yield at least a sixteenth of the canvas's pixels
+//   (the screen grown to hold every image) once it passes a million: the
+//   decoder allocates and clears the whole canvas before its first pixel.
 // Files of other formats, and damage of other kinds, are left to the
 // decoders (false). Reads the device from its start and leaves it at its
 // start again.

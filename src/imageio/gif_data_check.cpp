@@ -1,10 +1,14 @@
-// Whether a GIF file's first image holds fewer pixels than its size: the
-// decoder paints what is missing with the background and reports success.
+// Whether a GIF file holds less data than its picture needs: its first
+// image fewer pixels than its size (the decoder paints what is missing with
+// the background and reports success), or the whole file far fewer than the
+// canvas it declares (the decoder allocates and clears the canvas before it
+// reads a pixel).
 
 #include "file_end_check.h"
 
 #include "byte_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -17,12 +21,17 @@ namespace {
 class LzwPixelCount
 {
 public:
-    // A minimum code size outside 2..8 makes the count stop at once.
-    explicit LzwPixelCount(int minCodeSize)
-        : minCodeSize_(minCodeSize)
-        , clear_(1 << (minCodeSize & 15))
-        , ended_(minCodeSize < 2 || minCodeSize > 8)
+    // Starts the count of an image's data. A minimum code size outside 2..8
+    // makes the count stop at once. The table's lengths are not cleared:
+    // an entry is always written before it is read.
+    void Start(int minCodeSize)
     {
+        minCodeSize_ = minCodeSize;
+        clear_ = 1 << (minCodeSize & 15);
+        ended_ = minCodeSize < 2 || minCodeSize > 8;
+        bits_ = 0;
+        bitCount_ = 0;
+        pixels_ = 0;
         Clear();
     }
 
@@ -77,9 +86,9 @@ private:
 
     std::uint32_t Length(int code) const { return code < clear_ ? 1 : lengths_[std::size_t(code)]; }
 
-    const int minCodeSize_;
-    const int clear_;
-    bool ended_;
+    int minCodeSize_ = 0;
+    int clear_ = 0;
+    bool ended_ = true;
     int codeSize_ = 0;
     int next_ = 0;
     int previous_ = -1;
@@ -121,49 +130,109 @@ int Read16(ByteReader& bytes)
     return high < 0 ? -1 : (high << 8 | low);
 }
 
+// A canvas of up to this many pixels is never weighed against the data:
+// the decoder takes a few megabytes and milliseconds for it whatever the
+// file holds.
+constexpr std::uint64_t kCanvasFloorPixels = std::uint64_t(1) << 20;
+
+// How many times the pixels the file's images yield the canvas may hold.
+// Their data fills the canvas many times over in an animation, even one
+// whose later frames are small rectangles; a single image a good deal
+// smaller than the screen still opens.
+constexpr std::uint64_t kCanvasPixelsPerDataPixel = 16;
+
+// One image of the file: where its descriptor puts it and how many of its
+// pixels its data yields.
+struct GifImage
+{
+    std::uint64_t right = 0; // left + width
+    std::uint64_t bottom = 0; // top + height
+    std::uint64_t pixels = 0; // width x height
+    std::uint64_t yielded = 0;
+};
+
+// After the image's introducer: its descriptor, colour table and data,
+// counted by count; false when the data ends before the data's terminator.
+bool ReadImage(ByteReader& bytes, LzwPixelCount& count, GifImage& image)
+{
+    const int left = Read16(bytes);
+    const int top = Read16(bytes);
+    const int width = Read16(bytes);
+    const int height = Read16(bytes);
+    const int flags = bytes.Next();
+    if (left < 0 || top < 0 || height < 0 || flags < 0 || !bytes.Skip(ColourTableSize(flags)))
+        return false;
+    image.right = std::uint64_t(left) + std::uint64_t(width);
+    image.bottom = std::uint64_t(top) + std::uint64_t(height);
+    image.pixels = std::uint64_t(width) * std::uint64_t(height);
+    const int minCodeSize = bytes.Next();
+    if (minCodeSize < 0)
+        return false;
+    count.Start(minCodeSize);
+    const bool whole = ReadSubBlocks(bytes, [&count](std::uint8_t b) { count.Feed(b); });
+    image.yielded = count.Pixels();
+    return whole;
+}
+
 } // namespace
 
 // After the six-byte signature ("GIF87a", "GIF89a"): the screen descriptor,
 // then blocks up to the first image, which must have pixels, and whose data
 // must end with its terminator and yield at least a pixel for each of them.
+// The blocks after it are walked too, up to the trailer or damage (the
+// decoder's to judge): the canvas, the screen grown to hold every image,
+// must not be far larger than the pixels all their data yields. A file
+// that declares pixels it does not hold is damaged, like a first image
+// short of pixels: the canvas lies within the size the program reads, so
+// "too large" would not be true.
 bool GifEndsEarly(ByteReader& bytes)
 {
-    if (!bytes.Skip(4))
-        return true;
+    const int screenWidth = Read16(bytes);
+    const int screenHeight = Read16(bytes);
     const int screenFlags = bytes.Next();
-    if (screenFlags < 0 || !bytes.Skip(2 + ColourTableSize(screenFlags)))
+    if (screenWidth < 0 || screenHeight < 0 || screenFlags < 0
+        || !bytes.Skip(2 + ColourTableSize(screenFlags)))
         return true;
-    for (;;) {
+    std::uint64_t canvasWidth = std::uint64_t(screenWidth);
+    std::uint64_t canvasHeight = std::uint64_t(screenHeight);
+    std::uint64_t yielded = 0;
+    bool first = true;
+    LzwPixelCount count;
+    for (bool more = true; more;) {
         switch (bytes.Next()) {
         case -1:
-            return true;
-        case 0x21: // extension: its label, then sub-blocks
-            if (bytes.Next() < 0 || !ReadSubBlocks(bytes, [](std::uint8_t) {}))
+            if (first)
                 return true;
+            more = false;
             break;
-        case 0x2C: { // image: position, size, flags, colours, code size, data
-            if (!bytes.Skip(4))
-                return true;
-            const int width = Read16(bytes);
-            const int height = Read16(bytes);
-            const int flags = bytes.Next();
-            if (height < 0 || flags < 0 || !bytes.Skip(ColourTableSize(flags)))
-                return true;
-            const int minCodeSize = bytes.Next();
-            if (minCodeSize < 0)
-                return true;
-            LzwPixelCount count(minCodeSize);
-            if (!ReadSubBlocks(bytes, [&count](std::uint8_t b) { count.Feed(b); }))
-                return true;
+        case 0x21: // extension: its label, then sub-blocks
+            if (bytes.Next() < 0 || !ReadSubBlocks(bytes, [](std::uint8_t) {})) {
+                if (first)
+                    return true;
+                more = false;
+            }
+            break;
+        case 0x2C: { // image
+            GifImage image;
+            more = ReadImage(bytes, count, image);
             // An image without pixels leaves the whole picture to the
             // background: nothing of it is in the file.
-            const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
-            return pixels == 0 || count.Pixels() < pixels;
+            if (first && (!more || image.pixels == 0 || image.yielded < image.pixels))
+                return true;
+            first = false;
+            canvasWidth = std::max(canvasWidth, image.right);
+            canvasHeight = std::max(canvasHeight, image.bottom);
+            yielded += std::min(image.yielded, image.pixels);
+            break;
         }
         default: // the trailer, or damage of another kind: the decoder's to judge
-            return false;
+            more = false;
         }
     }
+    if (first)
+        return false;
+    const std::uint64_t canvas = canvasWidth * canvasHeight;
+    return canvas > kCanvasFloorPixels && canvas / kCanvasPixelsPerDataPixel > yielded;
 }
 
 } // namespace zentriscal

@@ -20,8 +20,10 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <unistd.h>
 
 namespace zentriscal {
 
@@ -103,11 +105,23 @@ std::unique_ptr<TBitmap> Decode(QIODevice& device)
     return BitmapFromImage(image);
 }
 
+// Whether picture file bytes are a BMP's. BMP content goes to the program's
+// own codec whatever the file's name: it weighs the pixels a header claims
+// against the data before it takes memory, where Qt's plug-in allocates the
+// claimed picture first.
+template <typename Byte> bool IsBmp(const Byte* data, std::size_t size)
+{
+    return size >= 2 && data[0] == 'B' && data[1] == 'M';
+}
+
 } // namespace
 
 std::unique_ptr<TBitmap> ReadQtPictureFile(const std::string& fileName)
 {
     ReadableFile opened(fileName);
+    std::array<char, 2> start {};
+    if (::pread(opened.Descriptor(), start.data(), start.size(), 0) == 2 && IsBmp(start.data(), 2))
+        return ReadBmpFile(opened);
     QFile file;
     if (!file.open(opened.Descriptor(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         throw EFOpenError("Cannot open file " + fileName);
@@ -115,22 +129,17 @@ std::unique_ptr<TBitmap> ReadQtPictureFile(const std::string& fileName)
     return Decode(file);
 }
 
-std::unique_ptr<TBitmap> DecodeQtPicture(const std::uint8_t* data, std::size_t size)
+std::unique_ptr<TBitmap> DecodePicture(const std::uint8_t* data, std::size_t size)
 {
+    if (IsBmp(data, size))
+        return DecodeBmp(data, size);
     BytesDevice bytes(data, size);
     return Decode(bytes);
 }
 
-std::unique_ptr<TBitmap> DecodePicture(const std::uint8_t* data, std::size_t size)
-{
-    if (size >= 2 && data[0] == 'B' && data[1] == 'M')
-        return DecodeBmp(data, size);
-    return DecodeQtPicture(data, size);
-}
-
 bool LooksLikePicture(const std::uint8_t* data, std::size_t size)
 {
-    if (size >= 2 && data[0] == 'B' && data[1] == 'M')
+    if (IsBmp(data, size))
         return true;
     BytesDevice bytes(data, size);
     return !QImageReader::imageFormat(&bytes).isEmpty();

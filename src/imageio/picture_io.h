@@ -37,11 +37,10 @@ namespace zentriscal {
 void RegisterQtPictureFormats();
 
 // Reads the named file through Qt's image plug-ins; the decoder is chosen by
-// the content, not the name.
+// the content, not the name, and BMP content (starting "BM") goes to the
+// program's own codec, as DecodePicture sends it (with that codec's
+// failures, bmp_codec.h).
 std::unique_ptr<TBitmap> ReadQtPictureFile(const std::string& fileName);
-
-// Decodes picture file bytes held in memory through Qt's image plug-ins.
-std::unique_ptr<TBitmap> DecodeQtPicture(const std::uint8_t* data, std::size_t size);
 
 // Decodes picture file bytes of any readable format: a BMP (starting "BM")
 // by the program's own codec, anything else through Qt's image plug-ins.
