@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 
 namespace zentriscal {
@@ -113,25 +114,30 @@ void StepFacetCount(MainWindow& form, int step)
     }
 }
 
-// The wedge's direction (its base edge's) in degrees, 0 to 359.9,
-// clockwise on the screen from the right, as people read an angle.
-std::string WedgeDegrees(float rotation)
-{
-    double degrees = std::fmod(static_cast<double>(rotation) * 180 / 3.14159265358979323846, 360);
-    if (degrees < 0)
-        degrees += 360;
-    char text[32];
-    std::snprintf(
-        text, sizeof text, "%.1f\u00b0", std::round(degrees * 10) / 10 >= 360 ? 0.0 : degrees);
-    return text;
-}
-
 std::string Pair(float x, float y)
 {
     return std::to_string(static_cast<long>(x)) + ", " + std::to_string(static_cast<long>(y));
 }
 
 } // namespace
+
+std::string WedgeDegrees(float rotation)
+{
+    double degrees = std::fmod(static_cast<double>(rotation) * 180 / std::numbers::pi, 360);
+    if (degrees < 0)
+        degrees += 360;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", std::round(degrees * 10) / 10 >= 360 ? 0.0 : degrees);
+    return text;
+}
+
+PictureSize SourceSize(const MainWindow& form)
+{
+    const TPicture& picture = form.sourceImage->Picture();
+    if (picture.Width() > 0 && picture.Height() > 0)
+        return { picture.Width(), picture.Height() };
+    return { form.sourceImage->Width(), form.sourceImage->Height() };
+}
 
 double PreviewZoom(const MainWindow& form)
 {
@@ -174,17 +180,14 @@ void ViewNewPicture()
 
 void ShowStatus(MainWindow& form)
 {
-    const TPicture& picture = form.sourceImage->Picture();
-    const bool held = picture.Width() > 0 && picture.Height() > 0;
-    const int width = held ? picture.Width() : form.sourceImage->Width();
-    const int height = held ? picture.Height() : form.sourceImage->Height();
+    const auto [width, height] = SourceSize(form);
     TStatusBar& bar = *form.statusBar;
     bar.SetPanelText(0, std::to_string(width) + " \u00d7 " + std::to_string(height));
     bar.SetPanelText(1, "Zoom " + ZoomPercent(form.sourceImage->Zoom()));
     bar.SetPanelText(2, "Pointer " + Pair(shared.pointerX, shared.pointerY));
     bar.SetPanelText(3, "Apex " + Pair(shared.centerX, shared.centerY));
     bar.SetPanelText(4, std::to_string(shared.facetCount) + " facets");
-    bar.SetPanelText(5, "Angle " + WedgeDegrees(shared.rotation));
+    bar.SetPanelText(5, "Angle " + WedgeDegrees(shared.rotation) + "\u00b0");
     bar.SetPanelText(6, view.notice);
     bar.SetProgressVisible(view.renders > 0);
     bar.SetProgress(view.progress);

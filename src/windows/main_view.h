@@ -60,6 +60,19 @@ void ShowStatus(MainWindow& form);
 void ShowFacetCount(MainWindow& form);
 void ShowApexMark(MainWindow& form);
 
+// The wedge's direction (its base edge's) in degrees, "0.0" to "359.9",
+// clockwise on the screen from the right, as the status bar shows it.
+std::string WedgeDegrees(float rotation);
+
+// The source picture's size in pixels, or the source view's while it holds
+// no picture: the pixels a press can fix the apex on.
+struct PictureSize
+{
+    int width = 0;
+    int height = 0;
+};
+PictureSize SourceSize(const MainWindow& form);
+
 // The zoom that fits the source picture into its half of the window in
 // Live: the size at which the live preview is rendered and shown.
 double PreviewZoom(const MainWindow& form);

@@ -79,7 +79,10 @@ MainWindow::MainWindow(TApplication* owner)
     moreFacetsItem = NewMenuItem(this, "MoreFacets1", "More Facets", "]");
     for (TMenuItem* count : facetItems)
         facetsMenu->Add(count);
-    for (TMenuItem* item : { facetsSeparator, fewerFacetsItem, moreFacetsItem })
+    wedgeSeparator = NewMenuItem(this, "wedgeSeparator", "-");
+    wedgeItem = NewMenuItem(this, "wedgeItem", "Wedge\u2026", "F6");
+    for (TMenuItem* item :
+        { facetsSeparator, fewerFacetsItem, moreFacetsItem, wedgeSeparator, wedgeItem })
         facetsMenu->Add(item);
     viewMenu = NewMenuItem(this, "View1", "View");
     fitToWindowItem = NewMenuItem(this, "FittoWindow1", "Fit to Window", "Ctrl+0");
@@ -153,6 +156,7 @@ MainWindow::MainWindow(TApplication* owner)
     OnDropFiles = Bind(this, &MainWindow::onFilesDropped);
     fewerFacetsItem->OnClick = Bind(this, &MainWindow::onFewerFacetsClicked);
     moreFacetsItem->OnClick = Bind(this, &MainWindow::onMoreFacetsClicked);
+    wedgeItem->OnClick = Bind(this, &MainWindow::onWedgeClicked);
     fitToWindowItem->OnClick = Bind(this, &MainWindow::onFitToWindowClicked);
     actualSizeItem->OnClick = Bind(this, &MainWindow::onActualSizeClicked);
     zoomInItem->OnClick = Bind(this, &MainWindow::onZoomInClicked);

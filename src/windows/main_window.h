@@ -46,6 +46,10 @@ public:
     TMenuItem* facetsSeparator;
     TMenuItem* fewerFacetsItem;
     TMenuItem* moreFacetsItem;
+    // The facets menu's Wedge… (wedge_command.h): apex, angle and facets
+    // typed as numbers.
+    TMenuItem* wedgeSeparator;
+    TMenuItem* wedgeItem;
     TMenuItem* viewMenu;
     TMenuItem* fitToWindowItem;
     TMenuItem* actualSizeItem;
@@ -97,6 +101,7 @@ public:
     void onFilesDropped(TObject* Sender, const std::vector<std::string>& Files);
     void onFewerFacetsClicked(TObject* Sender);
     void onMoreFacetsClicked(TObject* Sender);
+    void onWedgeClicked(TObject* Sender);
     void onFitToWindowClicked(TObject* Sender);
     void onActualSizeClicked(TObject* Sender);
     void onZoomInClicked(TObject* Sender);

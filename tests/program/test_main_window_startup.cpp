@@ -115,7 +115,7 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
         { "Xfer2Source", "Ctrl+T" }, { "Help", "F1" }, { "View", "" } };
     const std::vector<Entry> facets = { { "6", "" }, { "8", "" }, { "10", "" }, { "12", "" },
         { "14", "" }, { "16", "" }, { "18", "" }, { "20", "" }, { "", "" }, { "Fewer Facets", "[" },
-        { "More Facets", "]" } };
+        { "More Facets", "]" }, { "", "" }, { "Wedge\u2026", "F6" } };
     const std::vector<Entry> fileMenu
         = { { "Open\u2026", "Ctrl+O" }, { "Open Recent", "" }, { "", "" }, { "Save", "Ctrl+S" },
               { "Save As\u2026", "Ctrl+Shift+S" }, { "Export Animation\u2026", "Ctrl+E" },
