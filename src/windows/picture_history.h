@@ -55,6 +55,10 @@ public:
     PictureSnapshot Redo(PictureSnapshot current);
 
     void Clear();
+    // Drops every step on one side (the pictures before a step could not be
+    // kept: a step past it would skip it).
+    void ForgetUndo() { undo_.clear(); }
+    void ForgetRedo() { redo_.clear(); }
     std::size_t Steps() const { return undo_.size() + redo_.size(); }
     // The bytes of the distinct pictures held.
     std::size_t BytesHeld() const;

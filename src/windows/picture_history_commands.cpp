@@ -94,13 +94,12 @@ void TakeStep(MainWindow& form, const std::string& done, const std::string& name
         view.notice = "A render is under way: Esc stops it";
         return;
     }
+    // Pictures too large to keep are left behind: the step is taken, and
+    // the way back to them is gone.
     std::optional<PictureSnapshot> current = SnapshotForUndo(form);
-    if (!current) {
-        ForgetPictureSteps(form);
-        return;
-    }
-    const std::shared_ptr<const TBitmap> shownSource = current->source;
-    const PictureSnapshot state = take(std::move(*current));
+    const bool kept = current.has_value();
+    const std::shared_ptr<const TBitmap> shownSource = kept ? current->source : nullptr;
+    const PictureSnapshot state = take(kept ? std::move(*current) : PictureSnapshot {}, kept);
     ShowSnapshot(form, state, shownSource);
     ShowEditCommands(form);
     view.notice = done + name;
@@ -167,8 +166,12 @@ void UndoPictureStep(MainWindow& form)
     if (!pictureHistory.CanUndo())
         return;
     const std::string name = pictureHistory.UndoName();
-    TakeStep(form, "Undone: ", name,
-        [](PictureSnapshot current) { return pictureHistory.Undo(std::move(current)); });
+    TakeStep(form, "Undone: ", name, [](PictureSnapshot current, bool kept) {
+        PictureSnapshot state = pictureHistory.Undo(std::move(current));
+        if (!kept)
+            pictureHistory.ForgetRedo();
+        return state;
+    });
 }
 
 void RedoPictureStep(MainWindow& form)
@@ -176,8 +179,12 @@ void RedoPictureStep(MainWindow& form)
     if (!pictureHistory.CanRedo())
         return;
     const std::string name = pictureHistory.RedoName();
-    TakeStep(form, "Redone: ", name,
-        [](PictureSnapshot current) { return pictureHistory.Redo(std::move(current)); });
+    TakeStep(form, "Redone: ", name, [](PictureSnapshot current, bool kept) {
+        PictureSnapshot state = pictureHistory.Redo(std::move(current));
+        if (!kept)
+            pictureHistory.ForgetUndo();
+        return state;
+    });
 }
 
 } // namespace zentriscal

@@ -189,7 +189,14 @@ INSTANTIATE_TEST_SUITE_P(Commands, RenderStoppedFromThePump,
                 ReleaseAt(shared.mainWindow, 60, 20, Qt::RightButton);
             },
             true },
-        StopCase { "PressOnTheEmptyWindow", [] { PressAt(shared.mainWindow, 400, 300); }, true },
+        // The button is let go again afterwards: a button left held would
+        // stay held for the tests that follow.
+        StopCase { "PressOnTheEmptyWindow",
+            [] {
+                PressAt(shared.mainWindow, 400, 300);
+                ReleaseAt(shared.mainWindow, 400, 300);
+            },
+            true },
         StopCase { "MiddleClickOnTheEmptyWindow",
             [] { ClickAt(shared.mainWindow, 300, 150, Qt::MiddleButton); }, true }),
     [](const ::testing::TestParamInfo<StopCase>& param) { return std::string(param.param.name); });

@@ -333,6 +333,28 @@ TEST_F(UndoInTheWindow, TwelveRendersAreTakenBackOneByOne)
     EXPECT_FALSE(shared.mainWindow->undoItem->Enabled());
 }
 
+// Pictures too large to keep for Redo do not stop Undo: the step is taken,
+// and nothing is left to redo.
+TEST_F(UndoInTheWindow, UndoFromPicturesTooLargeToKeepStillTakesTheStep)
+{
+    struct BudgetForThisTest
+    {
+        BudgetForThisTest() { pictureHistory.SetBudget(2 * 40 * 30 * 4); }
+        ~BudgetForThisTest() { pictureHistory.SetBudget(PictureHistory::kDefaultBudget); }
+    } budget;
+    Start();
+    Open(WritePicture("small.bmp", 40, 30));
+    const auto small = SourceCopy();
+    Open(WritePicture("large.bmp", 80, 60));
+    ASSERT_TRUE(shared.mainWindow->undoItem->Enabled());
+
+    Choose(shared.mainWindow->undoItem);
+
+    EXPECT_TRUE(SamePixels(*SourceCopy(), *small));
+    EXPECT_EQ(Panel(kNoticePanel), "Undone: Open large.bmp");
+    EXPECT_FALSE(shared.mainWindow->redoItem->Enabled());
+}
+
 // While a render paints, its pictures are its own: Undo waits for it.
 TEST_F(UndoInTheWindow, UndoDuringARenderLeavesItsPaintingAlone)
 {
