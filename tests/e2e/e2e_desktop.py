@@ -23,7 +23,17 @@ What it checks:
     the program starts again with the same settings file, and the view shows
     Live;
   - a settings file of random bytes: the program starts as with no settings
-    at all (14 facets, the status bar) and shows no other window.
+    at all (14 facets, the status bar) and shows no other window;
+  - Wedge... (F6): an apex, an angle and 8 facets typed into its fields,
+    Enter: the status bar's apex reads as the Pointer panel on the typed
+    pixel, it shows 8 facets, and Kaleidoscope (F5) shows (F3) exactly
+    zentriscal-render's kaleidoscope of the same picture for that apex,
+    facet count and rotation (an angle the right-button turn reaches, so
+    that its rotation is one the turn sums);
+  - Export Animation... (Ctrl+E): a name ending in .mp4 typed into its file
+    field, Enter: an H.264 MP4 of 120 frames (4 s at 30 frames a second, as
+    the dialog starts) is written, counted by ffprobe, and the window answers
+    the window manager's ping all the while (within 2 s each).
 The status bar is read by comparing its words with the Pointer panel's,
 shown while the pointer rests on known pixels of a picture at actual size.
 A screenshot of every step is kept in the artefacts folder.
@@ -69,6 +79,13 @@ POINTER_PANEL, APEX_PANEL, FACETS_PANEL = 2, 3, 4
 # least PANEL_GAP.
 WORD_GAP = 4
 PANEL_GAP = 15
+# The wedge typed into Wedge...: an apex off the picture's centre, an angle
+# of ten right-button ticks (3.6 degrees each), and the chosen facet count.
+TYPED_APEX = (250, 310)
+TYPED_TICKS = 10
+TYPED_DEGREES = "36"
+# The frames Export Animation... writes as it starts: 4 s at 30 a second.
+EXPORTED_FRAMES = 120
 # Words are drawn at fractions of a pixel: one word shown at two places
 # differs by about a tenth of its ink (after a slight blur, at the best
 # shift), two different words by half of it or more.
@@ -345,18 +362,28 @@ class DesktopEndToEnd(common.Steps):
         """The pointer on the status bar's far right, off every picture."""
         common.move(SCREEN[0] - 5, SCREEN[1] - 3)
 
-    def answer_file_dialog(self, keys, title, path, pinger=None):
-        """Opens a file dialog with keys, types the full name into it and
-        presses Enter."""
+    def answer_dialog(self, keys, title, typing, pinger=None):
+        """Opens a dialog with keys and fills it in as a person does: for each
+        (keys, text) of typing, the keys that reach a field, then the text
+        typed into it; then presses Enter."""
         common.xdotool("key", keys)
         common.visible_window(title)
         self.settle()
-        common.xdotool("type", "--delay", "10", path)
+        for reach, text in typing:
+            if reach:
+                common.xdotool("key", "--delay", "50", *reach)
+            common.xdotool("type", "--delay", "10", text)
+        self.settle()
         self.shot(title.lower().replace(" ", "-"))
         common.xdotool("key", "Return")
         if pinger:
-            pinger.mark("Enter pressed in the file dialog")
+            pinger.mark(f"Enter pressed in the {title} dialog")
         common.window_hidden(title)
+
+    def answer_file_dialog(self, keys, title, path, pinger=None):
+        """Opens a file dialog with keys, types the full name into it and
+        presses Enter."""
+        self.answer_dialog(keys, title, [((), path)], pinger)
 
     def open_by_dialog(self, path, title, pinger=None):
         """Ctrl+O and the picture's full name; waits for the title that names
@@ -394,6 +421,8 @@ class DesktopEndToEnd(common.Steps):
         self.check_saving(large)
         self.check_settings_kept(small)
         self.check_damaged_settings()
+        self.check_typed_wedge(small)
+        self.check_export()
         self.check_opening(huge)
         log("slowest answers to the window manager's ping: "
             + ", ".join(f"{what} {seconds * 1000:.0f} ms" for what, seconds in self.slowest.items()))
@@ -613,6 +642,77 @@ class DesktopEndToEnd(common.Steps):
         if damaged[0].raw != clean[0].raw:
             raise Failure(f"the window differs from a start without settings ({damaged[0].path})")
 
+    def check_typed_wedge(self, small):
+        log(f"Wedge... (F6): apex {TYPED_APEX[0]},{TYPED_APEX[1]}, angle {TYPED_DEGREES}, "
+            f"{CHOSEN_FACETS} facets typed, Enter")
+        self.open_by_dialog(small, "small\\.png \u2014 Zentriscal")
+        screen, _ = self.status("small-for-the-wedge")
+        left, top, right, bottom = self.layout.shown_box(screen)
+        if (right - left + 1, bottom - top + 1) != SMALL:
+            raise Failure(f"the small picture shows {right - left + 1} x {bottom - top + 1} ({screen.path})")
+        apex_words = self.pointer_words((left, top), TYPED_APEX)
+        self.park_pointer()
+        # The apex's X field has the focus with its text selected; Tab selects
+        # the next field's text, which the typing replaces.
+        self.answer_dialog("F6", "Wedge", [((), str(TYPED_APEX[0])), (("Tab",), str(TYPED_APEX[1])),
+                                           (("Tab",), TYPED_DEGREES), (("Tab",), str(CHOSEN_FACETS))])
+        screen, panels = self.status("wedge-typed")
+        if not same_words(panels[APEX_PANEL][1:], apex_words):
+            raise Failure(f"the status bar's apex is not the typed pixel {TYPED_APEX} ({screen.path})")
+        self.check_facets_shown(panels, CHOSEN_FACETS, screen)
+        log(f"  the status bar's apex reads as the Pointer panel on pixel {TYPED_APEX}, "
+            f"{CHOSEN_FACETS} facets")
+
+        common.xdotool("key", "F5")
+        common.visible_window("\\*small\\.png \u2014 Zentriscal", timeout=120)
+        self.settle()
+        common.xdotool("key", "F3")
+        shown = self.status("typed-wedge-kaleidoscope")[0]
+        rotation = dict(line.split() for line in common.run(self.options.rotations).stdout.splitlines())
+        rendered = os.path.join(self.artifacts, "typed-wedge-render.png")
+        arguments = ["--facets", CHOSEN_FACETS, "--apex", f"{TYPED_APEX[0]},{TYPED_APEX[1]}",
+                     "--rotation", rotation[str(TYPED_TICKS)]]
+        common.run(self.options.render, "--quiet", *arguments, small, rendered)
+        expected = subprocess.run(["convert", rendered, "-depth", "8", "rgb:-"], check=True,
+                                  stdout=subprocess.PIPE).stdout
+        rows = [shown.raw[((top + y) * SCREEN[0] + left) * 3:((top + y) * SCREEN[0] + right + 1) * 3]
+                for y in range(SMALL[1])]
+        region = b"".join(rows)
+        differing = sum(region[at:at + 3] != expected[at:at + 3] for at in range(0, len(region), 3))
+        log(f"  the kaleidoscope shown against zentriscal-render {' '.join(map(str, arguments))}: "
+            f"{differing} pixels differ")
+        if differing:
+            raise Failure(f"the kaleidoscope shown is not zentriscal-render's ({shown.path}, {rendered})")
+        common.xdotool("key", "F2")
+        self.settle()
+
+    def check_export(self):
+        exported = os.path.join(self.artifacts, "spin.mp4")
+        log(f"Export Animation... (Ctrl+E), {exported} typed, Enter, the window pinged meanwhile")
+        with Pinger(self.window) as pinger:
+            # From the first field (Length) past Counted in, Frames a second,
+            # Turns, the apex's end X and Y, Size and Seamless fill to File;
+            # the name it holds is replaced.
+            self.answer_dialog("ctrl+e", "Export Animation", [(("Tab",) * 8 + ("ctrl+a",), exported)], pinger)
+            deadline = time.monotonic() + 300
+            while not os.path.exists(exported):
+                if time.monotonic() > deadline:
+                    raise Failure(f"no {exported} was written within 300 s")
+                time.sleep(0.1)
+            pinger.mark("the MP4 file is there")
+            common.window_hidden("Exporting spin\\.mp4", timeout=60)
+            self.settle()
+            pinger.mark("the program is idle")
+        self.status("exported")
+        self.slowest["exporting MP4"] = pinger.report("the MP4 export")
+        probe = common.run("ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                           "stream=codec_name,nb_read_frames", "-of", "default=noprint_wrappers=1",
+                           exported).stdout
+        found = dict(line.split("=", 1) for line in probe.split())
+        log(f"  ffprobe reads {found} from {exported}")
+        if found != {"codec_name": "h264", "nb_read_frames": str(EXPORTED_FRAMES)}:
+            raise Failure(f"{exported} is not an H.264 video of {EXPORTED_FRAMES} frames: {found}")
+
     def check_opening(self, huge):
         log(f"a {HUGE[0]} x {HUGE[1]} PNG opened, the window pinged meanwhile")
         with Pinger(self.window) as pinger:
@@ -628,10 +728,13 @@ class DesktopEndToEnd(common.Steps):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True)
+    parser.add_argument("--render", required=True)
+    parser.add_argument("--rotations", required=True)
     parser.add_argument("--artifacts", required=True)
     options = parser.parse_args()
-    options.program = os.path.abspath(options.program)
-    return common.run_with_window_manager(__file__, DesktopEndToEnd(options))
+    for name in ("program", "render", "rotations"):
+        setattr(options, name, os.path.abspath(getattr(options, name)))
+    return common.run_with_window_manager(__file__, DesktopEndToEnd(options), ("ffprobe",), "ffmpeg")
 
 
 if __name__ == "__main__":

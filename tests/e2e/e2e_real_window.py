@@ -264,7 +264,12 @@ def geometry(window):
 
 
 def move(x, y):
-    xdotool("mousemove", "--sync", x, y)
+    """Moves the pointer to x, y once it has got there. A move to where the
+    pointer is already is left out: xdotool's --sync would wait for a motion
+    that never comes (some 15 s under a window manager)."""
+    where = dict(line.split("=", 1) for line in xdotool("getmouselocation", "--shell").split())
+    if (where["X"], where["Y"]) != (str(x), str(y)):
+        xdotool("mousemove", "--sync", x, y)
 
 
 def click_at(x, y, button=1):
@@ -379,14 +384,15 @@ def rerun_in_xvfb(script, tools, packages):
     return subprocess.run(command, env=dict(os.environ, ZENTRISCAL_E2E_DISPLAY="1")).returncode
 
 
-def run_with_window_manager(script, test):
+def run_with_window_manager(script, test, tools=(), packages=""):
     """Runs test (an object with run(), and program and shots members) in a
     fresh X server of its own under openbox: the script starts itself again
-    inside xvfb-run. Returns the exit code: 0 passed, 1 failed, 77 skipped (a
-    tool is missing; the reason is printed)."""
+    inside xvfb-run. tools are the test's own commands beyond those, from
+    packages. Returns the exit code: 0 passed, 1 failed, 77 skipped (a tool
+    is missing; the reason is printed)."""
     if "ZENTRISCAL_E2E_DISPLAY" not in os.environ:
-        return rerun_in_xvfb(script, ("xvfb-run", "xdotool", "import", "convert", "openbox"),
-                             "xvfb, xdotool, imagemagick, openbox")
+        return rerun_in_xvfb(script, ("xvfb-run", "xdotool", "import", "convert", "openbox", *tools),
+                             ", ".join(("xvfb, xdotool, imagemagick, openbox", *filter(None, [packages]))))
 
     manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
