@@ -88,9 +88,14 @@ bool JpegEndsEarly(ByteReader& bytes)
         if (low < 0)
             return true;
         const int length = (high << 8) | low;
-        if (length < 2)
-            return false; // damage of another kind: the decoder's to judge
         const bool startOfFrame = b >= 0xC0 && b <= 0xCF && b != 0xC4 && b != 0xC8 && b != 0xCC;
+        if (length < 2) {
+            // The decoder skips nothing for such a segment and reads on to
+            // the next marker (a frame header it refuses): so does the walk.
+            if (startOfFrame)
+                return false; // damage of another kind: the decoder's to judge
+            continue;
+        }
         if (startOfFrame ? !ReadFrame(bytes, b, length, frame) : !bytes.Skip(length - 2))
             return true;
     }

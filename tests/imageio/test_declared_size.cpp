@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,18 @@ TEST(DeclaredSize, FilesDeclaringFarMoreThanTheirDataHoldAreRefusedByName)
     bmpRle.palette = std::vector<std::uint32_t>(256, 0x808080);
     bmpRle.pixels = { 0, 1 };
 
+    // The same with a segment whose length is 0 ahead of the frame header:
+    // the decoder reads on past it, and so must the check.
+    const Bytes jpeg = ConvertedClaiming(
+        folder, { "-size", "16x16", "xc:gray", "small.jpg" }, { 0xFF, 0xC0 }, 5, 16000, false);
+    Bytes jpegZeroLength = jpeg;
+    const std::uint8_t app0Marker[] = { 0xFF, 0xE0 };
+    const auto app0 = std::search(
+        jpegZeroLength.begin(), jpegZeroLength.end(), std::begin(app0Marker), std::end(app0Marker));
+    EXPECT_NE(app0, jpegZeroLength.end());
+    if (app0 != jpegZeroLength.end())
+        app0[2] = app0[3] = 0;
+
     const struct
     {
         const char* file;
@@ -117,9 +130,8 @@ TEST(DeclaredSize, FilesDeclaringFarMoreThanTheirDataHoldAreRefusedByName)
         { "claiming-rle-bmp.png", bmpRle.Build() },
         // A frame header (FF C0: length, precision, height, width) of a
         // 16 x 16 JPEG made to claim 16000 x 16000.
-        { "claiming.jpg",
-            ConvertedClaiming(folder, { "-size", "16x16", "xc:gray", "small.jpg" }, { 0xFF, 0xC0 },
-                5, 16000, false) },
+        { "claiming.jpg", jpeg },
+        { "claiming-after-a-zero-length-segment.jpg", jpegZeroLength },
         // WebP's lossy frame: the start code 9D 01 2A, then width and height.
         { "claiming-lossy.webp",
             ConvertedClaiming(folder, { "rose:", "-quality", "80", "lossy.webp" },
