@@ -245,6 +245,23 @@ def visible_window(title, timeout=20.0):
     raise Failure(f'no window "{title}" appeared within {timeout} s')
 
 
+def error_box(title, timeout=20.0):
+    """The id of the smaller of two mapped windows whose whole title matches
+    title: the box in front of the main window."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check=False)
+        ids = found.stdout.split()
+        if len(ids) >= 2:
+            def area(window):
+                shape = xdotool("getwindowgeometry", "--shell", window)
+                size = dict(line.split("=", 1) for line in shape.split())
+                return int(size["WIDTH"]) * int(size["HEIGHT"])
+            return min(ids, key=area)
+        time.sleep(0.1)
+    raise Failure(f'no box "{title}" came up beside the main window within {timeout} s')
+
+
 def window_hidden(title, timeout=20.0):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -612,7 +629,10 @@ class EndToEnd(Steps):
         self.close(main_id)
 
         log("start with a missing picture on the command line")
-        box_id = self.start(os.path.join(self.artifacts, "missing.bmp"))
+        self.start(os.path.join(self.artifacts, "missing.bmp"))
+        # The picture is read beside the window: the main window and the
+        # error box (both titled as the program) come up in either order.
+        box_id = error_box(MAIN_TITLE)
         self.settle()
         self.shot("started-with-a-missing-picture")
         xdotool("windowfocus", "--sync", box_id)
