@@ -3,8 +3,9 @@
 # zentriscal-render on 1 and 2 threads, YUV4MPEG2 in and out and MP4 in and
 # out, beside GStreamer's kaleidoscope element on the same YUV4MPEG2 frames
 # (y4mdec ! videoconvert ! kaleidoscope ! videoconvert ! y4menc), in
-# alternation, RUNS times each. Prints every run's wall time and frames a
-# second, then the medians.
+# alternation, RUNS times each. Prints every run's wall time, CPU time (user
+# + system) and frames a second, then the medians of frames a second and of
+# CPU milliseconds a frame.
 #
 #   bench/compare-video-with-gstreamer.sh [build/release/tools/zentriscal-render]
 #
@@ -38,20 +39,22 @@ declare -A commands=(
     [gstreamer-y4m]="gst-launch-1.0 -q filesrc location=source.y4m ! y4mdec ! videoconvert ! kaleidoscope ! videoconvert ! y4menc ! filesink location=gst.y4m"
 )
 order=(y4m-1 y4m-2 gstreamer-y4m mp4-1 mp4-2)
-declare -A rates
+declare -A rates cpus
 for ((run = 1; run <= runs; run++)); do
     for name in "${order[@]}"; do
         /usr/bin/time -f "%e %U %S" -o time.txt ${commands[$name]}
         read -r wall user system < time.txt
         rate="$(awk -v f="$frames" -v w="$wall" 'BEGIN { printf "%.1f", f / w }')"
         rates[$name]+="$rate "
+        cpus[$name]+="$(awk -v u="$user" -v s="$system" -v f="$frames" 'BEGIN { printf "%.1f", 1000 * (u + s) / f }') "
         printf '%-14s run %d: %6.2f s wall, %6.2f s CPU, %6.1f frames/s (load %s)\n' \
             "$name" "$run" "$wall" "$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')" \
             "$rate" "$(cut -d' ' -f1 /proc/loadavg)"
     done
 done
 echo
+median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 for name in "${order[@]}"; do
-    median="$(tr ' ' '\n' <<<"${rates[$name]}" | grep . | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}')"
-    printf '%-14s median %6.1f frames/s\n' "$name" "$median"
+    printf '%-14s median %6.1f frames/s, %6.1f ms CPU a frame\n' "$name" \
+        "$(median <<<"${rates[$name]}")" "$(median <<<"${cpus[$name]}")"
 done

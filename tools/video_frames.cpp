@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <future>
 #include <optional>
 
 namespace zentriscal::tools {
@@ -69,28 +70,43 @@ RunResult RenderVideo(const RenderOptions& options, FrameSource& source,
     animation.frames = counted > 0 && counted <= INT_MAX ? int(counted) : 0;
     const WedgeAnimation wedges = AnimationOf(animation);
 
-    std::optional<SweepLandingMap> landing;
+    std::optional<WedgeGather> gather;
     if (!options.fill && SweepLandingMap::Holds(options.facets, source.Width()))
-        landing.emplace(options.facets, source.Width(), width, height);
+        gather.emplace(options.facets, source.Width(), width, height);
 
     VideoOutput output(options, width, height, source.Rate(), audioFrom);
-    TBitmap frame;
     TBitmap painted;
     painted.SetSizeUnfilled(width, height);
+    // With two threads or more, the next frame is read (decoded, converted)
+    // on a thread of its own while this one is painted and written.
+    TBitmap frames[2];
+    int current = 0;
+    std::future<bool> reading; // destroyed (waited for) before the frames
     RunResult result;
     result.framesAsked = animation.frames;
     for (std::int64_t k = 0;; ++k) {
-        if ((result.stoppedBy = CaughtInterrupt()) != 0 || !source.Next(frame))
+        if ((result.stoppedBy = CaughtInterrupt()) != 0)
             break;
-        const int wedgeFrame = int(std::min<std::int64_t>(k, INT_MAX));
-        PaintWedge(wedges, zentriscal::WedgeOfFrame(wedges, wedgeFrame), frame, painted, threads,
-            landing ? &*landing : nullptr);
+        if (!(reading.valid() ? reading.get() : source.Next(frames[current])))
+            break;
+        if (threads > 1) {
+            reading = std::async(std::launch::async,
+                [&source, &next = frames[1 - current]] { return source.Next(next); });
+        }
+        const TBitmap& frame = frames[current];
+        const FrameWedge wedge
+            = zentriscal::WedgeOfFrame(wedges, int(std::min<std::int64_t>(k, INT_MAX)));
+        if (gather)
+            gather->Paint(StateOfWedge(wedges, wedge), frame, painted, threads);
+        else
+            PaintWedge(wedges, wedge, frame, painted, threads, nullptr);
         if ((result.stoppedBy = CaughtInterrupt()) != 0)
             break;
         output.Write(painted, threads);
         ++result.framesWritten;
         if (bar && result.framesAsked > 0)
             bar->UpdateFrames(result.framesWritten, result.framesAsked, ProgressBar::Clock::now());
+        current = 1 - current;
     }
     if (result.framesAsked == 0)
         result.framesAsked = result.framesWritten;

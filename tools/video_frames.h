@@ -17,7 +17,8 @@ namespace zentriscal::tools {
 // --apex-to); a source that cannot tell its count keeps the options' own
 // wedge. The kaleidoscope's landing map depends only on the facet count and
 // the frame's size, so it is worked out once for the whole video and each
-// frame is a gather on `threads` threads. A caught interrupt stops the run
+// frame is a gather on `threads` threads; while the wedge does not move, the
+// source pixel of every pixel is kept from frame to frame too. A caught interrupt stops the run
 // between two frames: a video file is then dropped, a stream ends after its
 // last whole frame. Failures of the source or the output leave as they come,
 // leaving no video file behind.

@@ -37,8 +37,11 @@ std::uint8_t Sample(int weightedSum, int pixelsLog2, int offset)
 
 void LumaRow(const TBitmap& frame, int y, std::uint8_t* out)
 {
+    // The width is read once: a store through out could change it, as far
+    // as the compiler knows, and would keep the loop from vectorising.
     const std::uint32_t* line = frame.ScanLine(y);
-    for (int x = 0; x < frame.Width(); ++x)
+    const int width = frame.Width();
+    for (int x = 0; x < width; ++x)
         out[x] = Sample(Weighted(kLuma, RedOf(line[x]), GreenOf(line[x]), BlueOf(line[x])), 0, 16);
 }
 

@@ -43,6 +43,17 @@ RenderState SweepStart(int facets)
     return state;
 }
 
+// Gives every pixel of a row the source pixel its offset names, or black.
+void GatherRow(const std::uint32_t* offsets, const TBitmap& source, std::uint32_t* row, int width)
+{
+    const std::uint32_t* pixels = source.ScanLine(0);
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t offset = offsets[x];
+        row[x] = offset == SweepLandingMap::kNoPixel ? TCanvas::kOpaque
+                                                     : pixels[offset] | TCanvas::kOpaque;
+    }
+}
+
 } // namespace
 
 std::size_t SweepLandingMap::Bytes(int targetWidth, int targetHeight)
@@ -87,26 +98,61 @@ SweepLandingMap::SweepLandingMap(int facets, int sourceWidth, int targetWidth, i
     }
 }
 
+void SweepLandingMap::RowOffsets(
+    const RenderState& state, int sourceHeight, int y, std::uint32_t* offsets) const
+{
+    const TCanvas::PixelAccess source(nullptr, sourceWidth_, sourceHeight);
+    const TCanvas::PixelAccess nothing(nullptr, 0, 0);
+    const SweepView view = ViewOf(state, source, sourceWidth_, nothing, width_, height_);
+    const std::uint32_t* codes = last_.data() + std::size_t(y) * std::size_t(width_);
+    for (int x = 0; x < width_; ++x) {
+        const std::uint32_t code = codes[x];
+        offsets[x] = kNoPixel;
+        if (code == kNone)
+            continue;
+        const double r = static_cast<float>(code >> 16) * 0.5f;
+        const double t = static_cast<float>(code & 0xFFFF) * 0.5f;
+        const SourcePixel at = SamplePosition(view, r, t);
+        if (view.source.Inside(at.x, at.y))
+            offsets[x] = std::uint32_t(view.source.Offset(at.x, at.y));
+    }
+}
+
 void SweepLandingMap::Paint(
     const RenderState& state, const TBitmap& source, TBitmap& target, int threads) const
 {
-    const SweepView view
-        = ViewOf(state, source.Canvas, sourceWidth_, target.Canvas, width_, height_);
-    const std::uint32_t black = TCanvas::StoredColour(clBlack);
     ForEachBandOnThreads(height_, threads, [&](int first, int end) {
+        std::vector<std::uint32_t> offsets(static_cast<std::size_t>(width_));
         for (int y = first; y < end; ++y) {
-            const std::uint32_t* codes = last_.data() + std::size_t(y) * std::size_t(width_);
-            std::uint32_t* row = target.ScanLine(y);
-            for (int x = 0; x < width_; ++x) {
-                const std::uint32_t code = codes[x];
-                if (code == kNone) {
-                    row[x] = black;
-                    continue;
-                }
-                const double r = static_cast<float>(code >> 16) * 0.5f;
-                const double t = static_cast<float>(code & 0xFFFF) * 0.5f;
-                row[x] = TCanvas::StoredColour(SampleSourceColour(view, r, t));
-            }
+            RowOffsets(state, source.Height(), y, offsets.data());
+            GatherRow(offsets.data(), source, target.ScanLine(y), width_);
+        }
+    });
+}
+
+WedgeGather::WedgeGather(int facets, int sourceWidth, int targetWidth, int targetHeight)
+    : map_(facets, sourceWidth, targetWidth, targetHeight)
+{ }
+
+void WedgeGather::Paint(
+    const RenderState& state, const TBitmap& source, TBitmap& target, int threads)
+{
+    const bool kept = !offsets_.empty() && state.centerX == apexX_ && state.centerY == apexY_
+        && state.rotation == rotation_ && source.Height() == sourceHeight_;
+    if (!kept) {
+        offsets_.resize(std::size_t(map_.Width()) * std::size_t(map_.Height()));
+        apexX_ = state.centerX;
+        apexY_ = state.centerY;
+        rotation_ = state.rotation;
+        sourceHeight_ = source.Height();
+    }
+    const int width = map_.Width();
+    ForEachBandOnThreads(map_.Height(), threads, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            std::uint32_t* offsets = offsets_.data() + std::size_t(y) * std::size_t(width);
+            if (!kept)
+                map_.RowOffsets(state, sourceHeight_, y, offsets);
+            GatherRow(offsets, source, target.ScanLine(y), width);
         }
     });
 }

@@ -35,6 +35,17 @@ public:
     // its rows shared among `threads` threads.
     void Paint(const RenderState& state, const TBitmap& source, TBitmap& target, int threads) const;
 
+    // The source pixel that each pixel of row y takes with the state's apex
+    // and rotation from a source of the map's width and sourceHeight rows:
+    // its index in the source's pixels, or kNoPixel where the kaleidoscope
+    // is black. offsets holds a row of the map's width.
+    static constexpr std::uint32_t kNoPixel = 0xFFFFFFFF;
+    void RowOffsets(
+        const RenderState& state, int sourceHeight, int y, std::uint32_t* offsets) const;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
 private:
     int sourceWidth_;
     int width_;
@@ -42,6 +53,30 @@ private:
     // (2r << 16) | 2t of the last sample painted at each pixel, row after
     // row; kNone where no sample lands.
     std::vector<std::uint32_t> last_;
+};
+
+// The landing map's painting for the frames of a video, one after another:
+// the source pixel that each pixel takes is kept from one frame to the next
+// while the wedge (apex and rotation) and the source's size stay the same,
+// so each such frame is a plain copy of source pixels. Paints pixel for
+// pixel what SweepLandingMap::Paint paints.
+class WedgeGather
+{
+public:
+    WedgeGather(int facets, int sourceWidth, int targetWidth, int targetHeight);
+
+    // As SweepLandingMap::Paint; not to be called from two threads at once.
+    void Paint(const RenderState& state, const TBitmap& source, TBitmap& target, int threads);
+
+private:
+    SweepLandingMap map_;
+    // For the wedge and source height below, row after row; empty until the
+    // first frame.
+    std::vector<std::uint32_t> offsets_;
+    float apexX_ = 0;
+    float apexY_ = 0;
+    float rotation_ = 0;
+    int sourceHeight_ = 0;
 };
 
 } // namespace zentriscal

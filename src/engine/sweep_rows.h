@@ -33,12 +33,12 @@ struct SweepView
     double apexY;
 };
 
-inline SweepView ViewOf(const RenderState& state, const TCanvas& source, int sourceWidth,
-    const TCanvas& target, int targetWidth, int targetHeight)
+inline SweepView ViewOf(const RenderState& state, TCanvas::PixelAccess source, int sourceWidth,
+    TCanvas::PixelAccess target, int targetWidth, int targetHeight)
 {
     return SweepView {
-        .source = source.Access(),
-        .target = target.Access(),
+        .source = source,
+        .target = target,
         .sourceHalfWidth = sourceWidth / 2,
         .targetHalfWidth = static_cast<double>(targetWidth / 2),
         .targetHalfHeight = static_cast<double>(targetHeight / 2),
@@ -47,6 +47,12 @@ inline SweepView ViewOf(const RenderState& state, const TCanvas& source, int sou
         .apexX = state.centerX,
         .apexY = state.centerY,
     };
+}
+
+inline SweepView ViewOf(const RenderState& state, const TCanvas& source, int sourceWidth,
+    const TCanvas& target, int targetWidth, int targetHeight)
+{
+    return ViewOf(state, source.Access(), sourceWidth, target.Access(), targetWidth, targetHeight);
 }
 
 // The wedge's slope and the step turn, from the facet count, as a render
@@ -74,13 +80,26 @@ struct RowSamples
     }
 };
 
-// The colour a sample takes from the source: the pixel at its position,
-// summed from left to right in double precision and truncated.
-inline TColor SampleSourceColour(const SweepView& view, double r, double t)
+// The source position a sample reads, summed from left to right in double
+// precision and truncated to a pixel.
+struct SourcePixel
+{
+    int x;
+    int y;
+};
+
+inline SourcePixel SamplePosition(const SweepView& view, double r, double t)
 {
     const int y = TruncToPixel(view.sinRotation * r + view.cosRotation * t + view.apexY);
     const int x = TruncToPixel(view.cosRotation * r - view.sinRotation * t + view.apexX);
-    return view.source.GetPixel(x, y);
+    return { x, y };
+}
+
+// The colour a sample takes from the source: the pixel at its position.
+inline TColor SampleSourceColour(const SweepView& view, double r, double t)
+{
+    const SourcePixel at = SamplePosition(view, r, t);
+    return view.source.GetPixel(at.x, at.y);
 }
 
 // Which landing pixels a row paints: every one, or (for a row shared with

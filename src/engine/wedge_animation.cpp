@@ -36,9 +36,7 @@ FrameWedge WedgeOfFrame(const WedgeAnimation& animation, int k)
     return wedge;
 }
 
-void PaintWedge(const WedgeAnimation& animation, const FrameWedge& wedge, const TBitmap& source,
-    TBitmap& target, int threads, const SweepLandingMap* landing,
-    const std::function<void(double)>& progress)
+RenderState StateOfWedge(const WedgeAnimation& animation, const FrameWedge& wedge)
 {
     RenderState state;
     state.facetCount = animation.facets;
@@ -46,6 +44,14 @@ void PaintWedge(const WedgeAnimation& animation, const FrameWedge& wedge, const 
     state.centerY = wedge.apexY;
     state.rotation = wedge.rotation;
     state.stopFlag = 0;
+    return state;
+}
+
+void PaintWedge(const WedgeAnimation& animation, const FrameWedge& wedge, const TBitmap& source,
+    TBitmap& target, int threads, const SweepLandingMap* landing,
+    const std::function<void(double)>& progress)
+{
+    RenderState state = StateOfWedge(animation, wedge);
     if (animation.fill) {
         RenderSeamlessFill(state, source, target, threads);
         return;

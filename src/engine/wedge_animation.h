@@ -47,6 +47,9 @@ struct FrameWedge
 // moveApex or with one frame.
 FrameWedge WedgeOfFrame(const WedgeAnimation& animation, int k);
 
+// The render state that paints the animation's kaleidoscope with this wedge.
+RenderState StateOfWedge(const WedgeAnimation& animation, const FrameWedge& wedge);
+
 // Paints one frame with this wedge into target: the seamless fill when the
 // animation asks for it, else the kaleidoscope, from the landing map when
 // one is given (of source's width and target's size), else by the sweep on

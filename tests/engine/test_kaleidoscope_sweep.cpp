@@ -196,6 +196,42 @@ TEST(SweepLandingMap, PaintsWhatTheSweepPaintsForEveryWedgeOfTheTable)
     }
 }
 
+// Frames of a video painted one after another: each frame has pixels of its
+// own, and the wedge or the source's height changes now and then; every
+// frame is what the landing map paints, whatever was kept from the frame
+// before.
+TEST(WedgeGather, PaintsEachFrameAsTheLandingMapWhenTheWedgeMovesOrStays)
+{
+    struct Frame
+    {
+        WedgeSettings wedge;
+        int sourceHeight;
+    };
+    const WedgeSettings still { 120.5f, 40, 0.75f, 14 };
+    const WedgeSettings turned { 120.5f, 40, 0.9f, 14 };
+    const WedgeSettings across { 131, 40, 0.9f, 14 };
+    const WedgeSettings down { 131, 62, 0.9f, 14 };
+    const Frame frames[] = { { still, 80 }, { still, 80 }, { turned, 80 }, { turned, 80 },
+        { across, 80 }, { down, 80 }, { down, 150 }, { down, 80 }, { still, 80 } };
+    const int width = 240;
+    const SweepLandingMap map(14, width, 101, 133);
+    WedgeGather gather(14, width, 101, 133);
+    unsigned seed = 1;
+    for (const int threads : { 1, 3 }) {
+        for (const Frame& frame : frames) {
+            const TBitmap source = NoisePicture(width, frame.sourceHeight, ++seed);
+            RenderState state;
+            ApplySettings(state, frame.wedge);
+            TBitmap expected = NoisePicture(101, 133, 99);
+            map.Paint(state, source, expected, 1);
+            TBitmap painted = NoisePicture(101, 133, 98);
+            gather.Paint(state, source, painted, threads);
+            EXPECT_TRUE(SamePicture(&painted, ReferenceOf(expected)))
+                << "frame " << seed << ", " << threads << " threads";
+        }
+    }
+}
+
 TEST(SweepOnThreads, LargePictureAtEveryFacetCountMatchesTheSweepOnOneThread)
 {
     // Wide rings of overlap (6 facets: a row lands between r and 2r) shared

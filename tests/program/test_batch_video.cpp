@@ -183,14 +183,17 @@ TEST_F(BatchVideo, ABadVideoEndsWithAMessageNamingItAndNoOutput)
         { "sound.mp4", "Video file " + File("sound.mp4") + " has no video stream" },
         { "cut.mp4", File("cut.mp4") },
     };
+    // One thread reads each frame after the last is written; more read ahead.
     for (const Case& use : cases)
-        for (const std::string output : { "out.mp4", "out.y4m" }) {
-            const ToolRun run = RunRenderTool({ "--quiet", File(use.input), File(output) }, folder);
-            EXPECT_EQ(run.exitCode, 1) << use.input;
-            EXPECT_EQ(run.err.rfind("zentriscal-render: ", 0), 0u) << run.err;
-            EXPECT_NE(run.err.find(use.says), std::string::npos) << run.err;
-            EXPECT_FALSE(fs::exists(File(output))) << use.input << " -> " << output;
-        }
+        for (const std::string output : { "out.mp4", "out.y4m" })
+            for (const char* threads : { "1", "3" }) {
+                const ToolRun run = RunRenderTool(
+                    { "--quiet", "--threads", threads, File(use.input), File(output) }, folder);
+                EXPECT_EQ(run.exitCode, 1) << use.input << " on " << threads << " threads";
+                EXPECT_EQ(run.err.rfind("zentriscal-render: ", 0), 0u) << run.err;
+                EXPECT_NE(run.err.find(use.says), std::string::npos) << run.err;
+                EXPECT_FALSE(fs::exists(File(output))) << use.input << " -> " << output;
+            }
     // Nothing half-written beside the outputs either.
     for (const auto& entry : fs::directory_iterator(folder))
         EXPECT_NE(entry.path().filename().string().rfind("out", 0), 0u) << entry.path();
@@ -212,6 +215,21 @@ TEST_F(BatchVideo, AYuv4mpeg2StreamOnStandardInputIsAVideo)
     EXPECT_EQ(named.rfind("YUV4MPEG2 W160 H120 F25:1 ", 0), 0u);
     const std::size_t frameBytes = 6 + 160 * 120 * 3 / 2;
     EXPECT_EQ((named.size() - named.find('\n') - 1) / frameBytes, 25u);
+
+    // The same frames on one thread and on three (the next frame read ahead),
+    // with the wedge kept from frame to frame and with the wedge turning.
+    for (const std::vector<std::string>& turning :
+        { std::vector<std::string> {}, std::vector<std::string> { "--turns", "1" } }) {
+        std::vector<std::string> painted;
+        for (const char* threads : { "1", "3" }) {
+            std::vector<std::string> arguments = turning;
+            arguments.insert(arguments.end(), { "--threads", threads, in, File("threads.y4m") });
+            ASSERT_EQ(RunRenderTool(with(arguments), folder).exitCode, 0);
+            painted.push_back(ReadText(File("threads.y4m")));
+        }
+        EXPECT_TRUE(painted[0] == painted[1]) << turning.size();
+        EXPECT_EQ(painted[0] == named, turning.empty());
+    }
 
     // The same frames from standard input, a file there or a pipe.
     const ToolRun redirected = RunRenderTool(
