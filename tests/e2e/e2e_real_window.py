@@ -401,6 +401,19 @@ def rerun_in_xvfb(script, tools, packages):
     return subprocess.run(command, env=dict(os.environ, ZENTRISCAL_E2E_DISPLAY="1")).returncode
 
 
+def end_to_end_options(description, *programs):
+    """The command line every end-to-end script takes: each of programs
+    (the zentriscal program and its tools, made absolute) and --artifacts."""
+    parser = argparse.ArgumentParser(description=description)
+    for name in programs:
+        parser.add_argument(f"--{name}", required=True)
+    parser.add_argument("--artifacts", required=True)
+    options = parser.parse_args()
+    for name in programs:
+        setattr(options, name, os.path.abspath(getattr(options, name)))
+    return options
+
+
 def run_with_window_manager(script, test, tools=(), packages=""):
     """Runs test (an object with run(), and program and shots members) in a
     fresh X server of its own under openbox: the script starts itself again
@@ -822,14 +835,7 @@ class EndToEnd(Steps):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--render", required=True)
-    parser.add_argument("--rotations", required=True)
-    parser.add_argument("--artifacts", required=True)
-    options = parser.parse_args()
-    for name in ("program", "render", "rotations"):
-        setattr(options, name, os.path.abspath(getattr(options, name)))
+    options = end_to_end_options(__doc__.splitlines()[0], "program", "render", "rotations")
 
     if "ZENTRISCAL_E2E_DISPLAY" not in os.environ:
         return rerun_in_xvfb(__file__, ("xvfb-run", "xdotool", "import", "convert"), "xvfb, xdotool, imagemagick")

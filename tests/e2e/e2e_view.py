@@ -25,7 +25,6 @@ Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing; the reason is
 printed).
 """
 
-import argparse
 import ctypes
 import math
 import os
@@ -484,13 +483,7 @@ class ViewsEndToEnd(common.Steps):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--render", required=True)
-    parser.add_argument("--artifacts", required=True)
-    options = parser.parse_args()
-    for name in ("program", "render"):
-        setattr(options, name, os.path.abspath(getattr(options, name)))
+    options = common.end_to_end_options(__doc__.splitlines()[0], "program", "render")
 
     return common.run_with_window_manager(__file__, ViewsEndToEnd(options))
 

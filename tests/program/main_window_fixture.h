@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,6 +62,21 @@ inline void ReleaseAt(TForm* form, int x, int y, Qt::MouseButton button = Qt::Le
 inline void ClickAt(TForm* form, int x, int y, Qt::MouseButton button = Qt::LeftButton)
 {
     QTest::mouseClick(form->Window()->windowHandle(), button, {}, InWindow(form, x, y));
+}
+
+// Starts the program as the entry point does (without its message loop),
+// for a death test's own process: a failure ends it with code 2.
+inline void StartProgram()
+{
+    StartWindowSystem();
+    ResetSharedState();
+    Application->ForgetForms();
+    Application->OnException = [](const Exception&) { std::exit(2); };
+    Application->SetTitle("Zentriscal");
+    Application->CreateForm(shared.mainWindow);
+    Application->CreateForm(loadSaveWindow);
+    Application->ShowMainForm();
+    Application->ProcessMessages();
 }
 
 // Pumps messages until condition holds (or a generous number of rounds

@@ -10,20 +10,6 @@ using namespace zentriscal::testing;
 
 namespace {
 
-// Starts the program as the entry point does (without its message loop).
-void StartProgram()
-{
-    StartWindowSystem();
-    ResetSharedState();
-    Application->ForgetForms();
-    Application->OnException = [](const Exception&) { std::exit(2); };
-    Application->SetTitle("Zentriscal");
-    Application->CreateForm(shared.mainWindow);
-    Application->CreateForm(loadSaveWindow);
-    Application->ShowMainForm();
-    Application->ProcessMessages();
-}
-
 TEST(MainWindowCloseDeathTest, ClosingTheIdleWindowEndsTheProcessWithCodeZero)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

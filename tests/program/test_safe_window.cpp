@@ -379,15 +379,7 @@ TEST_F(UndoInTheWindow, UndoDuringARenderLeavesItsPaintingAlone)
 // Closing: each case in a process of its own, as the entry point starts it.
 void StartProgramWithAFinishedRender()
 {
-    StartWindowSystem();
-    ResetSharedState();
-    Application->ForgetForms();
-    Application->OnException = [](const Exception&) { std::exit(2); };
-    Application->SetTitle("Zentriscal");
-    Application->CreateForm(shared.mainWindow);
-    Application->CreateForm(loadSaveWindow);
-    Application->ShowMainForm();
-    Application->ProcessMessages();
+    StartProgram();
     Choose(shared.mainWindow->kaleidoscopeItem);
     if (!shared.mainWindow->unsaved)
         std::exit(6);
@@ -415,13 +407,7 @@ TEST_P(ClosingTheWindowDeathTest, AsksOnlyAboutUnsavedWorkAndEndsWithCodeZero)
             if (c.renderFirst) {
                 StartProgramWithAFinishedRender();
             } else {
-                StartWindowSystem();
-                ResetSharedState();
-                Application->ForgetForms();
-                Application->CreateForm(shared.mainWindow);
-                Application->CreateForm(loadSaveWindow);
-                Application->ShowMainForm();
-                Application->ProcessMessages();
+                StartProgram();
             }
             bool asked = false;
             Application->OnQuestion = [&](const std::string& question) {
