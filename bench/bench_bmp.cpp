@@ -6,7 +6,7 @@
 // there before (peak_extra_MB): the picture itself for a load (48 MB of
 // 32-bit pixels), next to nothing for a save.
 
-#include "bmp_codec.h"
+#include "graphics/bmp_codec.h"
 #include "peak_memory.h"
 
 #include <benchmark/benchmark.h>

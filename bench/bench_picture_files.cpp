@@ -13,10 +13,10 @@
 // loaded, when the refusal runs alone, --benchmark_filter=Oversized).
 
 #include "common/png_builder.h"
-#include "exceptions.h"
+#include "graphics/exceptions.h"
+#include "graphics/picture.h"
+#include "imageio/picture_io.h"
 #include "peak_memory.h"
-#include "picture.h"
-#include "picture_io.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>

@@ -6,14 +6,14 @@
 //
 //   bench_preview --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
-#include "application.h"
-#include "bitmap.h"
-#include "dispatch.h"
-#include "downscale.h"
-#include "load_save_window.h"
-#include "main_view.h"
-#include "main_window.h"
-#include "preview_render.h"
+#include "engine/preview_render.h"
+#include "graphics/bitmap.h"
+#include "graphics/downscale.h"
+#include "platform/application.h"
+#include "platform/dispatch.h"
+#include "windows/load_save_window.h"
+#include "windows/main_view.h"
+#include "windows/main_window.h"
 
 #include <QAction>
 

@@ -5,16 +5,16 @@
 //
 //   bench_render --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
-#include "application.h"
-#include "bitmap.h"
-#include "bitmap_sweep_host.h"
-#include "exceptions.h"
-#include "load_save_window.h"
-#include "main_window.h"
-#include "parallel_sweep.h"
-#include "pixel_index.h"
-#include "seamless_fill.h"
-#include "shared_state.h"
+#include "engine/bitmap_sweep_host.h"
+#include "engine/parallel_sweep.h"
+#include "engine/pixel_index.h"
+#include "engine/seamless_fill.h"
+#include "graphics/bitmap.h"
+#include "graphics/exceptions.h"
+#include "platform/application.h"
+#include "windows/load_save_window.h"
+#include "windows/main_window.h"
+#include "windows/shared_state.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -6,9 +6,9 @@
 //
 //   bench_wedge --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-#include "bitmap.h"
-#include "render_state.h"
-#include "wedge_outline.h"
+#include "engine/render_state.h"
+#include "engine/wedge_outline.h"
+#include "graphics/bitmap.h"
 
 #include <benchmark/benchmark.h>
 

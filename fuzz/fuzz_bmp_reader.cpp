@@ -6,7 +6,7 @@
 // reader's buffered file path. Both must end the same way, with the same
 // message or the same pixels.
 
-#include "bmp_codec.h"
+#include "graphics/bmp_codec.h"
 #include "read_both_ways.h"
 
 #include <cstddef>

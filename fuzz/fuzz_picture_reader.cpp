@@ -15,7 +15,7 @@
 // for one: run with room for that, over a copy of the seed files in
 // fuzz/corpus/picture_reader/ (fuzz/CMakeLists.txt shows the commands).
 
-#include "picture_io.h"
+#include "imageio/picture_io.h"
 #include "read_both_ways.h"
 
 #include <cstddef>

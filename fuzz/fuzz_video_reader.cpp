@@ -12,9 +12,9 @@
 //   build/fuzz/fuzz/fuzz_video_reader -rss_limit_mb=4096 -malloc_limit_mb=2600 \
 //       -timeout=60 corpus/
 
-#include "exceptions.h"
+#include "graphics/exceptions.h"
+#include "media/video_reader.h"
 #include "read_both_ways.h"
-#include "video_reader.h"
 
 #include <cstddef>
 #include <cstdint>

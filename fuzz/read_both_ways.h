@@ -6,8 +6,8 @@
 // message or the same pixels. A clean failure is one of the program's own
 // exceptions; any other exception escapes to libFuzzer as a finding.
 
-#include "bitmap.h"
-#include "exceptions.h"
+#include "graphics/bitmap.h"
+#include "graphics/exceptions.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "exceptions.h"
-#include "load_save_window.h"
-#include "main_window.h"
-#include "picture_io.h"
-#include "program_arguments.h"
-#include "settings_store.h"
+#include "graphics/exceptions.h"
+#include "imageio/picture_io.h"
+#include "platform/settings_store.h"
+#include "windows/load_save_window.h"
+#include "windows/main_window.h"
+#include "windows/program_arguments.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/wedge_animation.h"
 #include "render_options.h"
-#include "wedge_animation.h"
 
 namespace zentriscal::tools {
 

@@ -1,14 +1,14 @@
 #include "frames.h"
 
 #include "animation.h"
-#include "exceptions.h"
+#include "engine/landing_map.h"
 #include "frame_names.h"
+#include "graphics/exceptions.h"
+#include "graphics/picture.h"
 #include "interrupts.h"
-#include "landing_map.h"
-#include "picture.h"
+#include "media/video_writer.h"
 #include "picture_streams.h"
 #include "stream_file.h"
-#include "video_writer.h"
 #include "y4m_writer.h"
 
 #include <algorithm>

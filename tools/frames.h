@@ -1,8 +1,8 @@
 #pragma once
 
 #include "animation.h"
-#include "bitmap.h"
-#include "landing_map.h"
+#include "engine/landing_map.h"
+#include "graphics/bitmap.h"
 #include "progress_bar.h"
 #include "render_options.h"
 

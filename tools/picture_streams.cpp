@@ -1,9 +1,9 @@
 #include "picture_streams.h"
 
-#include "exceptions.h"
-#include "picture_files.h"
-#include "picture_io.h"
-#include "safe_file_write.h"
+#include "graphics/exceptions.h"
+#include "graphics/picture_files.h"
+#include "graphics/safe_file_write.h"
+#include "imageio/picture_io.h"
 
 #include <cerrno>
 #include <cstdint>

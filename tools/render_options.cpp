@@ -1,8 +1,8 @@
 #include "render_options.h"
 
-#include "facet_counts.h"
+#include "engine/facet_counts.h"
 #include "frame_names.h"
-#include "video_writer.h"
+#include "media/video_writer.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "facet_counts.h"
+#include "engine/facet_counts.h"
 
 #include <string>
 #include <vector>

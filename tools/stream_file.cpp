@@ -1,6 +1,6 @@
 #include "stream_file.h"
 
-#include "exceptions.h"
+#include "graphics/exceptions.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "safe_file_write.h"
+#include "graphics/safe_file_write.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "animation.h"
 #include "interrupts.h"
+#include "media/video_writer.h"
 #include "stream_file.h"
-#include "video_writer.h"
 #include "y4m_writer.h"
 
 #include <algorithm>

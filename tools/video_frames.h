@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame_io.h"
+#include "engine/frame_io.h"
 #include "frames.h"
 #include "progress_bar.h"
 #include "render_options.h"

@@ -1,8 +1,8 @@
 #include "y4m_writer.h"
 
-#include "colour.h"
+#include "graphics/colour.h"
 
-#include "thread_bands.h"
+#include "engine/thread_bands.h"
 
 #include <algorithm>
 #include <string>

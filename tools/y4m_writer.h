@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bitmap.h"
-#include "frame_io.h"
+#include "engine/frame_io.h"
+#include "graphics/bitmap.h"
 #include "stream_file.h"
 
 #include <cstdint>

@@ -3,17 +3,17 @@
 // window system: one picture, a seamless fill, or the frames of an
 // animation as files or as a video stream.
 
-#include "bitmap.h"
-#include "exceptions.h"
 #include "frames.h"
+#include "graphics/bitmap.h"
+#include "graphics/exceptions.h"
+#include "graphics/picture.h"
+#include "imageio/picture_io.h"
 #include "interrupts.h"
-#include "picture.h"
-#include "picture_io.h"
+#include "media/video_reader.h"
 #include "picture_streams.h"
 #include "progress_bar.h"
 #include "render_options.h"
 #include "video_frames.h"
-#include "video_reader.h"
 
 #include <algorithm>
 #include <cstdio>

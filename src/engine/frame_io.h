@@ -5,7 +5,7 @@
 // together; the video files behind them (src/media/) stay out of the engine.
 // A frame is a TBitmap of the stream's size, kOpaque | 0xRRGGBB per pixel.
 
-#include "bitmap.h"
+#include "graphics/bitmap.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bitmap.h"
+#include "graphics/bitmap.h"
 #include "render_state.h"
 
 #include <cstddef>

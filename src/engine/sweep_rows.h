@@ -4,7 +4,7 @@
 // one thread (kaleidoscope_sweep.cpp) and the sweep whose rows are shared
 // among threads (parallel_sweep.cpp). Internal to the engine.
 
-#include "canvas.h"
+#include "graphics/canvas.h"
 #include "kaleidoscope_sweep.h"
 #include "pixel_index.h"
 #include "render_state.h"

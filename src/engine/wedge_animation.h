@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bitmap.h"
 #include "frame_io.h"
+#include "graphics/bitmap.h"
 #include "landing_map.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "image_to_bitmap.h"
 
-#include "exceptions.h"
+#include "graphics/exceptions.h"
 
 #include <QPixelFormat>
 #include <QRgba64>

@@ -7,12 +7,12 @@
 
 #include "picture_io.h"
 
-#include "bmp_codec.h"
-#include "exceptions.h"
 #include "file_end_check.h"
+#include "graphics/bmp_codec.h"
+#include "graphics/exceptions.h"
+#include "graphics/readable_file.h"
 #include "image_to_bitmap.h"
 #include "jpeg_warning_watch.h"
-#include "readable_file.h"
 
 #include <QBuffer>
 #include <QByteArray>

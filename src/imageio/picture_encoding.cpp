@@ -4,10 +4,10 @@
 
 #include "picture_io.h"
 
-#include "bmp_codec.h"
-#include "exceptions.h"
-#include "picture.h"
-#include "picture_formats.h"
+#include "graphics/bmp_codec.h"
+#include "graphics/exceptions.h"
+#include "graphics/picture.h"
+#include "graphics/picture_formats.h"
 #include "png_writer.h"
 #include "webp_writer.h"
 #include "write_formats.h"

@@ -20,8 +20,8 @@
 //                    GIF, whose decoders paint over it: file_end_check.h,
 //                    jpeg_warning_watch.h)
 
-#include "bitmap.h"
-#include "safe_file_write.h"
+#include "graphics/bitmap.h"
+#include "graphics/safe_file_write.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "png_writer.h"
 
-#include "exceptions.h"
+#include "graphics/exceptions.h"
 #include "png_row_filter.h"
 
 #include <zlib.h>

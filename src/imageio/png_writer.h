@@ -15,8 +15,8 @@
 // Memory: at most two strips a thread are in the making or waiting to be
 // written (a few MiB); nothing of the picture's size is held.
 
-#include "bitmap.h"
-#include "safe_file_write.h"
+#include "graphics/bitmap.h"
+#include "graphics/safe_file_write.h"
 
 namespace zentriscal {
 

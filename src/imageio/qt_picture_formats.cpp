@@ -1,6 +1,6 @@
 #include "picture_io.h"
 
-#include "picture_formats.h"
+#include "graphics/picture_formats.h"
 #include "write_formats.h"
 
 #include <QImageReader>

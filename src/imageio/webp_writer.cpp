@@ -1,6 +1,6 @@
 #include "webp_writer.h"
 
-#include "exceptions.h"
+#include "graphics/exceptions.h"
 
 #include <webp/encode.h>
 

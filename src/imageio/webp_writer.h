@@ -4,8 +4,8 @@
 // the JPEG writer's quality, with the encoder's threads on; lossless (VP8L)
 // when asked for. WebP holds at most 16383 pixels a side.
 
-#include "bitmap.h"
-#include "safe_file_write.h"
+#include "graphics/bitmap.h"
+#include "graphics/safe_file_write.h"
 
 namespace zentriscal {
 

@@ -1,6 +1,6 @@
 #include "audio_copy.h"
 
-#include "exceptions.h"
+#include "graphics/exceptions.h"
 
 #include <limits>
 

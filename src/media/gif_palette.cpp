@@ -1,6 +1,6 @@
 #include "gif_palette.h"
 
-#include "exceptions.h"
+#include "graphics/exceptions.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>

@@ -6,8 +6,8 @@
 // memory), then paletteuse maps each frame to the palette with
 // Sierra-2-4A error diffusion. Private to src/media.
 
-#include "bitmap.h"
 #include "ffmpeg_support.h"
+#include "graphics/bitmap.h"
 
 #include <cstdio>
 #include <functional>

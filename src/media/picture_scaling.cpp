@@ -1,7 +1,7 @@
 #include "picture_scaling.h"
 
-#include "canvas.h"
 #include "ffmpeg_support.h"
+#include "graphics/canvas.h"
 
 #include <cstdint>
 #include <new>

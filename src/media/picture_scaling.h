@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bitmap.h"
+#include "graphics/bitmap.h"
 
 namespace zentriscal {
 

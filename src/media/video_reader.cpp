@@ -1,8 +1,8 @@
 #include "video_reader.h"
 
-#include "exceptions.h"
 #include "ffmpeg_support.h"
-#include "readable_file.h"
+#include "graphics/exceptions.h"
+#include "graphics/readable_file.h"
 #include "video_input.h"
 
 extern "C" {

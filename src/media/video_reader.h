@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame_io.h"
+#include "engine/frame_io.h"
 
 #include <atomic>
 #include <cstddef>

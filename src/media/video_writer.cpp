@@ -1,10 +1,10 @@
 #include "video_writer.h"
 
 #include "audio_copy.h"
-#include "exceptions.h"
 #include "ffmpeg_support.h"
 #include "gif_palette.h"
-#include "safe_file_write.h"
+#include "graphics/exceptions.h"
+#include "graphics/safe_file_write.h"
 
 extern "C" {
 #include <libavutil/opt.h>

@@ -1,8 +1,8 @@
 #include "application.h"
 
 #include "dispatch.h"
-#include "exceptions.h"
 #include "forms.h"
+#include "graphics/exceptions.h"
 #include "repaint_scheduler.h"
 
 #include <QAbstractTextDocumentLayout>

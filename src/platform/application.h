@@ -1,7 +1,7 @@
 #pragma once
 
 #include "classes.h"
-#include "exceptions.h"
+#include "graphics/exceptions.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "dispatch.h"
 
 #include "application.h"
-#include "exceptions.h"
+#include "graphics/exceptions.h"
 #include "repaint_scheduler.h"
 
 #include <exception>

@@ -1,8 +1,8 @@
 #include "file_controls.h"
 
 #include "dispatch.h"
-#include "exceptions.h"
 #include "forms.h"
+#include "graphics/exceptions.h"
 
 #include <QComboBox>
 #include <QIcon>

@@ -1,9 +1,9 @@
 #include "image.h"
 
 #include "dispatch.h"
-#include "downscale.h"
-#include "exceptions.h"
 #include "forms.h"
+#include "graphics/downscale.h"
+#include "graphics/exceptions.h"
 #include "mouse_input.h"
 #include "repaint_scheduler.h"
 #include "zoom.h"

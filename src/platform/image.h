@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls.h"
-#include "picture.h"
+#include "graphics/picture.h"
 
 #include <vector>
 

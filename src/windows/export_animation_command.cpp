@@ -1,18 +1,18 @@
 #include "export_animation_command.h"
 
-#include "background_job.h"
-#include "exceptions.h"
-#include "field_dialog.h"
+#include "engine/wedge_animation.h"
+#include "engine/wedge_outline.h"
 #include "file_commands.h"
+#include "graphics/exceptions.h"
 #include "main_view.h"
 #include "main_window.h"
+#include "media/picture_scaling.h"
+#include "media/video_writer.h"
 #include "picture_file_jobs.h"
-#include "picture_scaling.h"
-#include "progress_window.h"
+#include "platform/background_job.h"
+#include "platform/field_dialog.h"
+#include "platform/progress_window.h"
 #include "render_command.h"
-#include "video_writer.h"
-#include "wedge_animation.h"
-#include "wedge_outline.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,12 +1,12 @@
 #include "file_commands.h"
 
-#include "exceptions.h"
 #include "export_animation_command.h"
-#include "file_dialogs.h"
+#include "graphics/exceptions.h"
+#include "graphics/picture_formats.h"
+#include "imageio/picture_io.h"
 #include "main_window.h"
 #include "picture_file_jobs.h"
-#include "picture_formats.h"
-#include "picture_io.h"
+#include "platform/file_dialogs.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,7 @@
+#include "engine/seamless_fill.h"
 #include "main_view.h"
 #include "main_window.h"
 #include "render_command.h"
-#include "seamless_fill.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "main_window.h"
 
-#include "kaleidoscope_sweep.h"
+#include "engine/kaleidoscope_sweep.h"
 #include "main_view.h"
 #include "render_command.h"
 

@@ -1,12 +1,12 @@
 #include "main_view.h"
 
-#include "downscale.h"
+#include "engine/preview_render.h"
+#include "engine/seamless_fill.h"
+#include "engine/wedge_outline.h"
+#include "graphics/downscale.h"
 #include "main_window.h"
-#include "preview_render.h"
+#include "platform/zoom.h"
 #include "render_command.h"
-#include "seamless_fill.h"
-#include "wedge_outline.h"
-#include "zoom.h"
 
 namespace zentriscal {
 

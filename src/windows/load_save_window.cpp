@@ -1,12 +1,12 @@
 #include "load_save_window.h"
 
 #include "event_binding.h"
-#include "exceptions.h"
+#include "graphics/exceptions.h"
+#include "graphics/picture_formats.h"
 #include "load_save_layout.h"
 #include "main_window.h"
 #include "main_window_icon.h"
 #include "picture_file_jobs.h"
-#include "picture_formats.h"
 
 #include <filesystem>
 #include <string>

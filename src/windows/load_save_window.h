@@ -1,9 +1,9 @@
 #pragma once
 
-#include "application.h"
-#include "controls.h"
-#include "file_controls.h"
-#include "forms.h"
+#include "platform/application.h"
+#include "platform/controls.h"
+#include "platform/file_controls.h"
+#include "platform/forms.h"
 
 namespace zentriscal {
 

@@ -1,10 +1,10 @@
 #include "main_view.h"
 
-#include "facet_counts.h"
+#include "engine/facet_counts.h"
+#include "engine/pixel_index.h"
 #include "main_window.h"
-#include "pixel_index.h"
+#include "platform/zoom.h"
 #include "view_layout.h"
-#include "zoom.h"
 
 #include <array>
 #include <cmath>

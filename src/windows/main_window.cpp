@@ -1,6 +1,5 @@
 #include "main_window.h"
 
-#include "dispatch.h"
 #include "event_binding.h"
 #include "file_commands.h"
 #include "load_save_window.h"
@@ -8,7 +7,8 @@
 #include "main_window_icon.h"
 #include "picture_file_jobs.h"
 #include "picture_history_commands.h"
-#include "process_exit.h"
+#include "platform/dispatch.h"
+#include "platform/process_exit.h"
 #include "remembered_settings.h"
 
 #include <algorithm>

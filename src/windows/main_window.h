@@ -1,14 +1,14 @@
 #pragma once
 
-#include "application.h"
-#include "bitmap.h"
-#include "facet_counts.h"
-#include "forms.h"
-#include "image.h"
-#include "menus.h"
+#include "engine/facet_counts.h"
+#include "graphics/bitmap.h"
+#include "platform/application.h"
+#include "platform/forms.h"
+#include "platform/image.h"
+#include "platform/menus.h"
+#include "platform/status_bar.h"
+#include "platform/timer.h"
 #include "shared_state.h"
-#include "status_bar.h"
-#include "timer.h"
 
 #include <array>
 #include <functional>

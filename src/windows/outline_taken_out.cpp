@@ -1,7 +1,7 @@
 #include "outline_taken_out.h"
 
+#include "engine/wedge_outline.h"
 #include "main_window.h"
-#include "wedge_outline.h"
 
 namespace zentriscal {
 

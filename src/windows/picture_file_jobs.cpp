@@ -1,13 +1,13 @@
 #include "picture_file_jobs.h"
 
-#include "background_job.h"
-#include "exceptions.h"
 #include "file_commands.h"
+#include "graphics/exceptions.h"
+#include "graphics/picture_files.h"
 #include "load_save_window.h"
 #include "main_view.h"
 #include "main_window.h"
-#include "picture_files.h"
 #include "picture_history_commands.h"
+#include "platform/background_job.h"
 
 #include <memory>
 #include <optional>

@@ -1,10 +1,10 @@
 #include "remembered_settings.h"
 
-#include "facet_counts.h"
+#include "engine/facet_counts.h"
 #include "file_commands.h"
 #include "main_view.h"
 #include "main_window.h"
-#include "settings_store.h"
+#include "platform/settings_store.h"
 
 #include <algorithm>
 #include <cstdlib>

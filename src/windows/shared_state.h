@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render_state.h"
+#include "engine/render_state.h"
 
 #include <cstdint>
 #include <string>

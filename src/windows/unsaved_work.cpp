@@ -1,9 +1,9 @@
 #include "main_window.h"
 
-#include "background_job.h"
 #include "export_animation_command.h"
 #include "file_commands.h"
-#include "process_exit.h"
+#include "platform/background_job.h"
+#include "platform/process_exit.h"
 #include "remembered_settings.h"
 
 namespace zentriscal {

@@ -1,11 +1,11 @@
 #include "wedge_command.h"
 
-#include "facet_counts.h"
+#include "engine/facet_counts.h"
+#include "engine/pixel_index.h"
+#include "engine/wedge_outline.h"
 #include "main_view.h"
 #include "main_window.h"
-#include "pixel_index.h"
 #include "shared_state.h"
-#include "wedge_outline.h"
 
 #include <charconv>
 #include <cmath>

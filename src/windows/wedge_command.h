@@ -1,7 +1,7 @@
 #pragma once
 
-#include "number_dialog.h"
-#include "render_state.h"
+#include "engine/render_state.h"
+#include "platform/number_dialog.h"
 
 #include <string>
 #include <variant>

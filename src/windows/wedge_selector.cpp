@@ -1,8 +1,8 @@
 #include "main_window.h"
 
+#include "engine/pixel_index.h"
+#include "engine/wedge_outline.h"
 #include "main_view.h"
-#include "pixel_index.h"
-#include "wedge_outline.h"
 
 #include <algorithm>
 #include <cmath>

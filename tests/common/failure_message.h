@@ -3,8 +3,8 @@
 // The message of the program's failure that an action ends with, for tests
 // that compare it with the text the user is shown.
 
-#include "exceptions.h"
-#include "picture.h"
+#include "graphics/exceptions.h"
+#include "graphics/picture.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-namespace zentriscal::testing {
+namespace zentriscal::test {
 
 // Every byte of a file, or nothing when it cannot be read.
 inline std::string FileContents(const std::string& path)
@@ -15,4 +15,4 @@ inline std::string FileContents(const std::string& path)
     return bytes.str();
 }
 
-} // namespace zentriscal::testing
+} // namespace zentriscal::test

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "bitmap.h"
 #include "common/reference_kaleidoscope.h"
+#include "graphics/bitmap.h"
 
 #include <gtest/gtest.h>
 
-namespace zentriscal::testing {
+namespace zentriscal::test {
 
 // The colours of a bitmap as a plain picture.
 inline ReferencePicture ReferenceOf(const TBitmap& bitmap)
@@ -45,4 +45,4 @@ inline ::testing::AssertionResult SamePicture(const TBitmap* actual,
         << differing << " pixels differ, the first at (" << firstX << ", " << firstY << ")";
 }
 
-} // namespace zentriscal::testing
+} // namespace zentriscal::test

@@ -6,7 +6,7 @@
 //   const auto* const kPictureFormats
 //       = ::testing::AddGlobalTestEnvironment(new test::PictureFormatsEnvironment);
 
-#include "picture_io.h"
+#include "imageio/picture_io.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-namespace zentriscal::testing {
+namespace zentriscal::test {
 
 // A second, deliberately plain reading of how a kaleidoscope is painted,
 // written without the program's canvas or sweep code: every value in double,
@@ -108,4 +108,4 @@ inline void ReferenceKaleidoscope(
     }
 }
 
-} // namespace zentriscal::testing
+} // namespace zentriscal::test

@@ -2,6 +2,6 @@
 
 namespace {
 
-const std::string kSettingsFile = zentriscal::testing::UseOwnSettingsLocation();
+const zentriscal::test::OwnSettingsFolder kSettingsFolder;
 
 } // namespace

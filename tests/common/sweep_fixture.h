@@ -1,16 +1,16 @@
 #pragma once
 
-#include "bitmap.h"
-#include "bitmap_sweep_host.h"
-#include "kaleidoscope_sweep.h"
-#include "render_state.h"
+#include "engine/bitmap_sweep_host.h"
+#include "engine/kaleidoscope_sweep.h"
+#include "engine/render_state.h"
+#include "graphics/bitmap.h"
 
 #include <cmath>
 #include <cstdint>
 #include <ostream>
 #include <random>
 
-namespace zentriscal::testing {
+namespace zentriscal::test {
 
 // A picture of random colours, so that every misplaced write shows.
 inline TBitmap NoisePicture(int width, int height, unsigned seed)
@@ -70,7 +70,7 @@ inline void PrintTo(const SizedRender& c, std::ostream* out)
          << c.wedge.turn << ", " << c.wedge.facets << " facets";
 }
 
-} // namespace zentriscal::testing
+} // namespace zentriscal::test
 
 namespace zentriscal {
 

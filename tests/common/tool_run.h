@@ -48,7 +48,7 @@ struct ToolRunOptions
 
 inline std::string ReadText(const std::filesystem::path& path)
 {
-    return zentriscal::testing::FileContents(path.string());
+    return zentriscal::test::FileContents(path.string());
 }
 
 // The argument vector of program and arguments, for posix_spawn; the words

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "application.h"
+#include "platform/application.h"
 
 #include <QByteArray>
 #include <QtGlobal>
 
-namespace zentriscal::testing {
+namespace zentriscal::test {
 
 // Sets up the window system once per test program; headless unless the
 // environment names a platform.
@@ -16,4 +16,4 @@ inline void StartWindowSystem()
     Application->Initialize();
 }
 
-} // namespace zentriscal::testing
+} // namespace zentriscal::test

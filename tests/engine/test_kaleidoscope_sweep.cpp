@@ -1,8 +1,8 @@
 #include "common/picture_comparison.h"
 #include "common/reference_kaleidoscope.h"
 #include "common/sweep_fixture.h"
-#include "landing_map.h"
-#include "parallel_sweep.h"
+#include "engine/landing_map.h"
+#include "engine/parallel_sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <vector>
 
 using namespace zentriscal;
-using namespace zentriscal::testing;
+using namespace zentriscal::test;
 
 namespace {
 

@@ -3,8 +3,8 @@
 // wherever the sweep paints.
 
 #include "common/sweep_fixture.h"
-#include "parallel_sweep.h"
-#include "seamless_fill.h"
+#include "engine/parallel_sweep.h"
+#include "engine/seamless_fill.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -16,7 +16,7 @@
 #include <string>
 
 using namespace zentriscal;
-using namespace zentriscal::testing;
+using namespace zentriscal::test;
 
 namespace {
 

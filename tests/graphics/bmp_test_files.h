@@ -4,11 +4,11 @@
 // writes, a builder of small BMP files with chosen header fields, and the
 // check that failed loads leave a picture alone.
 
-#include "bitmap.h"
 #include "common/bmp_builder.h"
 #include "common/failure_message.h"
 #include "common/file_contents.h"
-#include "picture.h"
+#include "graphics/bitmap.h"
+#include "graphics/picture.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ private:
 
 inline Bytes ReadAll(const std::string& fileName)
 {
-    const std::string bytes = zentriscal::testing::FileContents(fileName);
+    const std::string bytes = zentriscal::test::FileContents(fileName);
     return Bytes(bytes.begin(), bytes.end());
 }
 

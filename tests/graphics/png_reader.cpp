@@ -32,7 +32,7 @@ int Paeth(int a, int b, int c)
 
 bool ReadPng(const std::string& fileName, PngPicture& picture, std::string& error)
 {
-    const std::string bytes = zentriscal::testing::FileContents(fileName);
+    const std::string bytes = zentriscal::test::FileContents(fileName);
     const std::vector<unsigned char> file(bytes.begin(), bytes.end());
     static const unsigned char kSignature[8] = { 137, 'P', 'N', 'G', 13, 10, 26, 10 };
     if (file.size() < 8 || !std::equal(kSignature, kSignature + 8, file.begin())) {

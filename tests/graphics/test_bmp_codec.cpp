@@ -2,9 +2,9 @@
 // their scaling, colour tables, RLE, truncation, hostile sizes, and the
 // written file's layout and round trips.
 
-#include "bmp_codec.h"
-#include "exceptions.h"
+#include "graphics/bmp_codec.h"
 #include "graphics/bmp_test_files.h"
+#include "graphics/exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // the extension rule, the messages the user is shown, a failed load leaving
 // the picture alone, and saves that never destroy the file they replace.
 
-#include "bmp_codec.h"
 #include "common/failure_message.h"
 #include "common/tiny_file_system.h"
-#include "exceptions.h"
+#include "graphics/bmp_codec.h"
 #include "graphics/bmp_test_files.h"
-#include "picture.h"
+#include "graphics/exceptions.h"
+#include "graphics/picture.h"
 
 #include <gtest/gtest.h>
 

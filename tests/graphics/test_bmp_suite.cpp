@@ -2,8 +2,8 @@
 // expected picture exactly; every odd (q/) and damaged (b/) file goes the way
 // recorded in the table below, and none of them crashes.
 
-#include "bmp_codec.h"
-#include "exceptions.h"
+#include "graphics/bmp_codec.h"
+#include "graphics/exceptions.h"
 #include "graphics/png_reader.h"
 
 #include <gtest/gtest.h>

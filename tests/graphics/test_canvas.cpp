@@ -1,4 +1,4 @@
-#include "bitmap.h"
+#include "graphics/bitmap.h"
 
 #include <gtest/gtest.h>
 

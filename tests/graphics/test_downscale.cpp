@@ -1,8 +1,8 @@
 // Shrinking a picture by averaging blocks of pixels, and which shrunk pixels
 // a change of the picture touches.
 
-#include "bitmap.h"
-#include "downscale.h"
+#include "graphics/bitmap.h"
+#include "graphics/downscale.h"
 
 #include <gtest/gtest.h>
 

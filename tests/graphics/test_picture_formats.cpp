@@ -4,9 +4,9 @@
 // mask names every readable extension.
 
 #include "common/failure_message.h"
-#include "exceptions.h"
-#include "picture.h"
-#include "picture_formats.h"
+#include "graphics/exceptions.h"
+#include "graphics/picture.h"
+#include "graphics/picture_formats.h"
 
 #include <gtest/gtest.h>
 

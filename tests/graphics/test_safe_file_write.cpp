@@ -3,12 +3,12 @@
 // place and stay what they were; a reader that goes away is a write error,
 // not the end of the process. The system's own devices are never written.
 
-#include "bmp_codec.h"
 #include "common/failure_message.h"
 #include "common/fifo_reader.h"
-#include "exceptions.h"
+#include "graphics/bmp_codec.h"
 #include "graphics/bmp_test_files.h"
-#include "safe_file_write.h"
+#include "graphics/exceptions.h"
+#include "graphics/safe_file_write.h"
 
 #include <gtest/gtest.h>
 

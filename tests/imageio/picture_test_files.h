@@ -4,8 +4,8 @@
 // fixture files and to decode them independently of the program, and
 // comparisons of pictures with a per-channel tolerance.
 
-#include "bitmap.h"
 #include "common/tool_run.h"
+#include "graphics/bitmap.h"
 #include "graphics/bmp_test_files.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 #include "common/failure_message.h"
 #include "common/gif_builder.h"
 #include "common/png_builder.h"
+#include "graphics/picture_files.h"
 #include "imageio/picture_test_files.h"
-#include "picture_files.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 
 #include "common/failure_message.h"
 #include "common/png_builder.h"
-#include "exceptions.h"
+#include "graphics/exceptions.h"
+#include "graphics/picture.h"
+#include "imageio/picture_io.h"
 #include "imageio/picture_test_files.h"
-#include "picture.h"
-#include "picture_io.h"
 
 #include <QByteArray>
 #include <QLoggingCategory>

@@ -6,10 +6,10 @@
 #include "common/failure_message.h"
 #include "common/fifo_reader.h"
 #include "common/tiny_file_system.h"
-#include "exceptions.h"
+#include "graphics/exceptions.h"
+#include "graphics/picture.h"
+#include "imageio/picture_io.h"
 #include "imageio/picture_test_files.h"
-#include "picture.h"
-#include "picture_io.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 
 #include "common/failure_message.h"
 #include "common/tiny_file_system.h"
-#include "exceptions.h"
+#include "graphics/exceptions.h"
+#include "graphics/picture.h"
+#include "imageio/picture_io.h"
 #include "imageio/picture_test_files.h"
-#include "picture.h"
-#include "picture_io.h"
-#include "png_row_filter.h"
+#include "imageio/png_row_filter.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -4,10 +4,10 @@
 // and writes standard output; a device or FIFO given as OUTPUT receives the
 // picture in place; and all of it with no display and no platform plug-in.
 
-#include "bmp_codec.h"
 #include "common/fifo_reader.h"
+#include "graphics/bmp_codec.h"
+#include "imageio/picture_io.h"
 #include "imageio/picture_test_files.h"
-#include "picture_io.h"
 
 #include <gtest/gtest.h>
 

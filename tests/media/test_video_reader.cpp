@@ -2,10 +2,10 @@
 // and pixels as ffmpeg itself decodes them, standard input, and every kind of
 // bad input ending with its message.
 
-#include "exceptions.h"
+#include "graphics/exceptions.h"
+#include "graphics/safe_file_write.h"
+#include "media/video_reader.h"
 #include "media/video_test_files.h"
-#include "safe_file_write.h"
-#include "video_reader.h"
 
 #include <gtest/gtest.h>
 

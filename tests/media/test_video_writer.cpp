@@ -3,10 +3,10 @@
 // the final name by a cancelled or failed export.
 
 #include "common/tiny_file_system.h"
-#include "exceptions.h"
+#include "graphics/exceptions.h"
+#include "media/video_reader.h"
 #include "media/video_test_files.h"
-#include "video_reader.h"
-#include "video_writer.h"
+#include "media/video_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // animated WebP, which this FFmpeg does not decode) sees them, frames of a
 // moving test pattern, and how close two frames are.
 
-#include "bitmap.h"
 #include "common/failure_message.h"
 #include "common/tool_run.h"
+#include "graphics/bitmap.h"
 #include "graphics/bmp_test_files.h"
 
 #include <gtest/gtest.h>

@@ -21,18 +21,18 @@
 // actions; the ticks of the program's own timer follow the clock and may fall
 // between them differently.
 
-#include "application.h"
 #include "common/bmp_builder.h"
 #include "common/drag_and_drop.h"
-#include "dispatch.h"
-#include "exceptions.h"
-#include "load_save_window.h"
-#include "main_view.h"
-#include "main_window.h"
-#include "picture_file_jobs.h"
-#include "picture_io.h"
-#include "process_exit.h"
-#include "shared_state.h"
+#include "graphics/exceptions.h"
+#include "imageio/picture_io.h"
+#include "platform/application.h"
+#include "platform/dispatch.h"
+#include "platform/process_exit.h"
+#include "windows/load_save_window.h"
+#include "windows/main_view.h"
+#include "windows/main_window.h"
+#include "windows/picture_file_jobs.h"
+#include "windows/shared_state.h"
 
 #include <QApplication>
 #include <QListWidget>

@@ -1,9 +1,9 @@
 // The drive box, the folder list and the file list on their own.
 
-#include "application.h"
-#include "exceptions.h"
-#include "file_controls.h"
-#include "forms.h"
+#include "graphics/exceptions.h"
+#include "platform/application.h"
+#include "platform/file_controls.h"
+#include "platform/forms.h"
 #include "test_file_controls_mouse.h"
 
 #include <QComboBox>
@@ -25,7 +25,7 @@
 #include <vector>
 
 using namespace zentriscal;
-using namespace zentriscal::testing;
+using namespace zentriscal::test;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 
-namespace zentriscal::testing {
+namespace zentriscal::test {
 
 inline void SendMouse(QAbstractItemView* view, QEvent::Type type, QPoint at)
 {
@@ -39,4 +39,4 @@ inline QPoint RowCentre(QAbstractItemView* view, int row)
     return view->visualRect(view->model()->index(row, 0)).center();
 }
 
-} // namespace zentriscal::testing
+} // namespace zentriscal::test

@@ -2,13 +2,13 @@
 // to the form, files dropped on it, the standard display of failures and the
 // question box.
 
-#include "application.h"
 #include "common/drag_and_drop.h"
 #include "common/window_system.h"
-#include "controls.h"
-#include "dispatch.h"
-#include "exceptions.h"
-#include "forms.h"
+#include "graphics/exceptions.h"
+#include "platform/application.h"
+#include "platform/controls.h"
+#include "platform/dispatch.h"
+#include "platform/forms.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -40,7 +40,7 @@ class Forms : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        zentriscal::testing::StartWindowSystem();
+        zentriscal::test::StartWindowSystem();
         Application->SetTitle("Zentriscal");
     }
 

@@ -4,11 +4,11 @@
 // control's grab until every button is up.
 
 #include "common/window_system.h"
-#include "image.h"
+#include "platform/image.h"
 
-#include "application.h"
-#include "exceptions.h"
-#include "forms.h"
+#include "graphics/exceptions.h"
+#include "platform/application.h"
+#include "platform/forms.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -44,7 +44,7 @@ protected:
     static constexpr int kLeft = 8;
     static constexpr int kTop = 1;
 
-    static void SetUpTestSuite() { zentriscal::testing::StartWindowSystem(); }
+    static void SetUpTestSuite() { zentriscal::test::StartWindowSystem(); }
 
     void SetUp() override
     {

@@ -2,11 +2,11 @@
 // submenu holds its items, and choosing an item runs its handler from the
 // message loop.
 
-#include "application.h"
 #include "common/window_system.h"
-#include "exceptions.h"
-#include "forms.h"
-#include "menus.h"
+#include "graphics/exceptions.h"
+#include "platform/application.h"
+#include "platform/forms.h"
+#include "platform/menus.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -28,7 +28,7 @@ namespace {
 class Menus : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { zentriscal::testing::StartWindowSystem(); }
+    static void SetUpTestSuite() { zentriscal::test::StartWindowSystem(); }
 
     void SetUp() override
     {

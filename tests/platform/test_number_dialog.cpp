@@ -2,11 +2,11 @@
 // (Enter is OK, Esc is Cancel), a refusal shown in the dialog with its field
 // focused, centred on its parent, and never left hanging by a test.
 
-#include "application.h"
 #include "common/window_system.h"
-#include "exceptions.h"
-#include "forms.h"
-#include "number_dialog.h"
+#include "graphics/exceptions.h"
+#include "platform/application.h"
+#include "platform/forms.h"
+#include "platform/number_dialog.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -26,7 +26,7 @@ namespace {
 class NumberDialogs : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { zentriscal::testing::StartWindowSystem(); }
+    static void SetUpTestSuite() { zentriscal::test::StartWindowSystem(); }
 
     void SetUp() override
     {

@@ -1,11 +1,11 @@
 // The status bar: its panels, its progress bar and button, and its place
 // below the client area.
 
-#include "application.h"
-#include "controls.h"
-#include "exceptions.h"
-#include "forms.h"
-#include "status_bar.h"
+#include "graphics/exceptions.h"
+#include "platform/application.h"
+#include "platform/controls.h"
+#include "platform/forms.h"
+#include "platform/status_bar.h"
 
 #include <QMainWindow>
 #include <QProgressBar>

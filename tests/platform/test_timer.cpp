@@ -2,9 +2,9 @@
 // actually come (no test here waits for time to pass).
 
 #include "common/window_system.h"
-#include "timer.h"
+#include "platform/timer.h"
 
-#include "application.h"
+#include "platform/application.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -18,7 +18,7 @@ namespace {
 class TimerPace : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { zentriscal::testing::StartWindowSystem(); }
+    static void SetUpTestSuite() { zentriscal::test::StartWindowSystem(); }
 };
 
 TEST_F(TimerPace, ANewTimerTicksEverySecond)

@@ -1,7 +1,7 @@
 // The zoom steps, fitting, shown lengths and the mapping from screen
 // offsets back to picture pixels.
 
-#include "zoom.h"
+#include "platform/zoom.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // What the tests of zentriscal-render share: the built tool, a folder of its
 // own for every test, and pictures saved as files.
 
-#include "bitmap.h"
 #include "common/tool_run.h"
-#include "picture.h"
+#include "graphics/bitmap.h"
+#include "graphics/picture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace zentriscal::testing {
+namespace zentriscal::test {
 
 inline const char* const kRenderTool = ZENTRISCAL_BINARY_DIR "/tools/zentriscal-render";
 
@@ -80,4 +80,4 @@ protected:
     std::filesystem::path folder;
 };
 
-} // namespace zentriscal::testing
+} // namespace zentriscal::test

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "application.h"
-#include "main_window.h"
-#include "picture_file_jobs.h"
-#include "shared_state.h"
+#include "platform/application.h"
+#include "windows/main_window.h"
+#include "windows/picture_file_jobs.h"
+#include "windows/shared_state.h"
 
 #include <QTest>
 
-namespace zentriscal::testing {
+namespace zentriscal::test {
 
 // Pumps messages until the picture files being read or written are done
 // and their closing steps have run; returns whether they are. The wedge
@@ -28,4 +28,4 @@ inline bool FinishFileJobs()
     return done;
 }
 
-} // namespace zentriscal::testing
+} // namespace zentriscal::test

@@ -3,14 +3,14 @@
 // A main window started as the entry point starts it, for tests that drive it
 // through its menu, its mouse input and the message pump.
 
-#include "application.h"
-#include "bitmap.h"
 #include "common/window_system.h"
-#include "exceptions.h"
 #include "file_jobs_wait.h"
-#include "load_save_window.h"
-#include "main_window.h"
-#include "shared_state.h"
+#include "graphics/bitmap.h"
+#include "graphics/exceptions.h"
+#include "platform/application.h"
+#include "windows/load_save_window.h"
+#include "windows/main_window.h"
+#include "windows/shared_state.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-namespace zentriscal::testing {
+namespace zentriscal::test {
 
 // Runs action from inside the next message pump: posted now, it runs when
 // messages are next dispatched (the first pump of a render, say).
@@ -163,4 +163,4 @@ private:
     }
 };
 
-} // namespace zentriscal::testing
+} // namespace zentriscal::test

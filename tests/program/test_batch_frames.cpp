@@ -5,7 +5,7 @@
 
 #include "batch_tool_fixture.h"
 #include "common/sweep_fixture.h"
-#include "picture.h"
+#include "graphics/picture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@
 #include <vector>
 
 using namespace zentriscal;
-using namespace zentriscal::testing;
+using namespace zentriscal::test;
 using zentriscal::test::ReadText;
 using zentriscal::test::ToolRun;
 namespace fs = std::filesystem;

@@ -3,17 +3,17 @@
 // kaleidoscope picture right after the source was loaded; and its command
 // line reports mistakes and failures as documented.
 
-#include "application.h"
 #include "batch_tool_fixture.h"
-#include "bitmap.h"
 #include "common/picture_comparison.h"
 #include "common/tool_run.h"
 #include "common/window_system.h"
-#include "exceptions.h"
-#include "load_save_window.h"
-#include "main_window.h"
-#include "picture.h"
-#include "shared_state.h"
+#include "graphics/bitmap.h"
+#include "graphics/exceptions.h"
+#include "graphics/picture.h"
+#include "platform/application.h"
+#include "windows/load_save_window.h"
+#include "windows/main_window.h"
+#include "windows/shared_state.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -27,7 +27,7 @@
 #include <vector>
 
 using namespace zentriscal;
-using namespace zentriscal::testing;
+using namespace zentriscal::test;
 using zentriscal::test::ReadText;
 using zentriscal::test::ToolRun;
 namespace fs = std::filesystem;

@@ -10,14 +10,14 @@
 #include "common/sweep_fixture.h"
 #include "main_window_fixture.h"
 
-#include "export_animation_command.h"
-#include "field_dialog.h"
-#include "file_commands.h"
 #include "file_jobs_wait.h"
-#include "main_view.h"
-#include "picture.h"
-#include "picture_file_jobs.h"
-#include "progress_window.h"
+#include "graphics/picture.h"
+#include "platform/field_dialog.h"
+#include "platform/progress_window.h"
+#include "windows/export_animation_command.h"
+#include "windows/file_commands.h"
+#include "windows/main_view.h"
+#include "windows/picture_file_jobs.h"
 
 #include <QTest>
 
@@ -27,7 +27,7 @@
 #include <sstream>
 
 using namespace zentriscal;
-using namespace zentriscal::testing;
+using namespace zentriscal::test;
 namespace fs = std::filesystem;
 
 namespace {

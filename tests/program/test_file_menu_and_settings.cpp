@@ -6,15 +6,15 @@
 #include "common/sweep_fixture.h"
 #include "main_window_fixture.h"
 
-#include "bmp_codec.h"
-#include "file_commands.h"
-#include "file_dialogs.h"
 #include "file_jobs_wait.h"
-#include "main_view.h"
-#include "picture.h"
-#include "picture_io.h"
-#include "process_exit.h"
-#include "settings_store.h"
+#include "graphics/bmp_codec.h"
+#include "graphics/picture.h"
+#include "imageio/picture_io.h"
+#include "platform/file_dialogs.h"
+#include "platform/process_exit.h"
+#include "platform/settings_store.h"
+#include "windows/file_commands.h"
+#include "windows/main_view.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -25,7 +25,7 @@
 #include <random>
 
 using namespace zentriscal;
-using namespace zentriscal::testing;
+using namespace zentriscal::test;
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include "common/sweep_fixture.h"
 #include "main_window_fixture.h"
 
-#include "main_view.h"
-#include "seamless_fill.h"
+#include "engine/seamless_fill.h"
+#include "windows/main_view.h"
 
 #include <optional>
 #include <ostream>
 
 using namespace zentriscal;
-using namespace zentriscal::testing;
+using namespace zentriscal::test;
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "main_window_fixture.h"
 #include "test_load_save_window_fixture.h"
 
-#include "downscale.h"
-#include "main_view.h"
-#include "preview_render.h"
+#include "engine/preview_render.h"
+#include "graphics/downscale.h"
+#include "windows/main_view.h"
 
 using namespace zentriscal;
-using namespace zentriscal::testing;
+using namespace zentriscal::test;
 
 namespace {
 

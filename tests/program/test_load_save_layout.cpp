@@ -4,7 +4,7 @@
 
 #include "test_load_save_window_fixture.h"
 
-#include "load_save_layout.h"
+#include "windows/load_save_layout.h"
 
 #include <QFontMetrics>
 #include <QListWidget>
@@ -12,7 +12,7 @@
 #include <QTest>
 
 using namespace zentriscal;
-using namespace zentriscal::testing;
+using namespace zentriscal::test;
 
 namespace {
 

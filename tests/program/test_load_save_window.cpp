@@ -12,7 +12,7 @@
 #include <ostream>
 
 using namespace zentriscal;
-using namespace zentriscal::testing;
+using namespace zentriscal::test;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Picking a file in the Load/Save window: the drive box, the folder list and
 // the file list, linked by the window's change handlers.
 
-#include "file_controls.h"
+#include "platform/file_controls.h"
 #include "platform/test_file_controls_mouse.h"
 #include "test_load_save_window_fixture.h"
 
@@ -10,7 +10,7 @@
 #include <algorithm>
 
 using namespace zentriscal;
-using namespace zentriscal::testing;
+using namespace zentriscal::test;
 
 namespace {
 

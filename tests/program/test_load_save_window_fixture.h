@@ -4,18 +4,18 @@
 // read and write picture files in, and a record of every failure the
 // standard display was asked to show and of every question asked.
 
-#include "application.h"
-#include "bitmap.h"
 #include "common/bmp_builder.h"
 #include "common/file_contents.h"
-#include "dispatch.h"
-#include "exceptions.h"
-#include "file_controls.h"
 #include "file_jobs_wait.h"
-#include "load_save_window.h"
-#include "main_window.h"
-#include "picture_formats.h"
-#include "shared_state.h"
+#include "graphics/bitmap.h"
+#include "graphics/exceptions.h"
+#include "graphics/picture_formats.h"
+#include "platform/application.h"
+#include "platform/dispatch.h"
+#include "platform/file_controls.h"
+#include "windows/load_save_window.h"
+#include "windows/main_window.h"
+#include "windows/shared_state.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace zentriscal::testing {
+namespace zentriscal::test {
 
 // Writes a 24-bit bottom-up BMP of width x height whose pixel (x, y) is
 // PatternColour(x, y, seed). Written here, not by the program's codec, so
@@ -166,4 +166,4 @@ private:
     std::filesystem::path startFolder_;
 };
 
-} // namespace zentriscal::testing
+} // namespace zentriscal::test

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 using namespace zentriscal;
-using namespace zentriscal::testing;
+using namespace zentriscal::test;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <ostream>
 
 using namespace zentriscal;
-using namespace zentriscal::testing;
+using namespace zentriscal::test;
 
 namespace {
 

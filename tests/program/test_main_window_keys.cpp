@@ -3,7 +3,7 @@
 
 #include "main_window_fixture.h"
 
-#include "main_view.h"
+#include "windows/main_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,7 +11,7 @@
 #include <QTextBrowser>
 
 using namespace zentriscal;
-using namespace zentriscal::testing;
+using namespace zentriscal::test;
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "main_window_fixture.h"
 #include "test_load_save_window_fixture.h"
 
-#include "main_view.h"
-#include "zoom.h"
+#include "platform/zoom.h"
+#include "windows/main_view.h"
 
 #include <QApplication>
 #include <QImage>
@@ -20,7 +20,7 @@
 #include <cmath>
 
 using namespace zentriscal;
-using namespace zentriscal::testing;
+using namespace zentriscal::test;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // dropping what was undone, and the pictures kept within the memory budget,
 // the oldest going first.
 
-#include "picture_history.h"
+#include "windows/picture_history.h"
 
 #include <gtest/gtest.h>
 

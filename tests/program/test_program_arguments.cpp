@@ -1,6 +1,6 @@
 // The program's command line: zentriscal [PICTURE], --help, --version.
 
-#include "program_arguments.h"
+#include "windows/program_arguments.h"
 
 #include <gtest/gtest.h>
 

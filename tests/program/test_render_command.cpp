@@ -7,7 +7,7 @@
 #include "common/sweep_fixture.h"
 #include "main_window_fixture.h"
 
-#include "graphic.h"
+#include "graphics/graphic.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -16,7 +16,7 @@
 #include <ostream>
 
 using namespace zentriscal;
-using namespace zentriscal::testing;
+using namespace zentriscal::test;
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include "main_window_fixture.h"
 
-#include "dispatch.h"
-#include "main_view.h"
-#include "outline_taken_out.h"
-#include "picture.h"
-#include "picture_file_jobs.h"
-#include "picture_history_commands.h"
-#include "process_exit.h"
+#include "graphics/picture.h"
+#include "platform/dispatch.h"
+#include "platform/process_exit.h"
+#include "windows/main_view.h"
+#include "windows/outline_taken_out.h"
+#include "windows/picture_file_jobs.h"
+#include "windows/picture_history_commands.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +22,7 @@
 #include <vector>
 
 using namespace zentriscal;
-using namespace zentriscal::testing;
+using namespace zentriscal::test;
 
 namespace {
 

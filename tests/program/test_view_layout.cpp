@@ -2,7 +2,7 @@
 // smaller; Live's pair beside or above each other, whichever shows them
 // larger, centred as a pair.
 
-#include "view_layout.h"
+#include "windows/view_layout.h"
 
 #include <gtest/gtest.h>
 

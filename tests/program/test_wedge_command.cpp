@@ -6,17 +6,17 @@
 
 #include "main_window_fixture.h"
 
-#include "dispatch.h"
-#include "main_view.h"
-#include "number_dialog.h"
-#include "wedge_command.h"
+#include "platform/dispatch.h"
+#include "platform/number_dialog.h"
+#include "windows/main_view.h"
+#include "windows/wedge_command.h"
 
 #include <cstdint>
 #include <numbers>
 #include <ostream>
 
 using namespace zentriscal;
-using namespace zentriscal::testing;
+using namespace zentriscal::test;
 
 namespace {
 

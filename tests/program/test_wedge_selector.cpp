@@ -4,7 +4,7 @@
 #include "test_wedge_selector_fixture.h"
 
 using namespace zentriscal;
-using namespace zentriscal::testing;
+using namespace zentriscal::test;
 
 namespace {
 

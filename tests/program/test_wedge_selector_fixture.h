@@ -5,16 +5,16 @@
 // it, timer ticks raised one at a time, and an independent model of the
 // outline that the selector keeps in the source picture.
 
-#include "application.h"
-#include "bitmap.h"
 #include "common/window_system.h"
-#include "dispatch.h"
-#include "exceptions.h"
+#include "engine/pixel_index.h"
 #include "file_jobs_wait.h"
-#include "load_save_window.h"
-#include "main_window.h"
-#include "pixel_index.h"
-#include "shared_state.h"
+#include "graphics/bitmap.h"
+#include "graphics/exceptions.h"
+#include "platform/application.h"
+#include "platform/dispatch.h"
+#include "windows/load_save_window.h"
+#include "windows/main_window.h"
+#include "windows/shared_state.h"
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-namespace zentriscal::testing {
+namespace zentriscal::test {
 
 // Where an outline is: its apex (the pointer) and the ends of its two edges,
 // as the selector computes them: each end is cos or sin of the edge's
@@ -269,4 +269,4 @@ protected:
     static inline bool timerWasOn = false;
 };
 
-} // namespace zentriscal::testing
+} // namespace zentriscal::test

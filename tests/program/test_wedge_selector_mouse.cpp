@@ -10,7 +10,7 @@
 #include <sstream>
 
 using namespace zentriscal;
-using namespace zentriscal::testing;
+using namespace zentriscal::test;
 
 namespace {
 

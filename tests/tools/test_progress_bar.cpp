@@ -2,7 +2,7 @@
 // redraws in place at most ten times a second and ends its line when done,
 // counting frames when asked to.
 
-#include "progress_bar.h"
+#include "tools/progress_bar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // zentriscal-render's command line: every option its usage lists is taken,
 // and nothing else is.
 
-#include "render_options.h"
+#include "tools/render_options.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace zentriscal::testing {
+namespace zentriscal::test {
 namespace {
 
 using tools::ParsedCommandLine;
@@ -158,4 +158,4 @@ TEST(RenderOptions, AVideoInputKeepsItsOwnFramesRateAndNeedsAVideoOutput)
 }
 
 } // namespace
-} // namespace zentriscal::testing
+} // namespace zentriscal::test
