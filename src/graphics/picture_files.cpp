@@ -2,12 +2,12 @@
 
 #include "bmp_codec.h"
 #include "exceptions.h"
+#include "file_problems.h"
 #include "picture.h"
 #include "picture_formats.h"
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -25,23 +25,6 @@ std::string AsCause(std::string message)
     if (!message.empty())
         message.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
     return message;
-}
-
-// Why the named file cannot be opened for reading, or empty when it can.
-std::string ReadProblem(const std::string& fileName)
-{
-    std::error_code error;
-    const auto status = std::filesystem::status(fileName, error);
-    if (!std::filesystem::exists(status))
-        return error && error != std::errc::no_such_file_or_directory ? "permission denied"
-                                                                      : "it does not exist";
-    if (std::filesystem::is_directory(status))
-        return "it is a folder";
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (!file)
-        return errno == EACCES ? "permission denied" : "it cannot be read";
-    std::fclose(file);
-    return {};
 }
 
 // Why a picture cannot be written under the name, or empty when nothing
@@ -67,24 +50,24 @@ std::unique_ptr<TBitmap> ReadPictureFile(const std::string& fileName)
 {
     if (fileName.empty())
         throw EFOpenError(kNoName);
-    const std::string prefix = "Cannot open file " + fileName + ": ";
     if (const std::string problem = ReadProblem(fileName); !problem.empty())
-        throw EFOpenError(prefix + problem);
+        throw EFOpenError(CannotOpenMessage(fileName, problem));
     const PictureFileFormat format = FindPictureFileFormat(PictureFileExtension(fileName));
     if (!format.read)
-        throw EInvalidGraphic(prefix + "it is not a picture Zentriscal reads");
+        throw EInvalidGraphic(CannotOpenMessage(fileName, "it is not a picture Zentriscal reads"));
     try {
         return format.read(fileName);
     } catch (const EInvalidGraphic&) {
-        throw EInvalidGraphic(prefix + "it is not a picture Zentriscal reads");
+        throw EInvalidGraphic(CannotOpenMessage(fileName, "it is not a picture Zentriscal reads"));
     } catch (const EReadError&) {
-        throw EReadError(prefix + "it is damaged or cut short");
+        throw EReadError(CannotOpenMessage(fileName, "it is damaged or cut short"));
     } catch (const EOutOfResources& failure) {
-        throw EOutOfResources(prefix + "the " + AsCause(failure.Message));
+        throw EOutOfResources(CannotOpenMessage(fileName, "the " + AsCause(failure.Message)));
     } catch (const EFOpenError&) {
         // The file went or changed between the look and the read.
         const std::string problem = ReadProblem(fileName);
-        throw EFOpenError(prefix + (problem.empty() ? "it cannot be read" : problem));
+        throw EFOpenError(
+            CannotOpenMessage(fileName, problem.empty() ? "it cannot be read" : problem));
     }
 }
 

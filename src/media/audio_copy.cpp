@@ -1,5 +1,7 @@
 #include "audio_copy.h"
 
+#include "allowed_inputs.h"
+
 #include "graphics/exceptions.h"
 
 #include <limits>
@@ -8,8 +10,7 @@ namespace zentriscal::media {
 
 AudioCopy::AudioCopy(const std::string& fileName)
 {
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVDictionary* options = AllowedInputOptions();
     const int result
         = avformat_open_input(&input_, ("file:" + fileName).c_str(), nullptr, &options);
     av_dict_free(&options);

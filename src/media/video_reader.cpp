@@ -1,7 +1,9 @@
 #include "video_reader.h"
 
+#include "allowed_inputs.h"
 #include "ffmpeg_support.h"
 #include "graphics/exceptions.h"
+#include "graphics/file_problems.h"
 #include "graphics/readable_file.h"
 #include "video_input.h"
 
@@ -26,6 +28,9 @@ int RefuseNestedFile(AVFormatContext*, AVIOContext**, const char*, int, AVDictio
 {
     return AVERROR(EPERM);
 }
+
+constexpr char kNotAVideo[] = "it is not a video Zentriscal reads";
+constexpr char kNotDecodable[] = "its video is in a format Zentriscal cannot decode";
 
 int Interrupted(void* stopped)
 {
@@ -136,15 +141,22 @@ VideoReader::VideoReader(const std::string& fileName)
 
 VideoReader::VideoReader(const std::string& fileName, std::string alreadyRead)
     : name_(fileName == "-" ? "standard input" : fileName)
+    , standardInput_(fileName == "-")
     , decoding_(std::make_unique<Decoding>())
 {
-    if (fileName == "-") {
+    if (standardInput_) {
         decoding_->input
             = std::make_unique<VideoInput>(STDIN_FILENO, false, std::move(alreadyRead));
     } else {
-        ReadableFile file(fileName);
-        decoding_->input = std::make_unique<VideoInput>(file.Descriptor(), true);
-        file.Release();
+        try {
+            ReadableFile file(fileName);
+            decoding_->input = std::make_unique<VideoInput>(file.Descriptor(), true);
+            file.Release();
+        } catch (const EFOpenError&) {
+            // Missing, no access, a folder, or something that is no regular file.
+            const std::string why = ReadProblem(fileName);
+            throw EFOpenError(CannotOpenMessage(fileName, why.empty() ? "it cannot be read" : why));
+        }
     }
     Open();
 }
@@ -163,13 +175,11 @@ void VideoReader::Open()
 {
     QuietLibraries();
     Decoding& d = *decoding_;
-    const auto invalid = [&](const std::string& why) {
-        return EInvalidGraphic("Video file " + name_ + " " + why);
-    };
+    const auto invalid = [&](const std::string& why) { return EInvalidGraphic(Message(why)); };
     const auto tooLarge = [&](std::int64_t width, std::int64_t height) {
-        return EOutOfResources("Video " + name_ + " is too large (" + std::to_string(width) + " x "
+        return EOutOfResources(Message("the video is too large (" + std::to_string(width) + " x "
             + std::to_string(height) + " pixels; the most is " + std::to_string(TBitmap::kMaxPixels)
-            + ")");
+            + ")"));
     };
 
     const auto [headerWidth, headerHeight] = StreamHeaderSize(d.input->Peek(256));
@@ -184,12 +194,15 @@ void VideoReader::Open()
     d.format->io_open = &RefuseNestedFile;
     d.format->interrupt_callback = { &Interrupted, &stopped_ };
     const AVInputFormat* stream = headerWidth >= 0 ? av_find_input_format("yuv4mpegpipe") : nullptr;
-    if (avformat_open_input(&d.format, "", stream, nullptr) < 0) {
+    AVDictionary* allowed = AllowedInputOptions();
+    const int opened = avformat_open_input(&d.format, "", stream, &allowed);
+    av_dict_free(&allowed);
+    if (opened < 0) {
         // The context is freed on failure; the input keeps its own.
         d.format = nullptr;
         if (stopped_)
             throw EReadError("Reading video file " + name_ + " was stopped");
-        throw invalid("is not valid");
+        throw invalid(kNotAVideo);
     }
     d.stream = std::strcmp(d.format->iformat->name, "yuv4mpegpipe") == 0;
     d.framesEnd = avio_tell(d.format->pb);
@@ -199,9 +212,9 @@ void VideoReader::Open()
     const AVCodec* decoder = nullptr;
     d.video = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (d.video == AVERROR_STREAM_NOT_FOUND)
-        throw invalid("has no video stream");
+        throw invalid("it holds no video");
     if (d.video < 0 || !decoder)
-        throw invalid("is in a format that cannot be decoded");
+        throw invalid(kNotDecodable);
     d.hasAudio = av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
     for (unsigned i = 0; i < d.format->nb_streams; ++i) {
         if (int(i) != d.video)
@@ -217,13 +230,16 @@ void VideoReader::Open()
     if (!d.codec)
         throw std::bad_alloc();
     if (avcodec_parameters_to_context(d.codec.get(), &parameters) < 0)
-        throw invalid("is in a format that cannot be decoded");
+        throw invalid(kNotDecodable);
     d.codec->max_pixels = TBitmap::kMaxPixels;
     // One decoding thread: frames and failures come the same way on any
     // machine, and the cores are left to the kaleidoscope.
     d.codec->thread_count = 1;
-    if (avcodec_open2(d.codec.get(), decoder, nullptr) < 0)
-        throw invalid("is in a format that cannot be decoded");
+    AVDictionary* decoderOptions = AllowedDecoderOptions();
+    const int decoderOpened = avcodec_open2(d.codec.get(), decoder, &decoderOptions);
+    av_dict_free(&decoderOptions);
+    if (decoderOpened < 0)
+        throw invalid(kNotDecodable);
 
     const AVRational rate = av_guess_frame_rate(d.format, d.format->streams[d.video], nullptr);
     if (rate.num > 0 && rate.den > 0)
@@ -240,7 +256,7 @@ void VideoReader::Open()
     }
 
     if (!DecodeFrame())
-        throw invalid("has no frames");
+        throw invalid("it holds no frames");
     const AVFrame& frame = *d.decoded;
     if (std::int64_t(frame.width) * frame.height > TBitmap::kMaxPixels)
         throw tooLarge(frame.width, frame.height);
@@ -250,13 +266,19 @@ void VideoReader::Open()
     Convert(*d.first);
 }
 
+std::string VideoReader::Message(const std::string& cause) const
+{
+    return standardInput_ ? "Cannot read standard input: " + cause
+                          : CannotOpenMessage(name_, cause);
+}
+
 void VideoReader::Fail(int error) const
 {
     if (stopped_ || error == AVERROR_EXIT)
         throw EReadError("Reading video file " + name_ + " was stopped");
     if (error == AVERROR(ENOMEM))
         throw std::bad_alloc();
-    throw EReadError("Video file " + name_ + " is damaged or cut short");
+    throw EReadError(Message("it is damaged or cut short"));
 }
 
 bool VideoReader::DecodeFrame()
@@ -314,7 +336,7 @@ void VideoReader::Convert(TBitmap& bitmap)
         d.width, d.height, AV_PIX_FMT_BGRA, SWS_BICUBIC | SWS_FULL_CHR_H_INT, nullptr, nullptr,
         nullptr));
     if (!d.scaler)
-        throw EInvalidGraphic("Video file " + name_ + " is in a format that cannot be decoded");
+        throw EInvalidGraphic(Message(kNotDecodable));
     sws_setColorspaceDetails(d.scaler.get(), sws_getCoefficients(frame.colorspace),
         IsFullRange(frame) ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     if (bitmap.Width() != d.width || bitmap.Height() != d.height)

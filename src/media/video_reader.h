@@ -19,21 +19,21 @@ namespace zentriscal {
 // the first is scaled to the first's size.
 //
 // The file is opened and its first frame decoded when the reader is made, so
-// a file that holds no frame fails there. Failures, each naming the file
-// (<name> is "standard input" for "-"):
-//   EFOpenError      "Cannot open file <name>": missing, no access, a folder
-//                    or anything else that is no regular file
-//   EInvalidGraphic  "Video file <name> is not valid": no demuxer knows it
-//   EInvalidGraphic  "Video file <name> has no video stream"
-//   EInvalidGraphic  "Video file <name> has no frames"
-//   EInvalidGraphic  "Video file <name> is in a format that cannot be decoded"
-//   EOutOfResources  "Video <name> is too large (W x H pixels; the most is
-//                    268435456)", the picture size rule, from the header
+// a file that holds no frame fails there. Failures say "Cannot open file
+// <name>: <cause>" as a picture's do ("Cannot read standard input: <cause>"
+// for "-"), with these causes:
+//   EFOpenError      it does not exist / it is a folder / permission denied /
+//                    it cannot be read (anything else that is no regular file)
+//   EInvalidGraphic  it is not a video Zentriscal reads: no allowed demuxer
+//                    knows it (allowed_inputs.h: the containers --help names)
+//   EInvalidGraphic  it holds no video / it holds no frames
+//   EInvalidGraphic  its video is in a format Zentriscal cannot decode
+//   EOutOfResources  the video is too large (W x H pixels; the most is
+//                    268435456): the picture size rule, from the header
 //                    before any frame memory is taken
-//   EReadError       "Video file <name> is damaged or cut short": the demuxer
-//                    or the decoder fails, or fewer frames come than the
-//                    container counts
-//   EReadError       "Reading video file <name> was stopped": after Stop()
+//   EReadError       it is damaged or cut short: the demuxer or the decoder
+//                    fails, or fewer frames come than the container counts
+// and after Stop() EReadError "Reading video file <name> was stopped".
 // A file only reads itself: references to other files or addresses inside
 // it (playlists, external tracks) are refused.
 class VideoReader final : public FrameSource
@@ -72,8 +72,12 @@ private:
     // Converts the decoded frame into the bitmap.
     void Convert(TBitmap& bitmap);
     [[noreturn]] void Fail(int error) const;
+    // A failure's message: "Cannot open file <name>: <cause>", or for
+    // standard input "Cannot read standard input: <cause>".
+    std::string Message(const std::string& cause) const;
 
     std::string name_;
+    bool standardInput_ = false;
     std::atomic<bool> stopped_ { false };
     std::unique_ptr<Decoding> decoding_;
 };

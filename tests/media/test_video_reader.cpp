@@ -186,53 +186,54 @@ TEST_F(VideoReaderTest, BadInputEndsWithAMessageNamingTheFile)
     const std::vector<BadInput> cases = {
         { "a missing file",
             [](const ScratchFolder& f, auto&, auto&, auto&) { return f / "missing.mp4"; },
-            "Cannot open file <name>" },
+            "Cannot open file <name>: it does not exist" },
         { "a folder",
             [](const ScratchFolder& f, auto&, auto&, auto&) {
                 std::filesystem::create_directory(f / "folder.mp4");
                 return f / "folder.mp4";
             },
-            "Cannot open file <name>" },
+            "Cannot open file <name>: it is a folder" },
         { "an empty file",
             [](const ScratchFolder& f, auto&, auto&, auto&) { return Written(f, "empty.mp4", {}); },
-            "Video file <name> is not valid" },
+            "Cannot open file <name>: it is not a video Zentriscal reads" },
         { "bytes of no video format",
             [](const ScratchFolder& f, auto&, auto&, auto&) {
                 return Written(f, "text.mp4", Bytes(4000, 'x'));
             },
-            "Video file <name> is not valid" },
+            "Cannot open file <name>: it is not a video Zentriscal reads" },
         { "audio alone",
             [](const ScratchFolder&, auto&, auto&, const std::string& tone) { return tone; },
-            "Video file <name> has no video stream" },
+            "Cannot open file <name>: it holds no video" },
         { "a stream of zero frames",
             [](const ScratchFolder& f, auto&, auto&, auto&) {
                 const std::string header = "YUV4MPEG2 W16 H16 F25:1 C420jpeg\n";
                 return Written(f, "none.y4m", Bytes(header.begin(), header.end()));
             },
-            "Video file <name> has no frames" },
+            "Cannot open file <name>: it holds no frames" },
         { "frames beyond the picture size rule",
             [](const ScratchFolder& f, auto&, auto&, auto&) {
                 const std::string header = "YUV4MPEG2 W20000 H20000 F25:1 C420jpeg\nFRAME\n";
                 return Written(f, "huge.y4m", Bytes(header.begin(), header.end()));
             },
-            "Video <name> is too large (20000 x 20000 pixels; the most is 268435456)" },
+            "Cannot open file <name>: the video is too large (20000 x 20000 pixels; the most is "
+            "268435456)" },
         { "a stream cut short in a frame",
             [](const ScratchFolder& f, auto&, const std::string& y4m, auto&) {
                 // The header, two frames and half of the third.
                 const std::size_t header = ReadAll(y4m).size() - 25 * (6 + 96 * 64 * 3 / 2);
                 return Written(f, "cut.y4m", Head(y4m, header + 2.5 * (6 + 96 * 64 * 3 / 2)));
             },
-            "Video file <name> is damaged or cut short" },
+            "Cannot open file <name>: it is damaged or cut short" },
         { "an MP4 cut short in its frames",
             [](const ScratchFolder& f, const std::string& mp4, auto&, auto&) {
                 return Written(f, "cut.mp4", Head(mp4, ReadAll(mp4).size() * 2 / 3));
             },
-            "Video file <name> is damaged or cut short" },
+            "Cannot open file <name>: it is damaged or cut short" },
         { "an MP4 cut short in its index",
             [](const ScratchFolder& f, const std::string& mp4, auto&, auto&) {
                 return Written(f, "index.mp4", Head(mp4, 600));
             },
-            "Video file <name> is not valid" },
+            "Cannot open file <name>: it is not a video Zentriscal reads" },
     };
     for (const BadInput& bad : cases) {
         SCOPED_TRACE(bad.what);
@@ -245,6 +246,70 @@ TEST_F(VideoReaderTest, BadInputEndsWithAMessageNamingTheFile)
             while (reader.Next(frame)) { }
         });
         EXPECT_EQ(failure, Replaced(bad.message, name));
+    }
+}
+
+// Only the containers that --help names are read: whatever else FFmpeg could
+// make of the bytes (a raw elementary stream, a picture of an image
+// sequence, text before a container's header) is refused before any of its
+// parsers runs on them, and the listed containers still open.
+TEST_F(VideoReaderTest, ReadsTheListedContainersAndRefusesAnyOther)
+{
+    ScratchFolder folder;
+    const std::vector<std::string> source
+        = { "-f", "lavfi", "-i", "testsrc=size=32x16:rate=10:duration=0.5" };
+    const auto made = [&](const std::string& name, const std::vector<std::string>& output) {
+        std::vector<std::string> arguments = source;
+        arguments.insert(arguments.end(), output.begin(), output.end());
+        arguments.push_back(folder / name);
+        Ffmpeg(folder, arguments);
+        return folder / name;
+    };
+    struct Listed
+    {
+        const char* name;
+        std::vector<std::string> output;
+    };
+    const std::vector<Listed> listed = {
+        { "mpeg4.avi", { "-c:v", "mpeg4" } },
+        { "vp9.webm", { "-c:v", "libvpx-vp9" } },
+        { "h264.mkv", { "-c:v", "libx264" } },
+        { "theora.ogv", { "-c:v", "libtheora" } },
+        { "mpeg2.mpg", { "-c:v", "mpeg2video" } },
+        { "h264.ts", { "-c:v", "libx264" } },
+        { "h264.mov", { "-c:v", "libx264" } },
+    };
+    for (const Listed& video : listed) {
+        SCOPED_TRACE(video.name);
+        VideoReader reader(made(video.name, video.output));
+        TBitmap frame;
+        int frames = 0;
+        while (reader.Next(frame))
+            ++frames;
+        EXPECT_EQ(frames, 5);
+        EXPECT_EQ(frame.Width(), 32);
+    }
+
+    const std::string avi = made("inner.avi", { "-c:v", "mpeg4" });
+    const Bytes aviBytes = ReadAll(avi);
+    Bytes textThenAvi = { 'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n' };
+    textThenAvi.insert(textThenAvi.end(), aviBytes.begin(), aviBytes.end());
+    const std::vector<std::string> refused = {
+        // FFmpeg alone reads each of these as a video.
+        made("raw.mp4", { "-c:v", "mpeg4", "-f", "m4v" }),
+        made("raw.mkv", { "-c:v", "libx264", "-f", "h264" }),
+        made("picture.mp4", { "-frames:v", "1", "-f", "image2", "-c:v", "png" }),
+        Written(folder, "text-then-avi.avi", textThenAvi),
+    };
+    for (const std::string& name : refused) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(FailureOf([&] {
+            VideoReader reader(name);
+            TBitmap frame;
+            while (reader.Next(frame)) { }
+        }),
+            "Cannot open file " + name + ": it is not a video Zentriscal reads");
+        EXPECT_EQ(Probe(folder, name, "v:0", "codec_type"), "codec_type=video\n");
     }
 }
 

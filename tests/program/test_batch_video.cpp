@@ -179,8 +179,9 @@ TEST_F(BatchVideo, ABadVideoEndsWithAMessageNamingItAndNoOutput)
     };
     const std::vector<Case> cases = {
         { "missing.mp4", "Cannot open file " + File("missing.mp4") },
-        { "noise.mp4", "Video file " + File("noise.mp4") + " is not valid" },
-        { "sound.mp4", "Video file " + File("sound.mp4") + " has no video stream" },
+        { "noise.mp4",
+            "Cannot open file " + File("noise.mp4") + ": it is not a video Zentriscal reads" },
+        { "sound.mp4", "Cannot open file " + File("sound.mp4") + ": it holds no video" },
         { "cut.mp4", File("cut.mp4") },
     };
     // One thread reads each frame after the last is written; more read ahead.
