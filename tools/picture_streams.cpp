@@ -91,7 +91,7 @@ void SavePicture(const TPicture& picture, const std::string& output, const std::
     if (output != kStandardStream && !picture.Graphic())
         return;
     if (!bitmap)
-        throw EInvalidGraphic("Bitmap image is not valid");
+        throw EInvalidGraphic(kBitmapNotValid);
     if (output != kStandardStream) {
         WritePictureFile(*bitmap, output);
         return;

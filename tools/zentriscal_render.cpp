@@ -99,7 +99,7 @@ int Render(const RenderOptions& options)
     LoadPicture(source, options.input, start.consumed ? start.bytes : std::string());
     const TBitmap* sourceBitmap = source.Bitmap();
     if (!sourceBitmap)
-        throw EInvalidGraphic("Bitmap image is not valid");
+        throw EInvalidGraphic(kBitmapNotValid);
 
     ProgressBar bar(stderr, ProgressBar::Clock::now());
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO);

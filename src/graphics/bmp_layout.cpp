@@ -26,7 +26,7 @@ constexpr std::uint32_t kOs2Rle24 = 4;
 
 [[noreturn]] void NotValid()
 {
-    throw EInvalidGraphic("Bitmap image is not valid");
+    throw EInvalidGraphic(kBitmapNotValid);
 }
 [[noreturn]] void CutShort()
 {

@@ -41,7 +41,7 @@ constexpr std::uint32_t kUndefined = kOpaque; // black
 
 [[noreturn]] void NotValid()
 {
-    throw EInvalidGraphic("Bitmap image is not valid");
+    throw EInvalidGraphic(kBitmapNotValid);
 }
 [[noreturn]] void CutShort()
 {

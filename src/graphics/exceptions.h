@@ -31,6 +31,10 @@ class EInvalidGraphic : public Exception
     using Exception::Exception;
 };
 
+// The message of a picture whose pixels cannot be had: a BMP file whose data
+// breaks the format's rules, or a picture that holds no bitmap.
+inline constexpr char kBitmapNotValid[] = "Bitmap image is not valid";
+
 // A file that cannot be opened for reading.
 class EFOpenError : public Exception
 {

@@ -49,7 +49,7 @@ void TPicture::SaveToFile(const std::string& fileName) const
         return;
     const TBitmap* bitmap = Bitmap();
     if (!bitmap)
-        throw EInvalidGraphic("Bitmap image is not valid");
+        throw EInvalidGraphic(kBitmapNotValid);
     const std::string extension = PictureFileExtension(fileName);
     if (extension.empty()) {
         WriteBmpFile(*bitmap, fileName);

@@ -29,6 +29,15 @@ int RefuseNestedFile(AVFormatContext*, AVIOContext**, const char*, int, AVDictio
     return AVERROR(EPERM);
 }
 
+// Bytes past each converted row that libswscale may write: more than its
+// widest vector block of output pixels.
+constexpr int kConvertedRowPadding = 128;
+
+struct AvFree
+{
+    void operator()(std::uint8_t* bytes) const { av_free(bytes); }
+};
+
 constexpr char kNotAVideo[] = "it is not a video Zentriscal reads";
 constexpr char kNotDecodable[] = "its video is in a format Zentriscal cannot decode";
 
@@ -133,6 +142,12 @@ struct VideoReader::Decoding
     bool stream = false;
     std::int64_t framesEnd = 0;
     std::unique_ptr<TBitmap> first; // decoded on opening, given by the first Next()
+    // libswscale's output: BGRA rows padded past their end (Convert).
+    struct
+    {
+        std::unique_ptr<std::uint8_t, AvFree> rows;
+        std::size_t size = 0;
+    } converted;
 };
 
 VideoReader::VideoReader(const std::string& fileName)
@@ -341,9 +356,26 @@ void VideoReader::Convert(TBitmap& bitmap)
         IsFullRange(frame) ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     if (bitmap.Width() != d.width || bitmap.Height() != d.height)
         bitmap.SetSizeUnfilled(d.width, d.height);
-    std::uint8_t* planes[4] = { reinterpret_cast<std::uint8_t*>(bitmap.ScanLine(0)) };
-    const int strides[4] = { 4 * d.width };
+    // libswscale writes its output rows in whole vector blocks, past the
+    // end of a row whose width is no multiple of the block (a frame 1 or 40
+    // pixels wide): it converts into rows padded for that, and the bitmap,
+    // which has no padding, takes each row's pixels from there.
+    const int rowBytes = 4 * d.width;
+    const int stride = (rowBytes + kConvertedRowPadding + 63) / 64 * 64;
+    const std::size_t bytes = std::size_t(stride) * std::size_t(d.height + 1);
+    if (d.converted.size < bytes) {
+        d.converted.rows.reset(static_cast<std::uint8_t*>(av_malloc(bytes)));
+        if (!d.converted.rows)
+            throw std::bad_alloc();
+        d.converted.size = bytes;
+    }
+    std::uint8_t* planes[4] = { d.converted.rows.get() };
+    const int strides[4] = { stride };
     sws_scale(d.scaler.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+    for (int y = 0; y < d.height; ++y) {
+        const std::uint8_t* row = d.converted.rows.get() + std::size_t(y) * std::size_t(stride);
+        std::memcpy(bitmap.ScanLine(y), row, std::size_t(rowBytes));
+    }
     const AVPixFmtDescriptor* description = av_pix_fmt_desc_get(format);
     MakeOpaque(bitmap, description && (description->flags & AV_PIX_FMT_FLAG_ALPHA));
     av_frame_unref(d.decoded.get());

@@ -251,7 +251,7 @@ void ExportAnimation(MainWindow& form, const AnimationExport& settings)
     if (!picture.Graphic())
         throw EInvalidOperation("There is no picture to animate: open one first");
     if (!picture.Bitmap())
-        throw EInvalidGraphic("Bitmap image is not valid");
+        throw EInvalidGraphic(kBitmapNotValid);
     BeginExportJob(settings.fileName);
 
     auto work = std::make_shared<ExportWork>();

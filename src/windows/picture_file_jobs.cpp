@@ -167,7 +167,7 @@ void SaveKaleidoscopePicture(const std::string& fileName, std::function<void()> 
     if (!shownPicture.Graphic())
         throw EInvalidOperation("There is no kaleidoscope picture to save");
     if (!shownPicture.Bitmap())
-        throw EInvalidGraphic("Bitmap image is not valid");
+        throw EInvalidGraphic(kBitmapNotValid);
     // The worker writes a copy: the window may paint the next render meanwhile.
     auto picture = std::make_shared<const TBitmap>(*shownPicture.Bitmap());
     const int rendersBefore = view.completedRenders;

@@ -91,6 +91,35 @@ TEST_F(VideoReaderTest, ReadsEveryFrameAsFfmpegDecodesIt)
     }
 }
 
+// The colour conversion writes whole vector blocks of pixels: a frame whose
+// width is no multiple of the block must still come whole, and nothing may be
+// written past its rows (the heap's own records lay there: the standard
+// library or the address sanitizer stops the run when they are overwritten).
+TEST_F(VideoReaderTest, ReadsFramesOfAnyWidthWithinTheirRows)
+{
+    ScratchFolder folder;
+    for (const int width : { 1, 2, 3, 5, 17, 40, 56, 72, 104, 200 }) {
+        SCOPED_TRACE(width);
+        const std::string name = folder / ("w" + std::to_string(width) + ".y4m");
+        Ffmpeg(folder,
+            { "-f", "lavfi", "-i",
+                "testsrc=size=" + std::to_string(width) + "x16:rate=5:duration=1", "-f",
+                "yuv4mpegpipe", "-pix_fmt", "yuv420p", name });
+        const std::vector<TBitmap> expected = FramesDecodedByFfmpeg(folder, name, width, 16);
+        ASSERT_EQ(expected.size(), 5u);
+        VideoReader reader(name);
+        TBitmap frame;
+        std::size_t k = 0;
+        for (; reader.Next(frame); ++k) {
+            ASSERT_LT(k, expected.size());
+            ASSERT_EQ(frame.Width(), width);
+            ASSERT_EQ(frame.Height(), 16);
+            EXPECT_GT(Psnr(expected[k], frame), 30.0) << "frame " << k;
+        }
+        EXPECT_EQ(k, expected.size());
+    }
+}
+
 TEST_F(VideoReaderTest, TellsWhetherTheFileHasAudio)
 {
     EXPECT_TRUE(VideoReader(Named("clip.mp4")).HasAudio());
