@@ -34,6 +34,18 @@ struct Format
 // dithered palette; a wrong colour matrix or channel order costs far more.
 const Format kFormats[] = { { "mp4", 27 }, { "webm", 27 }, { "gif", 24 }, { "webp", 0 } };
 
+// The video reader reads only the containers a video INPUT may be; a GIF it
+// writes is read back through ffmpeg's own decoder, its frames stored
+// losslessly (raw BGRA in AVI).
+std::string ReadableCopy(const ScratchFolder& folder, const std::string& name)
+{
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".gif") != 0)
+        return name;
+    const std::string copy = name + ".avi";
+    Ffmpeg(folder, { "-i", name, "-c:v", "rawvideo", "-pix_fmt", "bgra", copy });
+    return copy;
+}
+
 TEST(VideoWriterTest, WritesSixtyFramesInEveryFormat)
 {
     ScratchFolder folder;
@@ -56,7 +68,7 @@ TEST(VideoWriterTest, WritesSixtyFramesInEveryFormat)
             continue;
         }
         EXPECT_EQ(ProbedFrames(folder, name), 60);
-        VideoReader reader(name);
+        VideoReader reader(ReadableCopy(folder, name));
         EXPECT_EQ(reader.Width(), 160);
         EXPECT_EQ(reader.Height(), 90);
         EXPECT_NEAR(reader.Rate().PerSecond(), 30, 0.01);
@@ -85,7 +97,7 @@ TEST(VideoWriterTest, KeepsFlatColours)
             writer.Write(frame);
         }
         writer.Finish();
-        VideoReader reader(name);
+        VideoReader reader(ReadableCopy(folder, name));
         TBitmap frame;
         for (const std::uint32_t colour : colours) {
             ASSERT_TRUE(reader.Next(frame));
@@ -128,7 +140,7 @@ TEST(VideoWriterTest, OddSizesArePaddedForH264AndKeptElsewhere)
         VideoWriter writer(name, 65, 49, kRate);
         WritePattern(writer, 65, 49, 10);
         writer.Finish();
-        VideoReader reader(name);
+        VideoReader reader(ReadableCopy(folder, name));
         EXPECT_EQ(reader.Width(), c.storedWidth);
         EXPECT_EQ(reader.Height(), c.storedHeight);
         TBitmap frame;
