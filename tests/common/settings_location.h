@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -27,19 +28,36 @@ class EmptySettingsForEveryTest : public ::testing::EmptyTestEventListener
 };
 
 // The temporary folder that holds the settings file, removed when the test
-// program ends. A death test's child, which may end through exit() and run
-// this destructor too, leaves the folder to the process that made it.
+// program ends. A death test's child (started again from the program, or
+// forked) inherits the folder through the environment and leaves it to the
+// process that made it: the child may end without running destructors.
 class OwnSettingsFolder
 {
 public:
     OwnSettingsFolder()
-        : folder_((std::filesystem::temp_directory_path() / "zentriscal-settings-XXXXXX").string())
-        , owner_(getpid())
     {
-        if (!mkdtemp(folder_.data()))
-            std::abort();
+        static constexpr char kInherited[] = "ZENTRISCAL_TEST_SETTINGS_FOLDER";
+        const char* inherited = std::getenv(kInherited);
+        std::error_code missing;
+        if (inherited && std::filesystem::is_directory(inherited, missing)) {
+            folder_ = inherited;
+        } else {
+            folder_
+                = (std::filesystem::temp_directory_path() / "zentriscal-settings-XXXXXX").string();
+            if (!mkdtemp(folder_.data()))
+                std::abort();
+            owner_ = getpid();
+            setenv(kInherited, folder_.c_str(), 1);
+        }
         const std::string file = folder_ + "/zentriscal.conf";
         setenv("ZENTRISCAL_SETTINGS", file.c_str(), 1);
+        // Qt makes a runtime folder in TMPDIR when the desktop names none:
+        // here it goes with the settings.
+        if (!std::getenv("XDG_RUNTIME_DIR")) {
+            const std::string runtime = folder_ + "/runtime";
+            ::mkdir(runtime.c_str(), 0700);
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        }
         ::testing::UnitTest::GetInstance()->listeners().Append(new EmptySettingsForEveryTest);
     }
     ~OwnSettingsFolder()
@@ -54,7 +72,7 @@ public:
 
 private:
     std::string folder_;
-    pid_t owner_;
+    pid_t owner_ = -1; // the process that made the folder
 };
 
 } // namespace zentriscal::test
