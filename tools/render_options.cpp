@@ -148,7 +148,7 @@ std::string VideoInputMistake(const RenderOptions& options)
         return "--fps goes with a still picture's --frames; a video INPUT keeps its frame rate";
     if (!options.format.empty())
         return "--format goes with one picture; a video on standard output is a YUV4MPEG2 stream";
-    if (const std::string mistake = RenderKindMistake(options); !mistake.empty())
+    if (std::string mistake = RenderKindMistake(options); !mistake.empty())
         return mistake;
     if (OutputKindOf(options) == OutputKind::Picture)
         return "a video INPUT needs a video OUTPUT: a .mp4, .webm, .gif, .webp or .y4m file, or - "
@@ -169,7 +169,7 @@ std::string CombinationMistake(const RenderOptions& options, bool turnsGiven)
         if (options.moveApex)
             return "--apex-to goes with --frames";
     }
-    if (const std::string mistake = RenderKindMistake(options); !mistake.empty())
+    if (std::string mistake = RenderKindMistake(options); !mistake.empty())
         return mistake;
     const OutputKind kind = OutputKindOf(options);
     if (!options.format.empty() && options.output != "-")

@@ -3,6 +3,7 @@
 #include "thread_bands.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -62,6 +63,14 @@ TileLayout PeriodCellLayout(int facets, double cell, int width, int height)
 
 namespace {
 
+// Pixels are worked in blocks of kBlockRows rows by kBlockColumns columns:
+// a block's pixels read a few compact patches of the source (one for each
+// copy of the triangle it meets), which stay in the caches, where a whole
+// row of pixels would walk across a copy turned by 60 or 90 degrees a
+// source row at a time. A block's columns reduce u once for all its rows.
+constexpr int kBlockRows = 16;
+constexpr int kBlockColumns = 256;
+
 // The rows firstRow to endRow - 1 with one facet count's fold.
 template <int Facets>
 void PaintRows(const TileFold<Facets>& fold, const TileSourceFrame& frame, const TileLayout& layout,
@@ -70,17 +79,27 @@ void PaintRows(const TileFold<Facets>& fold, const TileSourceFrame& frame, const
     const int width = target.Width();
     const double lastColumn = source.Width() - 1;
     const double lastRow = source.Height() - 1;
-    for (int y = firstRow; y < endRow; ++y) {
-        std::uint32_t* row = target.ScanLine(y);
-        const double v = fold.ReduceV((y + 0.5 - layout.originY) * layout.scaleY);
-        for (int x = 0; x < width; ++x) {
-            const double u = fold.ReduceU((x + 0.5 - layout.originX) * layout.scaleX);
-            const TilePoint folded = fold.FoldReduced(u, v);
-            // Clamped first, then truncated: floor for every position from
-            // 0 on, and the edge pixel beyond either edge.
-            const auto column = static_cast<int>(std::clamp(frame.X(folded), 0.0, lastColumn));
-            const auto line = static_cast<int>(std::clamp(frame.Y(folded), 0.0, lastRow));
-            row[x] = source.ScanLine(line)[column];
+    std::array<double, kBlockColumns> reducedU {};
+    for (int top = firstRow; top < endRow; top += kBlockRows) {
+        const int bottom = std::min(top + kBlockRows, endRow);
+        for (int left = 0; left < width; left += kBlockColumns) {
+            const int columns = std::min(kBlockColumns, width - left);
+            for (int i = 0; i < columns; ++i)
+                reducedU[std::size_t(i)]
+                    = fold.ReduceU((left + i + 0.5 - layout.originX) * layout.scaleX);
+            for (int y = top; y < bottom; ++y) {
+                std::uint32_t* row = target.ScanLine(y) + left;
+                const double v = fold.ReduceV((y + 0.5 - layout.originY) * layout.scaleY);
+                for (int i = 0; i < columns; ++i) {
+                    const TilePoint folded = fold.FoldReduced(reducedU[std::size_t(i)], v);
+                    // Clamped first, then truncated: floor for every position
+                    // from 0 on, and the edge pixel beyond either edge.
+                    const auto column
+                        = static_cast<int>(std::clamp(frame.X(folded), 0.0, lastColumn));
+                    const auto line = static_cast<int>(std::clamp(frame.Y(folded), 0.0, lastRow));
+                    row[i] = source.ScanLine(line)[column];
+                }
+            }
         }
     }
 }
