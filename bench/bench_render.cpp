@@ -1,7 +1,8 @@
 // The kaleidoscope renderer's speed: the sweep over two bitmaps with no
 // window, a plain loop over raw arrays making the same reads and writes in
 // the same order with the same arithmetic (what the canvas calls cost beside
-// it), and the Kaleidoscope command in a main window with the message pump.
+// it), and the Kaleidoscope command in a main window with the message pump;
+// the seamless fill and the tile beside it.
 //
 //   bench_render --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
@@ -9,6 +10,7 @@
 #include "engine/parallel_sweep.h"
 #include "engine/pixel_index.h"
 #include "engine/seamless_fill.h"
+#include "engine/tile_fold.h"
 #include "graphics/bitmap.h"
 #include "graphics/exceptions.h"
 #include "platform/application.h"
@@ -145,6 +147,24 @@ void BM_SweepOnThreads(benchmark::State& state)
 void BM_SeamlessFill(benchmark::State& state)
 {
     RunOnThreads(state, RenderSeamlessFill);
+    const TBitmap& source = NoiseSource(static_cast<int>(state.range(0)));
+    state.counters["pixels/s"]
+        = benchmark::Counter(double(source.Width()) * source.Height() * double(state.iterations()),
+            benchmark::Counter::kIsRate);
+}
+
+// The tile at the source's size, beside the seamless fill: 6, 8 or 12
+// facets (the third argument), the default cell (a quarter of the shorter
+// side), the apex and turn of the other renders.
+void BM_Tile(benchmark::State& state)
+{
+    const int facets = static_cast<int>(state.range(2));
+    RunOnThreads(state,
+        [facets](RenderState& settings, const TBitmap& source, TBitmap& target, int threads) {
+            settings.facetCount = facets;
+            RenderTile(settings, DefaultTileCell(source.Width(), source.Height()),
+                CentredTileLayout(target.Width(), target.Height()), source, target, threads);
+        });
     const TBitmap& source = NoiseSource(static_cast<int>(state.range(0)));
     state.counters["pixels/s"]
         = benchmark::Counter(double(source.Width()) * source.Height() * double(state.iterations()),
@@ -419,6 +439,10 @@ BENCHMARK(BM_SweepOnThreads)
     ->UseRealTime();
 BENCHMARK(BM_SeamlessFill)
     ->ArgsProduct({ { 1, 2 }, { 1, 2 } })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Tile)
+    ->ArgsProduct({ { 1, 2 }, { 1, 2 }, { 6, 8, 12 } })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_PlainArrayLoop)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

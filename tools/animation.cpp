@@ -15,7 +15,17 @@ WedgeAnimation AnimationOf(const RenderOptions& options)
         .apexToX = options.apexToX,
         .apexToY = options.apexToY,
         .fill = options.fill,
+        .tile = options.tile,
+        .tileCell = options.tileCell,
+        .tilePeriod = options.tilePeriod,
     };
+}
+
+FramePictureSize PictureSizeOf(const RenderOptions& options, int sourceWidth, int sourceHeight)
+{
+    const bool sized = (options.fill || options.tile) && options.fillWidth > 0;
+    return FramePictureSizeOf(AnimationOf(options), sourceWidth, sourceHeight,
+        sized ? options.fillWidth : sourceWidth, sized ? options.fillHeight : sourceHeight);
 }
 
 } // namespace zentriscal::tools

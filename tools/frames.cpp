@@ -215,9 +215,9 @@ bool RenderAhead(const RenderOptions& options, const TBitmap& source, int width,
 RunResult RenderAndWrite(
     const RenderOptions& options, const TBitmap& source, int threads, ProgressBar* bar)
 {
-    const bool sized = options.fill && options.fillWidth > 0;
-    const int width = sized ? options.fillWidth : source.Width();
-    const int height = sized ? options.fillHeight : source.Height();
+    const FramePictureSize size = PictureSizeOf(options, source.Width(), source.Height());
+    const int width = size.width;
+    const int height = size.height;
     FrameOutput output(options, width, height);
     RunResult result;
     result.framesAsked = options.frames > 0 ? options.frames : 1;

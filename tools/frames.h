@@ -18,8 +18,8 @@ struct RunResult
     int stoppedBy = 0; // the signal that stopped the run between two frames, or 0
 };
 
-// Renders what the options ask of source (the kaleidoscope, or the seamless
-// fill; one picture or the frames of an animation) on `threads` threads and
+// Renders what the options ask of source (the kaleidoscope, the seamless
+// fill or the tile; one picture or the frames of an animation) on `threads` threads and
 // writes it where OUTPUT says: one picture file, a file a frame, one
 // YUV4MPEG2 stream or a video file. Frames are rendered and written one at a time into one
 // picture, so memory holds the source, that picture and a small buffer,

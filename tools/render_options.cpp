@@ -1,6 +1,7 @@
 #include "render_options.h"
 
 #include "engine/facet_counts.h"
+#include "engine/tile_fold.h"
 #include "frame_names.h"
 #include "media/video_writer.h"
 
@@ -118,6 +119,25 @@ ParsedCommandLine Mistake(std::string message)
     return parsed;
 }
 
+// Mistakes in how the options choose the render (the kaleidoscope, the fill
+// or the tile) and its size, or an empty text.
+std::string RenderKindMistake(const RenderOptions& options)
+{
+    if (options.fill && options.tile)
+        return "--fill and --tile are two different renders; choose one";
+    if (options.fillWidth != 0 && !options.fill && !options.tile)
+        return "--size goes with --fill or --tile; the kaleidoscope has the source's size";
+    if (options.tileCell != 0 && !options.tile)
+        return "--cell goes with --tile";
+    if (options.tilePeriod && !options.tile)
+        return "--period goes with --tile";
+    if (options.tile && !IsTileFacetCount(options.facets))
+        return "a tile needs 6, 8 or 12 facets";
+    if (options.tilePeriod && options.fillWidth != 0)
+        return "--size goes with the tile, not --period: the period cell has its own size";
+    return {};
+}
+
 } // namespace
 
 std::string VideoInputMistake(const RenderOptions& options)
@@ -128,8 +148,8 @@ std::string VideoInputMistake(const RenderOptions& options)
         return "--fps goes with a still picture's --frames; a video INPUT keeps its frame rate";
     if (!options.format.empty())
         return "--format goes with one picture; a video on standard output is a YUV4MPEG2 stream";
-    if (options.fillWidth != 0 && !options.fill)
-        return "--size goes with --fill; the kaleidoscope has the source's size";
+    if (std::string mistake = RenderKindMistake(options); !mistake.empty())
+        return mistake;
     if (OutputKindOf(options) == OutputKind::Picture)
         return "a video INPUT needs a video OUTPUT: a .mp4, .webm, .gif, .webp or .y4m file, or - "
                "(a YUV4MPEG2 stream on standard output)";
@@ -149,8 +169,8 @@ std::string CombinationMistake(const RenderOptions& options, bool turnsGiven)
         if (options.moveApex)
             return "--apex-to goes with --frames";
     }
-    if (options.fillWidth != 0 && !options.fill)
-        return "--size goes with --fill; the kaleidoscope has the source's size";
+    if (std::string mistake = RenderKindMistake(options); !mistake.empty())
+        return mistake;
     const OutputKind kind = OutputKindOf(options);
     if (!options.format.empty() && options.output != "-")
         return "--format goes with OUTPUT '-'; a file's extension names its format";
@@ -237,7 +257,37 @@ const std::vector<OptionSpec>& Options()
                 state.options.fill = true;
                 return {};
             } },
-        { "--size", "WxH", { "the fill's size in pixels (default the source's)" }, Group::Render,
+        { "--tile", nullptr,
+            { "a tile instead: the wedge's triangle of three mirrors",
+                "reflected over the whole picture (6, 8 or 12 facets)" },
+            Group::Render,
+            [](const std::string&, ParseState& state) -> std::string {
+                state.options.tile = true;
+                return {};
+            } },
+        { "--cell", "L",
+            { "the tile's side along the base edge in source pixels, from 4",
+                "to the picture's longer side (default a quarter of its", "shorter side)" },
+            Group::Render,
+            [](const std::string& value, ParseState& state) -> std::string {
+                const std::optional<int> cell = ParseInt(value);
+                if (!cell || *cell < kSmallestTileCell)
+                    return Refusal("--cell takes a whole number from "
+                            + std::to_string(kSmallestTileCell) + " to the picture's longer side",
+                        value);
+                state.options.tileCell = *cell;
+                return {};
+            } },
+        { "--period", nullptr,
+            { "write the tile's period cell: the smallest rectangle that",
+                "repeats, from the apex, scaled to whole pixels" },
+            Group::Render,
+            [](const std::string&, ParseState& state) -> std::string {
+                state.options.tilePeriod = true;
+                return {};
+            } },
+        { "--size", "WxH", { "size of the fill or the tile in pixels (default the source's)" },
+            Group::Render,
             [](const std::string& value, ParseState& state) -> std::string {
                 if (!ParseSize(value, state.options.fillWidth, state.options.fillHeight))
                     return Refusal("--size takes WIDTHxHEIGHT in pixels, such as 1920x1080, of at "
@@ -441,6 +491,20 @@ OutputKind OutputKindOf(const RenderOptions& options)
     return OutputKind::Picture;
 }
 
+std::string CellMistake(const RenderOptions& options, int width, int height)
+{
+    const int longer = std::max(width, height);
+    if (!options.tile || options.tileCell <= longer)
+        return {};
+    if (longer < kSmallestTileCell)
+        return "--cell needs a picture of at least " + std::to_string(kSmallestTileCell)
+            + " pixels on its longer side; this one is " + std::to_string(width) + " x "
+            + std::to_string(height);
+    return Refusal("--cell takes a whole number from " + std::to_string(kSmallestTileCell) + " to "
+            + std::to_string(longer) + ", the picture's longer side",
+        std::to_string(options.tileCell));
+}
+
 bool IsVideoFileName(const std::string& name)
 {
     static const char* const kVideoExtensions[] = { ".mp4", ".webm", ".mkv", ".mov", ".avi", ".m4v",
@@ -498,13 +562,26 @@ std::string RenderUsage()
           "\n"
           "Video: an INPUT named .mp4, .webm, .mkv, .mov, .avi, .m4v, .mpg, .mpeg, .ts,\n"
           ".ogv or .y4m is a video: every frame is painted as the kaleidoscope (or the\n"
-          "fill) of that frame, into an OUTPUT that is a video file or a YUV4MPEG2\n"
-          "stream as above, at the video's frame rate, with its audio copied where the\n"
-          "OUTPUT's format holds it. --turns and --apex-to animate the wedge over the\n"
-          "video's frames as over --frames N; a video that does not tell its number of\n"
-          "frames keeps the wedge of --apex and --rotation. An INPUT of - whose bytes\n"
-          "begin \"YUV4MPEG2\" is such a video stream (it does not tell its length).\n"
+          "fill, or the tile) of that frame, into an OUTPUT that is a video file or a\n"
+          "YUV4MPEG2 stream as above, at the video's frame rate, with its audio copied\n"
+          "where the OUTPUT's format holds it. --turns and --apex-to animate the wedge\n"
+          "over the video's frames as over --frames N; a video that does not tell its\n"
+          "number of frames keeps the wedge of --apex and --rotation. An INPUT of -\n"
+          "whose bytes begin \"YUV4MPEG2\" is such a video stream (it does not tell\n"
+          "its length).\n"
           "  zentriscal-render --apex 640,360 --turns 1 in.mp4 out.mp4\n"
+          "\n"
+          "Tile: --tile paints the kaleidoscope of three mirrors that tiles the plane.\n"
+          "Its triangle has its corner A at --apex, its side AB of --cell L pixels along\n"
+          "the wedge's base edge (--rotation) and its side AC along the wedge's far edge:\n"
+          "equilateral for 6 facets, a right angle at B for 8 and 12. The triangle is\n"
+          "reflected in its sides over the whole picture (--size, default the source's),\n"
+          "A in the middle and AB along +x; the triangle itself copies the source's\n"
+          "pixels unchanged. --period writes the smallest rectangle that repeats, from\n"
+          "A: 3L x 1.732L (6 facets), 2L x 2L (8) or 2L x 3.464L (12), rounded to whole\n"
+          "pixels with the pattern scaled to fill it, so that it repeats without a seam.\n"
+          "--frames, --turns, --apex-to and a video INPUT turn and move the tile too.\n"
+          "  zentriscal-render --tile --facets 12 --apex 320,240 --cell 80 in.jpg out.png\n"
           "\n"
           "Exit status: 0 done, 1 the picture or video could not be read, rendered or\n"
           "written, "

@@ -38,9 +38,15 @@ struct RenderOptions
     int framesPerSecond = 30;
     bool framesPerSecondGiven = false;
 
-    // The seamless fill instead of the sweep, at fillWidth x fillHeight
-    // (0: the source's size).
+    // The seamless fill instead of the sweep.
     bool fill = false;
+    // The tile instead of the sweep (6, 8 or 12 facets), with a cell of
+    // tileCell source pixels (0: the default for the source); tilePeriod
+    // writes its period cell instead.
+    bool tile = false;
+    int tileCell = 0;
+    bool tilePeriod = false;
+    // --size of the fill or the tile (0: the source's size).
     int fillWidth = 0;
     int fillHeight = 0;
 
@@ -59,18 +65,19 @@ struct ParsedCommandLine
 };
 
 // Reads the arguments after the program's name:
-//   [--facets N] [--apex X,Y] [--rotation R] [--fill] [--size WxH]
-//   [--frames N] [--turns T] [--apex-to X,Y] [--fps F] [--threads N]
-//   [--format F] [--quiet] INPUT OUTPUT
+//   [--facets N] [--apex X,Y] [--rotation R] [--fill] [--tile] [--cell L]
+//   [--period] [--size WxH] [--frames N] [--turns T] [--apex-to X,Y]
+//   [--fps F] [--threads N] [--format F] [--lossless] [--quiet] INPUT OUTPUT
 // and --help, --version. --format names the format of a picture written to
 // standard output and goes only with OUTPUT "-" without --frames; a file's
 // format is named by its extension. An option's value may follow it as the
 // next argument or after "=" (--facets=8). "--" ends the options, so that file
 // names may start with "-". --help or --version anywhere among the options
 // wins over every other argument. Options that belong to another one
-// (--turns, --apex-to to --frames; --size to --fill; --fps to a stream) are
-// mistakes without it, and so is --frames with an OUTPUT that cannot hold
-// frames.
+// (--turns, --apex-to to --frames; --size to --fill or --tile; --cell,
+// --period to --tile; --fps to a stream) are mistakes without it, and so are
+// --frames with an OUTPUT that cannot hold frames, --tile with --fill, --tile
+// with a facet count other than 6, 8 or 12, and --size with --period.
 ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& arguments);
 
 // How the frames of a run are written, from OUTPUT: one picture file; a
@@ -85,6 +92,10 @@ OutputKind OutputKindOf(const RenderOptions& options);
 // set), in one line, or an empty text: for standard input found to hold a
 // video once its first bytes have been read.
 std::string VideoInputMistake(const RenderOptions& options);
+
+// A --cell that the source's picture (or a video's frame) of width x height
+// cannot take, one beyond its longer side, in one line; or an empty text.
+std::string CellMistake(const RenderOptions& options, int width, int height);
 
 // Whether a file of this name is read as a video: its extension (any letter
 // case) is one of a video container's (.mp4, .webm, .mkv, .mov, .avi, .m4v,

@@ -60,9 +60,9 @@ private:
 RunResult RenderVideo(const RenderOptions& options, FrameSource& source,
     const std::string& audioFrom, int threads, ProgressBar* bar)
 {
-    const bool sized = options.fill && options.fillWidth > 0;
-    const int width = sized ? options.fillWidth : source.Width();
-    const int height = sized ? options.fillHeight : source.Height();
+    const FramePictureSize size = PictureSizeOf(options, source.Width(), source.Height());
+    const int width = size.width;
+    const int height = size.height;
 
     // The wedge moves over the frames the source counts, as over --frames.
     RenderOptions animation = options;
@@ -71,7 +71,7 @@ RunResult RenderVideo(const RenderOptions& options, FrameSource& source,
     const WedgeAnimation wedges = AnimationOf(animation);
 
     std::optional<WedgeGather> gather;
-    if (!options.fill && SweepLandingMap::Holds(options.facets, source.Width()))
+    if (!options.fill && !options.tile && SweepLandingMap::Holds(options.facets, source.Width()))
         gather.emplace(options.facets, source.Width(), width, height);
 
     VideoOutput output(options, width, height, source.Rate(), audioFrom);

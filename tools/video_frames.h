@@ -9,8 +9,8 @@
 
 namespace zentriscal::tools {
 
-// Paints every frame of a video as the kaleidoscope (or the seamless fill)
-// of that frame and writes the frames where OUTPUT says: a video file
+// Paints every frame of a video as the kaleidoscope (or the seamless fill, or
+// the tile) of that frame and writes the frames where OUTPUT says: a video file
 // (VideoWriter, with the audio of audioFrom copied when given) or one
 // YUV4MPEG2 stream, at the source's frame rate. Frame k has the wedge of
 // frame k of an animation of as many frames as the source counts (--turns,

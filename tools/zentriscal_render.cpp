@@ -1,6 +1,6 @@
 // zentriscal-render: renders the kaleidoscope of a picture from the
 // command line, with the program's own sweep and picture files, and no
-// window system: one picture, a seamless fill, or the frames of an
+// window system: one picture, a seamless fill, a tile, or the frames of an
 // animation as files or as a video stream.
 
 #include "frames.h"
@@ -38,6 +38,14 @@ int Fail(const std::string& message)
     return kExitFailure;
 }
 
+// A mistake on the command line found only once INPUT has been read, told
+// as the parser tells its own.
+int Refuse(const std::string& mistake)
+{
+    std::fprintf(stderr, "zentriscal-render: %s (see zentriscal-render --help)\n", mistake.c_str());
+    return kExitUsage;
+}
+
 int MachineThreads()
 {
     return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 256);
@@ -61,6 +69,9 @@ int Stopped(const RenderOptions& options, const RunResult& run)
 
 int RenderVideoFile(const RenderOptions& options, VideoReader& source)
 {
+    if (const std::string mistake = CellMistake(options, source.Width(), source.Height());
+        !mistake.empty())
+        return Refuse(mistake);
     ProgressBar bar(stderr, ProgressBar::Clock::now());
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO);
     const int threads = options.threads > 0 ? options.threads : MachineThreads();
@@ -86,11 +97,8 @@ int Render(const RenderOptions& options)
             RenderOptions video = options;
             video.videoInput = true;
             video.turns = 0; // a stream does not tell its length
-            if (const std::string mistake = VideoInputMistake(video); !mistake.empty()) {
-                std::fprintf(stderr, "zentriscal-render: %s (see zentriscal-render --help)\n",
-                    mistake.c_str());
-                return kExitUsage;
-            }
+            if (const std::string mistake = VideoInputMistake(video); !mistake.empty())
+                return Refuse(mistake);
             VideoReader source(options.input, start.consumed ? start.bytes : std::string());
             return RenderVideoFile(video, source);
         }
@@ -100,6 +108,10 @@ int Render(const RenderOptions& options)
     const TBitmap* sourceBitmap = source.Bitmap();
     if (!sourceBitmap)
         throw EInvalidGraphic(kBitmapNotValid);
+    if (const std::string mistake
+        = CellMistake(options, sourceBitmap->Width(), sourceBitmap->Height());
+        !mistake.empty())
+        return Refuse(mistake);
 
     ProgressBar bar(stderr, ProgressBar::Clock::now());
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO);

@@ -3,6 +3,7 @@
 #include "parallel_sweep.h"
 #include "render_state.h"
 #include "seamless_fill.h"
+#include "tile_fold.h"
 
 #include <cstddef>
 #include <utility>
@@ -47,6 +48,22 @@ RenderState StateOfWedge(const WedgeAnimation& animation, const FrameWedge& wedg
     return state;
 }
 
+int TileCellOf(const WedgeAnimation& animation, int sourceWidth, int sourceHeight)
+{
+    return animation.tileCell > 0 ? animation.tileCell : DefaultTileCell(sourceWidth, sourceHeight);
+}
+
+FramePictureSize FramePictureSizeOf(
+    const WedgeAnimation& animation, int sourceWidth, int sourceHeight, int width, int height)
+{
+    if (animation.tile && animation.tilePeriod) {
+        const TileCellSize cell
+            = PeriodCellSize(animation.facets, TileCellOf(animation, sourceWidth, sourceHeight));
+        return { cell.width, cell.height };
+    }
+    return { width, height };
+}
+
 void PaintWedge(const WedgeAnimation& animation, const FrameWedge& wedge, const TBitmap& source,
     TBitmap& target, int threads, const SweepLandingMap* landing,
     const std::function<void(double)>& progress)
@@ -54,6 +71,14 @@ void PaintWedge(const WedgeAnimation& animation, const FrameWedge& wedge, const 
     RenderState state = StateOfWedge(animation, wedge);
     if (animation.fill) {
         RenderSeamlessFill(state, source, target, threads);
+        return;
+    }
+    if (animation.tile) {
+        const int cell = TileCellOf(animation, source.Width(), source.Height());
+        const TileLayout layout = animation.tilePeriod
+            ? PeriodCellLayout(animation.facets, cell, target.Width(), target.Height())
+            : CentredTileLayout(target.Width(), target.Height());
+        RenderTile(state, cell, layout, source, target, threads);
         return;
     }
     if (landing) {
@@ -66,7 +91,7 @@ void PaintWedge(const WedgeAnimation& animation, const FrameWedge& wedge, const 
 std::optional<SweepLandingMap> LandingMapFor(
     const WedgeAnimation& animation, int sourceWidth, int width, int height)
 {
-    if (animation.fill || animation.frames < 2
+    if (animation.fill || animation.tile || animation.frames < 2
         || !SweepLandingMap::Holds(animation.facets, sourceWidth)
         || SweepLandingMap::Bytes(width, height) > kLandingMapBudget)
         return std::nullopt;

@@ -3,16 +3,18 @@
 #include "frame_io.h"
 #include "graphics/bitmap.h"
 #include "landing_map.h"
+#include "tile_fold.h"
 
 #include <functional>
 #include <optional>
 
 namespace zentriscal {
 
-// An animation of the wedge: the kaleidoscope (or the seamless fill) of one
-// source picture, painted `frames` times while the wedge turns `turns` full
-// turns and its apex moves from (apexX, apexY) to (apexToX, apexToY). The
-// batch tool's --frames and the window's Export Animation both paint it.
+// An animation of the wedge: the kaleidoscope (or the seamless fill, or the
+// tile) of one source picture, painted `frames` times while the wedge turns
+// `turns` full turns and its apex moves from (apexX, apexY) to (apexToX,
+// apexToY). The batch tool's --frames and the window's Export Animation both
+// paint it.
 struct WedgeAnimation
 {
     int facets = 14;
@@ -26,6 +28,13 @@ struct WedgeAnimation
     float apexToY = 0;
     // The seamless fill instead of the sweep.
     bool fill = false;
+    // The tile (tile_fold.h) instead of the sweep, for 6, 8 or 12 facets,
+    // with a cell of tileCell source pixels (0: DefaultTileCell of the
+    // source); tilePeriod paints its period cell (PeriodCellLayout over the
+    // whole picture) instead of the tile centred on the picture.
+    bool tile = false;
+    int tileCell = 0;
+    bool tilePeriod = false;
 };
 
 // The wedge of one frame: the apex and the rotation, as the program stores
@@ -50,8 +59,23 @@ FrameWedge WedgeOfFrame(const WedgeAnimation& animation, int k);
 // The render state that paints the animation's kaleidoscope with this wedge.
 RenderState StateOfWedge(const WedgeAnimation& animation, const FrameWedge& wedge);
 
-// Paints one frame with this wedge into target: the seamless fill when the
-// animation asks for it, else the kaleidoscope, from the landing map when
+// The tile's cell for a source of this size: the animation's own, or the
+// default for the source.
+int TileCellOf(const WedgeAnimation& animation, int sourceWidth, int sourceHeight);
+
+// The size of the animation's pictures from a source of this size: the
+// tile's period cell (PeriodCellSize) when it is asked for, else width x
+// height.
+struct FramePictureSize
+{
+    int width = 0;
+    int height = 0;
+};
+FramePictureSize FramePictureSizeOf(
+    const WedgeAnimation& animation, int sourceWidth, int sourceHeight, int width, int height);
+
+// Paints one frame with this wedge into target: the seamless fill or the
+// tile when the animation asks for it, else the kaleidoscope, from the landing map when
 // one is given (of source's width and target's size), else by the sweep on
 // `threads` threads, calling progress with the share of it done.
 void PaintWedge(const WedgeAnimation& animation, const FrameWedge& wedge, const TBitmap& source,
@@ -65,7 +89,8 @@ std::optional<SweepLandingMap> LandingMapFor(
     const WedgeAnimation& animation, int sourceWidth, int width, int height);
 
 // Paints the animation's frames of source one after another at width x
-// height (the source's size for the kaleidoscope; any size for the fill) and
+// height (the source's size for the kaleidoscope; any size for the fill and
+// the tile; FramePictureSizeOf for the tile's period cell) and
 // writes each into sink, on `threads` threads. Before each frame goOn is
 // asked with the count written so far; false stops the run there. Returns
 // the count of frames written; the sink is left to its owner to finish or

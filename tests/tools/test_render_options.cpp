@@ -22,6 +22,9 @@ const std::map<std::string, std::vector<std::string>> kGoodUses = {
     { "--apex", { "--apex", "3,4", "in.bmp", "out.bmp" } },
     { "--rotation", { "--rotation", "0.5", "in.bmp", "out.bmp" } },
     { "--fill", { "--fill", "in.bmp", "out.bmp" } },
+    { "--tile", { "--tile", "--facets", "6", "in.bmp", "out.bmp" } },
+    { "--cell", { "--tile", "--facets", "8", "--cell", "40", "in.bmp", "out.bmp" } },
+    { "--period", { "--tile", "--facets", "12", "--period", "in.bmp", "out.bmp" } },
     { "--size", { "--fill", "--size", "20x10", "in.bmp", "out.bmp" } },
     { "--threads", { "--threads", "2", "in.bmp", "out.bmp" } },
     { "--format", { "--format", "png", "in.bmp", "-" } },
@@ -155,6 +158,79 @@ TEST(RenderOptions, AVideoInputKeepsItsOwnFramesRateAndNeedsAVideoOutput)
     EXPECT_TRUE(tools::IsVideoFileName("a/b.c/clip.MoV"));
     EXPECT_FALSE(tools::IsVideoFileName("clip.gif"));
     EXPECT_FALSE(tools::IsVideoFileName("a.mp4/clip"));
+}
+
+// The tile's options: what they store, and the mistakes of their use, each
+// told in one line.
+TEST(RenderOptions, TheTileTakesSixEightOrTwelveFacetsACellAndItsPeriod)
+{
+    ParsedCommandLine parsed = ParseRenderCommandLine(
+        { "--tile", "--facets", "12", "--cell", "33", "--period", "in.png", "out.png" });
+    ASSERT_EQ(parsed.action, ParsedCommandLine::Action::Render) << parsed.error;
+    EXPECT_TRUE(parsed.options.tile);
+    EXPECT_EQ(parsed.options.tileCell, 33);
+    EXPECT_TRUE(parsed.options.tilePeriod);
+    parsed = ParseRenderCommandLine({ "--tile", "--facets=8", "--size", "64x48", "--frames", "3",
+        "--turns", "0.5", "--apex-to", "1,2", "in.png", "k%d.png" });
+    ASSERT_EQ(parsed.action, ParsedCommandLine::Action::Render) << parsed.error;
+    EXPECT_EQ(parsed.options.tileCell, 0);
+    EXPECT_EQ(parsed.options.fillWidth, 64);
+    EXPECT_EQ(parsed.options.frames, 3);
+    EXPECT_EQ(
+        ParseRenderCommandLine({ "--tile", "--facets", "6", "--turns", "1", "in.mp4", "out.mp4" })
+            .action,
+        ParsedCommandLine::Action::Render);
+
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        { { "--tile", "in.png", "out.png" }, "a tile needs 6, 8 or 12 facets" },
+        { { "--tile", "--facets", "10", "in.png", "out.png" }, "a tile needs 6, 8 or 12 facets" },
+        { { "--facets", "20", "--tile", "in.mp4", "out.mp4" }, "a tile needs 6, 8 or 12 facets" },
+        { { "--tile", "--facets", "8", "--cell", "3", "in.png", "out.png" },
+            "--cell takes a whole number from 4 to the picture's longer side, not '3'" },
+        { { "--tile", "--facets", "8", "--cell", "4.5", "in.png", "out.png" },
+            "--cell takes a whole number from 4 to the picture's longer side, not '4.5'" },
+        { { "--cell", "40", "in.png", "out.png" }, "--cell goes with --tile" },
+        { { "--fill", "--cell", "40", "in.png", "out.png" }, "--cell goes with --tile" },
+        { { "--period", "in.png", "out.png" }, "--period goes with --tile" },
+        { { "--period", "in.mp4", "out.mp4" }, "--period goes with --tile" },
+        { { "--tile", "--facets", "8", "--fill", "in.png", "out.png" },
+            "--fill and --tile are two different renders; choose one" },
+        { { "--tile", "--facets", "8", "--period", "--size", "20x20", "in.png", "out.png" },
+            "--size goes with the tile, not --period: the period cell has its own size" },
+        { { "--size", "20x10", "in.png", "out.png" },
+            "--size goes with --fill or --tile; the kaleidoscope has the source's size" },
+        { { "--size", "20x10", "in.mp4", "out.mp4" },
+            "--size goes with --fill or --tile; the kaleidoscope has the source's size" },
+    };
+    for (const Case& use : cases)
+        EXPECT_EQ(ParseRenderCommandLine(use.arguments).error,
+            use.error + " (see zentriscal-render --help)")
+            << use.arguments[0];
+}
+
+// A --cell beyond the picture's longer side is found once the picture is
+// read; the range it names is the picture's own.
+TEST(RenderOptions, ACellBeyondThePicturesLongerSideIsAMistake)
+{
+    tools::RenderOptions options;
+    options.tile = true;
+    options.facets = 8;
+    options.tileCell = 320;
+    EXPECT_EQ(tools::CellMistake(options, 320, 240), "");
+    EXPECT_EQ(tools::CellMistake(options, 200, 320), "");
+    EXPECT_EQ(tools::CellMistake(options, 319, 240),
+        "--cell takes a whole number from 4 to 319, the picture's longer side, not '320'");
+    options.tileCell = 4;
+    EXPECT_EQ(tools::CellMistake(options, 3, 2),
+        "--cell needs a picture of at least 4 pixels on its longer side; this one is 3 x 2");
+    // The default cell fits any picture.
+    options.tileCell = 0;
+    EXPECT_EQ(tools::CellMistake(options, 3, 2), "");
 }
 
 } // namespace
