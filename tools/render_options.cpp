@@ -3,6 +3,7 @@
 #include "engine/facet_counts.h"
 #include "engine/tile_fold.h"
 #include "frame_names.h"
+#include "media/video_formats.h"
 #include "media/video_writer.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <system_error>
 
 namespace zentriscal::tools {
@@ -111,6 +113,51 @@ bool EndsWithY4m(const std::string& name)
     return LowerExtension(name) == ".y4m";
 }
 
+// The written video formats with what they hold: ".mp4 (H.264), .webm (VP9),
+// .gif or .webp (animated, looping)", formats that hold the same named once.
+std::string WrittenVideoDescriptions()
+{
+    std::string text;
+    const std::span<const VideoFileFormat> formats(kVideoFileFormats);
+    for (std::size_t first = 0; first < formats.size();) {
+        std::size_t end = first + 1;
+        while (end < formats.size()
+            && std::string(formats[end].description) == formats[first].description)
+            ++end;
+        std::vector<const char*> group;
+        for (std::size_t i = first; i < end; ++i)
+            group.push_back(formats[i].extension);
+        text += (text.empty() ? "" : ", ") + ExtensionList(group, "or") + " ("
+            + formats[first].description + ")";
+        first = end;
+    }
+    return text;
+}
+
+// The video INPUT extensions as --help lists them after "Video: an INPUT
+// named ", wrapped before the 79th column.
+std::string VideoInputExtensionLines()
+{
+    constexpr std::size_t kStart = sizeof "Video: an INPUT named " - 1;
+    constexpr std::size_t kWidth = 78;
+    const std::string list = ExtensionList(kVideoInputExtensions, "or");
+    std::string text;
+    std::size_t column = kStart;
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t space = std::min(list.find(' ', at), list.size());
+        const std::string word = list.substr(at, space - at);
+        if (!text.empty()) {
+            const bool fits = column + 1 + word.size() <= kWidth;
+            text += fits ? " " : "\n";
+            column = fits ? column + 1 : 0;
+        }
+        text += word;
+        column += word.size();
+        at = space + 1;
+    }
+    return text;
+}
+
 ParsedCommandLine Mistake(std::string message)
 {
     ParsedCommandLine parsed;
@@ -151,8 +198,8 @@ std::string VideoInputMistake(const RenderOptions& options)
     if (std::string mistake = RenderKindMistake(options); !mistake.empty())
         return mistake;
     if (OutputKindOf(options) == OutputKind::Picture)
-        return "a video INPUT needs a video OUTPUT: a .mp4, .webm, .gif, .webp or .y4m file, or - "
-               "(a YUV4MPEG2 stream on standard output)";
+        return "a video INPUT needs a video OUTPUT: a " + ExtensionList(VideoFileExtensions(), "")
+            + " or .y4m file, or - (a YUV4MPEG2 stream on standard output)";
     return {};
 }
 
@@ -178,15 +225,18 @@ std::string CombinationMistake(const RenderOptions& options, bool turnsGiven)
         return "--format goes with one picture; frames on standard output are a YUV4MPEG2 stream";
     if (options.framesPerSecondGiven && kind != OutputKind::Stream && kind != OutputKind::VideoFile)
         return "--fps goes with a YUV4MPEG2 stream (OUTPUT - or a .y4m file) or with --frames "
-               "and a video file (.mp4, .webm, .gif or .webp)";
+               "and a video file ("
+            + ExtensionList(VideoFileExtensions(), "or") + ")";
     if (options.frames > 0 && kind == OutputKind::Picture) {
         if (LooksLikeFramePattern(options.output))
             return "OUTPUT '" + options.output
                 + "' may hold one frame number field (%d, %05d, ...) and no other % field "
                   "(%% for a %)";
         return "--frames needs an OUTPUT that holds frames: a name with a frame number field "
-               "(frames/k%04d.bmp), a video file (.mp4, .webm, .gif, .webp), a .y4m file or - "
-               "(a YUV4MPEG2 stream on standard output)";
+               "(frames/k%04d.bmp), a video file ("
+            + ExtensionList(VideoFileExtensions(), "")
+            + "), a .y4m file or - "
+              "(a YUV4MPEG2 stream on standard output)";
     }
     return {};
 }
@@ -507,11 +557,9 @@ std::string CellMistake(const RenderOptions& options, int width, int height)
 
 bool IsVideoFileName(const std::string& name)
 {
-    static const char* const kVideoExtensions[] = { ".mp4", ".webm", ".mkv", ".mov", ".avi", ".m4v",
-        ".mpg", ".mpeg", ".ts", ".ogv", ".y4m" };
     const std::string extension = LowerExtension(name);
-    return std::any_of(std::begin(kVideoExtensions), std::end(kVideoExtensions),
-        [&](const char* video) { return extension == video; });
+    return std::any_of(std::begin(kVideoInputExtensions), std::end(kVideoInputExtensions),
+        [&](const char* video) { return extension == std::string(".") + video; });
 }
 
 std::vector<std::string> RenderOptionNames()
@@ -551,7 +599,9 @@ std::string RenderUsage()
         + "With --frames, OUTPUT is one of:\n"
           "  a name with a frame number field, such as frames/k%04d.bmp: a file a frame\n"
           "      (numbered from 0; %d, %5d or %05d, and %% for a %)\n"
-          "  a video file: .mp4 (H.264), .webm (VP9), .gif or .webp (animated, looping)\n"
+          "  a video file: "
+        + WrittenVideoDescriptions()
+        + "\n"
           "  a name ending in .y4m, or - for standard output: one YUV4MPEG2 video stream\n"
           "      (4:2:0, BT.601 limited range) that ffmpeg reads, for example\n"
           "      zentriscal-render --frames 240 photo.bmp - | ffmpeg -i - spin.mkv\n"
@@ -560,8 +610,9 @@ std::string RenderUsage()
           "Ctrl+C stops between two frames: the frames written so far stay whole; a\n"
           "video file stopped or failed is not written at all.\n"
           "\n"
-          "Video: an INPUT named .mp4, .webm, .mkv, .mov, .avi, .m4v, .mpg, .mpeg, .ts,\n"
-          ".ogv or .y4m is a video: every frame is painted as the kaleidoscope (or the\n"
+          "Video: an INPUT named "
+        + VideoInputExtensionLines()
+        + " is a video: every frame is painted as the kaleidoscope (or the\n"
           "fill, or the tile) of that frame, into an OUTPUT that is a video file or a\n"
           "YUV4MPEG2 stream as above, at the video's frame rate, with its audio copied\n"
           "where the OUTPUT's format holds it. --turns and --apex-to animate the wedge\n"

@@ -5,9 +5,11 @@
 #include "gif_palette.h"
 #include "graphics/exceptions.h"
 #include "graphics/safe_file_write.h"
+#include "video_formats.h"
 
 extern "C" {
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <cstring>
@@ -19,34 +21,9 @@ using namespace media;
 
 namespace {
 
-// The video files written: extension, muxer, encoder, the encoder's pixels,
-// and its settings.
-struct VideoFormat
+const VideoFileFormat* FormatOf(const std::string& fileName)
 {
-    const char* extension;
-    const char* muxer;
-    const char* encoder;
-    AVPixelFormat pixels;
-    const char* encoderOptions;
-    const char* muxerOptions;
-};
-
-constexpr VideoFormat kVideoFormats[] = {
-    { "mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, "crf=18:preset=fast", "movflags=+faststart" },
-    { "webm", "webm", "libvpx-vp9", AV_PIX_FMT_YUV420P,
-        "crf=32:b=0:deadline=good:cpu-used=4:row-mt=1", "" },
-    { "gif", "gif", "gif", AV_PIX_FMT_PAL8, "", "loop=0" },
-    { "webp", "webp", "libwebp_anim", AV_PIX_FMT_BGRA, "quality=90", "loop=0" },
-};
-
-const VideoFormat* FormatOf(const std::string& fileName)
-{
-    const std::string extension = ExtensionOf(fileName);
-    for (const VideoFormat& format : kVideoFormats) {
-        if (extension == format.extension)
-            return &format;
-    }
-    return nullptr;
+    return FindVideoFileFormat(ExtensionOf(fileName));
 }
 
 AVDictionary* OptionsOf(const char* text)
@@ -109,7 +86,7 @@ struct VideoWriter::Encoding
     }
 
     std::string name;
-    const VideoFormat* format = nullptr;
+    const VideoFileFormat* format = nullptr;
     int width = 0; // of the frames written
     int height = 0;
     std::optional<SafeFileWrite> file;
@@ -140,8 +117,8 @@ VideoWriter::VideoWriter(const std::string& fileName, int width, int height, Fra
     e.name = fileName;
     e.format = FormatOf(fileName);
     if (!e.format)
-        throw EInvalidGraphic("Cannot write video file " + fileName
-            + ": its extension is none of .mp4, .webm, .gif, .webp");
+        throw EInvalidGraphic("Cannot write video file " + fileName + ": its extension is none of "
+            + ExtensionList(VideoFileExtensions(), ""));
     if (width < 1 || height < 1 || rate.numerator < 1 || rate.denominator < 1)
         throw EInvalidOperation("Cannot write video file " + fileName + ": no frames of "
             + std::to_string(width) + " x " + std::to_string(height) + " pixels");
@@ -164,7 +141,7 @@ VideoWriter::VideoWriter(const std::string& fileName, int width, int height, Fra
     AVCodecContext& codec = *e.codec;
     codec.width = codedWidth;
     codec.height = codedHeight;
-    codec.pix_fmt = e.format->pixels;
+    codec.pix_fmt = av_get_pix_fmt(e.format->pixels);
     codec.time_base = AVRational { rate.denominator, rate.numerator };
     codec.framerate = AVRational { rate.numerator, rate.denominator };
     codec.sample_aspect_ratio = AVRational { 1, 1 };

@@ -7,6 +7,7 @@
 #include "main_view.h"
 #include "main_window.h"
 #include "media/picture_scaling.h"
+#include "media/video_formats.h"
 #include "media/video_writer.h"
 #include "picture_file_jobs.h"
 #include "platform/background_job.h"
@@ -175,7 +176,9 @@ FieldQuestion ExportQuestion(const AnimationExport& start, int width, int height
     file.fileName = start.fileName;
     file.question.kind = FileQuestion::Kind::Save;
     file.question.title = "Export the Animation As";
-    file.question.extensions = { "mp4", "webm", "gif", "webp" };
+    file.question.extensions.clear();
+    for (const VideoFileFormat& format : kVideoFileFormats)
+        file.question.extensions.emplace_back(format.extension);
     question.fields.push_back(file);
     return question;
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -231,6 +233,30 @@ TEST(RenderOptions, ACellBeyondThePicturesLongerSideIsAMistake)
     // The default cell fits any picture.
     options.tileCell = 0;
     EXPECT_EQ(tools::CellMistake(options, 3, 2), "");
+}
+
+} // namespace
+} // namespace zentriscal::test
+
+namespace zentriscal::test {
+namespace {
+
+// The README shows the batch tool's usage as --help prints it, whole: a new
+// option or a reworded line that the README lacks fails here. To bring the
+// README up to date, put the output of `zentriscal-render --help` between
+// its "```text" line before "Usage: zentriscal-render" and the "```" after.
+TEST(RenderOptions, TheReadmeShowsTheUsageAsHelpPrintsIt)
+{
+    std::ifstream file(std::string(ZENTRISCAL_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(file) << "README.md not found";
+    const std::string readme((std::istreambuf_iterator<char>(file)), {});
+    const std::string opening = "```text\nUsage: zentriscal-render ";
+    const auto start = readme.find(opening);
+    ASSERT_NE(start, std::string::npos) << "README.md shows no usage block";
+    const auto first = start + opening.size() - std::string("Usage: zentriscal-render ").size();
+    const auto end = readme.find("```", first);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(readme.substr(first, end - first), tools::RenderUsage());
 }
 
 } // namespace
