@@ -488,6 +488,8 @@ std::string RenderUsage()
           "  a name with a frame number field, such as frames/k%04d.bmp: a file a frame\n"
           "      (numbered from 0; %d, %5d or %05d, and %% for a %)\n"
           "  a video file: .mp4 (H.264), .webm (VP9), .gif or .webp (animated, looping)\n"
+          "      at the size it is given: the picture's own, or --size with --fill (MP4 and\n"
+          "      WebM are not scaled down; players may refuse sizes beyond 1920 x 1080)\n"
           "  a name ending in .y4m, or - for standard output: one YUV4MPEG2 video stream\n"
           "      (4:2:0, BT.601 limited range) that ffmpeg reads, for example\n"
           "      zentriscal-render --frames 240 photo.bmp - | ffmpeg -i - spin.mkv\n"

@@ -48,6 +48,18 @@ public:
             stream_->WriteConverted(planes.data());
     }
 
+    // A painted frame written at once on the painting's thread: a stream's
+    // planes are converted a chunk at a time and each chunk written while
+    // it is still in the cache, which costs half the time of converting the
+    // whole frame first.
+    void WriteNow(const TBitmap& frame)
+    {
+        if (video_)
+            video_->Write(frame);
+        else
+            stream_->WriteFrame(frame, 1);
+    }
+
     // A video file gets its name when every frame is in it; a stream when
     // it holds at least one whole frame.
     void Close(const RunResult& run)
@@ -198,7 +210,7 @@ RunResult RenderVideo(const RenderOptions& options, FrameSource& source,
     for (OutputSlot& slot : out) {
         if (!output.IsStream() || &slot == &out[0])
             slot.painted.SetSizeUnfilled(width, height); // every pixel is painted
-        if (output.IsStream())
+        if (output.IsStream() && beside)
             slot.planes.resize(Y4mWriter::PlaneBytes(width, height));
     }
 
@@ -269,13 +281,13 @@ RunResult RenderVideo(const RenderOptions& options, FrameSource& source,
             reader.Hand(k + 1 + inSlots); // its frame is read over from now on
         if ((result.stoppedBy = CaughtInterrupt()) != 0)
             break;
-        if (output.IsStream())
-            Y4mWriter::ConvertFrame(painted, slot.planes.data(), pool);
         ++handedOut;
         if (beside) {
+            if (output.IsStream())
+                Y4mWriter::ConvertFrame(painted, slot.planes.data(), pool);
             writer.Hand(handedOut);
         } else {
-            output.Write(slot.painted, slot.planes);
+            output.WriteNow(painted);
             writtenCount = handedOut;
         }
         if (bar && result.framesAsked > 0)

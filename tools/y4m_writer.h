@@ -40,8 +40,7 @@ public:
     // a frame's planes as they follow its "FRAME" line, and their writing.
     static std::size_t PlaneBytes(int width, int height);
     static void ConvertFrame(const TBitmap& frame, std::uint8_t* planes);
-    // The same with the rows shared among the pool's threads, each band
-    // converting pairs of rows into both planes at once.
+    // The same with the rows shared among the pool's threads.
     static void ConvertFrame(const TBitmap& frame, std::uint8_t* planes, BandPool& pool);
     void WriteConverted(const std::uint8_t* planes);
 

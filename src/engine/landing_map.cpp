@@ -162,6 +162,9 @@ __attribute__((target("avx2"))) void PaintRowAvx2(const OffsetRule& rule,
             _mm_or_si128(offset, _mm_andnot_si128(inside, none)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), GatherFour(pixels, offset, inside));
     }
+    // The upper halves of the registers cleared, so that the SSE code that
+    // runs next (the conversion to YUV, zlib) does not wait on them.
+    _mm256_zeroupper();
     PaintRowOneByOne(rule, codes + x, count - x, offsets + x, source, row + x);
 }
 
