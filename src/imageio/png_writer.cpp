@@ -24,12 +24,14 @@ namespace {
 // filtered as below: on photographs it came out as small as zlib's default
 // strategy up to level 4 and within 7 % of ImageMagick's default PNG, in
 // less time than any of them (bench/README.md). A strip that it shrinks to
-// under a quarter holds long repeats (flat colours, drawings), where
+// under a sixteenth holds long repeats (flat colours, drawings), where
 // matches further back pay: it is deflated again at level 6 with the
-// default strategy, and the smaller of the two kept.
+// default strategy, and the smaller of the two kept. (At a quarter, the
+// black corners of a photograph's kaleidoscope cost a third more time for
+// no smaller file.)
 constexpr int kRunLevel = 1;
 constexpr int kMatchLevel = 6;
-constexpr std::size_t kRepeatsShare = 4; // deflated to under 1 / kRepeatsShare: try matches
+constexpr std::size_t kRepeatsShare = 16; // deflated to under 1 / kRepeatsShare: try matches
 constexpr std::size_t kStripBytes = std::size_t(1) << 20; // row bytes a strip, at least
 constexpr std::size_t kWindowBytes = 32768; // how far deflate reaches back
 constexpr std::size_t kChunkHead = 8; // length and type

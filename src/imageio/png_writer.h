@@ -13,7 +13,7 @@
 // stream, whose Adler-32 checksum is combined from those of the strips.
 // Each strip becomes one IDAT chunk. A strip is deflated with zlib's
 // run-length strategy, and once more at level 6 where that shrinks it to
-// under a quarter (long repeats), keeping the smaller.
+// under a sixteenth (long repeats), keeping the smaller.
 //
 // Memory: at most two strips a thread are in the making or waiting to be
 // written (a few MiB); nothing of the picture's size is held.
