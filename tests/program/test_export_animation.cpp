@@ -214,6 +214,7 @@ TEST_F(ExportAnimationTest, ALargePictureIsFittedToFullHdByDefault)
     }
     Start();
     SetSource(SmoothPicture(2000, 500));
+    fileHistory.savedName = File("large.png");
     Choose(shared.mainWindow->exportAnimationItem);
     ASSERT_EQ(questions.size(), 1u);
     const DialogField& size = Field(questions[0].fields, "Size");
