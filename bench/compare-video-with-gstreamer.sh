@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Frames a second of a 1920 x 1080 video through the kaleidoscope:
-# zentriscal-render on 1 and 2 threads, YUV4MPEG2 in and out and MP4 in and
-# out, beside GStreamer's kaleidoscope element on the same YUV4MPEG2 frames
+# zentriscal-render on 1 and 2 threads, YUV4MPEG2 in and out (the wedge kept,
+# and turning one full turn over the video: --turns 1) and MP4 in and out,
+# beside GStreamer's kaleidoscope element on the same YUV4MPEG2 frames
 # (y4mdec ! videoconvert ! kaleidoscope ! videoconvert ! y4menc), in
-# alternation, RUNS times each. Prints every run's wall time, CPU time (user
-# + system) and frames a second, then the medians of frames a second and of
-# CPU milliseconds a frame.
+# alternation, RUNS times each; with an earlier build of the tool given as
+# BEFORE, its YUV4MPEG2 runs alternate with them too. Prints every run's wall
+# time, CPU time (user + system) and frames a second, then the medians of
+# frames a second and of CPU milliseconds a frame. MP4=0 leaves out the MP4
+# runs.
 #
-#   bench/compare-video-with-gstreamer.sh [build/release/tools/zentriscal-render]
+#   bench/compare-video-with-gstreamer.sh [build/release/tools/zentriscal-render] [BEFORE]
 #
 # Needs ffmpeg (for the source video) and GStreamer's tools with the plugin
 # that holds kaleidoscope: apt-get install ffmpeg gstreamer1.0-tools
 # gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
 set -euo pipefail
 tool="$(realpath "${1:-build/release/tools/zentriscal-render}")"
+before="${2:+$(realpath "$2")}"
 for program in ffmpeg gst-launch-1.0; do
     if ! command -v "$program" >/dev/null; then
         echo "compare-video-with-gstreamer.sh needs $program" >&2
@@ -34,11 +38,20 @@ ffmpeg -nostdin -loglevel error -i source.y4m -c:v libx264 -crf 18 -pix_fmt yuv4
 declare -A commands=(
     [y4m-1]="$tool --quiet --threads 1 --apex 960,540 source.y4m out.y4m"
     [y4m-2]="$tool --quiet --threads 2 --apex 960,540 source.y4m out.y4m"
+    [turning-1]="$tool --quiet --threads 1 --turns 1 --apex 960,540 source.y4m out.y4m"
+    [turning-2]="$tool --quiet --threads 2 --turns 1 --apex 960,540 source.y4m out.y4m"
+    [before-y4m-1]="$before --quiet --threads 1 --apex 960,540 source.y4m before.y4m"
+    [before-y4m-2]="$before --quiet --threads 2 --apex 960,540 source.y4m before.y4m"
+    [before-turn-1]="$before --quiet --threads 1 --turns 1 --apex 960,540 source.y4m before.y4m"
+    [before-turn-2]="$before --quiet --threads 2 --turns 1 --apex 960,540 source.y4m before.y4m"
     [mp4-1]="$tool --quiet --threads 1 --apex 960,540 source.mp4 out.mp4"
     [mp4-2]="$tool --quiet --threads 2 --apex 960,540 source.mp4 out.mp4"
     [gstreamer-y4m]="gst-launch-1.0 -q filesrc location=source.y4m ! y4mdec ! videoconvert ! kaleidoscope ! videoconvert ! y4menc ! filesink location=gst.y4m"
 )
-order=(y4m-1 y4m-2 gstreamer-y4m mp4-1 mp4-2)
+order=(y4m-1 y4m-2 turning-1 turning-2)
+[ -n "$before" ] && order+=(before-y4m-1 before-y4m-2 before-turn-1 before-turn-2)
+order+=(gstreamer-y4m)
+[ "${MP4:-1}" = 0 ] || order+=(mp4-1 mp4-2)
 declare -A rates cpus
 for ((run = 1; run <= runs; run++)); do
     for name in "${order[@]}"; do

@@ -602,6 +602,9 @@ std::string RenderUsage()
           "  a video file: "
         + WrittenVideoDescriptions()
         + "\n"
+          "      at the size it is given: the picture's own, or --size with --fill or\n"
+          "      --tile (MP4 and WebM are not scaled down; players may refuse sizes\n"
+          "      beyond 1920 x 1080)\n"
           "  a name ending in .y4m, or - for standard output: one YUV4MPEG2 video stream\n"
           "      (4:2:0, BT.601 limited range) that ffmpeg reads, for example\n"
           "      zentriscal-render --frames 240 photo.bmp - | ffmpeg -i - spin.mkv\n"

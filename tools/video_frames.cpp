@@ -1,6 +1,7 @@
 #include "video_frames.h"
 
 #include "animation.h"
+#include "engine/thread_bands.h"
 #include "interrupts.h"
 #include "media/video_writer.h"
 #include "stream_file.h"
@@ -8,9 +9,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
-#include <future>
+#include <exception>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace zentriscal::tools {
 
@@ -31,12 +36,28 @@ public:
         stream_.emplace(*file_, width, height, rate);
     }
 
-    void Write(const TBitmap& frame, int threads)
+    bool IsStream() const { return stream_.has_value(); }
+
+    // A painted frame: into the video file, or its planes converted
+    // (Y4mWriter::ConvertFrame) into the stream.
+    void Write(const TBitmap& frame, const std::vector<std::uint8_t>& planes)
     {
         if (video_)
             video_->Write(frame);
         else
-            stream_->WriteFrame(frame, threads);
+            stream_->WriteConverted(planes.data());
+    }
+
+    // A painted frame written at once on the painting's thread: a stream's
+    // planes are converted a chunk at a time and each chunk written while
+    // it is still in the cache, which costs half the time of converting the
+    // whole frame first.
+    void WriteNow(const TBitmap& frame)
+    {
+        if (video_)
+            video_->Write(frame);
+        else
+            stream_->WriteFrame(frame, 1);
     }
 
     // A video file gets its name when every frame is in it; a stream when
@@ -53,6 +74,105 @@ private:
     std::optional<VideoWriter> video_; // destroyed unfinished, it leaves no file
     std::optional<StreamFile> file_;
     std::optional<Y4mWriter> stream_;
+};
+
+// A thread of its own that runs one loop beside the painting (reading
+// ahead, or writing behind), in step with it through a ring of slots: the
+// loop fills (or empties) slot after slot in order while the painting
+// empties (or fills) them. Its failure reaches the painting at its next
+// wait; the painting's end (Stop) ends its waits.
+class Beside
+{
+public:
+    explicit Beside(int slots)
+        : slots_(slots)
+    { }
+
+    // Waits until the thread has done `count` slots, or failed, or ended.
+    // Returns false once it has ended before them (the source's end).
+    bool WaitDone(std::int64_t count)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return done_ >= count || failure_ || ended_ || stopped_; });
+        if (failure_)
+            std::rethrow_exception(failure_);
+        return done_ >= count;
+    }
+
+    // Lets the thread go on to slot `count` - 1 (it takes up to `slots`
+    // slots beyond those the painting has handed back).
+    void Hand(std::int64_t count)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            handed_ = count;
+        }
+        changed_.notify_all();
+    }
+
+    // For the thread: waits until slot k may be taken; false when stopped.
+    bool WaitForSlot(std::int64_t k)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopped_ || k < handed_; });
+        return !stopped_;
+    }
+    void Done(std::int64_t count)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = count;
+        }
+        changed_.notify_all();
+    }
+    void End(std::exception_ptr failure)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            ended_ = true;
+            failure_ = std::move(failure);
+        }
+        changed_.notify_all();
+    }
+    void Stop()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    int Slots() const { return slots_; }
+
+private:
+    const int slots_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::int64_t handed_ = 0; // slots the thread may take
+    std::int64_t done_ = 0; // slots the thread has done
+    bool ended_ = false;
+    bool stopped_ = false;
+    std::exception_ptr failure_;
+};
+
+// Stops a Beside however the painting ends, before its thread is joined.
+struct StopOnLeaving
+{
+    Beside& beside;
+    ~StopOnLeaving() { beside.Stop(); }
+};
+
+// Slots of frames read ahead, and of painted frames waiting to be written.
+constexpr int kReadAhead = 2;
+constexpr int kWriteBehind = 2;
+
+// A painted frame on its way out: the frame itself for a video file, or
+// its planes for a stream.
+struct OutputSlot
+{
+    TBitmap painted;
+    std::vector<std::uint8_t> planes;
 };
 
 } // namespace
@@ -75,39 +195,112 @@ RunResult RenderVideo(const RenderOptions& options, FrameSource& source,
         gather.emplace(options.facets, source.Width(), width, height);
 
     VideoOutput output(options, width, height, source.Rate(), audioFrom);
-    TBitmap painted;
-    painted.SetSizeUnfilled(width, height);
-    // With two threads or more, the next frame is read (decoded, converted)
-    // on a thread of its own while this one is painted and written.
-    TBitmap frames[2];
-    int current = 0;
-    std::future<bool> reading; // destroyed (waited for) before the frames
+    // The threads stay for the whole video: the painting's and the
+    // conversion's rows are shared among `threads` of them; with two or
+    // more, frames are read ahead on a thread of their own and written
+    // behind on another, so that reading, painting and writing overlap.
+    BandPool pool(threads);
+    const bool beside = threads > 1;
+    const int inSlots = beside ? kReadAhead : 1;
+    const int outSlots = beside ? kWriteBehind : 1;
+    std::vector<TBitmap> frames(static_cast<std::size_t>(inSlots));
+    std::vector<OutputSlot> out(static_cast<std::size_t>(outSlots));
+    // A stream's frames are converted before they are handed on: they are
+    // all painted into the first slot's picture.
+    for (OutputSlot& slot : out) {
+        if (!output.IsStream() || &slot == &out[0])
+            slot.painted.SetSizeUnfilled(width, height); // every pixel is painted
+        if (output.IsStream() && beside)
+            slot.planes.resize(Y4mWriter::PlaneBytes(width, height));
+    }
+
+    Beside reader(inSlots);
+    Beside writer(outSlots);
+    std::int64_t writtenCount = 0; // frames written
+    const auto readLoop = [&] {
+        std::exception_ptr failure;
+        try {
+            for (std::int64_t k = 0; reader.WaitForSlot(k); ++k) {
+                if (!source.Next(frames[std::size_t(k % inSlots)]))
+                    break;
+                reader.Done(k + 1);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        reader.End(failure);
+    };
+    const auto writeLoop = [&] {
+        std::exception_ptr failure;
+        try {
+            for (std::int64_t k = 0; writer.WaitForSlot(k); ++k) {
+                const OutputSlot& slot = out[std::size_t(k % outSlots)];
+                output.Write(slot.painted, slot.planes);
+                writer.Done(k + 1);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        writer.End(failure);
+    };
+    std::vector<std::jthread> helpers; // joined before the slots go
+    const StopOnLeaving stopReader { reader };
+    const StopOnLeaving stopWriter { writer };
+    if (beside) {
+        reader.Hand(inSlots);
+        helpers.emplace_back(readLoop);
+        helpers.emplace_back(writeLoop);
+    }
+
     RunResult result;
     result.framesAsked = animation.frames;
+    std::int64_t handedOut = 0; // frames handed to be written
     for (std::int64_t k = 0;; ++k) {
         if ((result.stoppedBy = CaughtInterrupt()) != 0)
             break;
-        if (!(reading.valid() ? reading.get() : source.Next(frames[current])))
+        // The frame read (ahead, or now).
+        if (beside) {
+            if (!reader.WaitDone(k + 1))
+                break;
+        } else if (!source.Next(frames[0])) {
             break;
-        if (threads > 1) {
-            reading = std::async(std::launch::async,
-                [&source, &next = frames[1 - current]] { return source.Next(next); });
         }
-        const TBitmap& frame = frames[current];
+        const TBitmap& frame = frames[std::size_t(k % inSlots)];
+        // A free slot for the painted frame.
+        if (beside)
+            writer.WaitDone(handedOut - outSlots + 1);
+        OutputSlot& slot = out[std::size_t(k % outSlots)];
+        TBitmap& painted = output.IsStream() ? out[0].painted : slot.painted;
         const FrameWedge wedge
             = zentriscal::WedgeOfFrame(wedges, int(std::min<std::int64_t>(k, INT_MAX)));
         if (gather)
-            gather->Paint(StateOfWedge(wedges, wedge), frame, painted, threads);
+            gather->Paint(StateOfWedge(wedges, wedge), frame, painted, pool);
         else
-            PaintWedge(wedges, wedge, frame, painted, threads, nullptr);
+            PaintWedge(wedges, wedge, frame, painted, pool.Threads(), nullptr);
+        if (beside)
+            reader.Hand(k + 1 + inSlots); // its frame is read over from now on
         if ((result.stoppedBy = CaughtInterrupt()) != 0)
             break;
-        output.Write(painted, threads);
-        ++result.framesWritten;
+        ++handedOut;
+        if (beside) {
+            if (output.IsStream())
+                Y4mWriter::ConvertFrame(painted, slot.planes.data(), pool);
+            writer.Hand(handedOut);
+        } else {
+            output.WriteNow(painted);
+            writtenCount = handedOut;
+        }
         if (bar && result.framesAsked > 0)
-            bar->UpdateFrames(result.framesWritten, result.framesAsked, ProgressBar::Clock::now());
-        current = 1 - current;
+            bar->UpdateFrames(int(std::min<std::int64_t>(handedOut, INT_MAX)), result.framesAsked,
+                ProgressBar::Clock::now());
     }
+    if (beside) {
+        // Every frame handed is written before the run ends (a stream
+        // stopped by an interrupt ends on a whole frame).
+        writer.WaitDone(handedOut);
+        writtenCount = handedOut;
+    }
+    result.framesWritten = int(std::min<std::int64_t>(writtenCount, INT_MAX));
     if (result.framesAsked == 0)
         result.framesAsked = result.framesWritten;
     output.Close(result);

@@ -146,6 +146,27 @@ void Y4mWriter::ConvertFrame(const TBitmap& frame, std::uint8_t* planes)
     }
 }
 
+void Y4mWriter::ConvertFrame(const TBitmap& frame, std::uint8_t* planes, BandPool& pool)
+{
+    const int width = frame.Width();
+    const int height = frame.Height();
+    const int chromaWidth = (width + 1) / 2;
+    const int chromaHeight = (height + 1) / 2;
+    std::uint8_t* blue = planes + std::size_t(width) * std::size_t(height);
+    std::uint8_t* red = blue + std::size_t(chromaWidth) * std::size_t(chromaHeight);
+    pool.ForEach(height, [&](int first, int end) {
+        for (int y = first; y < end; ++y)
+            LumaRow(frame, y, planes + std::size_t(y) * std::size_t(width));
+    });
+    pool.ForEach(chromaHeight, [&](int first, int end) {
+        for (int row = first; row < end; ++row) {
+            const std::size_t at = std::size_t(row) * std::size_t(chromaWidth);
+            ChromaRow(frame, row, kBlueDifference, blue + at);
+            ChromaRow(frame, row, kRedDifference, red + at);
+        }
+    });
+}
+
 void Y4mWriter::WriteConverted(const std::uint8_t* planes)
 {
     WriteFrameLine();

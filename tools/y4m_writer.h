@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace zentriscal {
+class BandPool;
+}
+
 namespace zentriscal::tools {
 
 // Frames as a YUV4MPEG2 stream, the plain video format that ffmpeg and
@@ -36,6 +40,8 @@ public:
     // a frame's planes as they follow its "FRAME" line, and their writing.
     static std::size_t PlaneBytes(int width, int height);
     static void ConvertFrame(const TBitmap& frame, std::uint8_t* planes);
+    // The same with the rows shared among the pool's threads.
+    static void ConvertFrame(const TBitmap& frame, std::uint8_t* planes, BandPool& pool);
     void WriteConverted(const std::uint8_t* planes);
 
 private:

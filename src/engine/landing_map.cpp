@@ -4,6 +4,9 @@
 #include "thread_bands.h"
 
 #include <cmath>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace zentriscal {
 
@@ -52,6 +55,167 @@ void GatherRow(const std::uint32_t* offsets, const TBitmap& source, std::uint32_
         row[x] = offset == SweepLandingMap::kNoPixel ? TCanvas::kOpaque
                                                      : pixels[offset] | TCanvas::kOpaque;
     }
+}
+
+// What turns a pixel's sample into the source pixel it reads: the wedge's
+// turn and apex and the source's size, as SamplePosition and the source's
+// bounds use them.
+struct OffsetRule
+{
+    double sinRotation;
+    double cosRotation;
+    double apexX;
+    double apexY;
+    int sourceWidth;
+    int sourceHeight;
+};
+
+// The source pixel offsets of `count` pixels from their codes, one pixel
+// after the other.
+void CodesToOffsetsOneByOne(
+    const OffsetRule& rule, const std::uint32_t* codes, int count, std::uint32_t* offsets)
+{
+    const SweepView view { .source
+        = TCanvas::PixelAccess(nullptr, rule.sourceWidth, rule.sourceHeight),
+        .target = TCanvas::PixelAccess(nullptr, 0, 0),
+        .sourceHalfWidth = 0,
+        .targetHalfWidth = 0,
+        .targetHalfHeight = 0,
+        .sinRotation = rule.sinRotation,
+        .cosRotation = rule.cosRotation,
+        .apexX = rule.apexX,
+        .apexY = rule.apexY };
+    for (int x = 0; x < count; ++x) {
+        const std::uint32_t code = codes[x];
+        offsets[x] = SweepLandingMap::kNoPixel;
+        if (code == kNone)
+            continue;
+        const double r = static_cast<float>(code >> 16) * 0.5f;
+        const double t = static_cast<float>(code & 0xFFFF) * 0.5f;
+        const SourcePixel at = SamplePosition(view, r, t);
+        if (view.source.Inside(at.x, at.y))
+            offsets[x] = std::uint32_t(view.source.Offset(at.x, at.y));
+    }
+}
+
+// A row painted from its codes: the source pixel offset of each pixel
+// into offsets, and its colour into row.
+void PaintRowOneByOne(const OffsetRule& rule, const std::uint32_t* codes, int count,
+    std::uint32_t* offsets, const TBitmap& source, std::uint32_t* row)
+{
+    CodesToOffsetsOneByOne(rule, codes, count, offsets);
+    GatherRow(offsets, source, row, count);
+}
+
+#if defined(__x86_64__)
+// The same four pixels at a time in AVX2's registers: the same products and
+// sums in double precision in the same order (no fused multiply-add: the
+// target names AVX2 alone), truncated by the instruction that gives INT_MIN
+// where TruncToPixel does, so every offset is the one above; the pixels are
+// then fetched four at a time by the gather instruction, a black pixel
+// where there is none. A turning wedge works out every pixel's source again
+// for every frame; this takes about half the time of one pixel after the
+// other.
+//
+// The codes hold 2r and 2t; sin * r is worked out as (sin / 2) * 2r, which
+// is the same double (halving is exact), one product fewer.
+__attribute__((target("avx2"))) __m128i GatherFour(
+    const std::uint32_t* pixels, __m128i offsets, __m128i present)
+{
+    const __m128i gathered = _mm_mask_i32gather_epi32(
+        _mm_setzero_si128(), reinterpret_cast<const int*>(pixels), offsets, present, 4);
+    return _mm_or_si128(gathered, _mm_set1_epi32(std::int32_t(TCanvas::kOpaque)));
+}
+
+__attribute__((target("avx2"))) void PaintRowAvx2(const OffsetRule& rule,
+    const std::uint32_t* codes, int count, std::uint32_t* offsets, const TBitmap& source,
+    std::uint32_t* row)
+{
+    const std::uint32_t* pixels = source.ScanLine(0);
+    const __m256d halfSin = _mm256_set1_pd(rule.sinRotation * 0.5);
+    const __m256d halfCos = _mm256_set1_pd(rule.cosRotation * 0.5);
+    const __m256d apexX = _mm256_set1_pd(rule.apexX);
+    const __m256d apexY = _mm256_set1_pd(rule.apexY);
+    const __m128i width = _mm_set1_epi32(rule.sourceWidth);
+    const __m128i height = _mm_set1_epi32(rule.sourceHeight);
+    const __m128i before = _mm_set1_epi32(-1);
+    const __m128i none = _mm_set1_epi32(-1); // kNone and kNoPixel alike
+    const __m128i low = _mm_set1_epi32(0xFFFF);
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const __m128i code = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + x));
+        const __m256d twiceR = _mm256_cvtepi32_pd(_mm_srli_epi32(code, 16));
+        const __m256d twiceT = _mm256_cvtepi32_pd(_mm_and_si128(code, low));
+        const __m256d atY = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(halfSin, twiceR), _mm256_mul_pd(halfCos, twiceT)), apexY);
+        const __m256d atX = _mm256_add_pd(
+            _mm256_sub_pd(_mm256_mul_pd(halfCos, twiceR), _mm256_mul_pd(halfSin, twiceT)), apexX);
+        const __m128i pixelX = _mm256_cvttpd_epi32(atX);
+        const __m128i pixelY = _mm256_cvttpd_epi32(atY);
+        const __m128i inside = _mm_andnot_si128(_mm_cmpeq_epi32(code, none),
+            _mm_and_si128(
+                _mm_and_si128(_mm_cmpgt_epi32(pixelX, before), _mm_cmpgt_epi32(width, pixelX)),
+                _mm_and_si128(_mm_cmpgt_epi32(pixelY, before), _mm_cmpgt_epi32(height, pixelY))));
+        const __m128i offset
+            = _mm_and_si128(inside, _mm_add_epi32(_mm_mullo_epi32(pixelY, width), pixelX));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(offsets + x),
+            _mm_or_si128(offset, _mm_andnot_si128(inside, none)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), GatherFour(pixels, offset, inside));
+    }
+    // The upper halves of the registers cleared, so that the SSE code that
+    // runs next (the conversion to YUV, zlib) does not wait on them.
+    _mm256_zeroupper();
+    PaintRowOneByOne(rule, codes + x, count - x, offsets + x, source, row + x);
+}
+
+// A row gathered from offsets worked out before, four pixels at a time.
+__attribute__((target("avx2"))) void GatherRowAvx2(
+    const std::uint32_t* offsets, const TBitmap& source, std::uint32_t* row, int count)
+{
+    const std::uint32_t* pixels = source.ScanLine(0);
+    const __m128i none = _mm_set1_epi32(-1);
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const __m128i offset = _mm_loadu_si128(reinterpret_cast<const __m128i*>(offsets + x));
+        const __m128i present = _mm_andnot_si128(_mm_cmpeq_epi32(offset, none), none);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
+            GatherFour(pixels, _mm_and_si128(offset, present), present));
+    }
+    GatherRow(offsets + x, source, row + x, count - x);
+}
+#endif
+
+using RowPainter = void (*)(
+    const OffsetRule&, const std::uint32_t*, int, std::uint32_t*, const TBitmap&, std::uint32_t*);
+using RowGatherer = void (*)(const std::uint32_t*, const TBitmap&, std::uint32_t*, int);
+
+bool HasAvx2()
+{
+#if defined(__x86_64__)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
+
+// The fastest ways that the processor runs.
+RowPainter ChosenRowPainter()
+{
+#if defined(__x86_64__)
+    if (HasAvx2())
+        return &PaintRowAvx2;
+#endif
+    return &PaintRowOneByOne;
+}
+
+RowGatherer ChosenRowGatherer()
+{
+#if defined(__x86_64__)
+    if (HasAvx2())
+        return &GatherRowAvx2;
+#endif
+    return &GatherRow;
 }
 
 } // namespace
@@ -104,18 +268,22 @@ void SweepLandingMap::RowOffsets(
     const TCanvas::PixelAccess source(nullptr, sourceWidth_, sourceHeight);
     const TCanvas::PixelAccess nothing(nullptr, 0, 0);
     const SweepView view = ViewOf(state, source, sourceWidth_, nothing, width_, height_);
-    const std::uint32_t* codes = last_.data() + std::size_t(y) * std::size_t(width_);
-    for (int x = 0; x < width_; ++x) {
-        const std::uint32_t code = codes[x];
-        offsets[x] = kNoPixel;
-        if (code == kNone)
-            continue;
-        const double r = static_cast<float>(code >> 16) * 0.5f;
-        const double t = static_cast<float>(code & 0xFFFF) * 0.5f;
-        const SourcePixel at = SamplePosition(view, r, t);
-        if (view.source.Inside(at.x, at.y))
-            offsets[x] = std::uint32_t(view.source.Offset(at.x, at.y));
-    }
+    const OffsetRule rule { view.sinRotation, view.cosRotation, view.apexX, view.apexY,
+        sourceWidth_, sourceHeight };
+    CodesToOffsetsOneByOne(
+        rule, last_.data() + std::size_t(y) * std::size_t(width_), width_, offsets);
+}
+
+void SweepLandingMap::PaintGatheredRow(const RenderState& state, const TBitmap& source, int y,
+    std::uint32_t* offsets, std::uint32_t* row) const
+{
+    const TCanvas::PixelAccess access(nullptr, sourceWidth_, source.Height());
+    const TCanvas::PixelAccess nothing(nullptr, 0, 0);
+    const SweepView view = ViewOf(state, access, sourceWidth_, nothing, width_, height_);
+    const OffsetRule rule { view.sinRotation, view.cosRotation, view.apexX, view.apexY,
+        sourceWidth_, source.Height() };
+    ChosenRowPainter()(
+        rule, last_.data() + std::size_t(y) * std::size_t(width_), width_, offsets, source, row);
 }
 
 void SweepLandingMap::Paint(
@@ -123,10 +291,8 @@ void SweepLandingMap::Paint(
 {
     ForEachBandOnThreads(height_, threads, [&](int first, int end) {
         std::vector<std::uint32_t> offsets(static_cast<std::size_t>(width_));
-        for (int y = first; y < end; ++y) {
-            RowOffsets(state, source.Height(), y, offsets.data());
-            GatherRow(offsets.data(), source, target.ScanLine(y), width_);
-        }
+        for (int y = first; y < end; ++y)
+            PaintGatheredRow(state, source, y, offsets.data(), target.ScanLine(y));
     });
 }
 
@@ -137,22 +303,42 @@ WedgeGather::WedgeGather(int facets, int sourceWidth, int targetWidth, int targe
 void WedgeGather::Paint(
     const RenderState& state, const TBitmap& source, TBitmap& target, int threads)
 {
-    const bool kept = !offsets_.empty() && state.centerX == apexX_ && state.centerY == apexY_
+    BandPool pool(threads);
+    Paint(state, source, target, pool);
+}
+
+void WedgeGather::Paint(
+    const RenderState& state, const TBitmap& source, TBitmap& target, BandPool& pool)
+{
+    const bool same = painted_ && state.centerX == apexX_ && state.centerY == apexY_
         && state.rotation == rotation_ && source.Height() == sourceHeight_;
-    if (!kept) {
+    const bool kept = same && stored_;
+    // The source pixels are kept for the next frame from the first frame on
+    // and while the wedge stays; a wedge that moves from frame to frame
+    // has them worked out row by row and used at once, not stored.
+    const bool store = !kept && (!painted_ || same);
+    if (store)
         offsets_.resize(std::size_t(map_.Width()) * std::size_t(map_.Height()));
-        apexX_ = state.centerX;
-        apexY_ = state.centerY;
-        rotation_ = state.rotation;
-        sourceHeight_ = source.Height();
-    }
+    painted_ = true;
+    stored_ = kept || store;
+    apexX_ = state.centerX;
+    apexY_ = state.centerY;
+    rotation_ = state.rotation;
+    sourceHeight_ = source.Height();
+
     const int width = map_.Width();
-    ForEachBandOnThreads(map_.Height(), threads, [&](int first, int end) {
+    const RowGatherer gatherRow = ChosenRowGatherer();
+    pool.ForEach(map_.Height(), [&](int first, int end) {
+        std::vector<std::uint32_t> row;
+        if (!stored_)
+            row.resize(std::size_t(width));
         for (int y = first; y < end; ++y) {
-            std::uint32_t* offsets = offsets_.data() + std::size_t(y) * std::size_t(width);
-            if (!kept)
-                map_.RowOffsets(state, sourceHeight_, y, offsets);
-            GatherRow(offsets, source, target.ScanLine(y), width);
+            std::uint32_t* offsets
+                = stored_ ? offsets_.data() + std::size_t(y) * std::size_t(width) : row.data();
+            if (kept)
+                gatherRow(offsets, source, target.ScanLine(y), width);
+            else
+                map_.PaintGatheredRow(state, source, y, offsets, target.ScanLine(y));
         }
     });
 }

@@ -9,6 +9,8 @@
 
 namespace zentriscal {
 
+class BandPool;
+
 // Where the sweep's samples end up, worked out once for the frames of an
 // animation. For every pixel of the kaleidoscope it holds the sample (r, t)
 // whose copy the sweep paints there last, or none. That depends only on the
@@ -43,6 +45,11 @@ public:
     void RowOffsets(
         const RenderState& state, int sourceHeight, int y, std::uint32_t* offsets) const;
 
+    // Paints row y of target (row) as Paint does, putting the row's
+    // RowOffsets into offsets (a row of the map's width).
+    void PaintGatheredRow(const RenderState& state, const TBitmap& source, int y,
+        std::uint32_t* offsets, std::uint32_t* row) const;
+
     int Width() const { return width_; }
     int Height() const { return height_; }
 
@@ -67,12 +74,15 @@ public:
 
     // As SweepLandingMap::Paint; not to be called from two threads at once.
     void Paint(const RenderState& state, const TBitmap& source, TBitmap& target, int threads);
+    // The same with the rows shared among the pool's threads.
+    void Paint(const RenderState& state, const TBitmap& source, TBitmap& target, BandPool& pool);
 
 private:
     SweepLandingMap map_;
-    // For the wedge and source height below, row after row; empty until the
-    // first frame.
+    // For the wedge and source height below, row after row, when stored_.
     std::vector<std::uint32_t> offsets_;
+    bool painted_ = false; // a frame was painted, with the wedge and height below
+    bool stored_ = false;
     float apexX_ = 0;
     float apexY_ = 0;
     float rotation_ = 0;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -18,5 +21,46 @@ std::vector<std::jthread> StartBandThreads(int threads, const std::function<void
 // thread cannot be started is worked on the calling thread.
 void ForEachBandOnThreads(
     int count, int threads, const std::function<void(int first, int end)>& work);
+
+// Threads that stay for a run of many frames: ForEach shares the items among
+// them as ForEachBandOnThreads does, in the same bands, without starting a
+// thread each time (a 1080p frame is painted in a few milliseconds; starting
+// threads several times a frame cost a good share of that). The helpers wait
+// for work between calls and end with the pool. Not for two callers at once.
+class BandPool
+{
+public:
+    // `threads` bands at most: the calling thread and threads - 1 helpers,
+    // as many as the system lets start.
+    explicit BandPool(int threads);
+    ~BandPool();
+    BandPool(const BandPool&) = delete;
+    BandPool& operator=(const BandPool&) = delete;
+
+    // The bands work is shared into.
+    int Threads() const { return threads_; }
+
+    // As ForEachBandOnThreads(count, Threads(), work); the calling thread
+    // takes band 0. An exception of a band reaches the caller once every
+    // band is done.
+    void ForEach(int count, const std::function<void(int first, int end)>& work);
+
+private:
+    void Help(int band);
+    void WorkOn(int band);
+
+    int threads_;
+    std::mutex mutex_;
+    std::condition_variable started_;
+    std::condition_variable finished_;
+    const std::function<void(int, int)>* work_ = nullptr;
+    int count_ = 0;
+    int bands_ = 0; // of the current call
+    std::uint64_t call_ = 0; // counts calls, so that a helper takes each once
+    int pending_ = 0; // helper bands of the current call not yet done
+    bool ending_ = false;
+    std::exception_ptr failure_;
+    std::vector<std::jthread> helpers_;
+};
 
 } // namespace zentriscal

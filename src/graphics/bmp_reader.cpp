@@ -361,7 +361,9 @@ std::unique_ptr<TBitmap> Decode(BmpSource& source)
 
     auto bitmap = std::make_unique<TBitmap>();
     try {
-        bitmap->SetSize(layout.width, layout.height);
+        // Uncompressed data gives every pixel (RLE fills its own first):
+        // the picture's memory is not filled white only to be painted over.
+        bitmap->SetSizeUnfilled(layout.width, layout.height);
     } catch (const std::bad_alloc&) {
         throw EOutOfResources("Out of system resources");
     }

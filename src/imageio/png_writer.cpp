@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -19,16 +20,25 @@ namespace zentriscal {
 
 namespace {
 
-// zlib's run-length strategy on rows filtered as above: on photographs and
-// on flat colours alike it came out smaller than zlib's level 1 and than
-// ImageMagick's default PNG, in less time than either (bench/README.md).
-// With it the level only names the stream's class in its header.
-constexpr int kLevel = 1;
-constexpr int kStrategy = Z_RLE;
-constexpr std::size_t kStripBytes = std::size_t(1) << 20; // filtered bytes a strip, at least
+// Each strip is deflated first with zlib's run-length strategy on the rows
+// filtered as below: on photographs it came out as small as zlib's default
+// strategy up to level 4 and within 7 % of ImageMagick's default PNG, in
+// less time than any of them (bench/README.md). A strip that it shrinks to
+// under a sixteenth holds long repeats (flat colours, drawings), where
+// matches further back pay: it is deflated again at level 6 with the
+// default strategy, and the smaller of the two kept. (At a quarter, the
+// black corners of a photograph's kaleidoscope cost a third more time for
+// no smaller file.)
+constexpr int kRunLevel = 1;
+constexpr int kMatchLevel = 6;
+constexpr std::size_t kRepeatsShare = 16; // deflated to under 1 / kRepeatsShare: try matches
+constexpr std::size_t kStripBytes = std::size_t(1) << 20; // row bytes a strip, at least
 constexpr std::size_t kWindowBytes = 32768; // how far deflate reaches back
 constexpr std::size_t kChunkHead = 8; // length and type
+constexpr std::size_t kZlibHeader = 2;
 constexpr std::uint8_t kSignature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+constexpr std::uint8_t kTruecolour = 2;
+constexpr std::uint8_t kIndexedColour = 3;
 
 [[noreturn]] void OutOfResources()
 {
@@ -55,16 +65,134 @@ std::vector<std::uint8_t> Chunk(const char* type, const std::vector<std::uint8_t
     return chunk;
 }
 
-// The zlib stream's first two bytes: deflate with a 32 KiB window, and the
-// level's class (0 for the fastest levels), with its check bits.
-std::vector<std::uint8_t> ZlibHeader()
+// The zlib stream's first two bytes: deflate with a 32 KiB window, the
+// fastest level's class (the class only describes the stream), with its
+// check bits.
+constexpr std::uint8_t kZlibMethod = 0x78;
+constexpr std::uint8_t kZlibFlags = 31 - (kZlibMethod * 256) % 31;
+
+// The colours of a picture that has at most 256 of them, each with its
+// index, in the order they first appear row after row: such a picture is
+// written with a palette, a byte a pixel, as ImageMagick writes it (a third
+// of the bytes to deflate, and a file of about half the size on flat
+// colours). Colours are looked up in a small open hash table; a pixel like
+// the one before it (most pixels, where colours are flat) costs one
+// comparison.
+class Palette
 {
-    const unsigned method = 0x78;
-    const unsigned levelClass = kLevel == 1 ? 0 : kLevel < 6 ? 1 : kLevel == 6 ? 2 : 3;
-    unsigned flags = levelClass << 6;
-    flags += 31 - (method * 256 + flags) % 31;
-    return { std::uint8_t(method), std::uint8_t(flags) };
-}
+public:
+    static constexpr std::size_t kMaxColours = 256;
+
+    // Whether the bitmap has at most kMaxColours colours; reading stops at
+    // the first colour beyond them.
+    bool Collect(const TBitmap& bitmap)
+    {
+        const std::size_t width = std::size_t(bitmap.Width());
+        for (int y = 0; y < bitmap.Height(); ++y) {
+            const std::uint32_t* row = bitmap.ScanLine(y);
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::uint32_t rgb = row[x] & kRgb;
+                if (rgb == lastRgb_)
+                    continue;
+                std::size_t slot = SlotOf(rgb);
+                if (keys_[slot] == 0) {
+                    if (colours_.size() == kMaxColours)
+                        return false;
+                    keys_[slot] = rgb | kUsed;
+                    indexes_[slot] = std::uint8_t(colours_.size());
+                    colours_.push_back(rgb);
+                }
+                lastRgb_ = rgb;
+                lastIndex_ = indexes_[slot];
+            }
+        }
+        return true;
+    }
+
+    const std::vector<std::uint32_t>& Colours() const { return colours_; }
+
+    // The PLTE chunk's data: red, green and blue of each colour.
+    std::vector<std::uint8_t> Entries() const
+    {
+        std::vector<std::uint8_t> entries;
+        for (const std::uint32_t rgb : colours_)
+            entries.insert(entries.end(),
+                { std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb) });
+        return entries;
+    }
+
+    // The indexes of a row's pixels, all of them colours of the palette.
+    void Index(const std::uint32_t* row, std::size_t width, std::uint8_t* out) const
+    {
+        std::uint32_t last = lastRgb_;
+        std::uint8_t index = lastIndex_;
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint32_t rgb = row[x] & kRgb;
+            if (rgb != last) {
+                last = rgb;
+                index = indexes_[SlotOf(rgb)];
+            }
+            out[x] = index;
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kRgb = 0xFFFFFF;
+    static constexpr std::uint32_t kUsed = 0x1000000; // a key of 0 marks a free slot
+    static constexpr int kSlotBits = 10; // four times the most colours
+    static constexpr std::size_t kSlots = std::size_t(1) << kSlotBits;
+
+    // The slot holding rgb, or the free slot where it goes.
+    std::size_t SlotOf(std::uint32_t rgb) const
+    {
+        std::size_t slot = (rgb * 2654435761u) >> (32 - kSlotBits);
+        while (keys_[slot] != 0 && keys_[slot] != (rgb | kUsed))
+            slot = (slot + 1) & (kSlots - 1);
+        return slot;
+    }
+
+    std::array<std::uint32_t, kSlots> keys_ {};
+    std::array<std::uint8_t, kSlots> indexes_ {};
+    std::vector<std::uint32_t> colours_;
+    std::uint32_t lastRgb_ = 0xFFFFFFFF; // no colour: the first pixel is looked up
+    std::uint8_t lastIndex_ = 0;
+};
+
+// The rows of the image data as the chosen colour type makes them, each
+// behind its filter type: for truecolour filtered as good encoders filter
+// them (png_row_filter.h); for a palette the indexes unfiltered (filter
+// type None, as libpng advises for indexed colour).
+class PngRows
+{
+public:
+    PngRows(const TBitmap& bitmap, const Palette* palette)
+        : bitmap_(bitmap)
+        , palette_(palette)
+        , filter_(palette ? 0 : bitmap.Width())
+    { }
+
+    std::size_t RowBytes() const
+    {
+        return palette_ ? std::size_t(bitmap_.Width()) + 1 : filter_.RowBytes();
+    }
+
+    // Row y into out, RowBytes() long. Rows made one after the other are
+    // converted once.
+    void Make(int y, std::uint8_t* out)
+    {
+        if (palette_) {
+            out[0] = 0;
+            palette_->Index(bitmap_.ScanLine(y), std::size_t(bitmap_.Width()), out + 1);
+            return;
+        }
+        filter_.Filter(y > 0 ? bitmap_.ScanLine(y - 1) : nullptr, bitmap_.ScanLine(y), out);
+    }
+
+private:
+    const TBitmap& bitmap_;
+    const Palette* palette_;
+    PngRowFilter filter_;
+};
 
 // Which rows make which strip.
 struct StripPlan
@@ -81,114 +209,137 @@ StripPlan PlanStrips(const TBitmap& bitmap, std::size_t rowBytes)
 
 // One strip's IDAT chunk, all but its CRC written: the strip's deflate data
 // (the zlib header first in the first strip), and the CRC and the Adler-32
-// checksum of its filtered rows to go with it.
+// checksum of its rows to go with it.
 struct CompressedStrip
 {
     std::vector<std::uint8_t> chunk; // length and type, then the data
     uLong crc = 0; // of the type and the data
-    uLong adler = 1; // of the strip's filtered rows
+    uLong adler = 1; // of the strip's rows
     std::size_t filteredBytes = 0;
 };
 
-// Filters and deflates strips, one after the other, for one thread.
+// A raw deflate stream of one level and strategy, for strip after strip.
+class Deflater
+{
+public:
+    Deflater(int level, int strategy)
+    {
+        if (deflateInit2(&stream_, level, Z_DEFLATED, -15, 8, strategy) != Z_OK)
+            OutOfResources();
+    }
+    ~Deflater() { deflateEnd(&stream_); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    // Deflates the strip's rows into chunk, from `used` on (the chunk grown
+    // as needed), after the dictionary as the data that came before; ends
+    // on a sync flush, or ends the stream for the last strip. Returns the
+    // bytes of chunk used.
+    std::size_t Strip(const std::vector<std::uint8_t>& dictionary, const std::uint8_t* rows,
+        std::size_t size, bool last, std::vector<std::uint8_t>& chunk, std::size_t used)
+    {
+        if (deflateReset(&stream_) != Z_OK)
+            OutOfResources();
+        const std::size_t primed = std::min(kWindowBytes, dictionary.size());
+        if (primed > 0
+            && deflateSetDictionary(
+                   &stream_, dictionary.data() + dictionary.size() - primed, uInt(primed))
+                != Z_OK)
+            OutOfResources();
+        // Room for the whole strip at once; the sync flush adds a few bytes.
+        chunk.resize(used + deflateBound(&stream_, uLong(size)) + 64);
+        stream_.next_in = const_cast<std::uint8_t*>(rows);
+        stream_.avail_in = uInt(size);
+        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+        for (;;) {
+            if (used == chunk.size())
+                chunk.resize(chunk.size() * 2);
+            stream_.next_out = chunk.data() + used;
+            stream_.avail_out = uInt(chunk.size() - used);
+            const int result = deflate(&stream_, flush);
+            used = chunk.size() - stream_.avail_out;
+            if (result == Z_STREAM_ERROR)
+                OutOfResources();
+            // Done when the input is used up and deflate did not run out of
+            // room for what the flush had to put out.
+            if (stream_.avail_in == 0 && stream_.avail_out > 0)
+                return used;
+        }
+    }
+
+private:
+    z_stream stream_ {};
+};
+
+// Makes and deflates strips, one after the other, for one thread.
 class StripCompressor
 {
 public:
-    StripCompressor(const TBitmap& bitmap, StripPlan plan)
-        : bitmap_(bitmap)
+    StripCompressor(const TBitmap& bitmap, const Palette* palette, StripPlan plan)
+        : height_(bitmap.Height())
         , plan_(plan)
-        , filter_(bitmap.Width())
-        , row_(filter_.RowBytes())
-    {
-        if (deflateInit2(&stream_, kLevel, Z_DEFLATED, -15, 8, kStrategy) != Z_OK)
-            OutOfResources();
-    }
-    ~StripCompressor() { deflateEnd(&stream_); }
-    StripCompressor(const StripCompressor&) = delete;
-    StripCompressor& operator=(const StripCompressor&) = delete;
+        , rows_(bitmap, palette)
+        , runs_(kRunLevel, Z_RLE)
+        , matches_(kMatchLevel, Z_DEFAULT_STRATEGY)
+    { }
 
     CompressedStrip Compress(int index)
     {
         const int first = index * plan_.rowsPerStrip;
-        const int end = std::min(bitmap_.Height(), first + plan_.rowsPerStrip);
-        const bool last = end == bitmap_.Height();
-        const std::size_t rowBytes = filter_.RowBytes();
-        if (deflateReset(&stream_) != Z_OK)
-            OutOfResources();
-        if (first > 0)
-            PrimeWithRowsAbove(first);
+        const int end = std::min(height_, first + plan_.rowsPerStrip);
+        const bool last = end == height_;
+        const std::size_t rowBytes = rows_.RowBytes();
+        MakeDictionary(first);
+        strip_.resize(std::size_t(end - first) * rowBytes);
+        for (int y = first; y < end; ++y)
+            rows_.Make(y, strip_.data() + std::size_t(y - first) * rowBytes);
 
         CompressedStrip strip;
-        strip.filteredBytes = std::size_t(end - first) * rowBytes;
-        // Room for the whole strip at once; the sync flush adds a few bytes.
-        strip.chunk.resize(
-            kChunkHead + 2 + deflateBound(&stream_, uLong(strip.filteredBytes)) + 64);
-        std::memcpy(strip.chunk.data() + 4, "IDAT", 4);
-        std::size_t used = kChunkHead;
-        if (index == 0)
-            for (const std::uint8_t byte : ZlibHeader())
-                strip.chunk[used++] = byte;
-        for (int y = first; y < end; ++y) {
-            filter_.Filter(
-                y > 0 ? bitmap_.ScanLine(y - 1) : nullptr, bitmap_.ScanLine(y), row_.data());
-            strip.adler = adler32(strip.adler, row_.data(), uInt(rowBytes));
-            const int flush = y + 1 < end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
-            used = Deflate(strip.chunk, used, flush);
+        strip.filteredBytes = strip_.size();
+        strip.adler = adler32(strip.adler, strip_.data(), uInt(strip_.size()));
+        // The zlib header goes before the first strip's data.
+        const std::size_t start = kChunkHead + (index == 0 ? kZlibHeader : 0);
+        std::size_t used
+            = runs_.Strip(dictionary_, strip_.data(), strip_.size(), last, strip.chunk, start);
+        if (used - start < strip_.size() / kRepeatsShare) {
+            const std::size_t matched
+                = matches_.Strip(dictionary_, strip_.data(), strip_.size(), last, other_, start);
+            if (matched < used) {
+                std::swap(strip.chunk, other_);
+                used = matched;
+            }
         }
         strip.chunk.resize(used);
+        std::memcpy(strip.chunk.data() + 4, "IDAT", 4);
+        if (index == 0) {
+            strip.chunk[kChunkHead] = kZlibMethod;
+            strip.chunk[kChunkHead + 1] = kZlibFlags;
+        }
         strip.crc = crc32(0, strip.chunk.data() + 4, uInt(used - 4));
         return strip;
     }
 
 private:
-    // Gives deflate the filtered rows just above the strip, up to its
-    // window, as the data that came before.
-    void PrimeWithRowsAbove(int first)
+    // The rows just above the strip, up to deflate's window, for it to
+    // reach back into as the data that came before.
+    void MakeDictionary(int first)
     {
-        const std::size_t rowBytes = filter_.RowBytes();
+        const std::size_t rowBytes = rows_.RowBytes();
         const int rows = int(
             std::min<std::size_t>(std::size_t(first), (kWindowBytes + rowBytes - 1) / rowBytes));
         dictionary_.resize(std::size_t(rows) * rowBytes);
-        for (int k = 0; k < rows; ++k) {
-            const int y = first - rows + k;
-            filter_.Filter(y > 0 ? bitmap_.ScanLine(y - 1) : nullptr, bitmap_.ScanLine(y),
-                dictionary_.data() + std::size_t(k) * rowBytes);
-        }
-        const std::size_t size = std::min(kWindowBytes, dictionary_.size());
-        if (deflateSetDictionary(
-                &stream_, dictionary_.data() + dictionary_.size() - size, uInt(size))
-            != Z_OK)
-            OutOfResources();
+        for (int k = 0; k < rows; ++k)
+            rows_.Make(first - rows + k, dictionary_.data() + std::size_t(k) * rowBytes);
     }
 
-    // Deflates row_ into out from `used` on, growing out when the bound
-    // falls short; returns the bytes of out now used.
-    std::size_t Deflate(std::vector<std::uint8_t>& out, std::size_t used, int flush)
-    {
-        stream_.next_in = row_.data();
-        stream_.avail_in = uInt(row_.size());
-        for (;;) {
-            if (used == out.size())
-                out.resize(out.size() * 2);
-            stream_.next_out = out.data() + used;
-            stream_.avail_out = uInt(out.size() - used);
-            const int result = deflate(&stream_, flush);
-            used = out.size() - stream_.avail_out;
-            if (result == Z_STREAM_ERROR)
-                OutOfResources();
-            // Done when the input is used up and, for a flush, deflate did
-            // not run out of room for what it had to put out.
-            if (stream_.avail_in == 0 && (flush == Z_NO_FLUSH || stream_.avail_out > 0))
-                return used;
-        }
-    }
-
-    const TBitmap& bitmap_;
+    int height_;
     StripPlan plan_;
-    PngRowFilter filter_;
-    std::vector<std::uint8_t> row_;
+    PngRows rows_;
+    Deflater runs_;
+    Deflater matches_;
     std::vector<std::uint8_t> dictionary_;
-    z_stream stream_ {};
+    std::vector<std::uint8_t> strip_;
+    std::vector<std::uint8_t> other_; // the second try's chunk
 };
 
 // Strips handed from the compressing threads to the writing one, in order,
@@ -284,10 +435,11 @@ private:
     StripQueue& queue_;
 };
 
-void CompressOnThread(const TBitmap& bitmap, StripPlan plan, StripQueue& queue)
+void CompressOnThread(
+    const TBitmap& bitmap, const Palette* palette, StripPlan plan, StripQueue& queue)
 {
     try {
-        StripCompressor compressor(bitmap, plan);
+        StripCompressor compressor(bitmap, palette, plan);
         int index = 0;
         while (queue.Claim(index))
             queue.Deliver(index, compressor.Compress(index));
@@ -334,17 +486,23 @@ private:
 
 void WritePng(const TBitmap& bitmap, const ByteSink& sink, int threads)
 {
-    PngRowFilter filter(bitmap.Width());
-    const StripPlan plan = PlanStrips(bitmap, filter.RowBytes());
+    Palette palette;
+    const Palette* indexed
+        = palette.Collect(bitmap) && !palette.Colours().empty() ? &palette : nullptr;
+    const StripPlan plan = PlanStrips(bitmap, PngRows(bitmap, indexed).RowBytes());
 
     std::vector<std::uint8_t> header(std::begin(kSignature), std::end(kSignature));
     std::vector<std::uint8_t> info(13);
     PutBigEndian(info.data(), std::uint32_t(bitmap.Width()));
     PutBigEndian(info.data() + 4, std::uint32_t(bitmap.Height()));
     info[8] = 8; // bits a channel
-    info[9] = 2; // truecolour; compression, filter and interlace methods 0
+    info[9] = indexed ? kIndexedColour : kTruecolour; // compression, filter, interlace: 0
     const std::vector<std::uint8_t> ihdr = Chunk("IHDR", info);
     header.insert(header.end(), ihdr.begin(), ihdr.end());
+    if (indexed) {
+        const std::vector<std::uint8_t> plte = Chunk("PLTE", palette.Entries());
+        header.insert(header.end(), plte.begin(), plte.end());
+    }
     sink(header.data(), header.size());
 
     if (threads <= 0)
@@ -356,14 +514,15 @@ void WritePng(const TBitmap& bitmap, const ByteSink& sink, int threads)
     const StopOnExit stop(queue); // before the workers are joined
     for (int k = 0; k < threads; ++k) {
         try {
-            workers.emplace_back(
-                [&bitmap, plan, &queue] { CompressOnThread(bitmap, plan, queue); });
+            workers.emplace_back([&bitmap, indexed, plan, &queue] {
+                CompressOnThread(bitmap, indexed, plan, queue);
+            });
         } catch (const std::system_error&) {
             break; // fewer threads; the calling thread alone if none started
         }
     }
     if (workers.empty()) {
-        StripCompressor compressor(bitmap, plan);
+        StripCompressor compressor(bitmap, indexed, plan);
         for (int index = 0; index < plan.count; ++index)
             writer.Write(index, compressor.Compress(index));
     } else {

@@ -232,8 +232,11 @@ FrameSize ExportFrameSize(int width, int height, AnimationExport::Size size)
     const double boxWidth = full ? 1920 : 1280;
     const double boxHeight = full ? 1080 : 720;
     const double scale = std::min(boxWidth / width, boxHeight / height);
+    // The nearest even length, as H.264's 4:2:0 takes it; a side that
+    // fits to a single pixel stays one pixel.
     const auto side = [scale](int length) {
-        return std::max(1, static_cast<int>(std::lround(length * scale)));
+        const double fitted = length * scale;
+        return fitted < 1.5 ? 1 : static_cast<int>(2 * std::lround(fitted / 2));
     };
     return { side(width), side(height) };
 }
@@ -311,6 +314,10 @@ AnimationExport DefaultAnimationExport(int width, int height)
     KeepApexInside(wedge, width, height);
     settings.apexToX = wedge.centerX;
     settings.apexToY = wedge.centerY;
+    // A picture larger than full HD is fitted to it: most players and
+    // hardware decoders refuse larger videos, and they take long to encode.
+    if (width > 1920 || height > 1080)
+        settings.size = AnimationExport::Size::Fit1920x1080;
     const std::string& named
         = fileHistory.savedName.empty() ? fileHistory.titleName : fileHistory.savedName;
     std::filesystem::path file = named.empty() ? std::filesystem::path(fileHistory.folder.empty()

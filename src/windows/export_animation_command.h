@@ -36,7 +36,8 @@ struct AnimationExport
 // The size of the frames of a source picture of width x height: the
 // source's own, or the source's shape fitted into 1920 x 1080 or
 // 1280 x 720 (as large as fits, larger or smaller than the source; each
-// side rounded and at least 1).
+// side rounded to the nearest even length, as H.264 takes it, or 1 where
+// it fits to less than 1.5).
 struct FrameSize
 {
     int width;
@@ -62,8 +63,10 @@ std::string ExportProgressText(double elapsedSeconds, int done, int total);
 void ExportAnimation(MainWindow& form, const AnimationExport& settings);
 
 // The settings the dialog starts with for a source picture of width x
-// height: the defaults, with the apex's end at the apex where the export
-// starts it, and the file named after the last file saved or opened (.mp4).
+// height: the defaults (the size fitted to 1920 x 1080 for a picture larger
+// than that, else the picture's own), with the apex's end at the apex where
+// the export starts it, and the file named after the last file saved or
+// opened (.mp4).
 AnimationExport DefaultAnimationExport(int width, int height);
 
 // The File menu's command: asks for the settings in a dialog and starts the

@@ -15,12 +15,14 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,6 +182,8 @@ const Shape kShapes[] = {
     // 1000 x 800 is three strips of the PNG writer.
     { "Photo", 1000, 800, &Photo, 34 },
     { "FlatColours", 640, 480, &FlatColours, 24 },
+    // Three strips of palette indexes.
+    { "FlatColoursInStrips", 3000, 1000, &FlatColours, 24 },
     { "Noise", 300, 200, &Noise, 11 },
     { "OnePixel", 1, 1, &Noise, 14 },
     { "OneColumn", 1, 10000, &Photo, 30 },
@@ -305,10 +309,15 @@ TEST_P(WrittenPicture, PngIsReadBackExactlyByLibpngPillowAndImageMagickOnAnyNumb
     const TBitmap picture = PictureOf(shape);
     const TBitmap expected = Opaque(picture);
     const Bytes png = Encoded(picture, "png", EncodeOptions { .threads = 1 });
-    // 8-bit RGB: IHDR's bit depth and colour type.
+    // IHDR's bit depth and colour type: 8-bit indexes into a palette for a
+    // picture of at most 256 colours, else 8-bit RGB.
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            colours.insert(picture.ScanLine(y)[x] & 0xFFFFFF);
     ASSERT_GT(png.size(), 26u);
     EXPECT_EQ(png[24], 8);
-    EXPECT_EQ(png[25], 2);
+    EXPECT_EQ(png[25], colours.size() <= 256 ? 3 : 2) << colours.size() << " colours";
     for (const int threads : { 2, 3, 0 })
         EXPECT_EQ(Encoded(picture, "png", EncodeOptions { .threads = threads }), png)
             << threads << " threads";
@@ -357,7 +366,7 @@ TEST_P(WrittenPicture, WebpIsReadBackByPillowAndImageMagickExactlyWhenLosslessAn
 INSTANTIATE_TEST_SUITE_P(Shapes, WrittenPicture, ::testing::ValuesIn(kShapes),
     [](const auto& instance) { return std::string(instance.param.name); });
 
-TEST(PngWriter, APictureWithTransparencyIsWrittenAsRgbOverWhite)
+TEST(PngWriter, APictureWithTransparencyIsWrittenOpaqueOverWhite)
 {
     ScratchFolder folder;
     // Half transparent red over a fully transparent background, and an
@@ -370,7 +379,10 @@ TEST(PngWriter, APictureWithTransparencyIsWrittenAsRgbOverWhite)
     ASSERT_EQ(LoadFailure(loaded, folder / "alpha.png"), "");
     ASSERT_EQ(SaveFailure(loaded, folder / "out.png"), "");
     const Bytes png = test::ReadAll(folder / "out.png");
-    EXPECT_EQ(png[25], 2) << "colour type RGB";
+    // Four colours: a palette, opaque (no transparency chunk).
+    EXPECT_EQ(png[25], 3) << "colour type";
+    EXPECT_EQ(
+        std::search(png.begin(), png.end(), std::begin("tRNS"), std::end("tRNS") - 1), png.end());
     const std::unique_ptr<TBitmap> back = LibpngDecode(folder / "out.png");
     ASSERT_TRUE(back);
     EXPECT_TRUE(SameWithin(back.get(), loaded.Bitmap(), 0));

@@ -186,6 +186,42 @@ TEST_F(ExportAnimationTest, ShortGifAndWebpAnimationsReadBackWithTheirFrameCount
     }
 }
 
+// A picture larger than full HD is fitted to 1920 x 1080 by default, at an
+// even size; the picture's own size stays the first choice.
+TEST_F(ExportAnimationTest, ALargePictureIsFittedToFullHdByDefault)
+{
+    using Size = AnimationExport::Size;
+    struct Case
+    {
+        int width;
+        int height;
+        Size size;
+        int fittedWidth;
+        int fittedHeight;
+    };
+    const Case cases[] = {
+        { 1920, 1080, Size::Source, 1920, 1080 },
+        { 1921, 1080, Size::Fit1920x1080, 1920, 1080 },
+        { 1000, 1081, Size::Fit1920x1080, 1000, 1080 },
+        { 5640, 3172, Size::Fit1920x1080, 1920, 1080 },
+    };
+    for (const Case& use : cases) {
+        const AnimationExport settings = DefaultAnimationExport(use.width, use.height);
+        EXPECT_EQ(settings.size, use.size) << use.width << " x " << use.height;
+        const FrameSize fitted = ExportFrameSize(use.width, use.height, settings.size);
+        EXPECT_EQ(fitted.width, use.fittedWidth) << use.width << " x " << use.height;
+        EXPECT_EQ(fitted.height, use.fittedHeight) << use.width << " x " << use.height;
+    }
+    Start();
+    SetSource(SmoothPicture(2000, 500));
+    fileHistory.savedName = File("large.png");
+    Choose(shared.mainWindow->exportAnimationItem);
+    ASSERT_EQ(questions.size(), 1u);
+    const DialogField& size = Field(questions[0].fields, "Size");
+    EXPECT_EQ(size.chosen, 1);
+    EXPECT_EQ(size.choices[0], "The picture's own (2000 \u00d7 500)");
+}
+
 TEST_F(ExportAnimationTest, FittedSizesKeepThePicturesShape)
 {
     using Size = AnimationExport::Size;
@@ -204,6 +240,8 @@ TEST_F(ExportAnimationTest, FittedSizesKeepThePicturesShape)
         { 4000, 1000, Size::Fit1920x1080, 1920, 480 },
         { 3000, 3001, Size::Fit1280x720, 720, 720 },
         { 5000, 1, Size::Fit1280x720, 1280, 1 },
+        { 1000, 1001, Size::Fit1280x720, 720, 720 },
+        { 100, 3, Size::Fit1920x1080, 1920, 58 },
     };
     for (const Case& use : cases) {
         const FrameSize fitted = ExportFrameSize(use.width, use.height, use.size);
