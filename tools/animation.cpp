@@ -15,6 +15,7 @@ WedgeAnimation AnimationOf(const RenderOptions& options)
         .apexToX = options.apexToX,
         .apexToY = options.apexToY,
         .fill = options.fill,
+        .smooth = options.smooth,
     };
 }
 

@@ -6,7 +6,7 @@
 namespace zentriscal::tools {
 
 // The animation the options ask for (wedge_animation.h): --facets, --apex,
-// --rotation, --frames, --turns, --apex-to and --fill.
+// --rotation, --frames, --turns, --apex-to, --fill and --smooth.
 WedgeAnimation AnimationOf(const RenderOptions& options);
 
 // The wedge of frame k (from 0) of the options' animation.

@@ -44,6 +44,10 @@ struct RenderOptions
     int fillWidth = 0;
     int fillHeight = 0;
 
+    // Smooth edges: every pixel the mean of points spread over it, read
+    // between the source's pixels, in linear light (engine/smooth_render.h).
+    bool smooth = false;
+
     // Threads to render on; 0: one for each of the machine's cores.
     int threads = 0;
 };
@@ -59,7 +63,7 @@ struct ParsedCommandLine
 };
 
 // Reads the arguments after the program's name:
-//   [--facets N] [--apex X,Y] [--rotation R] [--fill] [--size WxH]
+//   [--facets N] [--apex X,Y] [--rotation R] [--fill] [--size WxH] [--smooth]
 //   [--frames N] [--turns T] [--apex-to X,Y] [--fps F] [--threads N]
 //   [--format F] [--quiet] INPUT OUTPUT
 // and --help, --version. --format names the format of a picture written to

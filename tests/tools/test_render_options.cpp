@@ -23,6 +23,7 @@ const std::map<std::string, std::vector<std::string>> kGoodUses = {
     { "--rotation", { "--rotation", "0.5", "in.bmp", "out.bmp" } },
     { "--fill", { "--fill", "in.bmp", "out.bmp" } },
     { "--size", { "--fill", "--size", "20x10", "in.bmp", "out.bmp" } },
+    { "--smooth", { "--smooth", "in.bmp", "out.bmp" } },
     { "--threads", { "--threads", "2", "in.bmp", "out.bmp" } },
     { "--format", { "--format", "png", "in.bmp", "-" } },
     { "--lossless", { "--lossless", "in.bmp", "out.webp" } },
