@@ -164,12 +164,15 @@ template <class Render> void RunSmooth(benchmark::State& state, const Render& re
     state.counters["pixels/s"]
         = benchmark::Counter(double(source.Width()) * source.Height() * double(state.iterations()),
             benchmark::Counter::kIsRate);
+    // The pictures are in memory before the render whose peak is taken:
+    // what it adds is the render's own.
     TBitmap target;
     target.SetSizeUnfilled(source.Width(), source.Height());
     RenderState settings;
     StartRender(settings, source);
-    bench::ReportPeakMemory(
-        state, [&] { render(settings, source, target, static_cast<int>(state.range(1))); });
+    const int threads = static_cast<int>(state.range(1));
+    render(settings, source, target, threads);
+    bench::ReportPeakMemory(state, [&] { render(settings, source, target, threads); });
 }
 
 // The smooth kaleidoscope (smooth_render.h): each pixel the mean of 4 x 4

@@ -63,6 +63,26 @@ public:
         return static_cast<std::uint8_t>(first_[bin] + (clamped >= next_[bin] ? 1 : 0));
     }
 
+#if defined(__SSE2__)
+    // The codes of the first three lanes, as Encode gives them, in the low
+    // three bytes (lane 0 the lowest).
+    std::uint32_t EncodeLanes(__m128 linear) const
+    {
+        const __m128 clamped = _mm_min_ps(_mm_max_ps(linear, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+        const __m128i bins = _mm_cvttps_epi32(
+            _mm_min_ps(_mm_mul_ps(clamped, _mm_set1_ps(float(kBins))), _mm_set1_ps(kBins - 1.0f)));
+        alignas(16) float values[4];
+        alignas(16) std::int32_t at[4];
+        _mm_store_ps(values, clamped);
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), bins);
+        std::uint32_t codes = 0;
+        for (int lane = 0; lane < 3; ++lane)
+            codes |= std::uint32_t(first_[at[lane]] + (values[lane] >= next_[at[lane]] ? 1 : 0))
+                << (8 * lane);
+        return codes;
+    }
+#endif
+
 private:
     LinearLight();
 
@@ -157,6 +177,14 @@ struct BlockPoints
     alignas(16) std::int16_t y256[kSmoothPoints];
 };
 
+// A pixel's points in the source, one by one, and which of them are painted.
+struct SourcePoints
+{
+    double x[kSmoothPoints];
+    double y[kSmoothPoints];
+    bool painted[kSmoothPoints];
+};
+
 inline std::vector<TurnedPoints> CarryPoints(const std::vector<Turn>& turns)
 {
     std::vector<TurnedPoints> carried(turns.size());
@@ -211,11 +239,15 @@ inline __m128i SumLanes(__m128i a, __m128i b, __m128i c, __m128i d)
     return _mm_add_epi32(_mm_unpacklo_epi64(ab, cd), _mm_unpackhi_epi64(ab, cd));
 }
 
-// The four lanes added: (v0 + v2) + (v1 + v3).
-inline float AddLanes(__m128 v)
+// The four lanes of a, b and c each added, (v0 + v2) + (v1 + v3), into
+// the first three lanes.
+inline __m128 SumEachLanes(__m128 a, __m128 b, __m128 c)
 {
-    const __m128 halves = _mm_add_ps(v, _mm_movehl_ps(v, v));
-    return _mm_cvtss_f32(_mm_add_ss(halves, _mm_shuffle_ps(halves, halves, 1)));
+    // a0+a2 b0+b2 a1+a3 b1+b3, and c0+c2 0 c1+c3 0.
+    const __m128 ab = _mm_add_ps(_mm_unpacklo_ps(a, b), _mm_unpackhi_ps(a, b));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 c0 = _mm_add_ps(_mm_unpacklo_ps(c, zero), _mm_unpackhi_ps(c, zero));
+    return _mm_add_ps(_mm_movelh_ps(ab, c0), _mm_movehl_ps(c0, ab));
 }
 #endif
 
@@ -236,6 +268,8 @@ public:
         , source_(source)
         , width_(source.Width())
         , height_(source.Height())
+        , blockEndX_(source.Width() - 3.0)
+        , blockEndY_(source.Height() - 3.0)
         , across_(source.Width())
         , down_(source.Height())
         , light_(LinearLight::Tables())
@@ -270,91 +304,112 @@ private:
         // points lie 1 to 2 * reach + 257 256ths past its first middles.
         const double fromX = place.sourceX - 0.5 - (points.reachX256 + 1) / 256.0;
         const double fromY = place.sourceY - 0.5 - (points.reachY256 + 1) / 256.0;
-        if (fromX >= 0 && fromY >= 0 && fromX < width_ - 3 && fromY < height_ - 3) {
+        if (fromX >= 0 && fromY >= 0 && fromX < blockEndX_ && fromY < blockEndY_) {
             const int baseX = static_cast<int>(fromX);
             const int baseY = static_cast<int>(fromY);
             // Positive, so truncation after adding a half rounds.
             const int middleX = static_cast<int>((place.sourceX - 0.5 - baseX) * 256 + 0.5);
             const int middleY = static_cast<int>((place.sourceY - 0.5 - baseY) * 256 + 0.5);
-            smooth::BlockPoints block;
-            for (int point = 0; point < kSmoothPoints; ++point) {
-                block.x256[point] = static_cast<std::int16_t>(points.x256[point] + middleX);
-                block.y256[point] = static_cast<std::int16_t>(points.y256[point] + middleY);
-            }
             // Points short of the third middle need no fourth column or row.
             if (middleX + points.reachX256 < 512 && middleY + points.reachY256 < 512)
-                return BlockPixel<3>(block, baseX, baseY);
-            return BlockPixel<4>(block, baseX, baseY);
+                return BlockPixel<3>(points.x256, points.y256, middleX, middleY, baseX, baseY);
+            return BlockPixel<4>(points.x256, points.y256, middleX, middleY, baseX, baseY);
         }
         if (geometry_.Edges() == SourceEdges::Black
             && (place.sourceX + kFootprintReach <= 0 || place.sourceY + kFootprintReach <= 0
                 || place.sourceX - kFootprintReach >= width_
                 || place.sourceY - kFootprintReach >= height_))
             return TCanvas::kOpaque;
-        float sum[3] = { 0, 0, 0 };
-        for (int point = 0; point < kSmoothPoints; ++point)
-            AddPoint(place.sourceX + points.x[point], place.sourceY + points.y[point], sum);
-        return Finish(sum);
+        smooth::SourcePoints at;
+        for (int point = 0; point < kSmoothPoints; ++point) {
+            at.x[point] = place.sourceX + points.x[point];
+            at.y[point] = place.sourceY + points.y[point];
+            at.painted[point] = true;
+        }
+        return PointsPixel(at);
     }
 
-    // A pixel whose points the geometry takes to the source one by one:
-    // still worked out in one go when they are all painted and close
-    // together well inside the source (a seam of the fold crosses the
-    // pixel, but not the source's edge).
+    // A pixel whose points the geometry takes to the source one by one.
     std::uint32_t PiecesPixel(typename Geometry::Row& row, int x, int y) const
     {
-        double sourceX[kSmoothPoints];
-        double sourceY[kSmoothPoints];
-        bool painted[kSmoothPoints];
-        bool everyPoint = true;
+        smooth::SourcePoints at;
         for (int j = 0; j < kSmoothGrid; ++j)
             for (int i = 0; i < kSmoothGrid; ++i) {
                 const int point = j * kSmoothGrid + i;
-                painted[point] = row.Point(x + 0.5 + smooth::PointOffset(i),
-                    y + 0.5 + smooth::PointOffset(j), sourceX[point], sourceY[point]);
-                everyPoint = everyPoint && painted[point];
+                at.painted[point] = row.Point(x + 0.5 + smooth::PointOffset(i),
+                    y + 0.5 + smooth::PointOffset(j), at.x[point], at.y[point]);
             }
-        if (everyPoint) {
-            const double fromX = *std::min_element(sourceX, sourceX + kSmoothPoints) - 0.5;
-            const double fromY = *std::min_element(sourceY, sourceY + kSmoothPoints) - 0.5;
-            const double toX = *std::max_element(sourceX, sourceX + kSmoothPoints) - 0.5;
-            const double toY = *std::max_element(sourceY, sourceY + kSmoothPoints) - 0.5;
-            if (fromX >= 0 && fromY >= 0 && fromX < width_ - 3 && fromY < height_ - 3) {
-                const int baseX = static_cast<int>(fromX);
-                const int baseY = static_cast<int>(fromY);
-                const int size = toX - baseX < 1.99 && toY - baseY < 1.99 ? 3 : 4;
-                if (toX - baseX < 2.99 && toY - baseY < 2.99) {
-                    smooth::BlockPoints block;
-                    for (int point = 0; point < kSmoothPoints; ++point) {
-                        block.x256[point]
-                            = static_cast<std::int16_t>((sourceX[point] - 0.5 - baseX) * 256 + 0.5);
-                        block.y256[point]
-                            = static_cast<std::int16_t>((sourceY[point] - 0.5 - baseY) * 256 + 0.5);
-                    }
-                    return size == 3 ? BlockPixel<3>(block, baseX, baseY)
-                                     : BlockPixel<4>(block, baseX, baseY);
+        return PointsPixel(at);
+    }
+
+    // The pixel of these points: still worked out in one go, the points
+    // that paint nothing left out, when those that do lie close together
+    // well inside the source (a seam of the fold or the wedge's reach
+    // crosses the pixel, or the source's edge lies just beyond them); else
+    // point by point.
+    std::uint32_t PointsPixel(smooth::SourcePoints& at) const
+    {
+        double fromX = width_;
+        double fromY = height_;
+        double toX = 0;
+        double toY = 0;
+        bool any = false;
+        for (int point = 0; point < kSmoothPoints; ++point) {
+            if (!at.painted[point])
+                continue;
+            if (geometry_.Edges() == SourceEdges::Black) {
+                at.painted[point] = at.x[point] >= 0 && at.x[point] < width_ && at.y[point] >= 0
+                    && at.y[point] < height_;
+                if (!at.painted[point])
+                    continue;
+            } else {
+                at.x[point] = across_.Inside(at.x[point]);
+                at.y[point] = down_.Inside(at.y[point]);
+            }
+            any = true;
+            fromX = std::min(fromX, at.x[point] - 0.5);
+            fromY = std::min(fromY, at.y[point] - 0.5);
+            toX = std::max(toX, at.x[point] - 0.5);
+            toY = std::max(toY, at.y[point] - 0.5);
+        }
+        if (!any)
+            return TCanvas::kOpaque;
+        if (fromX >= 0 && fromY >= 0 && fromX < blockEndX_ && fromY < blockEndY_) {
+            const int baseX = static_cast<int>(fromX);
+            const int baseY = static_cast<int>(fromY);
+            if (toX - baseX < 2.99 && toY - baseY < 2.99) {
+                // Positions from 0 to short of the last middle; the points
+                // that paint nothing weigh nothing.
+                smooth::BlockPoints block;
+                alignas(16) std::int16_t mask[kSmoothPoints];
+                for (int point = 0; point < kSmoothPoints; ++point) {
+                    const bool painted = at.painted[point];
+                    block.x256[point] = painted
+                        ? static_cast<std::int16_t>((at.x[point] - 0.5 - baseX) * 256 + 0.5)
+                        : std::int16_t(0);
+                    block.y256[point] = painted
+                        ? static_cast<std::int16_t>((at.y[point] - 0.5 - baseY) * 256 + 0.5)
+                        : std::int16_t(0);
+                    mask[point] = painted ? std::int16_t(-1) : std::int16_t(0);
                 }
+                if (toX - baseX < 1.99 && toY - baseY < 1.99)
+                    return BlockPixel<3>(block.x256, block.y256, 0, 0, baseX, baseY, mask);
+                return BlockPixel<4>(block.x256, block.y256, 0, 0, baseX, baseY, mask);
             }
         }
         float sum[3] = { 0, 0, 0 };
         for (int point = 0; point < kSmoothPoints; ++point)
-            if (painted[point])
-                AddPoint(sourceX[point], sourceY[point], sum);
+            if (at.painted[point])
+                AddPoint(at.x[point], at.y[point], sum);
         return Finish(sum);
     }
 
-    // Adds the light of one point at (sourceX, sourceY), read bilinearly
-    // between the middles of the four pixels round it (a pixel index
-    // beyond the picture taken as its edge pixel), weighted 256 * 256.
+    // Adds the light of one point at (sourceX, sourceY), inside the source
+    // (0 to the size, the size itself included), read bilinearly between
+    // the middles of the four pixels round it (a pixel index beyond the
+    // picture taken as its edge pixel), weighted 256 * 256.
     void AddPoint(double sourceX, double sourceY, float (&sum)[3]) const
     {
-        if (geometry_.Edges() == SourceEdges::Black) {
-            if (!(sourceX >= 0 && sourceX < width_ && sourceY >= 0 && sourceY < height_))
-                return;
-        } else {
-            sourceX = across_.Inside(sourceX);
-            sourceY = down_.Inside(sourceY);
-        }
         // From -0.5 to the size less 0.5, in 256ths, rounded.
         const int atX = static_cast<int>(std::floor((sourceX - 0.5) * 256 + 0.5));
         const int atY = static_cast<int>(std::floor((sourceY - 0.5) * 256 + 0.5));
@@ -390,67 +445,78 @@ private:
     }
 
     // The fast path: the Size x Size source pixels from (baseX, baseY),
-    // inside the picture, weighted by the points (in 256ths of a pixel past
-    // the middle of column baseX and row baseY, each short of the last
-    // middle), every point's four neighbours among them.
+    // inside the picture, weighted by the points at (x256 + shiftX, y256 +
+    // shiftY) 256ths of a pixel past the middle of column baseX and row
+    // baseY, each short of the last middle: every point's four neighbours
+    // lie in the block. With a mask, the points whose mask is 0 (not -1)
+    // weigh nothing.
     template <int Size>
-    std::uint32_t BlockPixel(const smooth::BlockPoints& points, int baseX, int baseY) const
+    [[gnu::always_inline]] std::uint32_t BlockPixel(const std::int16_t* x256,
+        const std::int16_t* y256, int shiftX, int shiftY, int baseX, int baseY,
+        const std::int16_t* mask = nullptr) const
     {
         static_assert(Size == 3 || Size == 4);
         const float* decode = light_.DecodeTable();
         const std::uint8_t* rows[Size];
         for (int r = 0; r < Size; ++r)
             rows[r] = reinterpret_cast<const std::uint8_t*>(source_.ScanLine(baseY + r) + baseX);
-        float channels[3];
 #if defined(__SSE2__)
         using namespace smooth;
-        const auto* x256 = reinterpret_cast<const __m128i*>(points.x256);
-        const auto* y256 = reinterpret_cast<const __m128i*>(points.y256);
-        const __m128i across0 = _mm_load_si128(x256);
-        const __m128i across1 = _mm_load_si128(x256 + 1);
-        const __m128i down0 = _mm_load_si128(y256);
-        const __m128i down1 = _mm_load_si128(y256 + 1);
+        const auto load = [](const std::int16_t* lanes, int shift) {
+            return _mm_add_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes)),
+                _mm_set1_epi16(static_cast<std::int16_t>(shift)));
+        };
         __m128i columns0[Size];
         __m128i columns1[Size];
         __m128i rows0[Size];
         __m128i rows1[Size];
-        Tents<Size>(across0, columns0);
-        Tents<Size>(across1, columns1);
-        Tents<Size>(down0, rows0);
-        Tents<Size>(down1, rows1);
-        __m128 weights[Size];
+        Tents<Size>(load(x256, shiftX), columns0);
+        Tents<Size>(load(x256 + 8, shiftX), columns1);
+        Tents<Size>(load(y256, shiftY), rows0);
+        Tents<Size>(load(y256 + 8, shiftY), rows1);
+        if (mask) {
+            const __m128i mask0 = load(mask, 0);
+            const __m128i mask1 = load(mask + 8, 0);
+            for (int r = 0; r < Size; ++r) {
+                rows0[r] = _mm_and_si128(rows0[r], mask0);
+                rows1[r] = _mm_and_si128(rows1[r], mask1);
+            }
+        }
+        __m128 sums[3] = { _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps() };
 #pragma GCC unroll 4
         for (int r = 0; r < Size; ++r) {
-            __m128i sums[4] = { _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
+            __m128i cells[4] = { _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
                 _mm_setzero_si128() };
 #pragma GCC unroll 4
             for (int c = 0; c < Size; ++c)
-                sums[c] = _mm_add_epi32(
+                cells[c] = _mm_add_epi32(
                     _mm_madd_epi16(rows0[r], columns0[c]), _mm_madd_epi16(rows1[r], columns1[c]));
-            weights[r] = _mm_cvtepi32_ps(SumLanes(sums[0], sums[1], sums[2], sums[3]));
-        }
+            const __m128 weights
+                = _mm_cvtepi32_ps(SumLanes(cells[0], cells[1], cells[2], cells[3]));
 #pragma GCC unroll 3
-        for (int channel = 0; channel < 3; ++channel) {
-            __m128 sum = _mm_setzero_ps();
-#pragma GCC unroll 4
-            for (int r = 0; r < Size; ++r) {
+            for (int channel = 0; channel < 3; ++channel) {
                 const std::uint8_t* p = rows[r] + channel;
                 const __m128 linear = _mm_setr_ps(
                     decode[p[0]], decode[p[4]], decode[p[8]], Size == 4 ? decode[p[12]] : 0.0f);
-                sum = _mm_add_ps(sum, _mm_mul_ps(weights[r], linear));
+                sums[channel] = _mm_add_ps(sums[channel], _mm_mul_ps(weights, linear));
             }
-            channels[channel] = AddLanes(sum);
         }
+        return TCanvas::kOpaque
+            | light_.EncodeLanes(
+                _mm_mul_ps(SumEachLanes(sums[0], sums[1], sums[2]), _mm_set1_ps(kWeightScale)));
 #else
         int grid[Size][4] = {};
         for (int point = 0; point < kSmoothPoints; ++point) {
-            const int x = points.x256[point];
-            const int y = points.y256[point];
+            if (mask && mask[point] == 0)
+                continue;
+            const int x = x256[point] + shiftX;
+            const int y = y256[point] + shiftY;
             for (int r = 0; r < Size; ++r)
                 for (int c = 0; c < Size; ++c)
                     grid[r][c] += std::max(0, 256 - std::abs(y - 256 * r))
                         * std::max(0, 256 - std::abs(x - 256 * c));
         }
+        float channels[3];
         for (int channel = 0; channel < 3; ++channel) {
             float lanes[4] = { 0, 0, 0, 0 };
             for (int r = 0; r < Size; ++r)
@@ -459,14 +525,18 @@ private:
                         += float(grid[r][c]) * (c < Size ? decode[rows[r][4 * c + channel]] : 0.0f);
             channels[channel] = (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]);
         }
-#endif
         return Finish(channels);
+#endif
     }
 
     const Geometry& geometry_;
     const TBitmap& source_;
     int width_;
     int height_;
+    // A block of 4 x 4 pixels from (baseX, baseY) lies inside the source
+    // for baseX + 3 < width, that is for positions short of these.
+    double blockEndX_;
+    double blockEndY_;
     MirrorAxis across_;
     MirrorAxis down_;
     const LinearLight& light_;
