@@ -81,23 +81,25 @@ public:
             const double px = x + 0.5 - geometry_.centreX_;
             double u = px * copy_.c + y_ * copy_.s;
             double v = y_ * copy_.c - px * copy_.s;
-            if (!InCopy(u, v)) {
-                copy_ = fold.Nearest(px, y_);
-                u = px * copy_.c + y_ * copy_.s;
-                v = y_ * copy_.c - px * copy_.s;
-                if (!InCopy(u, v))
+            // Most pixels lie well inside the copy of the pixel before
+            // (which puts them inside the copy at all).
+            if (!Inside(u, v)) {
+                if (!InCopy(u, v)) {
+                    copy_ = fold.Nearest(px, y_);
+                    u = px * copy_.c + y_ * copy_.s;
+                    v = y_ * copy_.c - px * copy_.s;
+                    if (!InCopy(u, v))
+                        return { .kind = PixelPlace::Kind::Pieces };
+                }
+                // Beyond the reach of the nearest copy, beyond every copy's.
+                if (u - kFootprintReach > geometry_.reach_)
+                    return { .kind = PixelPlace::Kind::Nothing };
+                if (!Inside(u, v))
                     return { .kind = PixelPlace::Kind::Pieces };
             }
-            // Beyond the reach of the nearest copy, beyond every copy's.
-            if (u - kFootprintReach > geometry_.reach_)
-                return { .kind = PixelPlace::Kind::Nothing };
-            const double t = std::fabs(v);
-            if (t < kFootprintReach || u * fold.FarSin() - t * fold.FarCos() < kFootprintReach
-                || u + kFootprintReach > geometry_.reach_)
-                return { .kind = PixelPlace::Kind::Pieces };
             double sourceX = 0;
             double sourceY = 0;
-            geometry_.ToSource(u, t, sourceX, sourceY);
+            geometry_.ToSource(u, std::fabs(v), sourceX, sourceY);
             return { .kind = PixelPlace::Kind::Turned,
                 .turn = 2 * copy_.index + (v < 0 ? 1 : 0),
                 .sourceX = sourceX,
@@ -121,6 +123,17 @@ public:
         {
             return u >= 0
                 && std::fabs(v) * geometry_.fold_.FarCos() <= u * geometry_.fold_.FarSin();
+        }
+
+        // Whether every point within kFootprintReach of (u, v) lies in one
+        // half of the copy and within the reach: as far as that from the
+        // base edge, the far edge and the reach.
+        bool Inside(double u, double v) const
+        {
+            const double t = std::fabs(v);
+            return t >= kFootprintReach
+                && u * geometry_.fold_.FarSin() - t * geometry_.fold_.FarCos() >= kFootprintReach
+                && u + kFootprintReach <= geometry_.reach_;
         }
 
         const WedgeGeometry& geometry_;
