@@ -162,6 +162,13 @@ struct TurnedPoints
     int reachY256 = 0;
 };
 
+// A value from 0 up rounded to the nearest whole number, halves up:
+// truncation of a positive value floors it, without a call per point.
+inline int RoundUp(double value)
+{
+    return static_cast<int>(value + 0.5); // NOLINT(bugprone-incorrect-roundings)
+}
+
 // The offset of point index % 4 across and index / 4 down from the
 // pixel's middle.
 inline double PointOffset(int step)
@@ -307,9 +314,8 @@ private:
         if (fromX >= 0 && fromY >= 0 && fromX < blockEndX_ && fromY < blockEndY_) {
             const int baseX = static_cast<int>(fromX);
             const int baseY = static_cast<int>(fromY);
-            // Positive, so truncation after adding a half rounds.
-            const int middleX = static_cast<int>((place.sourceX - 0.5 - baseX) * 256 + 0.5);
-            const int middleY = static_cast<int>((place.sourceY - 0.5 - baseY) * 256 + 0.5);
+            const int middleX = smooth::RoundUp((place.sourceX - 0.5 - baseX) * 256);
+            const int middleY = smooth::RoundUp((place.sourceY - 0.5 - baseY) * 256);
             // Points short of the third middle need no fourth column or row.
             if (middleX + points.reachX256 < 512 && middleY + points.reachY256 < 512)
                 return BlockPixel<3>(points.x256, points.y256, middleX, middleY, baseX, baseY);
@@ -384,12 +390,12 @@ private:
                 alignas(16) std::int16_t mask[kSmoothPoints];
                 for (int point = 0; point < kSmoothPoints; ++point) {
                     const bool painted = at.painted[point];
-                    block.x256[point] = painted
-                        ? static_cast<std::int16_t>((at.x[point] - 0.5 - baseX) * 256 + 0.5)
-                        : std::int16_t(0);
-                    block.y256[point] = painted
-                        ? static_cast<std::int16_t>((at.y[point] - 0.5 - baseY) * 256 + 0.5)
-                        : std::int16_t(0);
+                    block.x256[point] = painted ? static_cast<std::int16_t>(
+                                            smooth::RoundUp((at.x[point] - 0.5 - baseX) * 256))
+                                                : std::int16_t(0);
+                    block.y256[point] = painted ? static_cast<std::int16_t>(
+                                            smooth::RoundUp((at.y[point] - 0.5 - baseY) * 256))
+                                                : std::int16_t(0);
                     mask[point] = painted ? std::int16_t(-1) : std::int16_t(0);
                 }
                 if (toX - baseX < 1.99 && toY - baseY < 1.99)
