@@ -3,6 +3,7 @@
 #include "smooth_sampler.h"
 #include "wedge_fold.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -31,6 +32,9 @@ namespace {
 // kFootprintReach or more from every edge, lands by one turn.
 class WedgeGeometry
 {
+    // Pixels in a run at most (a row is shorter).
+    static constexpr double kLongestRun = 1 << 20;
+
 public:
     WedgeGeometry(const RenderState& state, const TBitmap& target, double reach, SourceEdges edges)
         : fold_(state.facetCount)
@@ -103,7 +107,8 @@ public:
             return { .kind = PixelPlace::Kind::Turned,
                 .turn = 2 * copy_.index + (v < 0 ? 1 : 0),
                 .sourceX = sourceX,
-                .sourceY = sourceY };
+                .sourceY = sourceY,
+                .run = Run(u, v) };
         }
 
         bool Point(double x, double y, double& sourceX, double& sourceY)
@@ -123,6 +128,32 @@ public:
         {
             return u >= 0
                 && std::fabs(v) * geometry_.fold_.FarCos() <= u * geometry_.fold_.FarSin();
+        }
+
+        // How many pixels from one at (u, v) that is Inside are Inside too:
+        // moving right, u grows by c and v by -s, and each of Inside's
+        // distances changes by as much per pixel. A pixel on the border of
+        // the run is left to the next call, with a hair to spare.
+        int Run(double u, double v) const
+        {
+            const WedgeFold& fold = geometry_.fold_;
+            const double side = v < 0 ? -1.0 : 1.0;
+            // Each distance and its change per pixel.
+            const double t = side * v;
+            const double dt = -side * copy_.s;
+            const double far = u * fold.FarSin() - t * fold.FarCos() - kFootprintReach;
+            const double dFar = copy_.c * fold.FarSin() - dt * fold.FarCos();
+            const double reach = geometry_.reach_ - kFootprintReach - u;
+            const double dReach = -copy_.c;
+            double steps = kLongestRun;
+            const auto limit = [&steps](double distance, double change) {
+                if (change < 0)
+                    steps = std::min(steps, (distance - 1e-9) / -change);
+            };
+            limit(t - kFootprintReach, dt);
+            limit(far, dFar);
+            limit(reach, dReach);
+            return steps > 0 ? 1 + static_cast<int>(steps) : 1;
         }
 
         // Whether every point within kFootprintReach of (u, v) lies in one

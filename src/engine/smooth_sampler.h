@@ -126,6 +126,10 @@ struct PixelPlace
     int turn = 0;
     double sourceX = 0;
     double sourceY = 0;
+    // Turned: this pixel and the run - 1 pixels right of it land alike,
+    // pixel k's middle at (sourceX, sourceY) + k (xx, yx) of the turn. The
+    // row asks next for the pixel after the run.
+    int run = 1;
 };
 
 // A geometry takes points of the kaleidoscope picture (pixel (x, y) covers
@@ -137,7 +141,9 @@ struct PixelPlace
 //   Row RowAt(int y) const;                 a cursor along row y, made
 //                                           afresh for every row:
 //     PixelPlace Row::Pixel(int x);           pixel x of the row, its
-//                                             middle (x + 0.5, y + 0.5)
+//                                             middle (x + 0.5, y + 0.5),
+//                                             and for a Turned pixel how
+//                                             many from it land alike
 //     bool Row::Point(double x, double y, double& sourceX, double& sourceY);
 //                                             any point; false where
 //                                             nothing is painted (black)
@@ -145,7 +151,8 @@ struct PixelPlace
 // A Row may remember what it found for the pixel before (the copy a fold
 // used), so long as that changes no more than the last bits of rounding:
 // every row is then the same whichever thread paints it. Pixel is asked
-// once per pixel; Point only for the points of Pieces pixels.
+// once per pixel or run, from left to right; Point only for the points of
+// Pieces pixels.
 
 namespace smooth {
 
@@ -287,14 +294,24 @@ public:
     {
         typename Geometry::Row row = geometry_.RowAt(y);
         for (int x = 0; x < width; ++x) {
-            const PixelPlace place = row.Pixel(x);
+            PixelPlace place = row.Pixel(x);
             switch (place.kind) {
             case PixelPlace::Kind::Nothing:
                 out[x] = TCanvas::kOpaque;
                 break;
-            case PixelPlace::Kind::Turned:
-                out[x] = TurnedPixel(place);
+            case PixelPlace::Kind::Turned: {
+                const Turn& turn = geometry_.Turns()[std::size_t(place.turn)];
+                const double startX = place.sourceX;
+                const double startY = place.sourceY;
+                const int end = std::min(x + place.run, width);
+                for (int k = 0; x < end; ++x, ++k) {
+                    place.sourceX = startX + k * turn.xx;
+                    place.sourceY = startY + k * turn.yx;
+                    out[x] = TurnedPixel(place);
+                }
+                --x;
                 break;
+            }
             case PixelPlace::Kind::Pieces:
                 out[x] = PiecesPixel(row, x, y);
                 break;
