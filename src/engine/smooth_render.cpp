@@ -18,14 +18,17 @@ namespace {
 // (u, v), u along the base edge, v across it (positive on the wedge's side,
 // negative on the mirror copy's). Its wedge point is (r, t) = (u, |v|):
 //
-//        v                        far edge (t = r tan a)
-//        ^                     /
-//        |   wedge copy     /
-//        |   (v >= 0)    /        the far edge meets the next copy's
-//        |            /           mirror copy; the base edge the same
-//        +---------*--------> u   copy's mirror; the reach, the picture's
-//        |    mirror copy  |      black beyond it
-//        |    (v < 0)      | r = reach
+//            v
+//            ^           far edge (v = u tan a): the next copy's mirror
+//            |         /   copy lies beyond it
+//            |       /   wedge copy (v >= 0)      |
+//            |     /                              |
+//     centre *------------------------------------|--> u  base edge: the
+//                  \                              |         mirror copy
+//                    \   mirror copy (v < 0)      |         lies beyond it
+//                      \                          |
+//                                         u = reach: the kaleidoscope's
+//                                         black beyond it (not the fill's)
 //
 // Within one half of one copy the map to the source is one turn (with a
 // reflection for a mirror copy), so a pixel whose points all lie there,

@@ -29,13 +29,13 @@ namespace zentriscal {
 // point (i, j) at (x + (i + 0.5) / 4, y + (j + 0.5) / 4) in pixel (x, y),
 // which covers x to x + 1 and y to y + 1:
 //
-//       x        x + 1
-//    y  +---------+
-//       | .  .  . .|      16 points, an eighth of a pixel in from the
-//       | .  .  . .|      sides and a quarter apart; none lies farther
-//       | .  .  . .|      than kFootprintReach from the middle
-//       | .  .  . .|
-//       +---------+
+//       x            x + 1
+//    y  +------------+
+//       | .  .  .  . |    16 points, an eighth of a pixel in from the
+//       | .  .  .  . |    sides and a quarter apart; none lies farther
+//       | .  .  .  . |    than kFootprintReach from the middle
+//       | .  .  .  . |
+//       +------------+
 inline constexpr int kSmoothGrid = 4;
 inline constexpr int kSmoothPoints = kSmoothGrid * kSmoothGrid;
 // (3/8) * sqrt(2), and a little more for the rounding of what is compared
@@ -176,8 +176,8 @@ inline int RoundUp(double value)
     return static_cast<int>(value + 0.5); // NOLINT(bugprone-incorrect-roundings)
 }
 
-// The offset of point index % 4 across and index / 4 down from the
-// pixel's middle.
+// How far the points of column (or row) `step` of the grid lie from the
+// pixel's middle: -3/8, -1/8, 1/8 or 3/8.
 inline double PointOffset(int step)
 {
     return (step + 0.5) / kSmoothGrid - 0.5;
