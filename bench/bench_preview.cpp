@@ -2,7 +2,8 @@
 // 4000 x 3000 source shown at 640 x 480, as a pointer move makes it
 // (target: at most 8 ms, whatever the source's size), beside the fitting of
 // the source that a load or a resize makes once, and the whole pointer move
-// in the main window (offscreen): the outline, the preview and the status.
+// in the main window (offscreen): the outline, the preview and the status;
+// and the same update with smooth edges, on one thread and on two.
 //
 //   bench_preview --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
@@ -68,6 +69,24 @@ void BM_PreviewUpdate(benchmark::State& state)
     benchmark::DoNotOptimize(preview.Bits()[0]);
 }
 
+// One preview update with smooth edges (smooth_render.h): the same wedges
+// and fitted source, its rows on the threads given (the second argument).
+void BM_SmoothPreviewUpdate(benchmark::State& state)
+{
+    TBitmap fitted(640, 480);
+    ShrinkByAveraging(LargeSource(), fitted, Rect(0, 0, 640, 480));
+    TBitmap preview(640, 480);
+    int step = 0;
+    for (auto _ : state) {
+        const Wedge wedge { static_cast<float>(1800 + step % 400),
+            static_cast<float>(1300 + (step * 7) % 400), 0.3f, static_cast<int>(state.range(0)) };
+        ++step;
+        RenderScaledSmoothKaleidoscope(
+            wedge, 0.16, 0.16, fitted, preview, static_cast<int>(state.range(1)));
+    }
+    benchmark::DoNotOptimize(preview.Bits()[0]);
+}
+
 // A pointer move over the source in the main window with Live on: the
 // handler draws the outline, the refresh renders the preview and sets the
 // status bar's texts. The preview's size is the window's half (reported).
@@ -104,6 +123,10 @@ void BM_PointerMoveInLiveWindow(benchmark::State& state)
 
 BENCHMARK(BM_FitSource)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewUpdate)->Arg(6)->Arg(14)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmoothPreviewUpdate)
+    ->ArgsProduct({ { 6, 14, 20 }, { 1, 2 } })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PointerMoveInLiveWindow)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,8 +1,9 @@
 // The kaleidoscope renderer's speed: the sweep over two bitmaps with no
 // window, a plain loop over raw arrays making the same reads and writes in
 // the same order with the same arithmetic (what the canvas calls cost beside
-// it), and the Kaleidoscope command in a main window with the message pump;
-// the seamless fill and the tile beside it.
+// it), the Kaleidoscope command in a main window with the message pump; the
+// seamless fill and the tile beside it, and the smooth kaleidoscope and fill
+// beside the exact ones.
 //
 //   bench_render --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
@@ -10,9 +11,11 @@
 #include "engine/parallel_sweep.h"
 #include "engine/pixel_index.h"
 #include "engine/seamless_fill.h"
+#include "engine/smooth_render.h"
 #include "engine/tile_fold.h"
 #include "graphics/bitmap.h"
 #include "graphics/exceptions.h"
+#include "peak_memory.h"
 #include "platform/application.h"
 #include "windows/load_save_window.h"
 #include "windows/main_window.h"
@@ -169,6 +172,46 @@ void BM_Tile(benchmark::State& state)
     state.counters["pixels/s"]
         = benchmark::Counter(double(source.Width()) * source.Height() * double(state.iterations()),
             benchmark::Counter::kIsRate);
+}
+
+// A smooth render over the whole picture on threads, as zentriscal-render
+// --smooth runs it, with the most memory one render adds beside the two
+// pictures.
+template <class Render> void RunSmooth(benchmark::State& state, const Render& render)
+{
+    RunOnThreads(state, render);
+    const TBitmap& source = NoiseSource(static_cast<int>(state.range(0)));
+    state.counters["pixels/s"]
+        = benchmark::Counter(double(source.Width()) * source.Height() * double(state.iterations()),
+            benchmark::Counter::kIsRate);
+    // The pictures are in memory before the render whose peak is taken:
+    // what it adds is the render's own.
+    TBitmap target;
+    target.SetSizeUnfilled(source.Width(), source.Height());
+    RenderState settings;
+    StartRender(settings, source);
+    const int threads = static_cast<int>(state.range(1));
+    render(settings, source, target, threads);
+    bench::ReportPeakMemory(state, [&] { render(settings, source, target, threads); });
+}
+
+// The smooth kaleidoscope (smooth_render.h): each pixel the mean of 4 x 4
+// points read bilinearly in linear light; beside BM_SweepOnThreads.
+void BM_SmoothKaleidoscope(benchmark::State& state)
+{
+    RunSmooth(
+        state, [](RenderState& settings, const TBitmap& source, TBitmap& target, int threads) {
+            RenderSmoothKaleidoscope(settings, source, target, threads);
+        });
+}
+
+// The smooth seamless fill; beside BM_SeamlessFill.
+void BM_SmoothFill(benchmark::State& state)
+{
+    RunSmooth(
+        state, [](RenderState& settings, const TBitmap& source, TBitmap& target, int threads) {
+            RenderSmoothFill(settings, source, target, threads);
+        });
 }
 
 // The same reads and writes in the same order, with the arithmetic of the
@@ -443,6 +486,14 @@ BENCHMARK(BM_SeamlessFill)
     ->UseRealTime();
 BENCHMARK(BM_Tile)
     ->ArgsProduct({ { 1, 2 }, { 1, 2 }, { 6, 8, 12 } })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SmoothKaleidoscope)
+    ->ArgsProduct({ { 1, 2 }, { 1, 2 } })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SmoothFill)
+    ->ArgsProduct({ { 1, 2 }, { 1, 2 } })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_PlainArrayLoop)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

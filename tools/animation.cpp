@@ -18,6 +18,7 @@ WedgeAnimation AnimationOf(const RenderOptions& options)
         .tile = options.tile,
         .tileCell = options.tileCell,
         .tilePeriod = options.tilePeriod,
+        .smooth = options.smooth,
     };
 }
 

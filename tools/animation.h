@@ -6,8 +6,8 @@
 namespace zentriscal::tools {
 
 // The animation the options ask for (wedge_animation.h): --facets, --apex,
-// --rotation, --frames, --turns, --apex-to, --fill, --tile, --cell and
-// --period.
+// --rotation, --frames, --turns, --apex-to, --fill, --tile, --cell, --period
+// and --smooth.
 WedgeAnimation AnimationOf(const RenderOptions& options);
 
 // The size of the pictures painted from a source (or a video's frames) of

@@ -345,6 +345,16 @@ const std::vector<OptionSpec>& Options()
                         value);
                 return {};
             } },
+        { "--smooth", nullptr,
+            { "smooth edges: each pixel the mean of 4 x 4 points spread",
+                "over it, each read between the source's pixels, averaged",
+                "in linear light; the same places as without it, for the",
+                "kaleidoscope, --fill, --frames and videos alike" },
+            Group::Render,
+            [](const std::string&, ParseState& state) -> std::string {
+                state.options.smooth = true;
+                return {};
+            } },
         { "--threads", "N",
             { "render on N threads, 1 to " + std::to_string(kMaxThreads)
                     + " (default one for each core);",
@@ -581,7 +591,8 @@ std::string RenderUsage()
 {
     return "Usage: zentriscal-render [OPTION]... INPUT OUTPUT\n"
            "Renders the kaleidoscope of the picture INPUT into the picture file OUTPUT,\n"
-           "pixel for pixel as the Kaleidoscope command paints it, at the source's size.\n"
+           "pixel for pixel as the Kaleidoscope command paints it, at the source's size\n"
+           "(with --smooth, with smooth edges in the same places).\n"
            "\n"
            "INPUT may be any picture file that the installed image plug-ins read (BMP,\n"
            "PNG, JPEG, WebP, TIFF, GIF, ...). OUTPUT's extension names its format: .bmp,\n"

@@ -50,6 +50,10 @@ struct RenderOptions
     int fillWidth = 0;
     int fillHeight = 0;
 
+    // Smooth edges: every pixel the mean of points spread over it, read
+    // between the source's pixels, in linear light (engine/smooth_render.h).
+    bool smooth = false;
+
     // Threads to render on; 0: one for each of the machine's cores.
     int threads = 0;
 };
@@ -66,8 +70,9 @@ struct ParsedCommandLine
 
 // Reads the arguments after the program's name:
 //   [--facets N] [--apex X,Y] [--rotation R] [--fill] [--tile] [--cell L]
-//   [--period] [--size WxH] [--frames N] [--turns T] [--apex-to X,Y]
-//   [--fps F] [--threads N] [--format F] [--lossless] [--quiet] INPUT OUTPUT
+//   [--period] [--size WxH] [--smooth] [--frames N] [--turns T]
+//   [--apex-to X,Y] [--fps F] [--threads N] [--format F] [--lossless]
+//   [--quiet] INPUT OUTPUT
 // and --help, --version. --format names the format of a picture written to
 // standard output and goes only with OUTPUT "-" without --frames; a file's
 // format is named by its extension. An option's value may follow it as the

@@ -191,7 +191,8 @@ RunResult RenderVideo(const RenderOptions& options, FrameSource& source,
     const WedgeAnimation wedges = AnimationOf(animation);
 
     std::optional<WedgeGather> gather;
-    if (!options.fill && !options.tile && SweepLandingMap::Holds(options.facets, source.Width()))
+    if (!options.fill && !options.tile && !options.smooth
+        && SweepLandingMap::Holds(options.facets, source.Width()))
         gather.emplace(options.facets, source.Width(), width, height);
 
     VideoOutput output(options, width, height, source.Rate(), audioFrom);

@@ -15,9 +15,10 @@ namespace zentriscal::tools {
 // YUV4MPEG2 stream, at the source's frame rate. Frame k has the wedge of
 // frame k of an animation of as many frames as the source counts (--turns,
 // --apex-to); a source that cannot tell its count keeps the options' own
-// wedge. The kaleidoscope's landing map depends only on the facet count and
-// the frame's size, so it is worked out once for the whole video and each
-// frame is a gather on `threads` threads; while the wedge does not move, the
+// wedge. The exact kaleidoscope's landing map depends only on the facet
+// count and the frame's size, so it is worked out once for the whole video
+// and each frame is a gather on `threads` threads (a smooth frame is
+// rendered whole); while the wedge does not move, the
 // source pixel of every pixel is kept from frame to frame too. A caught interrupt stops the run
 // between two frames: a video file is then dropped, a stream ends after its
 // last whole frame. Failures of the source or the output leave as they come,

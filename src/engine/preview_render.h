@@ -29,4 +29,10 @@ struct Wedge
 void RenderScaledKaleidoscope(RenderState& own, const Wedge& wedge, double scaleX, double scaleY,
     TBitmap& scaledSource, TBitmap& target);
 
+// The same with smooth edges (smooth_render.h), its rows shared among
+// `threads` threads. At scale 1 the result is the full smooth render's,
+// pixel for pixel.
+void RenderScaledSmoothKaleidoscope(const Wedge& wedge, double scaleX, double scaleY,
+    const TBitmap& scaledSource, TBitmap& target, int threads);
+
 } // namespace zentriscal

@@ -1,12 +1,12 @@
 #include "seamless_fill.h"
 
+#include "mirror_axis.h"
 #include "thread_bands.h"
+#include "wedge_fold.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
-#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -20,106 +20,12 @@ constexpr std::uint32_t kWeightOne = 128;
 constexpr int kWeightShift = 14;
 constexpr std::uint32_t kWeightTotal = std::uint32_t(1) << kWeightShift;
 
-// atan2 to within 1e-5 radians, at a fraction of the library's cost. The
-// fold below needs the direction only to pick the facet copy; a point that
-// an error places in the neighbouring copy lies within 1e-5 radians of the
-// edge between the two, where the fold mends it.
-double RoughDirection(double y, double x)
-{
-    const double ax = std::fabs(x);
-    const double ay = std::fabs(y);
-    const double larger = std::max(ax, ay);
-    const double a = larger > 0 ? std::min(ax, ay) / larger : 0.0;
-    const double s = a * a;
-    double angle = ((-0.0464964749 * s + 0.15931422) * s - 0.327622764) * s * a + a;
-    if (ay > ax)
-        angle = std::numbers::pi / 2 - angle;
-    if (x < 0)
-        angle = std::numbers::pi - angle;
-    return y < 0 ? -angle : angle;
-}
-
-// Folds a point relative to the kaleidoscope's centre into the wedge: the
-// copy whose base edge is nearest the point's direction is turned back onto
-// the wedge (copy k's base edge points at 2ka), a mirror copy is reflected
-// across the base edge, and a point beyond the far edge (direction a) is
-// reflected back across it.
-class WedgeFold
-{
-public:
-    explicit WedgeFold(int facets)
-    {
-        const double wedgeAngle = static_cast<float>(kFullTurn / facets);
-        const double copyAngle = 2 * wedgeAngle;
-        perCopy_ = 1 / copyAngle;
-        farCos_ = std::cos(wedgeAngle);
-        farSin_ = std::sin(wedgeAngle);
-        // Copies from about -pi to pi, with one to spare at each end.
-        lowest_ = -static_cast<int>(std::ceil(std::numbers::pi * perCopy_)) - 1;
-        for (int k = lowest_; k <= -lowest_; ++k) {
-            cos_.push_back(std::cos(k * copyAngle));
-            sin_.push_back(std::sin(k * copyAngle));
-        }
-    }
-
-    // The turn that brings a facet copy back onto the wedge.
-    struct Copy
-    {
-        double c = 1;
-        double s = 0;
-    };
-
-    // The copy whose base edge is nearest the direction of (x, y).
-    Copy Nearest(double x, double y) const
-    {
-        // Rounded half up: the value lies within a few dozen copies of 0,
-        // so truncation after adding 64 floors it.
-        const int k = static_cast<int>(RoughDirection(y, x) * perCopy_ + 64.5) - 64;
-        const std::size_t index = std::size_t(std::clamp(k - lowest_, 0, int(cos_.size()) - 1));
-        return { cos_[index], sin_[index] };
-    }
-
-    // (x, y) relative to the centre into wedge coordinates (r, t), at the
-    // same distance from the centre, with 0 <= t <= r tan(a). Neighbouring
-    // pixels mostly lie in the same copy, so the copy of the pixel before
-    // is tried first (a pixel's result does not depend on it beyond the
-    // last bits of rounding on the edge between two copies).
-    void Fold(double x, double y, Copy& copy, double& r, double& t) const
-    {
-        r = x * copy.c + y * copy.s;
-        t = std::fabs(y * copy.c - x * copy.s);
-        if (r < 0 || t * farCos_ > r * farSin_) {
-            copy = Nearest(x, y);
-            r = x * copy.c + y * copy.s;
-            t = std::fabs(y * copy.c - x * copy.s);
-            if (t * farCos_ > r * farSin_) {
-                const double along = r * farCos_ + t * farSin_;
-                const double reflectedR = 2 * along * farCos_ - r;
-                t = std::fabs(2 * along * farSin_ - t);
-                r = reflectedR;
-            }
-        }
-    }
-
-private:
-    double perCopy_ = 0;
-    double farCos_ = 1;
-    double farSin_ = 0;
-    int lowest_ = 0;
-    std::vector<double> cos_;
-    std::vector<double> sin_;
-};
-
-// One side of the source: a position along it, in pixels from its edge
-// (pixel i covers i to i + 1), is reflected back across the edges into
-// 0 .. size, so that the picture repeats mirrored on every side.
+// One side of the source, mirrored beyond its edges (MirrorAxis).
 class SourceAxis
 {
 public:
     explicit SourceAxis(int size)
-        : size_(size)
-        , period_(2.0 * size)
-        , perPeriod_(1 / period_)
+        : mirror_(size)
     { }
 
     // The two pixels whose middles lie either side of a position and the
@@ -134,13 +40,7 @@ public:
 
     Neighbours At(double position) const
     {
-        double inside = position;
-        if (!(inside >= 0 && inside <= size_)) {
-            inside -= period_ * std::floor(inside * perPeriod_);
-            if (inside > size_)
-                inside = period_ - inside;
-            inside = std::clamp(inside, 0.0, double(size_));
-        }
+        const double inside = mirror_.Inside(position);
         // From -0.5 to size - 0.5: one more is positive, so truncation floors it.
         const double middle = inside - 0.5;
         const int first = static_cast<int>(middle + 1) - 1;
@@ -149,13 +49,11 @@ public:
         // the nearest weight, without a call per pixel.
         const auto weight = static_cast<std::uint32_t>(
             fraction * kWeightOne + 0.5); // NOLINT(bugprone-incorrect-roundings)
-        return { std::max(first, 0), std::min(first + 1, size_ - 1), weight };
+        return { std::max(first, 0), std::min(first + 1, mirror_.Size() - 1), weight };
     }
 
 private:
-    int size_;
-    double period_;
-    double perPeriod_;
+    MirrorAxis mirror_;
 };
 
 // The weighted mean of four pixels, rounded, channel by channel, with the

@@ -3,6 +3,7 @@
 #include "parallel_sweep.h"
 #include "render_state.h"
 #include "seamless_fill.h"
+#include "smooth_render.h"
 #include "tile_fold.h"
 
 #include <cstddef>
@@ -69,6 +70,13 @@ void PaintWedge(const WedgeAnimation& animation, const FrameWedge& wedge, const 
     const std::function<void(double)>& progress)
 {
     RenderState state = StateOfWedge(animation, wedge);
+    if (animation.smooth) {
+        if (animation.fill)
+            RenderSmoothFill(state, source, target, threads, progress);
+        else
+            RenderSmoothKaleidoscope(state, source, target, threads, progress);
+        return;
+    }
     if (animation.fill) {
         RenderSeamlessFill(state, source, target, threads);
         return;
@@ -91,7 +99,7 @@ void PaintWedge(const WedgeAnimation& animation, const FrameWedge& wedge, const 
 std::optional<SweepLandingMap> LandingMapFor(
     const WedgeAnimation& animation, int sourceWidth, int width, int height)
 {
-    if (animation.fill || animation.tile || animation.frames < 2
+    if (animation.fill || animation.tile || animation.smooth || animation.frames < 2
         || !SweepLandingMap::Holds(animation.facets, sourceWidth)
         || SweepLandingMap::Bytes(width, height) > kLandingMapBudget)
         return std::nullopt;

@@ -35,6 +35,8 @@ struct WedgeAnimation
     bool tile = false;
     int tileCell = 0;
     bool tilePeriod = false;
+    // Smooth edges (smooth_render.h) instead of the exact render.
+    bool smooth = false;
 };
 
 // The wedge of one frame: the apex and the rotation, as the program stores
@@ -77,14 +79,16 @@ FramePictureSize FramePictureSizeOf(
 // Paints one frame with this wedge into target: the seamless fill or the
 // tile when the animation asks for it, else the kaleidoscope, from the landing map when
 // one is given (of source's width and target's size), else by the sweep on
-// `threads` threads, calling progress with the share of it done.
+// `threads` threads, calling progress with the share of it done. A smooth
+// animation paints the smooth fill or kaleidoscope and uses no landing map.
 void PaintWedge(const WedgeAnimation& animation, const FrameWedge& wedge, const TBitmap& source,
     TBitmap& target, int threads, const SweepLandingMap* landing,
     const std::function<void(double)>& progress = {});
 
 // The sweep's landing map for the frames of an animation of the
 // kaleidoscope painted at width x height from a source sourceWidth wide,
-// where one pays: two frames or more, and a map within a few megabytes.
+// where one pays: two frames or more of the exact kaleidoscope, and a map
+// within a few megabytes.
 std::optional<SweepLandingMap> LandingMapFor(
     const WedgeAnimation& animation, int sourceWidth, int width, int height);
 

@@ -28,6 +28,7 @@ const std::map<std::string, std::vector<std::string>> kGoodUses = {
     { "--cell", { "--tile", "--facets", "8", "--cell", "40", "in.bmp", "out.bmp" } },
     { "--period", { "--tile", "--facets", "12", "--period", "in.bmp", "out.bmp" } },
     { "--size", { "--fill", "--size", "20x10", "in.bmp", "out.bmp" } },
+    { "--smooth", { "--smooth", "in.bmp", "out.bmp" } },
     { "--threads", { "--threads", "2", "in.bmp", "out.bmp" } },
     { "--format", { "--format", "png", "in.bmp", "-" } },
     { "--lossless", { "--lossless", "in.bmp", "out.webp" } },
