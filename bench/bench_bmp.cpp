@@ -41,7 +41,7 @@ public:
 
     std::string Source() const { return (folder_ / "picture.bmp").string(); }
     std::string Target() const { return (folder_ / "copy.bmp").string(); }
-    const TBitmap& Picture() const { return *picture_; }
+    const Image& Picture() const { return *picture_; }
 
 private:
     Fixture()
@@ -50,7 +50,7 @@ private:
         if (!::mkdtemp(pattern.data()))
             std::abort();
         folder_ = pattern;
-        picture_ = std::make_unique<TBitmap>(kWidth, kHeight);
+        picture_ = std::make_unique<Image>(kWidth, kHeight);
         for (int y = 0; y < kHeight; ++y) {
             std::uint32_t* row = picture_->ScanLine(y);
             for (int x = 0; x < kWidth; ++x)
@@ -66,7 +66,7 @@ private:
     }
 
     fs::path folder_;
-    std::unique_ptr<TBitmap> picture_;
+    std::unique_ptr<Image> picture_;
 };
 
 void CopyFile(bool synced)

@@ -9,7 +9,7 @@
 #include "engine/landing_map.h"
 #include "engine/render_state.h"
 #include "engine/thread_bands.h"
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 #include "tools/y4m_writer.h"
 
 #include <benchmark/benchmark.h>
@@ -25,13 +25,13 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-TBitmap NoiseFrame()
+Image NoiseFrame()
 {
-    TBitmap frame(kWidth, kHeight);
+    Image frame(kWidth, kHeight);
     std::mt19937 random(7);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            frame.ScanLine(y)[x] = TCanvas::kOpaque | (random() & 0xFFFFFF);
+            frame.ScanLine(y)[x] = Canvas::kOpaque | (random() & 0xFFFFFF);
     return frame;
 }
 
@@ -40,8 +40,8 @@ void BM_WedgeGather(benchmark::State& state)
 {
     const bool turning = state.range(0) != 0;
     BandPool pool(int(state.range(1)));
-    const TBitmap source = NoiseFrame();
-    TBitmap painted;
+    const Image source = NoiseFrame();
+    Image painted;
     painted.SetSizeUnfilled(kWidth, kHeight);
     WedgeGather gather(14, kWidth, kWidth, kHeight);
     RenderState wedge;
@@ -69,7 +69,7 @@ BENCHMARK(BM_WedgeGather)
 void BM_Y4mConvert(benchmark::State& state)
 {
     BandPool pool(int(state.range(0)));
-    const TBitmap frame = NoiseFrame();
+    const Image frame = NoiseFrame();
     std::vector<std::uint8_t> planes(tools::Y4mWriter::PlaneBytes(kWidth, kHeight));
     for (auto _ : state) {
         tools::Y4mWriter::ConvertFrame(frame, planes.data(), pool);

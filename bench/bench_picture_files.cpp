@@ -100,7 +100,7 @@ public:
     }
 
     std::string Path(const std::string& name) const { return folder_.Path(name); }
-    const TBitmap& Picture() const { return picture_; }
+    const Image& Picture() const { return picture_; }
 
 private:
     Fixture()
@@ -119,7 +119,7 @@ private:
     }
 
     ScratchFolder folder_;
-    TBitmap picture_ { kWidth, kHeight };
+    Image picture_ { kWidth, kHeight };
 };
 
 void RefuseOversized()
@@ -127,7 +127,7 @@ void RefuseOversized()
     TPicture picture;
     try {
         picture.LoadFromFile(OversizedPng());
-    } catch (const EOutOfResources&) {
+    } catch (const PictureTooLargeError&) {
         return;
     }
     std::abort(); // loaded, or refused for another reason
@@ -161,7 +161,7 @@ BENCHMARK_CAPTURE(BM_Load, Jpeg, "picture.jpg")->Unit(benchmark::kMillisecond)->
 // libjpeg-turbo's own decoding of the file straight into a bitmap's memory
 // (BGRX is its layout), with the library's default settings and without Qt:
 // the least a JPEG load can cost.
-void DecodeJpegAlone(const std::string& file, TBitmap& bitmap)
+void DecodeJpegAlone(const std::string& file, Image& bitmap)
 {
     std::FILE* input = std::fopen(file.c_str(), "rb");
     if (!input)
@@ -186,7 +186,7 @@ void DecodeJpegAlone(const std::string& file, TBitmap& bitmap)
 
 // libpng's own decoding of an 8-bit RGB file straight into a bitmap's
 // memory (its rows given to libpng, BGR with a filler byte), without Qt.
-void DecodePngAlone(const std::string& file, TBitmap& bitmap)
+void DecodePngAlone(const std::string& file, Image& bitmap)
 {
     std::FILE* input = std::fopen(file.c_str(), "rb");
     if (!input)
@@ -218,7 +218,7 @@ void BM_DecodeByTheLibraryAlone(benchmark::State& state, const char* name)
     const std::string file = Fixture::Get().Path(name);
     const bool jpeg = std::string(name).ends_with(".jpg");
     const auto decode = [&] {
-        TBitmap bitmap;
+        Image bitmap;
         if (jpeg)
             DecodeJpegAlone(file, bitmap);
         else
@@ -250,10 +250,10 @@ BENCHMARK_CAPTURE(BM_Save, Jpeg, "copy.jpg")->Unit(benchmark::kMillisecond)->Use
 
 // A 4000 x 3000 photograph, the same every run: shading at a few scales
 // with a little grain, as a camera's picture has.
-const TBitmap& Photograph()
+const Image& Photograph()
 {
-    static const TBitmap photograph = [] {
-        TBitmap bitmap(kWidth, kHeight);
+    static const Image photograph = [] {
+        Image bitmap(kWidth, kHeight);
         std::uint32_t grain = 1;
         for (int y = 0; y < kHeight; ++y) {
             std::uint32_t* row = bitmap.ScanLine(y);

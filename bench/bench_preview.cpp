@@ -8,8 +8,8 @@
 //   bench_preview --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
 #include "engine/preview_render.h"
-#include "graphics/bitmap.h"
 #include "graphics/downscale.h"
+#include "graphics/image.h"
 #include "platform/application.h"
 #include "platform/dispatch.h"
 #include "windows/load_save_window.h"
@@ -28,14 +28,14 @@ using namespace zentriscal;
 
 namespace {
 
-const TBitmap& LargeSource()
+const Image& LargeSource()
 {
-    static const TBitmap source = [] {
-        TBitmap picture(4000, 3000);
+    static const Image source = [] {
+        Image picture(4000, 3000);
         std::mt19937 random(3);
         for (int y = 0; y < 3000; ++y)
             for (int x = 0; x < 4000; ++x)
-                picture.ScanLine(y)[x] = TCanvas::kOpaque | (random() & 0xFFFFFF);
+                picture.ScanLine(y)[x] = Canvas::kOpaque | (random() & 0xFFFFFF);
         return picture;
     }();
     return source;
@@ -45,7 +45,7 @@ const TBitmap& LargeSource()
 // or the window resized, not per update).
 void BM_FitSource(benchmark::State& state)
 {
-    TBitmap fitted(640, 480);
+    Image fitted(640, 480);
     for (auto _ : state)
         ShrinkByAveraging(LargeSource(), fitted, Rect(0, 0, 640, 480));
     benchmark::DoNotOptimize(fitted.Bits()[0]);
@@ -55,9 +55,9 @@ void BM_FitSource(benchmark::State& state)
 // source is rendered anew at 640 x 480 in the preview's own state.
 void BM_PreviewUpdate(benchmark::State& state)
 {
-    TBitmap fitted(640, 480);
+    Image fitted(640, 480);
     ShrinkByAveraging(LargeSource(), fitted, Rect(0, 0, 640, 480));
-    TBitmap preview(640, 480);
+    Image preview(640, 480);
     RenderState own;
     int step = 0;
     for (auto _ : state) {
@@ -73,9 +73,9 @@ void BM_PreviewUpdate(benchmark::State& state)
 // and fitted source, its rows on the threads given (the second argument).
 void BM_SmoothPreviewUpdate(benchmark::State& state)
 {
-    TBitmap fitted(640, 480);
+    Image fitted(640, 480);
     ShrinkByAveraging(LargeSource(), fitted, Rect(0, 0, 640, 480));
-    TBitmap preview(640, 480);
+    Image preview(640, 480);
     int step = 0;
     for (auto _ : state) {
         const Wedge wedge { static_cast<float>(1800 + step % 400),
@@ -98,7 +98,7 @@ void BM_PointerMoveInLiveWindow(benchmark::State& state)
     Application->OnException = [](const Exception&) { std::abort(); };
     Application->CreateForm(shared.mainWindow);
     Application->CreateForm(loadSaveWindow);
-    shared.mainWindow->sourceImage->Picture().SetGraphic(std::make_unique<TBitmap>(LargeSource()));
+    shared.mainWindow->sourceImage->Picture().SetGraphic(std::make_unique<Image>(LargeSource()));
     shared.mainWindow->newSourceLoaded = true;
     shared.mainWindow->Show();
     shared.mainWindow->wedgeTimer->SetEnabled(false);

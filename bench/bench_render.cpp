@@ -13,8 +13,8 @@
 #include "engine/seamless_fill.h"
 #include "engine/smooth_render.h"
 #include "engine/tile_fold.h"
-#include "graphics/bitmap.h"
 #include "graphics/exceptions.h"
+#include "graphics/image.h"
 #include "peak_memory.h"
 #include "platform/application.h"
 #include "windows/load_save_window.h"
@@ -51,24 +51,24 @@ constexpr PictureSize kSizes[] = { { 241, 97 }, { 640, 480 }, { 4000, 3000 } };
 constexpr int kFacets = 14;
 
 // Random colours, made once per size and kept for the whole run.
-const TBitmap& NoiseSource(int sizeIndex)
+const Image& NoiseSource(int sizeIndex)
 {
-    static std::unique_ptr<TBitmap> pictures[std::size(kSizes)];
-    std::unique_ptr<TBitmap>& picture = pictures[sizeIndex];
+    static std::unique_ptr<Image> pictures[std::size(kSizes)];
+    std::unique_ptr<Image>& picture = pictures[sizeIndex];
     if (!picture) {
         const PictureSize size = kSizes[sizeIndex];
-        picture = std::make_unique<TBitmap>(size.width, size.height);
+        picture = std::make_unique<Image>(size.width, size.height);
         std::mt19937 random(7);
         for (int y = 0; y < size.height; ++y)
             for (int x = 0; x < size.width; ++x)
-                picture->ScanLine(y)[x] = TCanvas::kOpaque | (random() & 0xFFFFFF);
+                picture->ScanLine(y)[x] = Canvas::kOpaque | (random() & 0xFFFFFF);
     }
     return *picture;
 }
 
 // The apex in the source's middle, the base edge turned a little: samples
 // inside and outside the source, writes over the whole kaleidoscope.
-void StartRender(RenderState& render, const TBitmap& source)
+void StartRender(RenderState& render, const Image& source)
 {
     render.facetCount = kFacets;
     render.centerX = static_cast<float>(source.Width() / 2);
@@ -107,9 +107,9 @@ void SetCounters(benchmark::State& state, int sourceWidth)
 // The sweep over two bitmaps, through the canvas, as the batch tool runs it.
 void BM_SweepNoWindow(benchmark::State& state)
 {
-    const TBitmap& noise = NoiseSource(static_cast<int>(state.range(0)));
-    TBitmap source(noise);
-    TBitmap target(source);
+    const Image& noise = NoiseSource(static_cast<int>(state.range(0)));
+    Image source(noise);
+    Image target(source);
     BitmapSweepHost host(source, target);
     host.onPump = [](int) { benchmark::ClobberMemory(); };
     RenderState render;
@@ -125,8 +125,8 @@ void BM_SweepNoWindow(benchmark::State& state)
 // zentriscal-render runs it, into a picture whose memory it fills itself.
 template <class Render> void RunOnThreads(benchmark::State& state, const Render& render)
 {
-    const TBitmap& source = NoiseSource(static_cast<int>(state.range(0)));
-    TBitmap target;
+    const Image& source = NoiseSource(static_cast<int>(state.range(0)));
+    Image target;
     target.SetSizeUnfilled(source.Width(), source.Height());
     RenderState settings;
     for (auto _ : state) {
@@ -139,10 +139,9 @@ template <class Render> void RunOnThreads(benchmark::State& state, const Render&
 // The sweep with its rows shared among threads, the black fill shared out too.
 void BM_SweepOnThreads(benchmark::State& state)
 {
-    RunOnThreads(
-        state, [](RenderState& settings, const TBitmap& source, TBitmap& target, int threads) {
-            RunKaleidoscopeSweepOnThreads(settings, source, target, threads);
-        });
+    RunOnThreads(state, [](RenderState& settings, const Image& source, Image& target, int threads) {
+        RunKaleidoscopeSweepOnThreads(settings, source, target, threads);
+    });
     SetCounters(state, NoiseSource(static_cast<int>(state.range(0))).Width());
 }
 
@@ -150,7 +149,7 @@ void BM_SweepOnThreads(benchmark::State& state)
 void BM_SeamlessFill(benchmark::State& state)
 {
     RunOnThreads(state, RenderSeamlessFill);
-    const TBitmap& source = NoiseSource(static_cast<int>(state.range(0)));
+    const Image& source = NoiseSource(static_cast<int>(state.range(0)));
     state.counters["pixels/s"]
         = benchmark::Counter(double(source.Width()) * source.Height() * double(state.iterations()),
             benchmark::Counter::kIsRate);
@@ -162,13 +161,13 @@ void BM_SeamlessFill(benchmark::State& state)
 void BM_Tile(benchmark::State& state)
 {
     const int facets = static_cast<int>(state.range(2));
-    RunOnThreads(state,
-        [facets](RenderState& settings, const TBitmap& source, TBitmap& target, int threads) {
+    RunOnThreads(
+        state, [facets](RenderState& settings, const Image& source, Image& target, int threads) {
             settings.facetCount = facets;
             RenderTile(settings, DefaultTileCell(source.Width(), source.Height()),
                 CentredTileLayout(target.Width(), target.Height()), source, target, threads);
         });
-    const TBitmap& source = NoiseSource(static_cast<int>(state.range(0)));
+    const Image& source = NoiseSource(static_cast<int>(state.range(0)));
     state.counters["pixels/s"]
         = benchmark::Counter(double(source.Width()) * source.Height() * double(state.iterations()),
             benchmark::Counter::kIsRate);
@@ -180,13 +179,13 @@ void BM_Tile(benchmark::State& state)
 template <class Render> void RunSmooth(benchmark::State& state, const Render& render)
 {
     RunOnThreads(state, render);
-    const TBitmap& source = NoiseSource(static_cast<int>(state.range(0)));
+    const Image& source = NoiseSource(static_cast<int>(state.range(0)));
     state.counters["pixels/s"]
         = benchmark::Counter(double(source.Width()) * source.Height() * double(state.iterations()),
             benchmark::Counter::kIsRate);
     // The pictures are in memory before the render whose peak is taken:
     // what it adds is the render's own.
-    TBitmap target;
+    Image target;
     target.SetSizeUnfilled(source.Width(), source.Height());
     RenderState settings;
     StartRender(settings, source);
@@ -199,19 +198,17 @@ template <class Render> void RunSmooth(benchmark::State& state, const Render& re
 // points read bilinearly in linear light; beside BM_SweepOnThreads.
 void BM_SmoothKaleidoscope(benchmark::State& state)
 {
-    RunSmooth(
-        state, [](RenderState& settings, const TBitmap& source, TBitmap& target, int threads) {
-            RenderSmoothKaleidoscope(settings, source, target, threads);
-        });
+    RunSmooth(state, [](RenderState& settings, const Image& source, Image& target, int threads) {
+        RenderSmoothKaleidoscope(settings, source, target, threads);
+    });
 }
 
 // The smooth seamless fill; beside BM_SeamlessFill.
 void BM_SmoothFill(benchmark::State& state)
 {
-    RunSmooth(
-        state, [](RenderState& settings, const TBitmap& source, TBitmap& target, int threads) {
-            RenderSmoothFill(settings, source, target, threads);
-        });
+    RunSmooth(state, [](RenderState& settings, const Image& source, Image& target, int threads) {
+        RenderSmoothFill(settings, source, target, threads);
+    });
 }
 
 // The same reads and writes in the same order, with the arithmetic of the
@@ -223,7 +220,7 @@ void PlainKaleidoscopeOneByOne(const std::uint32_t* source, int sourceWidth, int
 {
     const float wedgeAngle = static_cast<float>(kFullTurn / facets);
     const double slope = static_cast<float>(std::tan(static_cast<double>(wedgeAngle)));
-    std::fill(target, target + std::size_t(targetWidth) * targetHeight, TCanvas::kOpaque);
+    std::fill(target, target + std::size_t(targetWidth) * targetHeight, Canvas::kOpaque);
     const double cosStep = static_cast<float>(std::cos(2 * static_cast<double>(wedgeAngle)));
     const double sinStep = static_cast<float>(std::sin(2 * static_cast<double>(wedgeAngle)));
     const double sinTurn = std::sin(static_cast<double>(turn));
@@ -250,7 +247,7 @@ void PlainKaleidoscopeOneByOne(const std::uint32_t* source, int sourceWidth, int
                 = unsigned(sx) < unsigned(sourceWidth) && unsigned(sy) < unsigned(sourceHeight);
             const std::uint32_t stored = inside
                 ? source[std::size_t(sy) * std::size_t(sourceWidth) + std::size_t(sx)]
-                : TCanvas::kOpaque;
+                : Canvas::kOpaque;
             float wx = r, wy = t, mx = r, my = -t;
             for (int k = 0; k < steps; ++k) {
                 const float nx = static_cast<float>(double(wx) * cosStep - double(wy) * sinStep);
@@ -281,7 +278,7 @@ void PlainKaleidoscope(const std::uint32_t* source, int sourceWidth, int sourceH
     constexpr int kMaxSteps = 16;
     const float wedgeAngle = static_cast<float>(kFullTurn / facets);
     const double slope = static_cast<float>(std::tan(static_cast<double>(wedgeAngle)));
-    std::fill(target, target + std::size_t(targetWidth) * targetHeight, TCanvas::kOpaque);
+    std::fill(target, target + std::size_t(targetWidth) * targetHeight, Canvas::kOpaque);
     const double cosStep = static_cast<float>(std::cos(2 * static_cast<double>(wedgeAngle)));
     const double sinStep = static_cast<float>(std::sin(2 * static_cast<double>(wedgeAngle)));
     const double sinTurn = std::sin(static_cast<double>(turn));
@@ -332,7 +329,7 @@ void PlainKaleidoscope(const std::uint32_t* source, int sourceWidth, int sourceH
                     = unsigned(sx) < unsigned(sourceWidth) && unsigned(sy) < unsigned(sourceHeight);
                 const std::uint32_t stored = inside
                     ? source[std::size_t(sy) * std::size_t(sourceWidth) + std::size_t(sx)]
-                    : TCanvas::kOpaque;
+                    : Canvas::kOpaque;
                 for (int k = 0; k < steps; ++k)
                     for (int p = 0; p < 2; ++p) {
                         const int px = xs[j][k][p], py = ys[j][k][p];
@@ -351,7 +348,7 @@ using PlainLoop = void (*)(
 
 void RunPlainLoop(benchmark::State& state, PlainLoop loop)
 {
-    const TBitmap& noise = NoiseSource(static_cast<int>(state.range(0)));
+    const Image& noise = NoiseSource(static_cast<int>(state.range(0)));
     const int width = noise.Width(), height = noise.Height();
     std::vector<std::uint32_t> source(noise.Bits(), noise.Bits() + std::size_t(width) * height);
     std::vector<std::uint32_t> target(source);
@@ -361,7 +358,7 @@ void RunPlainLoop(benchmark::State& state, PlainLoop loop)
         benchmark::DoNotOptimize(target.data());
     }
     // The plain loop paints what the sweep paints.
-    TBitmap swept(noise), sweptTarget(noise);
+    Image swept(noise), sweptTarget(noise);
     BitmapSweepHost host(swept, sweptTarget);
     RenderState render;
     StartRender(render, swept);
@@ -448,8 +445,8 @@ void BM_SweepInWindow(benchmark::State& state)
     }
     Application->CreateForm(shared.mainWindow);
     Application->CreateForm(loadSaveWindow);
-    const TBitmap& noise = NoiseSource(static_cast<int>(state.range(0)));
-    shared.mainWindow->sourceImage->Picture().SetGraphic(std::make_unique<TBitmap>(noise));
+    const Image& noise = NoiseSource(static_cast<int>(state.range(0)));
+    shared.mainWindow->sourceImage->Picture().SetGraphic(std::make_unique<Image>(noise));
     shared.mainWindow->newSourceLoaded = true;
     shared.mainWindow->Show();
     shared.mainWindow->wedgeTimer->SetEnabled(false);

@@ -8,7 +8,7 @@
 
 #include "engine/render_state.h"
 #include "engine/wedge_outline.h"
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +25,7 @@ struct Source
         wedge.facetCount = 14;
         wedge.outlineFresh = 1;
     }
-    TBitmap picture;
+    Image picture;
     RenderState wedge;
 };
 
@@ -38,7 +38,7 @@ void OutlineFollowsThePointer(benchmark::State& state)
         source.wedge.pointerX = static_cast<float>(20 + step % 200);
         source.wedge.pointerY = static_cast<float>(10 + (step * 7) % 80);
         ++step;
-        DrawWedge(source.wedge, source.picture.Canvas);
+        DrawWedge(source.wedge, source.picture.canvas);
     }
     benchmark::DoNotOptimize(source.picture.Bits()[0]);
 }
@@ -51,7 +51,7 @@ void OutlineTurns(benchmark::State& state)
     source.wedge.pointerY = 48;
     source.wedge.heldButton = 1;
     for (auto _ : state)
-        RotateWedge(source.wedge, source.picture.Canvas);
+        RotateWedge(source.wedge, source.picture.canvas);
     benchmark::DoNotOptimize(source.wedge.rotation);
 }
 

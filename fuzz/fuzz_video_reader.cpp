@@ -24,9 +24,9 @@
 namespace {
 
 // Every frame of the reader; the last one stands for them all.
-std::unique_ptr<zentriscal::TBitmap> ReadAll(zentriscal::VideoReader& reader)
+std::unique_ptr<zentriscal::Image> ReadAll(zentriscal::VideoReader& reader)
 {
-    auto frame = std::make_unique<zentriscal::TBitmap>();
+    auto frame = std::make_unique<zentriscal::Image>();
     std::int64_t frames = 0;
     while (reader.Next(*frame))
         ++frames;

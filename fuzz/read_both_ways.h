@@ -6,8 +6,8 @@
 // message or the same pixels. A clean failure is one of the program's own
 // exceptions; any other exception escapes to libFuzzer as a finding.
 
-#include "graphics/bitmap.h"
 #include "graphics/exceptions.h"
+#include "graphics/image.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -22,7 +22,7 @@ namespace zentriscal::fuzz {
 
 struct Outcome
 {
-    std::unique_ptr<TBitmap> bitmap;
+    std::unique_ptr<Image> bitmap;
     std::string message;
 };
 

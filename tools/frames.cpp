@@ -37,7 +37,7 @@ public:
             names_ = FrameNamePattern::Parse(options.output);
         if (kind_ == OutputKind::Stream) {
             if (width == 0 || height == 0)
-                throw EInvalidOperation("A video stream needs a picture of at least one pixel");
+                throw InvalidOperationError("A video stream needs a picture of at least one pixel");
             file_.emplace(options.output);
             stream_.emplace(*file_, width, height, FrameRate { options.framesPerSecond, 1 });
         }
@@ -88,7 +88,7 @@ private:
     std::optional<VideoWriter> video_; // destroyed unfinished, it leaves no file
 };
 
-void RenderFrame(const RenderOptions& options, int k, const TBitmap& source, TBitmap& target,
+void RenderFrame(const RenderOptions& options, int k, const Image& source, Image& target,
     int threads, ProgressBar* bar, const std::optional<SweepLandingMap>& landing)
 {
     // A single picture's bar follows its rows.
@@ -105,7 +105,7 @@ void RenderFrame(const RenderOptions& options, int k, const TBitmap& source, TBi
 struct FrameSlot
 {
     TPicture picture;
-    TBitmap* bitmap = nullptr;
+    Image* bitmap = nullptr;
     std::vector<std::uint8_t> planes;
     int ready = -1; // the frame held, ready to be written; -1: free
 };
@@ -125,13 +125,13 @@ std::size_t AheadBytes(int width, int height, int threads, bool stream)
 }
 
 // Returns false, having written nothing, when its threads cannot be started.
-bool RenderAhead(const RenderOptions& options, const TBitmap& source, int width, int height,
+bool RenderAhead(const RenderOptions& options, const Image& source, int width, int height,
     int threads, const std::optional<SweepLandingMap>& landing, FrameOutput& output,
     ProgressBar* bar, RunResult& result)
 {
     std::vector<FrameSlot> slots(static_cast<std::size_t>(threads));
     for (FrameSlot& slot : slots) {
-        auto bitmap = std::make_unique<TBitmap>();
+        auto bitmap = std::make_unique<Image>();
         bitmap->SetSizeUnfilled(width, height);
         slot.bitmap = bitmap.get();
         slot.picture.SetGraphic(std::move(bitmap));
@@ -213,7 +213,7 @@ bool RenderAhead(const RenderOptions& options, const TBitmap& source, int width,
 } // namespace
 
 RunResult RenderAndWrite(
-    const RenderOptions& options, const TBitmap& source, int threads, ProgressBar* bar)
+    const RenderOptions& options, const Image& source, int threads, ProgressBar* bar)
 {
     const FramePictureSize size = PictureSizeOf(options, source.Width(), source.Height());
     const int width = size.width;
@@ -234,9 +234,9 @@ RunResult RenderAndWrite(
     // Every pixel of the frame is painted (the sweep paints its black
     // first), so the memory is not filled beforehand.
     TPicture frame;
-    auto bitmap = std::make_unique<TBitmap>();
+    auto bitmap = std::make_unique<Image>();
     bitmap->SetSizeUnfilled(width, height);
-    TBitmap& target = *bitmap;
+    Image& target = *bitmap;
     frame.SetGraphic(std::move(bitmap));
 
     for (int k = 0; k < result.framesAsked; ++k) {

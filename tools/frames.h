@@ -2,7 +2,7 @@
 
 #include "animation.h"
 #include "engine/landing_map.h"
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 #include "progress_bar.h"
 #include "render_options.h"
 
@@ -29,6 +29,6 @@ struct RunResult
 // whole frame, while a video file is dropped. bar, when given, shows the progress of a picture's
 // rows or counts frames. Failures (a file that cannot be written) leave as they come.
 RunResult RenderAndWrite(
-    const RenderOptions& options, const TBitmap& source, int threads, ProgressBar* bar);
+    const RenderOptions& options, const Image& source, int threads, ProgressBar* bar);
 
 } // namespace zentriscal::tools

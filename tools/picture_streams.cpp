@@ -18,8 +18,8 @@ namespace {
 // Enough of a file's start for every decoder to know its format.
 constexpr std::size_t kSignatureBytes = 64 * 1024;
 
-// All of standard input, after the bytes already read from it. Throws EInvalidGraphic once its
-// first bytes show that it is no picture, and EReadError when it cannot be read.
+// All of standard input, after the bytes already read from it. Throws InvalidPictureError once its
+// first bytes show that it is no picture, and FileReadError when it cannot be read.
 std::vector<std::uint8_t> ReadStandardInput(const std::string& alreadyRead)
 {
     std::vector<std::uint8_t> bytes(alreadyRead.begin(), alreadyRead.end());
@@ -33,12 +33,12 @@ std::vector<std::uint8_t> ReadStandardInput(const std::string& alreadyRead)
             continue;
         }
         if (got < 0)
-            throw EReadError("Stream read error");
+            throw FileReadError("Stream read error");
         bytes.resize(held + std::size_t(got));
         const bool ended = got == 0;
         if (!checked && (ended || bytes.size() >= kSignatureBytes)) {
             if (!LooksLikePicture(bytes.data(), bytes.size()))
-                throw EInvalidGraphic("Picture file is not valid");
+                throw InvalidPictureError("Picture file is not valid");
             checked = true;
         }
         if (ended)
@@ -76,7 +76,7 @@ StandardInputStart StartOfStandardInput(std::size_t count)
         if (read < 0 && errno == EINTR)
             continue;
         if (read < 0)
-            throw EReadError("Stream read error");
+            throw FileReadError("Stream read error");
         if (read == 0)
             break;
         got += std::size_t(read);
@@ -87,11 +87,11 @@ StandardInputStart StartOfStandardInput(std::size_t count)
 
 void SavePicture(const TPicture& picture, const std::string& output, const std::string& format)
 {
-    const TBitmap* bitmap = picture.Bitmap();
+    const Image* bitmap = picture.Bitmap();
     if (output != kStandardStream && !picture.Graphic())
         return;
     if (!bitmap)
-        throw EInvalidGraphic(kBitmapNotValid);
+        throw InvalidPictureError(kBitmapNotValid);
     if (output != kStandardStream) {
         WritePictureFile(*bitmap, output);
         return;
@@ -99,7 +99,7 @@ void SavePicture(const TPicture& picture, const std::string& output, const std::
     EncodePicture(
         *bitmap, format.empty() ? "bmp" : format, [](const std::uint8_t* data, std::size_t size) {
             if (!WriteAllBytes(STDOUT_FILENO, data, size))
-                throw EWriteError("Stream write error");
+                throw FileWriteError("Stream write error");
         });
 }
 

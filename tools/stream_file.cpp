@@ -17,7 +17,7 @@ void StreamFile::Write(const std::uint8_t* data, std::size_t size)
     if (file_)
         file_->Write(data, size);
     else if (!WriteAllBytes(STDOUT_FILENO, data, size))
-        throw EWriteError("Stream write error");
+        throw FileWriteError("Stream write error");
 }
 
 void StreamFile::Finish()

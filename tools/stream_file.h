@@ -18,13 +18,13 @@ namespace zentriscal::tools {
 class StreamFile
 {
 public:
-    // Throws EFCreateError "Cannot create file <name>".
+    // Throws FileCreateError "Cannot create file <name>".
     explicit StreamFile(const std::string& name);
 
-    // Writes all of data. Throws EWriteError "Stream write error" (a full
+    // Writes all of data. Throws FileWriteError "Stream write error" (a full
     // disk, a reader that went away).
     void Write(const std::uint8_t* data, std::size_t size);
-    // Flushes a file and gives it its name. Throws EWriteError.
+    // Flushes a file and gives it its name. Throws FileWriteError.
     void Finish();
 
 private:

@@ -40,7 +40,7 @@ public:
 
     // A painted frame: into the video file, or its planes converted
     // (Y4mWriter::ConvertFrame) into the stream.
-    void Write(const TBitmap& frame, const std::vector<std::uint8_t>& planes)
+    void Write(const Image& frame, const std::vector<std::uint8_t>& planes)
     {
         if (video_)
             video_->Write(frame);
@@ -52,7 +52,7 @@ public:
     // planes are converted a chunk at a time and each chunk written while
     // it is still in the cache, which costs half the time of converting the
     // whole frame first.
-    void WriteNow(const TBitmap& frame)
+    void WriteNow(const Image& frame)
     {
         if (video_)
             video_->Write(frame);
@@ -171,7 +171,7 @@ constexpr int kWriteBehind = 2;
 // its planes for a stream.
 struct OutputSlot
 {
-    TBitmap painted;
+    Image painted;
     std::vector<std::uint8_t> planes;
 };
 
@@ -204,7 +204,7 @@ RunResult RenderVideo(const RenderOptions& options, FrameSource& source,
     const bool beside = threads > 1;
     const int inSlots = beside ? kReadAhead : 1;
     const int outSlots = beside ? kWriteBehind : 1;
-    std::vector<TBitmap> frames(static_cast<std::size_t>(inSlots));
+    std::vector<Image> frames(static_cast<std::size_t>(inSlots));
     std::vector<OutputSlot> out(static_cast<std::size_t>(outSlots));
     // A stream's frames are converted before they are handed on: they are
     // all painted into the first slot's picture.
@@ -266,12 +266,12 @@ RunResult RenderVideo(const RenderOptions& options, FrameSource& source,
         } else if (!source.Next(frames[0])) {
             break;
         }
-        const TBitmap& frame = frames[std::size_t(k % inSlots)];
+        const Image& frame = frames[std::size_t(k % inSlots)];
         // A free slot for the painted frame.
         if (beside)
             writer.WaitDone(handedOut - outSlots + 1);
         OutputSlot& slot = out[std::size_t(k % outSlots)];
-        TBitmap& painted = output.IsStream() ? out[0].painted : slot.painted;
+        Image& painted = output.IsStream() ? out[0].painted : slot.painted;
         const FrameWedge wedge
             = zentriscal::WedgeOfFrame(wedges, int(std::min<std::int64_t>(k, INT_MAX)));
         if (gather)

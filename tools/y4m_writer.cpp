@@ -35,7 +35,7 @@ std::uint8_t Sample(int weightedSum, int pixelsLog2, int offset)
     return std::uint8_t((weightedSum + (offset << shift) + (1 << (shift - 1))) >> shift);
 }
 
-void LumaRow(const TBitmap& frame, int y, std::uint8_t* out)
+void LumaRow(const Image& frame, int y, std::uint8_t* out)
 {
     // The width is read once: a store through out could change it, as far
     // as the compiler knows, and would keep the loop from vectorising.
@@ -47,7 +47,7 @@ void LumaRow(const TBitmap& frame, int y, std::uint8_t* out)
 
 // One row of a chroma plane: each sample from the block of up to 2 x 2
 // pixels it stands for. Sums of channels first: the weights are linear.
-void ChromaRow(const TBitmap& frame, int row, const int (&weights)[3], std::uint8_t* out)
+void ChromaRow(const Image& frame, int row, const int (&weights)[3], std::uint8_t* out)
 {
     const int width = frame.Width();
     const int top = 2 * row;
@@ -112,7 +112,7 @@ void Y4mWriter::WritePlane(int rows, int rowBytes, int threads, const ConvertRow
     }
 }
 
-void Y4mWriter::WriteFrame(const TBitmap& frame, int threads)
+void Y4mWriter::WriteFrame(const Image& frame, int threads)
 {
     WriteFrameLine();
     WritePlane(height_, width_, threads, [&](int y, std::uint8_t* out) { LumaRow(frame, y, out); });
@@ -130,7 +130,7 @@ std::size_t Y4mWriter::PlaneBytes(int width, int height)
     return std::size_t(width) * std::size_t(height) + 2 * chroma;
 }
 
-void Y4mWriter::ConvertFrame(const TBitmap& frame, std::uint8_t* planes)
+void Y4mWriter::ConvertFrame(const Image& frame, std::uint8_t* planes)
 {
     const int width = frame.Width();
     const int height = frame.Height();
@@ -146,7 +146,7 @@ void Y4mWriter::ConvertFrame(const TBitmap& frame, std::uint8_t* planes)
     }
 }
 
-void Y4mWriter::ConvertFrame(const TBitmap& frame, std::uint8_t* planes, BandPool& pool)
+void Y4mWriter::ConvertFrame(const Image& frame, std::uint8_t* planes, BandPool& pool)
 {
     const int width = frame.Width();
     const int height = frame.Height();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/frame_io.h"
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 #include "stream_file.h"
 
 #include <cstdint>
@@ -34,14 +34,14 @@ public:
 
     // Writes one frame of the stream's size, converting its rows on
     // `threads` threads a chunk at a time.
-    void WriteFrame(const TBitmap& frame, int threads);
+    void WriteFrame(const Image& frame, int threads);
 
     // The same in two halves, for frames converted ahead on other threads:
     // a frame's planes as they follow its "FRAME" line, and their writing.
     static std::size_t PlaneBytes(int width, int height);
-    static void ConvertFrame(const TBitmap& frame, std::uint8_t* planes);
+    static void ConvertFrame(const Image& frame, std::uint8_t* planes);
     // The same with the rows shared among the pool's threads.
-    static void ConvertFrame(const TBitmap& frame, std::uint8_t* planes, BandPool& pool);
+    static void ConvertFrame(const Image& frame, std::uint8_t* planes, BandPool& pool);
     void WriteConverted(const std::uint8_t* planes);
 
 private:

@@ -4,8 +4,8 @@
 // animation as files or as a video stream.
 
 #include "frames.h"
-#include "graphics/bitmap.h"
 #include "graphics/exceptions.h"
+#include "graphics/image.h"
 #include "graphics/picture.h"
 #include "imageio/picture_io.h"
 #include "interrupts.h"
@@ -105,9 +105,9 @@ int Render(const RenderOptions& options)
     }
     TPicture source;
     LoadPicture(source, options.input, start.consumed ? start.bytes : std::string());
-    const TBitmap* sourceBitmap = source.Bitmap();
+    const Image* sourceBitmap = source.Bitmap();
     if (!sourceBitmap)
-        throw EInvalidGraphic(kBitmapNotValid);
+        throw InvalidPictureError(kBitmapNotValid);
     if (const std::string mistake
         = CellMistake(options, sourceBitmap->Width(), sourceBitmap->Height());
         !mistake.empty())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 #include "kaleidoscope_sweep.h"
 
 #include <functional>
@@ -14,14 +14,14 @@ namespace zentriscal {
 class BitmapSweepHost final : public SweepHost
 {
 public:
-    BitmapSweepHost(TBitmap& source, TBitmap& target)
+    BitmapSweepHost(Image& source, Image& target)
         : source_(source)
         , target_(target)
     { }
 
-    TCanvas& SourceCanvas() override { return source_.Canvas; }
+    Canvas& SourceCanvas() override { return source_.canvas; }
     int SourceWidth() override { return source_.Width(); }
-    TCanvas& TargetCanvas() override { return target_.Canvas; }
+    Canvas& TargetCanvas() override { return target_.canvas; }
     int TargetWidth() override { return target_.Width(); }
     int TargetHeight() override { return target_.Height(); }
     void ProcessMessages() override
@@ -37,8 +37,8 @@ public:
     std::function<void(int pump)> onPump;
 
 private:
-    TBitmap& source_;
-    TBitmap& target_;
+    Image& source_;
+    Image& target_;
 };
 
 } // namespace zentriscal

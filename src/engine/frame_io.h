@@ -3,9 +3,9 @@
 // The two ends of the frame pipeline: where frames come from and where they
 // go. The window and the batch tool wire a source, the pipeline and a sink
 // together; the video files behind them (src/media/) stay out of the engine.
-// A frame is a TBitmap of the stream's size, kOpaque | 0xRRGGBB per pixel.
+// A frame is a Image of the stream's size, kOpaque | 0xRRGGBB per pixel.
 
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 
 #include <cstdint>
 
@@ -38,7 +38,7 @@ public:
     // Puts the next frame into frame, which is given the source's size when
     // it has another one. Returns false after the last frame. Throws the
     // program's exceptions, naming the source, when the data is damaged.
-    virtual bool Next(TBitmap& frame) = 0;
+    virtual bool Next(Image& frame) = 0;
 };
 
 // Frames written one after another into one file or stream. Nothing shows
@@ -51,7 +51,7 @@ public:
     virtual ~FrameSink() = default;
 
     // Adds a frame of the sink's size.
-    virtual void Write(const TBitmap& frame) = 0;
+    virtual void Write(const Image& frame) = 0;
     // Completes the file and gives it its name.
     virtual void Finish() = 0;
     // Drops what was written. Never throws.

@@ -15,8 +15,8 @@ using namespace sweep_rows;
 // change until the next pump.
 SweepView Look(const RenderState& state, SweepHost& host)
 {
-    TCanvas& target = host.TargetCanvas();
-    TCanvas& source = host.SourceCanvas();
+    Canvas& target = host.TargetCanvas();
+    Canvas& source = host.SourceCanvas();
     return ViewOf(
         state, source, host.SourceWidth(), target, host.TargetWidth(), host.TargetHeight());
 }
@@ -27,8 +27,8 @@ void RunKaleidoscopeSweep(RenderState& state, SweepHost& host, SweepRows rows)
 {
     StartSweep(state);
 
-    TCanvas& target = host.TargetCanvas();
-    target.Brush.Color = clBlack;
+    Canvas& target = host.TargetCanvas();
+    target.Brush.Color = kBlack;
     target.FillRect(Rect(0, 0, host.TargetWidth(), host.TargetHeight()));
 
     int rowCounter = 0;

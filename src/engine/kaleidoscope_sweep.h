@@ -15,10 +15,10 @@ class SweepHost
 public:
     virtual ~SweepHost() = default;
     // The source picture's canvas and the width of its control.
-    virtual TCanvas& SourceCanvas() = 0;
+    virtual Canvas& SourceCanvas() = 0;
     virtual int SourceWidth() = 0;
     // The kaleidoscope picture's canvas and the size of its control.
-    virtual TCanvas& TargetCanvas() = 0;
+    virtual Canvas& TargetCanvas() = 0;
     virtual int TargetWidth() = 0;
     virtual int TargetHeight() = 0;
     // Lets waiting messages run (the window repaints, commands run).

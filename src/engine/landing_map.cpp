@@ -25,11 +25,11 @@ struct LandingRecorder
     int width;
     int height;
 
-    TColor SampleColour(double r, double t) const
+    Colour SampleColour(double r, double t) const
     {
         return (std::uint32_t(r * 2) << 16) | std::uint32_t(t * 2);
     }
-    void Paint(int x, int y, TColor code) const
+    void Paint(int x, int y, Colour code) const
     {
         if (static_cast<unsigned>(x) < static_cast<unsigned>(width)
             && static_cast<unsigned>(y) < static_cast<unsigned>(height))
@@ -47,13 +47,13 @@ RenderState SweepStart(int facets)
 }
 
 // Gives every pixel of a row the source pixel its offset names, or black.
-void GatherRow(const std::uint32_t* offsets, const TBitmap& source, std::uint32_t* row, int width)
+void GatherRow(const std::uint32_t* offsets, const Image& source, std::uint32_t* row, int width)
 {
     const std::uint32_t* pixels = source.ScanLine(0);
     for (int x = 0; x < width; ++x) {
         const std::uint32_t offset = offsets[x];
-        row[x] = offset == SweepLandingMap::kNoPixel ? TCanvas::kOpaque
-                                                     : pixels[offset] | TCanvas::kOpaque;
+        row[x] = offset == SweepLandingMap::kNoPixel ? Canvas::kOpaque
+                                                     : pixels[offset] | Canvas::kOpaque;
     }
 }
 
@@ -76,8 +76,8 @@ void CodesToOffsetsOneByOne(
     const OffsetRule& rule, const std::uint32_t* codes, int count, std::uint32_t* offsets)
 {
     const SweepView view { .source
-        = TCanvas::PixelAccess(nullptr, rule.sourceWidth, rule.sourceHeight),
-        .target = TCanvas::PixelAccess(nullptr, 0, 0),
+        = Canvas::PixelAccess(nullptr, rule.sourceWidth, rule.sourceHeight),
+        .target = Canvas::PixelAccess(nullptr, 0, 0),
         .sourceHalfWidth = 0,
         .targetHalfWidth = 0,
         .targetHalfHeight = 0,
@@ -101,7 +101,7 @@ void CodesToOffsetsOneByOne(
 // A row painted from its codes: the source pixel offset of each pixel
 // into offsets, and its colour into row.
 void PaintRowOneByOne(const OffsetRule& rule, const std::uint32_t* codes, int count,
-    std::uint32_t* offsets, const TBitmap& source, std::uint32_t* row)
+    std::uint32_t* offsets, const Image& source, std::uint32_t* row)
 {
     CodesToOffsetsOneByOne(rule, codes, count, offsets);
     GatherRow(offsets, source, row, count);
@@ -124,11 +124,11 @@ __attribute__((target("avx2"))) __m128i GatherFour(
 {
     const __m128i gathered = _mm_mask_i32gather_epi32(
         _mm_setzero_si128(), reinterpret_cast<const int*>(pixels), offsets, present, 4);
-    return _mm_or_si128(gathered, _mm_set1_epi32(std::int32_t(TCanvas::kOpaque)));
+    return _mm_or_si128(gathered, _mm_set1_epi32(std::int32_t(Canvas::kOpaque)));
 }
 
 __attribute__((target("avx2"))) void PaintRowAvx2(const OffsetRule& rule,
-    const std::uint32_t* codes, int count, std::uint32_t* offsets, const TBitmap& source,
+    const std::uint32_t* codes, int count, std::uint32_t* offsets, const Image& source,
     std::uint32_t* row)
 {
     const std::uint32_t* pixels = source.ScanLine(0);
@@ -170,7 +170,7 @@ __attribute__((target("avx2"))) void PaintRowAvx2(const OffsetRule& rule,
 
 // A row gathered from offsets worked out before, four pixels at a time.
 __attribute__((target("avx2"))) void GatherRowAvx2(
-    const std::uint32_t* offsets, const TBitmap& source, std::uint32_t* row, int count)
+    const std::uint32_t* offsets, const Image& source, std::uint32_t* row, int count)
 {
     const std::uint32_t* pixels = source.ScanLine(0);
     const __m128i none = _mm_set1_epi32(-1);
@@ -186,8 +186,8 @@ __attribute__((target("avx2"))) void GatherRowAvx2(
 #endif
 
 using RowPainter = void (*)(
-    const OffsetRule&, const std::uint32_t*, int, std::uint32_t*, const TBitmap&, std::uint32_t*);
-using RowGatherer = void (*)(const std::uint32_t*, const TBitmap&, std::uint32_t*, int);
+    const OffsetRule&, const std::uint32_t*, int, std::uint32_t*, const Image&, std::uint32_t*);
+using RowGatherer = void (*)(const std::uint32_t*, const Image&, std::uint32_t*, int);
 
 bool HasAvx2()
 {
@@ -242,7 +242,7 @@ SweepLandingMap::SweepLandingMap(int facets, int sourceWidth, int targetWidth, i
     , last_(std::size_t(targetWidth) * std::size_t(targetHeight), kNone)
 {
     const RenderState state = SweepStart(facets);
-    const TCanvas::PixelAccess nothing(nullptr, 0, 0);
+    const Canvas::PixelAccess nothing(nullptr, 0, 0);
     const SweepView view = {
         .source = nothing,
         .target = nothing,
@@ -265,8 +265,8 @@ SweepLandingMap::SweepLandingMap(int facets, int sourceWidth, int targetWidth, i
 void SweepLandingMap::RowOffsets(
     const RenderState& state, int sourceHeight, int y, std::uint32_t* offsets) const
 {
-    const TCanvas::PixelAccess source(nullptr, sourceWidth_, sourceHeight);
-    const TCanvas::PixelAccess nothing(nullptr, 0, 0);
+    const Canvas::PixelAccess source(nullptr, sourceWidth_, sourceHeight);
+    const Canvas::PixelAccess nothing(nullptr, 0, 0);
     const SweepView view = ViewOf(state, source, sourceWidth_, nothing, width_, height_);
     const OffsetRule rule { view.sinRotation, view.cosRotation, view.apexX, view.apexY,
         sourceWidth_, sourceHeight };
@@ -274,11 +274,11 @@ void SweepLandingMap::RowOffsets(
         rule, last_.data() + std::size_t(y) * std::size_t(width_), width_, offsets);
 }
 
-void SweepLandingMap::PaintGatheredRow(const RenderState& state, const TBitmap& source, int y,
+void SweepLandingMap::PaintGatheredRow(const RenderState& state, const Image& source, int y,
     std::uint32_t* offsets, std::uint32_t* row) const
 {
-    const TCanvas::PixelAccess access(nullptr, sourceWidth_, source.Height());
-    const TCanvas::PixelAccess nothing(nullptr, 0, 0);
+    const Canvas::PixelAccess access(nullptr, sourceWidth_, source.Height());
+    const Canvas::PixelAccess nothing(nullptr, 0, 0);
     const SweepView view = ViewOf(state, access, sourceWidth_, nothing, width_, height_);
     const OffsetRule rule { view.sinRotation, view.cosRotation, view.apexX, view.apexY,
         sourceWidth_, source.Height() };
@@ -287,7 +287,7 @@ void SweepLandingMap::PaintGatheredRow(const RenderState& state, const TBitmap& 
 }
 
 void SweepLandingMap::Paint(
-    const RenderState& state, const TBitmap& source, TBitmap& target, int threads) const
+    const RenderState& state, const Image& source, Image& target, int threads) const
 {
     ForEachBandOnThreads(height_, threads, [&](int first, int end) {
         std::vector<std::uint32_t> offsets(static_cast<std::size_t>(width_));
@@ -300,15 +300,14 @@ WedgeGather::WedgeGather(int facets, int sourceWidth, int targetWidth, int targe
     : map_(facets, sourceWidth, targetWidth, targetHeight)
 { }
 
-void WedgeGather::Paint(
-    const RenderState& state, const TBitmap& source, TBitmap& target, int threads)
+void WedgeGather::Paint(const RenderState& state, const Image& source, Image& target, int threads)
 {
     BandPool pool(threads);
     Paint(state, source, target, pool);
 }
 
 void WedgeGather::Paint(
-    const RenderState& state, const TBitmap& source, TBitmap& target, BandPool& pool)
+    const RenderState& state, const Image& source, Image& target, BandPool& pool)
 {
     const bool same = painted_ && state.centerX == apexX_ && state.centerY == apexY_
         && state.rotation == rotation_ && source.Height() == sourceHeight_;

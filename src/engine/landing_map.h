@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 #include "render_state.h"
 
 #include <cstddef>
@@ -35,7 +35,7 @@ public:
     // Paints the kaleidoscope of source (of the width the map was made for)
     // with the state's apex and rotation into target (of the map's size),
     // its rows shared among `threads` threads.
-    void Paint(const RenderState& state, const TBitmap& source, TBitmap& target, int threads) const;
+    void Paint(const RenderState& state, const Image& source, Image& target, int threads) const;
 
     // The source pixel that each pixel of row y takes with the state's apex
     // and rotation from a source of the map's width and sourceHeight rows:
@@ -47,7 +47,7 @@ public:
 
     // Paints row y of target (row) as Paint does, putting the row's
     // RowOffsets into offsets (a row of the map's width).
-    void PaintGatheredRow(const RenderState& state, const TBitmap& source, int y,
+    void PaintGatheredRow(const RenderState& state, const Image& source, int y,
         std::uint32_t* offsets, std::uint32_t* row) const;
 
     int Width() const { return width_; }
@@ -73,9 +73,9 @@ public:
     WedgeGather(int facets, int sourceWidth, int targetWidth, int targetHeight);
 
     // As SweepLandingMap::Paint; not to be called from two threads at once.
-    void Paint(const RenderState& state, const TBitmap& source, TBitmap& target, int threads);
+    void Paint(const RenderState& state, const Image& source, Image& target, int threads);
     // The same with the rows shared among the pool's threads.
-    void Paint(const RenderState& state, const TBitmap& source, TBitmap& target, BandPool& pool);
+    void Paint(const RenderState& state, const Image& source, Image& target, BandPool& pool);
 
 private:
     SweepLandingMap map_;

@@ -64,7 +64,7 @@ struct LandingBounds
 // whole pixels: the same pixel is always in or out.
 struct Zone
 {
-    TCanvas::PixelAccess target { nullptr, 0, 0 };
+    Canvas::PixelAccess target { nullptr, 0, 0 };
     int centreX;
     int centreY;
     std::int64_t radiusSquared; // the zone: distance^2 < radiusSquared
@@ -102,14 +102,14 @@ std::int64_t SamplesInRow(int index, float slope)
 class SharedSweep
 {
 public:
-    SharedSweep(const RenderState& state, const TBitmap& source, TBitmap& target, int ranges,
-        SweepRows rows)
+    SharedSweep(
+        const RenderState& state, const Image& source, Image& target, int ranges, SweepRows rows)
         : state_(state)
         , target_(target)
         , rows_(rows)
         , rangeCount_(ranges)
         , view_(ViewOf(
-              state, source.Canvas, source.Width(), target.Canvas, target.Width(), target.Height()))
+              state, source.canvas, source.Width(), target.canvas, target.Width(), target.Height()))
         , done_(std::make_unique<std::atomic<bool>[]>(std::size_t(ranges)))
     {
         const int steps = std::max(0, (state.facetCount + 1) / 2);
@@ -123,7 +123,7 @@ public:
         const int height = target_.Height();
         const int first = int(std::int64_t(height) * range / rangeCount_);
         const int end = int(std::int64_t(height) * (range + 1) / rangeCount_);
-        const std::uint32_t black = TCanvas::StoredColour(clBlack);
+        const std::uint32_t black = Canvas::StoredColour(kBlack);
         for (int y = first; y < end; ++y)
             std::fill(target_.ScanLine(y), target_.ScanLine(y) + target_.Width(), black);
         filled_.fetch_add(1, std::memory_order_acq_rel);
@@ -221,7 +221,7 @@ private:
     }
 
     const RenderState& state_;
-    TBitmap& target_;
+    Image& target_;
     SweepRows rows_;
     int rangeCount_;
     SweepView view_;
@@ -235,7 +235,7 @@ private:
 
 } // namespace
 
-void RunKaleidoscopeSweepOnThreads(RenderState& state, const TBitmap& source, TBitmap& target,
+void RunKaleidoscopeSweepOnThreads(RenderState& state, const Image& source, Image& target,
     int threads, SweepRows rows, const std::function<void(double)>& progress)
 {
     StartSweep(state);

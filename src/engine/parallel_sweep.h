@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 #include "kaleidoscope_sweep.h"
 #include "render_state.h"
 
@@ -45,7 +45,7 @@ namespace zentriscal {
 //
 // progress, when given, is called on the calling thread every few rows
 // with the share of the sweep's samples painted so far (0 to 1).
-void RunKaleidoscopeSweepOnThreads(RenderState& state, const TBitmap& source, TBitmap& target,
+void RunKaleidoscopeSweepOnThreads(RenderState& state, const Image& source, Image& target,
     int threads, SweepRows rows = SweepRows::Batched,
     const std::function<void(double fraction)>& progress = {});
 

@@ -21,7 +21,7 @@ void StartScaled(RenderState& own, const Wedge& wedge, double scaleX, double sca
 } // namespace
 
 void RenderScaledKaleidoscope(RenderState& own, const Wedge& wedge, double scaleX, double scaleY,
-    TBitmap& scaledSource, TBitmap& target)
+    Image& scaledSource, Image& target)
 {
     StartScaled(own, wedge, scaleX, scaleY);
     BitmapSweepHost host(scaledSource, target);
@@ -29,7 +29,7 @@ void RenderScaledKaleidoscope(RenderState& own, const Wedge& wedge, double scale
 }
 
 void RenderScaledSmoothKaleidoscope(const Wedge& wedge, double scaleX, double scaleY,
-    const TBitmap& scaledSource, TBitmap& target, int threads)
+    const Image& scaledSource, Image& target, int threads)
 {
     RenderState own;
     StartScaled(own, wedge, scaleX, scaleY);

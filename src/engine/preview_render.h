@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 #include "render_state.h"
 
 #include <cstdint>
@@ -27,12 +27,12 @@ struct Wedge
 // The work depends on the copy's size alone. At scale 1 the result is the
 // full render's, pixel for pixel.
 void RenderScaledKaleidoscope(RenderState& own, const Wedge& wedge, double scaleX, double scaleY,
-    TBitmap& scaledSource, TBitmap& target);
+    Image& scaledSource, Image& target);
 
 // The same with smooth edges (smooth_render.h), its rows shared among
 // `threads` threads. At scale 1 the result is the full smooth render's,
 // pixel for pixel.
 void RenderScaledSmoothKaleidoscope(const Wedge& wedge, double scaleX, double scaleY,
-    const TBitmap& scaledSource, TBitmap& target, int threads);
+    const Image& scaledSource, Image& target, int threads);
 
 } // namespace zentriscal

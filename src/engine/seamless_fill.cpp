@@ -105,20 +105,19 @@ std::uint32_t Blend(std::uint32_t topLeft, std::uint32_t topRight, std::uint32_t
 
 } // namespace
 
-void RenderSeamlessFill(
-    const RenderState& state, const TBitmap& source, TBitmap& target, int threads)
+void RenderSeamlessFill(const RenderState& state, const Image& source, Image& target, int threads)
 {
     RenderSeamlessFillRows(state, source, target, 0, target.Height(), threads);
 }
 
-void RenderSeamlessFillRows(const RenderState& state, const TBitmap& source, TBitmap& target,
+void RenderSeamlessFillRows(const RenderState& state, const Image& source, Image& target,
     int firstRow, int endRow, int threads)
 {
     const int width = target.Width();
     const int height = target.Height();
     firstRow = std::clamp(firstRow, 0, height);
     endRow = std::clamp(endRow, firstRow, height);
-    const std::uint32_t black = TCanvas::StoredColour(clBlack);
+    const std::uint32_t black = Canvas::StoredColour(kBlack);
     if (source.Width() == 0 || source.Height() == 0) {
         for (int y = firstRow; y < endRow; ++y)
             std::fill(target.ScanLine(y), target.ScanLine(y) + width, black);
@@ -151,7 +150,7 @@ void RenderSeamlessFillRows(const RenderState& state, const TBitmap& source, TBi
                 const SourceAxis::Neighbours line = down.At(sourceY);
                 const std::uint32_t* upper = source.ScanLine(line.first);
                 const std::uint32_t* lower = source.ScanLine(line.second);
-                row[x] = TCanvas::kOpaque
+                row[x] = Canvas::kOpaque
                     | Blend(upper[column.first], upper[column.second], lower[column.first],
                         lower[column.second], column.weight, line.weight);
             }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 #include "render_state.h"
 
 namespace zentriscal {
@@ -43,14 +43,13 @@ namespace zentriscal {
 // shared among `threads` threads (the calling thread among them); every
 // pixel is worked out on its own, so the picture is the same for any
 // number of threads. A source with no pixels leaves target black.
-void RenderSeamlessFill(
-    const RenderState& state, const TBitmap& source, TBitmap& target, int threads);
+void RenderSeamlessFill(const RenderState& state, const Image& source, Image& target, int threads);
 
 // Paints only the rows firstRow to endRow - 1 of the same fill (the other
 // rows of target stay as they are), so that a window can paint it band by
 // band between its message pumps: the bands together make the whole fill,
 // pixel for pixel.
-void RenderSeamlessFillRows(const RenderState& state, const TBitmap& source, TBitmap& target,
+void RenderSeamlessFillRows(const RenderState& state, const Image& source, Image& target,
     int firstRow, int endRow, int threads);
 
 } // namespace zentriscal

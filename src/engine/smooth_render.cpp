@@ -39,7 +39,7 @@ class WedgeGeometry
     static constexpr double kLongestRun = 1 << 20;
 
 public:
-    WedgeGeometry(const RenderState& state, const TBitmap& target, double reach, SourceEdges edges)
+    WedgeGeometry(const RenderState& state, const Image& target, double reach, SourceEdges edges)
         : fold_(state.facetCount)
         , centreX_(target.Width() / 2)
         , centreY_(target.Height() / 2)
@@ -200,12 +200,12 @@ private:
 // The sweep's last row lies at the source's width / 2; its samples stand
 // for a quarter pixel either side of it, half the step between rows.
 WedgeGeometry KaleidoscopeGeometry(
-    const RenderState& state, const TBitmap& source, const TBitmap& target)
+    const RenderState& state, const Image& source, const Image& target)
 {
     return WedgeGeometry(state, target, source.Width() / 2 + 0.25, SourceEdges::Black);
 }
 
-WedgeGeometry FillGeometry(const RenderState& state, const TBitmap& target)
+WedgeGeometry FillGeometry(const RenderState& state, const Image& target)
 {
     return WedgeGeometry(
         state, target, std::numeric_limits<double>::infinity(), SourceEdges::Mirrored);
@@ -213,28 +213,28 @@ WedgeGeometry FillGeometry(const RenderState& state, const TBitmap& target)
 
 } // namespace
 
-void RenderSmoothKaleidoscope(const RenderState& state, const TBitmap& source, TBitmap& target,
+void RenderSmoothKaleidoscope(const RenderState& state, const Image& source, Image& target,
     int threads, const std::function<void(double)>& progress)
 {
     RenderSmoothRows(KaleidoscopeGeometry(state, source, target), source, target, 0,
         target.Height(), threads, progress);
 }
 
-void RenderSmoothKaleidoscopeRows(const RenderState& state, const TBitmap& source, TBitmap& target,
+void RenderSmoothKaleidoscopeRows(const RenderState& state, const Image& source, Image& target,
     int firstRow, int endRow, int threads)
 {
     RenderSmoothRows(
         KaleidoscopeGeometry(state, source, target), source, target, firstRow, endRow, threads);
 }
 
-void RenderSmoothFill(const RenderState& state, const TBitmap& source, TBitmap& target, int threads,
+void RenderSmoothFill(const RenderState& state, const Image& source, Image& target, int threads,
     const std::function<void(double)>& progress)
 {
     RenderSmoothRows(
         FillGeometry(state, target), source, target, 0, target.Height(), threads, progress);
 }
 
-void RenderSmoothFillRows(const RenderState& state, const TBitmap& source, TBitmap& target,
+void RenderSmoothFillRows(const RenderState& state, const Image& source, Image& target,
     int firstRow, int endRow, int threads)
 {
     RenderSmoothRows(FillGeometry(state, target), source, target, firstRow, endRow, threads);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 #include "render_state.h"
 
 #include <functional>
@@ -40,16 +40,16 @@ namespace zentriscal {
 // source's width / 2 and a quarter pixel more, half the step between the
 // sweep's rows) and outside the source. Pixels that such places cover in
 // part are blended with black by the share of their points there.
-void RenderSmoothKaleidoscope(const RenderState& state, const TBitmap& source, TBitmap& target,
+void RenderSmoothKaleidoscope(const RenderState& state, const Image& source, Image& target,
     int threads, const std::function<void(double)>& progress = {});
-void RenderSmoothKaleidoscopeRows(const RenderState& state, const TBitmap& source, TBitmap& target,
+void RenderSmoothKaleidoscopeRows(const RenderState& state, const Image& source, Image& target,
     int firstRow, int endRow, int threads);
 
 // The seamless fill (seamless_fill.h): the same fold with no reach, every
 // point painted, positions beyond the source reflected back into it.
-void RenderSmoothFill(const RenderState& state, const TBitmap& source, TBitmap& target, int threads,
+void RenderSmoothFill(const RenderState& state, const Image& source, Image& target, int threads,
     const std::function<void(double)>& progress = {});
-void RenderSmoothFillRows(const RenderState& state, const TBitmap& source, TBitmap& target,
+void RenderSmoothFillRows(const RenderState& state, const Image& source, Image& target,
     int firstRow, int endRow, int threads);
 
 } // namespace zentriscal

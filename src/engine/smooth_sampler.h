@@ -7,7 +7,7 @@
 // in linear light. Internal to the engine: the renders of smooth_render.h
 // and any further fold are written over it.
 
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 #include "mirror_axis.h"
 #include "thread_bands.h"
 
@@ -277,7 +277,7 @@ inline __m128 SumEachLanes(__m128 a, __m128 b, __m128 c)
 template <class Geometry> class SmoothSampler
 {
 public:
-    SmoothSampler(const Geometry& geometry, const TBitmap& source)
+    SmoothSampler(const Geometry& geometry, const Image& source)
         : geometry_(geometry)
         , source_(source)
         , width_(source.Width())
@@ -297,7 +297,7 @@ public:
             PixelPlace place = row.Pixel(x);
             switch (place.kind) {
             case PixelPlace::Kind::Nothing:
-                out[x] = TCanvas::kOpaque;
+                out[x] = Canvas::kOpaque;
                 break;
             case PixelPlace::Kind::Turned: {
                 const Turn& turn = geometry_.Turns()[std::size_t(place.turn)];
@@ -342,7 +342,7 @@ private:
             && (place.sourceX + kFootprintReach <= 0 || place.sourceY + kFootprintReach <= 0
                 || place.sourceX - kFootprintReach >= width_
                 || place.sourceY - kFootprintReach >= height_))
-            return TCanvas::kOpaque;
+            return Canvas::kOpaque;
         smooth::SourcePoints at;
         for (int point = 0; point < kSmoothPoints; ++point) {
             at.x[point] = place.sourceX + points.x[point];
@@ -396,7 +396,7 @@ private:
             toY = std::max(toY, at.y[point] - 0.5);
         }
         if (!any)
-            return TCanvas::kOpaque;
+            return Canvas::kOpaque;
         if (fromX >= 0 && fromY >= 0 && fromX < blockEndX_ && fromY < blockEndY_) {
             const int baseX = static_cast<int>(fromX);
             const int baseY = static_cast<int>(fromY);
@@ -460,7 +460,7 @@ private:
 
     std::uint32_t Finish(const float (&sum)[3]) const
     {
-        std::uint32_t colour = TCanvas::kOpaque;
+        std::uint32_t colour = Canvas::kOpaque;
         for (int channel = 0; channel < 3; ++channel)
             colour |= std::uint32_t(light_.Encode(sum[channel] * smooth::kWeightScale))
                 << (8 * channel);
@@ -524,7 +524,7 @@ private:
                 sums[channel] = _mm_add_ps(sums[channel], _mm_mul_ps(weights, linear));
             }
         }
-        return TCanvas::kOpaque
+        return Canvas::kOpaque
             | light_.EncodeLanes(
                 _mm_mul_ps(SumEachLanes(sums[0], sums[1], sums[2]), _mm_set1_ps(kWeightScale)));
 #else
@@ -553,7 +553,7 @@ private:
     }
 
     const Geometry& geometry_;
-    const TBitmap& source_;
+    const Image& source_;
     int width_;
     int height_;
     // A block of 4 x 4 pixels from (baseX, baseY) lies inside the source
@@ -573,15 +573,15 @@ private:
 // bands. A source without pixels paints the rows black. progress, when
 // given, is called on the calling thread with the share of the rows done.
 template <class Geometry>
-void RenderSmoothRows(const Geometry& geometry, const TBitmap& source, TBitmap& target,
-    int firstRow, int endRow, int threads, const std::function<void(double)>& progress = {})
+void RenderSmoothRows(const Geometry& geometry, const Image& source, Image& target, int firstRow,
+    int endRow, int threads, const std::function<void(double)>& progress = {})
 {
     const int width = target.Width();
     firstRow = std::clamp(firstRow, 0, target.Height());
     endRow = std::clamp(endRow, firstRow, target.Height());
     if (source.Width() == 0 || source.Height() == 0) {
         for (int y = firstRow; y < endRow; ++y)
-            std::fill(target.ScanLine(y), target.ScanLine(y) + width, TCanvas::kOpaque);
+            std::fill(target.ScanLine(y), target.ScanLine(y) + width, Canvas::kOpaque);
         return;
     }
 

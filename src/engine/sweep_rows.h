@@ -22,8 +22,8 @@ namespace zentriscal::sweep_rows {
 // centre and the wedge's apex and turn. Nothing of it changes during a row.
 struct SweepView
 {
-    TCanvas::PixelAccess source;
-    TCanvas::PixelAccess target;
+    Canvas::PixelAccess source;
+    Canvas::PixelAccess target;
     int sourceHalfWidth;
     double targetHalfWidth;
     double targetHalfHeight;
@@ -33,8 +33,8 @@ struct SweepView
     double apexY;
 };
 
-inline SweepView ViewOf(const RenderState& state, TCanvas::PixelAccess source, int sourceWidth,
-    TCanvas::PixelAccess target, int targetWidth, int targetHeight)
+inline SweepView ViewOf(const RenderState& state, Canvas::PixelAccess source, int sourceWidth,
+    Canvas::PixelAccess target, int targetWidth, int targetHeight)
 {
     return SweepView {
         .source = source,
@@ -49,8 +49,8 @@ inline SweepView ViewOf(const RenderState& state, TCanvas::PixelAccess source, i
     };
 }
 
-inline SweepView ViewOf(const RenderState& state, const TCanvas& source, int sourceWidth,
-    const TCanvas& target, int targetWidth, int targetHeight)
+inline SweepView ViewOf(const RenderState& state, const Canvas& source, int sourceWidth,
+    const Canvas& target, int targetWidth, int targetHeight)
 {
     return ViewOf(state, source.Access(), sourceWidth, target.Access(), targetWidth, targetHeight);
 }
@@ -96,7 +96,7 @@ inline SourcePixel SamplePosition(const SweepView& view, double r, double t)
 }
 
 // The colour a sample takes from the source: the pixel at its position.
-inline TColor SampleSourceColour(const SweepView& view, double r, double t)
+inline Colour SampleSourceColour(const SweepView& view, double r, double t)
 {
     const SourcePixel at = SamplePosition(view, r, t);
     return view.source.GetPixel(at.x, at.y);
@@ -118,8 +118,8 @@ template <class PixelFilter = PaintEveryPixel> struct SourceToTarget
     SweepView view;
     PixelFilter paints {};
 
-    TColor SampleColour(double r, double t) const { return SampleSourceColour(view, r, t); }
-    void Paint(int x, int y, TColor colour) const
+    Colour SampleColour(double r, double t) const { return SampleSourceColour(view, r, t); }
+    void Paint(int x, int y, Colour colour) const
     {
         if (paints(x, y))
             view.target.SetPixel(x, y, colour);
@@ -143,7 +143,7 @@ bool SweepRowOneByOne(const RenderState& state, const SweepView& view, float r,
     float t = 0;
     while (samples.Holds(t)) {
         const double td = t;
-        const TColor sampleColour = painter.SampleColour(rr, td);
+        const Colour sampleColour = painter.SampleColour(rr, td);
 
         float wedgeX = r;
         float wedgeY = t;
@@ -310,7 +310,7 @@ bool SweepRow(const RenderState& state, const SweepView& view, float r, const Ro
         LandBatch(r, batch, steps.count, cosStep, sinStep, view, land);
 
         for (int j = 0; j < count; ++j) {
-            const TColor sampleColour = painter.SampleColour(rr, double(batch[j]));
+            const Colour sampleColour = painter.SampleColour(rr, double(batch[j]));
             for (int k = 0; k < steps.count; ++k) {
                 painter.Paint(land.x[j][k][0], land.y[j][k][0], sampleColour);
                 painter.Paint(land.x[j][k][1], land.y[j][k][1], sampleColour);

@@ -74,7 +74,7 @@ constexpr int kBlockColumns = 256;
 // The rows firstRow to endRow - 1 with one facet count's fold.
 template <int Facets>
 void PaintRows(const TileFold<Facets>& fold, const TileSourceFrame& frame, const TileLayout& layout,
-    const TBitmap& source, TBitmap& target, int firstRow, int endRow)
+    const Image& source, Image& target, int firstRow, int endRow)
 {
     const int width = target.Width();
     const double lastColumn = source.Width() - 1;
@@ -107,19 +107,19 @@ void PaintRows(const TileFold<Facets>& fold, const TileSourceFrame& frame, const
 } // namespace
 
 void RenderTile(const RenderState& state, double cell, const TileLayout& layout,
-    const TBitmap& source, TBitmap& target, int threads)
+    const Image& source, Image& target, int threads)
 {
     RenderTileRows(state, cell, layout, source, target, 0, target.Height(), threads);
 }
 
 void RenderTileRows(const RenderState& state, double cell, const TileLayout& layout,
-    const TBitmap& source, TBitmap& target, int firstRow, int endRow, int threads)
+    const Image& source, Image& target, int firstRow, int endRow, int threads)
 {
     const int height = target.Height();
     firstRow = std::clamp(firstRow, 0, height);
     endRow = std::clamp(endRow, firstRow, height);
     if (source.Width() == 0 || source.Height() == 0) {
-        const std::uint32_t black = TCanvas::StoredColour(clBlack);
+        const std::uint32_t black = Canvas::StoredColour(kBlack);
         for (int y = firstRow; y < endRow; ++y)
             std::fill(target.ScanLine(y), target.ScanLine(y) + target.Width(), black);
         return;

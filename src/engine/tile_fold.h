@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 #include "render_state.h"
 
 #include <cstdint>
@@ -273,12 +273,12 @@ TileLayout PeriodCellLayout(int facets, double cell, int width, int height);
 // own, so the picture is the same for any number of threads. A source with
 // no pixels leaves target black.
 void RenderTile(const RenderState& state, double cell, const TileLayout& layout,
-    const TBitmap& source, TBitmap& target, int threads);
+    const Image& source, Image& target, int threads);
 
 // Paints only the rows firstRow to endRow - 1 of the same tile (the other
 // rows of target stay as they are), so that a window can paint it band by
 // band: the bands together make the whole tile, pixel for pixel.
 void RenderTileRows(const RenderState& state, double cell, const TileLayout& layout,
-    const TBitmap& source, TBitmap& target, int firstRow, int endRow, int threads);
+    const Image& source, Image& target, int firstRow, int endRow, int threads);
 
 } // namespace zentriscal

@@ -65,8 +65,8 @@ FramePictureSize FramePictureSizeOf(
     return { width, height };
 }
 
-void PaintWedge(const WedgeAnimation& animation, const FrameWedge& wedge, const TBitmap& source,
-    TBitmap& target, int threads, const SweepLandingMap* landing,
+void PaintWedge(const WedgeAnimation& animation, const FrameWedge& wedge, const Image& source,
+    Image& target, int threads, const SweepLandingMap* landing,
     const std::function<void(double)>& progress)
 {
     RenderState state = StateOfWedge(animation, wedge);
@@ -107,13 +107,13 @@ std::optional<SweepLandingMap> LandingMapFor(
         std::in_place, animation.facets, sourceWidth, width, height);
 }
 
-int WriteAnimationFrames(const WedgeAnimation& animation, const TBitmap& source, int width,
+int WriteAnimationFrames(const WedgeAnimation& animation, const Image& source, int width,
     int height, FrameSink& sink, int threads, const std::function<bool(int written)>& goOn)
 {
     const std::optional<SweepLandingMap> landing
         = LandingMapFor(animation, source.Width(), width, height);
     // Every pixel of a frame is painted (the sweep paints its black first).
-    TBitmap frame;
+    Image frame;
     frame.SetSizeUnfilled(width, height);
     const int frames = animation.frames > 0 ? animation.frames : 1;
     for (int k = 0; k < frames; ++k) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frame_io.h"
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 #include "landing_map.h"
 #include "tile_fold.h"
 
@@ -81,8 +81,8 @@ FramePictureSize FramePictureSizeOf(
 // one is given (of source's width and target's size), else by the sweep on
 // `threads` threads, calling progress with the share of it done. A smooth
 // animation paints the smooth fill or kaleidoscope and uses no landing map.
-void PaintWedge(const WedgeAnimation& animation, const FrameWedge& wedge, const TBitmap& source,
-    TBitmap& target, int threads, const SweepLandingMap* landing,
+void PaintWedge(const WedgeAnimation& animation, const FrameWedge& wedge, const Image& source,
+    Image& target, int threads, const SweepLandingMap* landing,
     const std::function<void(double)>& progress = {});
 
 // The sweep's landing map for the frames of an animation of the
@@ -99,7 +99,7 @@ std::optional<SweepLandingMap> LandingMapFor(
 // asked with the count written so far; false stops the run there. Returns
 // the count of frames written; the sink is left to its owner to finish or
 // drop.
-int WriteAnimationFrames(const WedgeAnimation& animation, const TBitmap& source, int width,
+int WriteAnimationFrames(const WedgeAnimation& animation, const Image& source, int width,
     int height, FrameSink& sink, int threads, const std::function<bool(int written)>& goOn);
 
 } // namespace zentriscal

@@ -29,7 +29,7 @@ void TurnWedge(RenderState& state)
 }
 
 // Strokes the outline last drawn with the canvas's pen as it is set.
-void StrokeLastOutline(const RenderState& state, TCanvas& canvas)
+void StrokeLastOutline(const RenderState& state, Canvas& canvas)
 {
     canvas.MoveTo(PixelOf(state.prevApexX), PixelOf(state.prevApexY));
     canvas.LineTo(PixelOf(state.prevBaseX), PixelOf(state.prevBaseY));
@@ -37,10 +37,10 @@ void StrokeLastOutline(const RenderState& state, TCanvas& canvas)
     canvas.LineTo(PixelOf(state.prevLeadX), PixelOf(state.prevLeadY));
 }
 
-void ComplementLastOutline(const RenderState& state, TCanvas& canvas)
+void ComplementLastOutline(const RenderState& state, Canvas& canvas)
 {
-    const TPenMode mode = canvas.Pen.Mode;
-    canvas.Pen.Mode = pmNotXor;
+    const PenMode mode = canvas.Pen.Mode;
+    canvas.Pen.Mode = PenMode::NotXor;
     StrokeLastOutline(state, canvas);
     canvas.Pen.Mode = mode;
 }
@@ -68,9 +68,9 @@ WedgeOutline NextOutline(RenderState& state)
     return outline;
 }
 
-void PaintOutline(RenderState& state, const WedgeOutline& outline, TCanvas& canvas)
+void PaintOutline(RenderState& state, const WedgeOutline& outline, Canvas& canvas)
 {
-    canvas.Pen.Mode = pmNotXor;
+    canvas.Pen.Mode = PenMode::NotXor;
 
     canvas.MoveTo(PixelOf(state.pointerX), PixelOf(state.pointerY));
     canvas.LineTo(PixelOf(outline.leadX), PixelOf(outline.leadY));
@@ -88,7 +88,7 @@ void PaintOutline(RenderState& state, const WedgeOutline& outline, TCanvas& canv
     state.prevBaseY = outline.baseY;
     state.prevApexX = state.pointerX;
     state.prevApexY = state.pointerY;
-    canvas.Pen.Mode = pmCopy;
+    canvas.Pen.Mode = PenMode::Copy;
 }
 
 } // namespace zentriscal

@@ -26,19 +26,19 @@ struct WedgeOutline
 WedgeOutline NextOutline(RenderState& state);
 
 // Draws outline into canvas, then erases the one drawn before (unless the
-// state says the outline is fresh), both by complementing pixels (pmNotXor):
+// state says the outline is fresh), both by complementing pixels (PenMode::NotXor):
 // a pixel covered twice is left as it was, so the picture ends holding
 // exactly the new outline. Nothing of the picture is copied or saved. The
 // state then remembers outline as the one drawn.
-void PaintOutline(RenderState& state, const WedgeOutline& outline, TCanvas& canvas);
+void PaintOutline(RenderState& state, const WedgeOutline& outline, Canvas& canvas);
 
 // Complements the pixels of the outline last drawn (the state's prevApex,
 // prevBase and prevLead ends): on a picture that holds it, this takes the
 // outline out; a second call puts it back, pixel for pixel.
-void ComplementLastOutline(const RenderState& state, TCanvas& canvas);
+void ComplementLastOutline(const RenderState& state, Canvas& canvas);
 
 // Both steps on a picture at hand.
-inline void DrawWedge(RenderState& state, TCanvas& canvas)
+inline void DrawWedge(RenderState& state, Canvas& canvas)
 {
     const WedgeOutline outline = NextOutline(state);
     PaintOutline(state, outline, canvas);
@@ -50,7 +50,7 @@ inline void DrawWedge(RenderState& state, TCanvas& canvas)
 void TurnWedge(RenderState& state);
 
 // A whole tick on a picture at hand: turn, then draw.
-inline void RotateWedge(RenderState& state, TCanvas& canvas)
+inline void RotateWedge(RenderState& state, Canvas& canvas)
 {
     TurnWedge(state);
     DrawWedge(state, canvas);

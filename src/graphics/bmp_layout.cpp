@@ -26,11 +26,11 @@ constexpr std::uint32_t kOs2Rle24 = 4;
 
 [[noreturn]] void NotValid()
 {
-    throw EInvalidGraphic(kBitmapNotValid);
+    throw InvalidPictureError(kBitmapNotValid);
 }
 [[noreturn]] void CutShort()
 {
-    throw EReadError("Stream read error");
+    throw FileReadError("Stream read error");
 }
 
 std::uint16_t U16(const std::uint8_t* p)

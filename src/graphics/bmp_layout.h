@@ -40,11 +40,11 @@ struct BmpLayout
 // data. Accepts the OS/2 1.x core header (12 bytes), the OS/2 2.x header (16
 // or 64 bytes) and the Windows headers of 40, 52, 56, 108 and 124 bytes.
 //
-// Throws EInvalidGraphic "Bitmap image is not valid" when the file does not
+// Throws InvalidPictureError "Bitmap image is not valid" when the file does not
 // begin with "BM" or a header is not valid (unknown header size, planes other
 // than 1, a negative width, an unsupported bit count or compression, bit masks
 // that are not contiguous or overlap, a pixel data offset inside the headers,
-// a compressed picture stored top-down), and EReadError "Stream read error"
+// a compressed picture stored top-down), and FileReadError "Stream read error"
 // when the file ends inside the headers or the colour table, or before the
 // pixel data offset.
 BmpLayout ReadBmpLayout(BmpSource& source);

@@ -9,14 +9,14 @@
 //   before the picture is allocated: for uncompressed data every row (the
 //   last one may lack its padding), for RLE data at least one byte for every
 //   127.5 pixels (the most that a two-byte run can produce is 255 pixels).
-//   A file that falls short fails with EReadError "Stream read error", the
+//   A file that falls short fails with FileReadError "Stream read error", the
 //   same failure as a file cut short in its pixels.
 // - RLE data that runs off the end of a row or above the top row fails with
-//   EInvalidGraphic "Bitmap image is not valid". RLE data that ends without an
+//   InvalidPictureError "Bitmap image is not valid". RLE data that ends without an
 //   end-of-bitmap marker before every row has been reached fails with
 //   "Stream read error".
-// - A picture beyond TBitmap::kMaxPixels, or one that memory cannot hold,
-//   fails with EOutOfResources "Out of system resources".
+// - A picture beyond Image::kMaxPixels, or one that memory cannot hold,
+//   fails with PictureTooLargeError "Out of system resources".
 // - A width or height of 0 gives an empty bitmap of that size.
 
 #include "bmp_codec.h"
@@ -41,11 +41,11 @@ constexpr std::uint32_t kUndefined = kOpaque; // black
 
 [[noreturn]] void NotValid()
 {
-    throw EInvalidGraphic(kBitmapNotValid);
+    throw InvalidPictureError(kBitmapNotValid);
 }
 [[noreturn]] void CutShort()
 {
-    throw EReadError("Stream read error");
+    throw FileReadError("Stream read error");
 }
 
 std::uint32_t Load16(const std::uint8_t* p)
@@ -106,7 +106,7 @@ private:
 class PixelDecoder
 {
 public:
-    PixelDecoder(BmpSource& source, const BmpLayout& layout, TBitmap& bitmap)
+    PixelDecoder(BmpSource& source, const BmpLayout& layout, Image& bitmap)
         : source_(source)
         , layout_(layout)
         , bitmap_(bitmap)
@@ -136,7 +136,7 @@ private:
 
     BmpSource& source_;
     const BmpLayout& layout_;
-    TBitmap& bitmap_;
+    Image& bitmap_;
     const int width_;
     const int height_;
 };
@@ -337,7 +337,7 @@ void PixelDecoder::Rle()
     }
 }
 
-std::unique_ptr<TBitmap> Decode(BmpSource& source)
+std::unique_ptr<Image> Decode(BmpSource& source)
 {
     const BmpLayout layout = ReadBmpLayout(source);
     const std::uint64_t width = std::uint64_t(layout.width);
@@ -359,13 +359,13 @@ std::unique_ptr<TBitmap> Decode(BmpSource& source)
         }
     }
 
-    auto bitmap = std::make_unique<TBitmap>();
+    auto bitmap = std::make_unique<Image>();
     try {
         // Uncompressed data gives every pixel (RLE fills its own first):
         // the picture's memory is not filled white only to be painted over.
         bitmap->SetSizeUnfilled(layout.width, layout.height);
     } catch (const std::bad_alloc&) {
-        throw EOutOfResources("Out of system resources");
+        throw PictureTooLargeError("Out of system resources");
     }
     if (pixels == 0)
         return bitmap;
@@ -380,18 +380,18 @@ std::unique_ptr<TBitmap> Decode(BmpSource& source)
 
 } // namespace
 
-std::unique_ptr<TBitmap> DecodeBmp(const std::uint8_t* data, std::size_t size)
+std::unique_ptr<Image> DecodeBmp(const std::uint8_t* data, std::size_t size)
 {
     BmpSource source(data, size);
     return Decode(source);
 }
 
-std::unique_ptr<TBitmap> ReadBmpFile(const std::string& fileName)
+std::unique_ptr<Image> ReadBmpFile(const std::string& fileName)
 {
     return ReadBmpFile(ReadableFile(fileName));
 }
 
-std::unique_ptr<TBitmap> ReadBmpFile(const ReadableFile& file)
+std::unique_ptr<Image> ReadBmpFile(const ReadableFile& file)
 {
     BmpSource source(file.Descriptor(), file.Size());
     return Decode(source);

@@ -90,7 +90,7 @@ std::size_t BmpSource::Fill(std::size_t want)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throw EReadError("Stream read error");
+            throw FileReadError("Stream read error");
         }
         if (got == 0)
             break; // the file has become shorter than it was

@@ -13,7 +13,7 @@ namespace zentriscal {
 //
 // Take() and Next() are the reader's only per-row and per-byte calls; both
 // are inline and non-virtual, and refill the buffer from the file only when it
-// runs dry. A read error of the file throws EReadError "Stream read error";
+// runs dry. A read error of the file throws FileReadError "Stream read error";
 // running out of data is reported by the return value, so the caller decides
 // what a short file means.
 class BmpSource

@@ -35,11 +35,11 @@ void Put32(std::uint8_t* p, std::uint32_t v)
 
 } // namespace
 
-void WriteBmp(const TBitmap& bitmap, const ByteSink& sink)
+void WriteBmp(const Image& bitmap, const ByteSink& sink)
 {
     const int width = bitmap.Width();
     const int height = bitmap.Height();
-    // TBitmap holds at most 2^28 pixels, so the sizes fit in 32 bits.
+    // Image holds at most 2^28 pixels, so the sizes fit in 32 bits.
     const std::size_t rowBytes = std::size_t(width) * 3;
     const std::size_t stride = (rowBytes + 3) & ~std::size_t(3);
     const std::size_t imageSize = width > 0 ? stride * std::size_t(height) : 0;
@@ -91,7 +91,7 @@ void WriteBmp(const TBitmap& bitmap, const ByteSink& sink)
     }
 }
 
-void WriteBmpFile(const TBitmap& bitmap, const std::string& fileName)
+void WriteBmpFile(const Image& bitmap, const std::string& fileName)
 {
     WriteFileSafely(fileName, [&bitmap](const ByteSink& sink) { WriteBmp(bitmap, sink); });
 }

@@ -5,7 +5,7 @@
 
 namespace zentriscal {
 
-void TCanvas::FillRect(const TRect& r)
+void Canvas::FillRect(const PixelRect& r)
 {
     const int left = std::max(r.Left, 0);
     const int top = std::max(r.Top, 0);
@@ -18,9 +18,9 @@ void TCanvas::FillRect(const TRect& r)
         std::fill(pixels_ + Offset(left, y), pixels_ + Offset(right, y), stored);
 }
 
-void TCanvas::PlotWithPen(std::uint32_t& pixel) const
+void Canvas::PlotWithPen(std::uint32_t& pixel) const
 {
-    if (Pen.Mode == pmNotXor)
+    if (Pen.Mode == PenMode::NotXor)
         pixel = (~(StoredColour(Pen.Color) ^ pixel) & ~kOpaque) | kOpaque;
     else
         pixel = StoredColour(Pen.Color);
@@ -39,7 +39,7 @@ __int128 FloorDiv(__int128 numerator, __int128 divisor)
 
 } // namespace
 
-void TCanvas::LineTo(int x, int y)
+void Canvas::LineTo(int x, int y)
 {
     const long long x0 = penX_;
     const long long y0 = penY_;

@@ -8,25 +8,24 @@
 namespace zentriscal {
 
 // How a line sets the pixels it covers.
-//   pmCopy:   pixel := pen colour
-//   pmNotXor: pixel := NOT (pen XOR pixel), bit by bit on the stored colour,
-//             so a second pass over the same pixels restores them exactly.
-enum class TPenMode { pmCopy, pmNotXor };
-using enum TPenMode;
+//   PenMode::Copy:   pixel := pen colour
+//   PenMode::NotXor: pixel := NOT (pen XOR pixel), bit by bit on the stored colour,
+//                  so a second pass over the same pixels restores them exactly.
+enum class PenMode { Copy, NotXor };
 
-struct TPen
+struct PenStyle
 {
-    TColor Color = clBlack;
-    TPenMode Mode = pmCopy;
+    Colour Color = kBlack;
+    PenMode Mode = PenMode::Copy;
 };
 
-struct TBrush
+struct BrushStyle
 {
-    TColor Color = clWhite;
+    Colour Color = kWhite;
 };
 
 // A rectangle of pixels: Left and Top included, Right and Bottom excluded.
-struct TRect
+struct PixelRect
 {
     int Left = 0;
     int Top = 0;
@@ -34,20 +33,20 @@ struct TRect
     int Bottom = 0;
 };
 
-inline constexpr TRect Rect(int left, int top, int right, int bottom)
+inline constexpr PixelRect Rect(int left, int top, int right, int bottom)
 {
-    return TRect { left, top, right, bottom };
+    return PixelRect { left, top, right, bottom };
 }
 
 // The drawing surface of one bitmap. Origin at the top left, Y down.
 //
 // Pixels[x][y] reads or writes one pixel. Reading outside the picture gives
-// clInvalid; writing outside it is ignored. Both are inline and allocate
+// kInvalidColour; writing outside it is ignored. Both are inline and allocate
 // nothing, so a per-pixel loop costs a bounds test and a load or a store.
 //
 // The bitmap that owns the canvas keeps its view of the pixels current; a
 // canvas never outlives its bitmap.
-class TCanvas
+class Canvas
 {
 public:
     // Stored pixels keep the top byte set, as 32-bit RGB display buffers
@@ -57,20 +56,20 @@ public:
     class PixelRef
     {
     public:
-        PixelRef(TCanvas& canvas, int x, int y)
+        PixelRef(Canvas& canvas, int x, int y)
             : canvas_(canvas)
             , x_(x)
             , y_(y)
         { }
-        operator TColor() const { return canvas_.GetPixel(x_, y_); }
-        PixelRef& operator=(TColor colour)
+        operator Colour() const { return canvas_.GetPixel(x_, y_); }
+        PixelRef& operator=(Colour colour)
         {
             canvas_.SetPixel(x_, y_, colour);
             return *this;
         }
 
     private:
-        TCanvas& canvas_;
+        Canvas& canvas_;
         int x_;
         int y_;
     };
@@ -78,32 +77,32 @@ public:
     class PixelColumn
     {
     public:
-        PixelColumn(TCanvas& canvas, int x)
+        PixelColumn(Canvas& canvas, int x)
             : canvas_(canvas)
             , x_(x)
         { }
         PixelRef operator[](int y) const { return PixelRef(canvas_, x_, y); }
 
     private:
-        TCanvas& canvas_;
+        Canvas& canvas_;
         int x_;
     };
 
     class PixelGrid
     {
     public:
-        explicit PixelGrid(TCanvas& canvas)
+        explicit PixelGrid(Canvas& canvas)
             : canvas_(canvas)
         { }
         PixelColumn operator[](int x) const { return PixelColumn(canvas_, x); }
 
     private:
-        TCanvas& canvas_;
+        Canvas& canvas_;
     };
 
-    TCanvas() = default;
-    TCanvas(const TCanvas&) = delete;
-    TCanvas& operator=(const TCanvas&) = delete;
+    Canvas() = default;
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
 
     // The pixels of a canvas held by value: the same reads and writes as
     // GetPixel and SetPixel, for a loop that changes nothing but pixels, so
@@ -119,14 +118,14 @@ public:
             , height_(height)
         { }
 
-        TColor GetPixel(int x, int y) const
+        Colour GetPixel(int x, int y) const
         {
             if (!Inside(x, y))
-                return clInvalid;
+                return kInvalidColour;
             return pixels_[Offset(x, y)] & ~kOpaque;
         }
 
-        void SetPixel(int x, int y, TColor colour) const
+        void SetPixel(int x, int y, Colour colour) const
         {
             if (!Inside(x, y))
                 return;
@@ -153,11 +152,11 @@ public:
 
     PixelAccess Access() const { return PixelAccess(pixels_, width_, height_); }
 
-    TColor GetPixel(int x, int y) const { return Access().GetPixel(x, y); }
-    void SetPixel(int x, int y, TColor colour) { Access().SetPixel(x, y, colour); }
+    Colour GetPixel(int x, int y) const { return Access().GetPixel(x, y); }
+    void SetPixel(int x, int y, Colour colour) { Access().SetPixel(x, y, colour); }
 
     // Fills the part of r inside the picture with the brush colour.
-    void FillRect(const TRect& r);
+    void FillRect(const PixelRect& r);
 
     // Moves the pen without drawing.
     void MoveTo(int x, int y)
@@ -193,8 +192,8 @@ public:
     // done is bounded by the picture's size, not by the segment's length.
     void LineTo(int x, int y);
 
-    TPen Pen;
-    TBrush Brush;
+    PenStyle Pen;
+    BrushStyle Brush;
     PixelGrid Pixels { *this };
 
     int Width() const { return width_; }
@@ -208,7 +207,7 @@ public:
         height_ = height;
     }
 
-    static std::uint32_t StoredColour(TColor colour)
+    static std::uint32_t StoredColour(Colour colour)
     {
         // A value with its top byte set is no colour of the picture: black.
         return (colour >> 24) != 0 ? kOpaque : (colour | kOpaque);

@@ -6,27 +6,27 @@ namespace zentriscal {
 
 // A colour as the program passes it around: 0x00RRGGBB, eight bits a channel.
 // A value with any bit of the top byte set is no plain colour: the canvas
-// hands out clInvalid for a pixel outside its picture, and a pixel write of
+// hands out kInvalidColour for a pixel outside its picture, and a pixel write of
 // such a value paints black (the platform's colour for an unknown index).
-using TColor = std::uint32_t;
+using Colour = std::uint32_t;
 
-inline constexpr TColor clBlack = 0x000000;
-inline constexpr TColor clWhite = 0xFFFFFF;
-inline constexpr TColor clInvalid = 0xFFFFFFFF;
+inline constexpr Colour kBlack = 0x000000;
+inline constexpr Colour kWhite = 0xFFFFFF;
+inline constexpr Colour kInvalidColour = 0xFFFFFFFF;
 
-inline constexpr TColor RgbColour(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+inline constexpr Colour RgbColour(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
-    return (TColor(r) << 16) | (TColor(g) << 8) | TColor(b);
+    return (Colour(r) << 16) | (Colour(g) << 8) | Colour(b);
 }
-inline constexpr std::uint8_t RedOf(TColor c)
+inline constexpr std::uint8_t RedOf(Colour c)
 {
     return std::uint8_t(c >> 16);
 }
-inline constexpr std::uint8_t GreenOf(TColor c)
+inline constexpr std::uint8_t GreenOf(Colour c)
 {
     return std::uint8_t(c >> 8);
 }
-inline constexpr std::uint8_t BlueOf(TColor c)
+inline constexpr std::uint8_t BlueOf(Colour c)
 {
     return std::uint8_t(c);
 }

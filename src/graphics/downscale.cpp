@@ -75,8 +75,8 @@ void AddBytes(const std::uint8_t* bytes, std::size_t count, std::uint16_t* into)
 
 } // namespace
 
-TRect ShrunkArea(
-    const TRect& changed, int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
+PixelRect ShrunkArea(
+    const PixelRect& changed, int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
 {
     const int left = std::max(changed.Left, 0);
     const int top = std::max(changed.Top, 0);
@@ -89,7 +89,7 @@ TRect ShrunkArea(
         BlockOf(bottom - 1, sourceHeight, targetHeight) + 1);
 }
 
-void ShrinkByAveraging(const TBitmap& source, TBitmap& target, const TRect& area)
+void ShrinkByAveraging(const Image& source, Image& target, const PixelRect& area)
 {
     const int sw = source.Width();
     const int sh = source.Height();
@@ -147,7 +147,7 @@ void ShrinkByAveraging(const TBitmap& source, TBitmap& target, const TRect& area
                 }
                 mean.SetDivisor(
                     rows * static_cast<std::uint64_t>(columnStart[c + 1] - columnStart[c]));
-                out[left + static_cast<int>(c)] = TCanvas::kOpaque | (mean.Rounded(red) << 16)
+                out[left + static_cast<int>(c)] = Canvas::kOpaque | (mean.Rounded(red) << 16)
                     | (mean.Rounded(green) << 8) | mean.Rounded(blue);
             }
         };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bitmap.h"
 #include "canvas.h"
+#include "image.h"
 
 namespace zentriscal {
 
@@ -20,12 +20,12 @@ namespace zentriscal {
 
 // Fills area of target (clipped to it) from source. target must be no
 // larger than source in either direction.
-void ShrinkByAveraging(const TBitmap& source, TBitmap& target, const TRect& area);
+void ShrinkByAveraging(const Image& source, Image& target, const PixelRect& area);
 
 // The block of target pixels that depends on the source pixels in changed
 // (clipped to the source), for a source of sourceWidth x sourceHeight shown
 // as targetWidth x targetHeight. Empty when changed holds no source pixel.
-TRect ShrunkArea(
-    const TRect& changed, int sourceWidth, int sourceHeight, int targetWidth, int targetHeight);
+PixelRect ShrunkArea(
+    const PixelRect& changed, int sourceWidth, int sourceHeight, int targetWidth, int targetHeight);
 
 } // namespace zentriscal

@@ -20,13 +20,13 @@ public:
 };
 
 // A request that the object cannot carry out in its present state.
-class EInvalidOperation : public Exception
+class InvalidOperationError : public Exception
 {
     using Exception::Exception;
 };
 
 // A picture file of an unknown kind, or one whose content is not valid.
-class EInvalidGraphic : public Exception
+class InvalidPictureError : public Exception
 {
     using Exception::Exception;
 };
@@ -36,31 +36,31 @@ class EInvalidGraphic : public Exception
 inline constexpr char kBitmapNotValid[] = "Bitmap image is not valid";
 
 // A file that cannot be opened for reading.
-class EFOpenError : public Exception
+class FileOpenError : public Exception
 {
     using Exception::Exception;
 };
 
 // A file that cannot be created for writing.
-class EFCreateError : public Exception
+class FileCreateError : public Exception
 {
     using Exception::Exception;
 };
 
 // A file that ends before the data it announces.
-class EReadError : public Exception
+class FileReadError : public Exception
 {
     using Exception::Exception;
 };
 
 // A file that cannot be written to its end.
-class EWriteError : public Exception
+class FileWriteError : public Exception
 {
     using Exception::Exception;
 };
 
 // A picture larger than memory can hold.
-class EOutOfResources : public Exception
+class PictureTooLargeError : public Exception
 {
     using Exception::Exception;
 };
@@ -70,7 +70,7 @@ class EOutOfResources : public Exception
 namespace zentriscal {
 
 // A folder or drive that cannot be read.
-class EInOutError : public Exception
+class FolderReadError : public Exception
 {
     using Exception::Exception;
 };

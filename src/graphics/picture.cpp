@@ -39,7 +39,7 @@ void TPicture::LoadFromFile(const std::string& fileName)
     const std::string extension = PictureFileExtension(fileName);
     const PictureFileFormat format = FindPictureFileFormat(extension);
     if (extension.empty() || !format.read)
-        throw EInvalidGraphic("Unknown picture file extension (." + extension + ")");
+        throw InvalidPictureError("Unknown picture file extension (." + extension + ")");
     SetGraphic(format.read(fileName));
 }
 
@@ -47,9 +47,9 @@ void TPicture::SaveToFile(const std::string& fileName) const
 {
     if (!graphic_)
         return;
-    const TBitmap* bitmap = Bitmap();
+    const Image* bitmap = Bitmap();
     if (!bitmap)
-        throw EInvalidGraphic(kBitmapNotValid);
+        throw InvalidPictureError(kBitmapNotValid);
     const std::string extension = PictureFileExtension(fileName);
     if (extension.empty()) {
         WriteBmpFile(*bitmap, fileName);
@@ -57,7 +57,7 @@ void TPicture::SaveToFile(const std::string& fileName) const
     }
     const PictureFileFormat format = FindPictureFileFormat(extension);
     if (!format.write)
-        throw EInvalidGraphic("Cannot save a picture as ." + extension
+        throw InvalidPictureError("Cannot save a picture as ." + extension
             + ": the file name must end in " + WritableExtensionList());
     format.write(*bitmap, fileName);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bitmap.h"
 #include "graphic.h"
+#include "image.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,7 +23,7 @@ public:
     // The graphic held, or nullptr for an empty picture.
     TGraphic* Graphic() const { return graphic_.get(); }
     // The bitmap held, or nullptr when the picture is empty or no bitmap.
-    TBitmap* Bitmap() const { return dynamic_cast<TBitmap*>(graphic_.get()); }
+    Image* Bitmap() const { return dynamic_cast<Image*>(graphic_.get()); }
     int Width() const { return graphic_ ? graphic_->Width() : 0; }
     int Height() const { return graphic_ ? graphic_->Height() : 0; }
     // Counts the changes of the graphic (not drawing on it): two equal

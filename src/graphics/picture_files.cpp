@@ -46,53 +46,55 @@ std::string WriteProblem(const std::string& fileName)
 
 } // namespace
 
-std::unique_ptr<TBitmap> ReadPictureFile(const std::string& fileName)
+std::unique_ptr<Image> ReadPictureFile(const std::string& fileName)
 {
     if (fileName.empty())
-        throw EFOpenError(kNoName);
+        throw FileOpenError(kNoName);
     if (const std::string problem = ReadProblem(fileName); !problem.empty())
-        throw EFOpenError(CannotOpenMessage(fileName, problem));
+        throw FileOpenError(CannotOpenMessage(fileName, problem));
     const PictureFileFormat format = FindPictureFileFormat(PictureFileExtension(fileName));
     if (!format.read)
-        throw EInvalidGraphic(CannotOpenMessage(fileName, "it is not a picture Zentriscal reads"));
+        throw InvalidPictureError(
+            CannotOpenMessage(fileName, "it is not a picture Zentriscal reads"));
     try {
         return format.read(fileName);
-    } catch (const EInvalidGraphic&) {
-        throw EInvalidGraphic(CannotOpenMessage(fileName, "it is not a picture Zentriscal reads"));
-    } catch (const EReadError&) {
-        throw EReadError(CannotOpenMessage(fileName, "it is damaged or cut short"));
-    } catch (const EOutOfResources& failure) {
-        throw EOutOfResources(CannotOpenMessage(fileName, "the " + AsCause(failure.Message)));
-    } catch (const EFOpenError&) {
+    } catch (const InvalidPictureError&) {
+        throw InvalidPictureError(
+            CannotOpenMessage(fileName, "it is not a picture Zentriscal reads"));
+    } catch (const FileReadError&) {
+        throw FileReadError(CannotOpenMessage(fileName, "it is damaged or cut short"));
+    } catch (const PictureTooLargeError& failure) {
+        throw PictureTooLargeError(CannotOpenMessage(fileName, "the " + AsCause(failure.Message)));
+    } catch (const FileOpenError&) {
         // The file went or changed between the look and the read.
         const std::string problem = ReadProblem(fileName);
-        throw EFOpenError(
+        throw FileOpenError(
             CannotOpenMessage(fileName, problem.empty() ? "it cannot be read" : problem));
     }
 }
 
-void WritePictureFile(const TBitmap& bitmap, const std::string& fileName)
+void WritePictureFile(const Image& bitmap, const std::string& fileName)
 {
     if (fileName.empty())
-        throw EFCreateError(kNoName);
+        throw FileCreateError(kNoName);
     const std::string prefix = "Cannot save file " + fileName + ": ";
     if (const std::string problem = WriteProblem(fileName); !problem.empty())
-        throw EFCreateError(prefix + problem);
+        throw FileCreateError(prefix + problem);
     const std::string extension = PictureFileExtension(fileName);
     const PictureFileFormat format = FindPictureFileFormat(extension);
     if (!extension.empty() && !format.write)
-        throw EInvalidGraphic(prefix + "the name must end in " + WritableExtensionList());
+        throw InvalidPictureError(prefix + "the name must end in " + WritableExtensionList());
     try {
         if (extension.empty())
             WriteBmpFile(bitmap, fileName);
         else
             format.write(bitmap, fileName);
-    } catch (const EFCreateError&) {
-        throw EFCreateError(prefix + "it cannot be created");
-    } catch (const EWriteError& failure) {
-        throw EWriteError(prefix + AsCause(failure.Message));
-    } catch (const EInvalidGraphic& failure) {
-        throw EInvalidGraphic(prefix + AsCause(failure.Message));
+    } catch (const FileCreateError&) {
+        throw FileCreateError(prefix + "it cannot be created");
+    } catch (const FileWriteError& failure) {
+        throw FileWriteError(prefix + AsCause(failure.Message));
+    } catch (const InvalidPictureError& failure) {
+        throw InvalidPictureError(prefix + AsCause(failure.Message));
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bitmap.h"
+#include "image.h"
 
 #include <memory>
 #include <string>
@@ -10,7 +10,7 @@ namespace zentriscal {
 // Reading and writing picture files for the user, in the window and in the
 // batch tool alike: every failure's message names the file and gives the
 // cause in plain words, and the failure's kind is the one the format's
-// reader or writer gave (EFOpenError where the file was never reached).
+// reader or writer gave (FileOpenError where the file was never reached).
 //
 //   Cannot open file <name>: it does not exist
 //   Cannot open file <name>: it is a folder
@@ -25,10 +25,10 @@ namespace zentriscal {
 // leaves every file as it was (writes go through safe_file_write.h).
 
 // Reads the named file by the format its extension names (picture_formats.h).
-std::unique_ptr<TBitmap> ReadPictureFile(const std::string& fileName);
+std::unique_ptr<Image> ReadPictureFile(const std::string& fileName);
 
 // Writes the bitmap under exactly this name in the format its extension
 // names (a name without one as a 24-bit BMP).
-void WritePictureFile(const TBitmap& bitmap, const std::string& fileName);
+void WritePictureFile(const Image& bitmap, const std::string& fileName);
 
 } // namespace zentriscal

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bitmap.h"
+#include "image.h"
 
 #include <memory>
 #include <string>
@@ -18,9 +18,9 @@ namespace zentriscal {
 
 // Reads the named file into a new bitmap, or throws the program's exception
 // with the message the user is shown.
-using PictureFileReader = std::unique_ptr<TBitmap> (*)(const std::string& fileName);
+using PictureFileReader = std::unique_ptr<Image> (*)(const std::string& fileName);
 // Writes the bitmap under exactly this name, or throws likewise.
-using PictureFileWriter = void (*)(const TBitmap& bitmap, const std::string& fileName);
+using PictureFileWriter = void (*)(const Image& bitmap, const std::string& fileName);
 
 struct PictureFileFormat
 {

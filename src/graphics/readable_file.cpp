@@ -14,11 +14,11 @@ ReadableFile::ReadableFile(const std::string& fileName)
     // flag means nothing for the regular file that is then required.
     fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0)
-        throw EFOpenError("Cannot open file " + fileName);
+        throw FileOpenError("Cannot open file " + fileName);
     struct stat status;
     if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd_);
-        throw EFOpenError("Cannot open file " + fileName);
+        throw FileOpenError("Cannot open file " + fileName);
     }
     size_ = std::uint64_t(status.st_size);
 }

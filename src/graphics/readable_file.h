@@ -7,7 +7,7 @@ namespace zentriscal {
 
 // A picture file opened for reading, closed when this goes. Only a regular
 // file is read: a name of a folder, a device or a FIFO fails, and a FIFO is
-// not waited on for a writer. Throws EFOpenError "Cannot open file <name>"
+// not waited on for a writer. Throws FileOpenError "Cannot open file <name>"
 // when the file cannot be opened or is no regular file.
 class ReadableFile
 {

@@ -20,7 +20,7 @@ namespace {
 
 [[noreturn]] void WriteFailed()
 {
-    throw EWriteError("Stream write error");
+    throw FileWriteError("Stream write error");
 }
 
 // The file the name stands for: a symbolic link's final target, otherwise
@@ -120,7 +120,7 @@ bool WriteAllBytes(int fd, const std::uint8_t* data, std::size_t size)
 
 SafeFileWrite::SafeFileWrite(const std::string& fileName)
 {
-    const auto cannotCreate = [&] { return EFCreateError("Cannot create file " + fileName); };
+    const auto cannotCreate = [&] { return FileCreateError("Cannot create file " + fileName); };
     if (fileName.empty())
         throw cannotCreate();
     target_ = ResolveTarget(fileName);

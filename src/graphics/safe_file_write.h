@@ -27,20 +27,20 @@ using ByteSink = std::function<void(const std::uint8_t* data, std::size_t size)>
 //
 // Failures:
 // - the file cannot be created or opened (no such folder, no access, an
-//   empty name, a name of a folder): EFCreateError "Cannot create file <name>";
+//   empty name, a name of a folder): FileCreateError "Cannot create file <name>";
 // - it cannot be written, flushed, closed or renamed (a full disk, a reader
-//   that went away): EWriteError "Stream write error".
+//   that went away): FileWriteError "Stream write error".
 class SafeFileWrite
 {
 public:
-    // Opens the way to the named file. Throws EFCreateError.
+    // Opens the way to the named file. Throws FileCreateError.
     explicit SafeFileWrite(const std::string& fileName);
     // Removes the temporary file unless Commit() has renamed it.
     ~SafeFileWrite();
     SafeFileWrite(const SafeFileWrite&) = delete;
     SafeFileWrite& operator=(const SafeFileWrite&) = delete;
 
-    // Writes all of the bytes. Throws EWriteError.
+    // Writes all of the bytes. Throws FileWriteError.
     void Write(const std::uint8_t* data, std::size_t size);
 
     // The open file, for a writer that positions its writes itself (a
@@ -48,7 +48,7 @@ public:
     int Descriptor() const { return fd_; }
 
     // Finishes the file: flushes and renames the temporary file over the
-    // target, or closes the target written in place. Throws EWriteError.
+    // target, or closes the target written in place. Throws FileWriteError.
     void Commit();
 
 private:

@@ -12,7 +12,7 @@ namespace zentriscal {
 
 namespace {
 
-constexpr std::uint32_t kOpaque = TCanvas::kOpaque;
+constexpr std::uint32_t kOpaque = Canvas::kOpaque;
 // Rows converted by Qt at a time, for images not read in place.
 constexpr int kStripRows = 64;
 
@@ -106,11 +106,11 @@ Plan PlanFor(const QImage& image)
 
 } // namespace
 
-std::unique_ptr<TBitmap> BitmapFromImage(const QImage& image)
+std::unique_ptr<Image> BitmapFromImage(const QImage& image)
 {
     const int width = image.width();
     const int height = image.height();
-    auto bitmap = std::make_unique<TBitmap>(width, height);
+    auto bitmap = std::make_unique<Image>(width, height);
     if (width == 0 || height == 0)
         return bitmap;
 
@@ -121,7 +121,7 @@ std::unique_ptr<TBitmap> BitmapFromImage(const QImage& image)
         const QImage strip
             = inPlace ? image : image.copy(0, top, width, rows).convertToFormat(plan.format);
         if (strip.isNull())
-            throw EOutOfResources("Out of system resources");
+            throw PictureTooLargeError("Out of system resources");
         const int first = inPlace ? top : 0;
         for (int y = 0; y < rows; ++y)
             plan.convert(strip.constScanLine(first + y), bitmap->ScanLine(top + y), width);

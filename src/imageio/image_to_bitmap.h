@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 
 #include <QImage>
 
@@ -17,8 +17,8 @@ namespace zentriscal {
 // reader's rounding for an opaque pixel of any channel width. Images of
 // other formats (palettes, grey levels, ten-bit or floating-point channels)
 // are converted by Qt, a strip of rows at a time, to eight or sixteen bits a
-// channel first. Throws EOutOfResources for a picture beyond
-// TBitmap::kMaxPixels.
-std::unique_ptr<TBitmap> BitmapFromImage(const QImage& image);
+// channel first. Throws PictureTooLargeError for a picture beyond
+// Image::kMaxPixels.
+std::unique_ptr<Image> BitmapFromImage(const QImage& image);
 
 } // namespace zentriscal

@@ -30,14 +30,14 @@ namespace zentriscal {
 namespace {
 
 // Memory that Qt's decoders may take for one image: a picture of
-// TBitmap::kMaxPixels at sixteen bits a channel with alpha. The size check
+// Image::kMaxPixels at sixteen bits a channel with alpha. The size check
 // below refuses larger pictures before this limit is ever reached; it bounds
 // what a decoder allocates for a file whose header gives no size.
-constexpr int kDecoderMemoryMiB = int(TBitmap::kMaxPixels * 8 / (1024 * 1024));
+constexpr int kDecoderMemoryMiB = int(Image::kMaxPixels * 8 / (1024 * 1024));
 
 [[noreturn]] void Damaged()
 {
-    throw EReadError("Picture file is damaged or cut short");
+    throw FileReadError("Picture file is damaged or cut short");
 }
 
 // Bytes in memory as a read-only device, without a copy.
@@ -57,19 +57,19 @@ void Configure(QImageReader& reader)
     reader.setAllocationLimit(kDecoderMemoryMiB);
 }
 
-std::unique_ptr<TBitmap> Decode(QIODevice& device)
+std::unique_ptr<Image> Decode(QIODevice& device)
 {
     QImageReader reader(&device);
     Configure(reader);
     if (!reader.canRead())
-        throw EInvalidGraphic("Picture file is not valid");
+        throw InvalidPictureError("Picture file is not valid");
 
     const QSize size = reader.size();
     const std::int64_t pixels = size.isValid() ? std::int64_t(size.width()) * size.height() : -1;
-    if (pixels > TBitmap::kMaxPixels)
-        throw EOutOfResources("Picture is too large (" + std::to_string(size.width()) + " x "
+    if (pixels > Image::kMaxPixels)
+        throw PictureTooLargeError("Picture is too large (" + std::to_string(size.width()) + " x "
             + std::to_string(size.height()) + " pixels; the most is "
-            + std::to_string(TBitmap::kMaxPixels) + ")");
+            + std::to_string(Image::kMaxPixels) + ")");
 
     const QByteArray format = reader.format();
     if (EndsBeforeThePicture(device))
@@ -83,10 +83,10 @@ std::unique_ptr<TBitmap> Decode(QIODevice& device)
     // own layout) decodes into an image of its size and format that it is
     // given: it gets the bitmap's memory, so that the picture is neither
     // held twice nor copied. An EXIF turn may still make a new image.
-    std::unique_ptr<TBitmap> bitmap;
+    std::unique_ptr<Image> bitmap;
     QImage image;
     if (pixels > 0 && decoder.imageFormat() == QImage::Format_RGB32) {
-        bitmap = std::make_unique<TBitmap>();
+        bitmap = std::make_unique<Image>();
         bitmap->SetSizeUnfilled(size.width(), size.height());
         image = QImage(reinterpret_cast<uchar*>(bitmap->ScanLine(0)), size.width(), size.height(),
             qsizetype(size.width()) * 4, QImage::Format_RGB32);
@@ -116,7 +116,7 @@ template <typename Byte> bool IsBmp(const Byte* data, std::size_t size)
 
 } // namespace
 
-std::unique_ptr<TBitmap> ReadQtPictureFile(const std::string& fileName)
+std::unique_ptr<Image> ReadQtPictureFile(const std::string& fileName)
 {
     ReadableFile opened(fileName);
     std::array<char, 2> start {};
@@ -124,12 +124,12 @@ std::unique_ptr<TBitmap> ReadQtPictureFile(const std::string& fileName)
         return ReadBmpFile(opened);
     QFile file;
     if (!file.open(opened.Descriptor(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        throw EFOpenError("Cannot open file " + fileName);
+        throw FileOpenError("Cannot open file " + fileName);
     opened.Release();
     return Decode(file);
 }
 
-std::unique_ptr<TBitmap> DecodePicture(const std::uint8_t* data, std::size_t size)
+std::unique_ptr<Image> DecodePicture(const std::uint8_t* data, std::size_t size)
 {
     if (IsBmp(data, size))
         return DecodeBmp(data, size);

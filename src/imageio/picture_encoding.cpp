@@ -37,27 +37,27 @@ std::mutex defaultOptionsMutex;
 EncodeOptions defaultOptions;
 
 // The format that writes the bitmap under this extension, or nullptr for
-// BMP. Throws EInvalidGraphic for an extension or a size it cannot write.
-const WriteFormat* WritableFormat(const TBitmap& bitmap, const std::string& extension)
+// BMP. Throws InvalidPictureError for an extension or a size it cannot write.
+const WriteFormat* WritableFormat(const Image& bitmap, const std::string& extension)
 {
     if (LowerCaseExtension(extension) == "bmp")
         return nullptr;
     const WriteFormat* format = FindWriteFormat(extension);
     if (!format)
-        throw EInvalidGraphic("Cannot save a picture as ." + extension);
+        throw InvalidPictureError("Cannot save a picture as ." + extension);
     const int width = bitmap.Width();
     const int height = bitmap.Height();
     const std::string picture
         = "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
     if (width == 0 || height == 0)
-        throw EInvalidGraphic("Cannot save " + picture + " as ." + extension);
+        throw InvalidPictureError("Cannot save " + picture + " as ." + extension);
     if (format->maxSide > 0 && std::max(width, height) > format->maxSide)
-        throw EInvalidGraphic("Cannot save " + picture + " as ." + extension + ": at most "
+        throw InvalidPictureError("Cannot save " + picture + " as ." + extension + ": at most "
             + std::to_string(format->maxSide) + " pixels a side");
     return format;
 }
 
-void EncodeWithQt(const TBitmap& bitmap, const WriteFormat& format, const ByteSink& sink)
+void EncodeWithQt(const Image& bitmap, const WriteFormat& format, const ByteSink& sink)
 {
     // The bitmap's pixels, 0xFFRRGGBB, are what Qt calls RGB32: no copy.
     const QImage image(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(),
@@ -72,7 +72,7 @@ void EncodeWithQt(const TBitmap& bitmap, const WriteFormat& format, const ByteSi
     if (format.compression >= 0)
         writer.setCompression(format.compression);
     if (!writer.write(image))
-        throw EWriteError("Stream write error");
+        throw FileWriteError("Stream write error");
     sink(reinterpret_cast<const std::uint8_t*>(memory.data().constData()),
         std::size_t(memory.data().size()));
 }
@@ -91,7 +91,7 @@ EncodeOptions DefaultEncodeOptions()
     return defaultOptions;
 }
 
-void EncodePicture(const TBitmap& bitmap, const std::string& extension, const ByteSink& sink,
+void EncodePicture(const Image& bitmap, const std::string& extension, const ByteSink& sink,
     const EncodeOptions& options)
 {
     const WriteFormat* format = WritableFormat(bitmap, extension);
@@ -113,7 +113,7 @@ void EncodePicture(const TBitmap& bitmap, const std::string& extension, const By
 }
 
 void EncodePictureFile(
-    const TBitmap& bitmap, const std::string& fileName, const EncodeOptions& options)
+    const Image& bitmap, const std::string& fileName, const EncodeOptions& options)
 {
     const std::string extension = PictureFileExtension(fileName);
     WritableFormat(bitmap, extension); // refused before anything is written
@@ -121,7 +121,7 @@ void EncodePictureFile(
         fileName, [&](const ByteSink& sink) { EncodePicture(bitmap, extension, sink, options); });
 }
 
-void EncodePictureFile(const TBitmap& bitmap, const std::string& fileName)
+void EncodePictureFile(const Image& bitmap, const std::string& fileName)
 {
     EncodePictureFile(bitmap, fileName, DefaultEncodeOptions());
 }

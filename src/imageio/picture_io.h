@@ -11,16 +11,16 @@
 // halves rounded up (the BMP reader's rounding).
 //
 // Load failures, with the message the user is shown:
-//   EFOpenError      "Cannot open file <name>"
-//   EInvalidGraphic  "Picture file is not valid" (no decoder knows the content)
-//   EOutOfResources  "Picture is too large (W x H pixels; the most is 268435456)",
+//   FileOpenError      "Cannot open file <name>"
+//   InvalidPictureError  "Picture file is not valid" (no decoder knows the content)
+//   PictureTooLargeError  "Picture is too large (W x H pixels; the most is 268435456)",
 //                    found from the header before any pixel memory is taken
-//   EReadError       "Picture file is damaged or cut short": a decoder failure,
+//   FileReadError       "Picture file is damaged or cut short": a decoder failure,
 //                    or data that ends before the picture does (for JPEG and
 //                    GIF, whose decoders paint over it: file_end_check.h,
 //                    jpeg_warning_watch.h)
 
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 #include "graphics/safe_file_write.h"
 
 #include <cstddef>
@@ -40,11 +40,11 @@ void RegisterQtPictureFormats();
 // the content, not the name, and BMP content (starting "BM") goes to the
 // program's own codec, as DecodePicture sends it (with that codec's
 // failures, bmp_codec.h).
-std::unique_ptr<TBitmap> ReadQtPictureFile(const std::string& fileName);
+std::unique_ptr<Image> ReadQtPictureFile(const std::string& fileName);
 
 // Decodes picture file bytes of any readable format: a BMP (starting "BM")
 // by the program's own codec, anything else through Qt's image plug-ins.
-std::unique_ptr<TBitmap> DecodePicture(const std::uint8_t* data, std::size_t size);
+std::unique_ptr<Image> DecodePicture(const std::uint8_t* data, std::size_t size);
 
 // Whether the first bytes of a picture file (a few kilobytes suffice) are
 // those of a format that DecodePicture reads.
@@ -72,18 +72,18 @@ EncodeOptions DefaultEncodeOptions();
 // on every core, written as it is made: png_writer.h), WebP through libwebp
 // (lossy at quality 92, or lossless with options.webpLossless), JPEG
 // (quality 92) and TIFF (LZW) through Qt (made in memory, then written in
-// one piece). Throws EInvalidGraphic for an extension it does not write or a
-// picture the format cannot hold, and EWriteError "Stream write error" when
+// one piece). Throws InvalidPictureError for an extension it does not write or a
+// picture the format cannot hold, and FileWriteError "Stream write error" when
 // the encoder fails. The sink's own exceptions pass through.
-void EncodePicture(const TBitmap& bitmap, const std::string& extension, const ByteSink& sink,
+void EncodePicture(const Image& bitmap, const std::string& extension, const ByteSink& sink,
     const EncodeOptions& options = DefaultEncodeOptions());
 
 // Writes the bitmap under exactly this name, in the format its extension
 // names (one of kWriteFormats, write_formats.h), the safe way
 // (safe_file_write.h); the first with the default options. The first is
 // what TPicture::SaveToFile calls for these extensions.
-void EncodePictureFile(const TBitmap& bitmap, const std::string& fileName);
+void EncodePictureFile(const Image& bitmap, const std::string& fileName);
 void EncodePictureFile(
-    const TBitmap& bitmap, const std::string& fileName, const EncodeOptions& options);
+    const Image& bitmap, const std::string& fileName, const EncodeOptions& options);
 
 } // namespace zentriscal

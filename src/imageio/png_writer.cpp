@@ -42,7 +42,7 @@ constexpr std::uint8_t kIndexedColour = 3;
 
 [[noreturn]] void OutOfResources()
 {
-    throw EOutOfResources("Out of system resources");
+    throw PictureTooLargeError("Out of system resources");
 }
 
 void PutBigEndian(std::uint8_t* out, std::uint32_t value)
@@ -85,7 +85,7 @@ public:
 
     // Whether the bitmap has at most kMaxColours colours; reading stops at
     // the first colour beyond them.
-    bool Collect(const TBitmap& bitmap)
+    bool Collect(const Image& bitmap)
     {
         const std::size_t width = std::size_t(bitmap.Width());
         for (int y = 0; y < bitmap.Height(); ++y) {
@@ -165,7 +165,7 @@ private:
 class PngRows
 {
 public:
-    PngRows(const TBitmap& bitmap, const Palette* palette)
+    PngRows(const Image& bitmap, const Palette* palette)
         : bitmap_(bitmap)
         , palette_(palette)
         , filter_(palette ? 0 : bitmap.Width())
@@ -189,7 +189,7 @@ public:
     }
 
 private:
-    const TBitmap& bitmap_;
+    const Image& bitmap_;
     const Palette* palette_;
     PngRowFilter filter_;
 };
@@ -201,7 +201,7 @@ struct StripPlan
     int count;
 };
 
-StripPlan PlanStrips(const TBitmap& bitmap, std::size_t rowBytes)
+StripPlan PlanStrips(const Image& bitmap, std::size_t rowBytes)
 {
     const int rows = int(std::clamp<std::size_t>(kStripBytes / rowBytes, 1, 1 << 30));
     return { rows, (bitmap.Height() + rows - 1) / rows };
@@ -275,7 +275,7 @@ private:
 class StripCompressor
 {
 public:
-    StripCompressor(const TBitmap& bitmap, const Palette* palette, StripPlan plan)
+    StripCompressor(const Image& bitmap, const Palette* palette, StripPlan plan)
         : height_(bitmap.Height())
         , plan_(plan)
         , rows_(bitmap, palette)
@@ -436,7 +436,7 @@ private:
 };
 
 void CompressOnThread(
-    const TBitmap& bitmap, const Palette* palette, StripPlan plan, StripQueue& queue)
+    const Image& bitmap, const Palette* palette, StripPlan plan, StripQueue& queue)
 {
     try {
         StripCompressor compressor(bitmap, palette, plan);
@@ -484,7 +484,7 @@ private:
 
 } // namespace
 
-void WritePng(const TBitmap& bitmap, const ByteSink& sink, int threads)
+void WritePng(const Image& bitmap, const ByteSink& sink, int threads)
 {
     Palette palette;
     const Palette* indexed

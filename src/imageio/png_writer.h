@@ -18,7 +18,7 @@
 // Memory: at most two strips a thread are in the making or waiting to be
 // written (a few MiB); nothing of the picture's size is held.
 
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 #include "graphics/safe_file_write.h"
 
 namespace zentriscal {
@@ -26,8 +26,8 @@ namespace zentriscal {
 // Puts the bitmap into the sink as a PNG file, deflating on `threads`
 // threads (0 or less: one a core), the calling thread writing the strips
 // in order while they are made. The sink's exceptions reach the caller once
-// every thread has stopped; the writer throws EOutOfResources when memory
+// every thread has stopped; the writer throws PictureTooLargeError when memory
 // for the encoder is short.
-void WritePng(const TBitmap& bitmap, const ByteSink& sink, int threads);
+void WritePng(const Image& bitmap, const ByteSink& sink, int threads);
 
 } // namespace zentriscal

@@ -25,7 +25,7 @@ public:
     WebpPicture()
     {
         if (!WebPPictureInit(&picture_))
-            throw EWriteError("Stream write error");
+            throw FileWriteError("Stream write error");
     }
     ~WebpPicture() { WebPPictureFree(&picture_); }
     WebpPicture(const WebpPicture&) = delete;
@@ -60,11 +60,11 @@ struct SinkWriter
 
 } // namespace
 
-void WriteWebp(const TBitmap& bitmap, const ByteSink& sink, bool lossless, bool threads)
+void WriteWebp(const Image& bitmap, const ByteSink& sink, bool lossless, bool threads)
 {
     WebPConfig config;
     if (!WebPConfigInit(&config))
-        throw EWriteError("Stream write error");
+        throw FileWriteError("Stream write error");
     if (lossless) {
         WebPConfigLosslessPreset(&config, kLosslessLevel);
     } else {
@@ -82,7 +82,7 @@ void WriteWebp(const TBitmap& bitmap, const ByteSink& sink, bool lossless, bool 
     // alpha byte is ignored.
     if (!WebPPictureImportBGRX(picture.Get(), reinterpret_cast<const std::uint8_t*>(bitmap.Bits()),
             bitmap.Width() * 4))
-        throw EOutOfResources("Out of system resources");
+        throw PictureTooLargeError("Out of system resources");
 
     SinkWriter writer { &sink, nullptr };
     picture->writer = &SinkWriter::Write;
@@ -92,8 +92,8 @@ void WriteWebp(const TBitmap& bitmap, const ByteSink& sink, bool lossless, bool 
         std::rethrow_exception(writer.failure);
     if (!encoded) {
         if (picture->error_code == VP8_ENC_ERROR_OUT_OF_MEMORY)
-            throw EOutOfResources("Out of system resources");
-        throw EWriteError("Stream write error");
+            throw PictureTooLargeError("Out of system resources");
+        throw FileWriteError("Stream write error");
     }
 }
 

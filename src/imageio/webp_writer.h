@@ -4,15 +4,15 @@
 // the JPEG writer's quality, with the encoder's threads on; lossless (VP8L)
 // when asked for. WebP holds at most 16383 pixels a side.
 
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 #include "graphics/safe_file_write.h"
 
 namespace zentriscal {
 
 // Puts the bitmap into the sink as a WebP file (RGB, no alpha), with the
 // encoder's own threads when `threads` is set. Throws
-// EWriteError "Stream write error" when the encoder fails and
-// EOutOfResources when memory for it is short.
-void WriteWebp(const TBitmap& bitmap, const ByteSink& sink, bool lossless, bool threads);
+// FileWriteError "Stream write error" when the encoder fails and
+// PictureTooLargeError when memory for it is short.
+void WriteWebp(const Image& bitmap, const ByteSink& sink, bool lossless, bool threads);
 
 } // namespace zentriscal

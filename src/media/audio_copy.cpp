@@ -15,7 +15,7 @@ AudioCopy::AudioCopy(const std::string& fileName)
         = avformat_open_input(&input_, ("file:" + fileName).c_str(), nullptr, &options);
     av_dict_free(&options);
     if (result < 0 || avformat_find_stream_info(input_, nullptr) < 0)
-        throw EFOpenError("Cannot open file " + fileName);
+        throw FileOpenError("Cannot open file " + fileName);
     from_ = av_find_best_stream(input_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
 }
 

@@ -13,7 +13,7 @@ namespace zentriscal::media {
 class AudioCopy
 {
 public:
-    // Opens the file's best audio stream. Throws EFOpenError "Cannot open
+    // Opens the file's best audio stream. Throws FileOpenError "Cannot open
     // file <name>" when the file cannot be read.
     explicit AudioCopy(const std::string& fileName);
     ~AudioCopy();

@@ -64,7 +64,7 @@ GifPalette::~GifPalette()
 
 void GifPalette::Failed(const std::string& why) const
 {
-    throw EWriteError("Cannot write video file " + name_ + ": " + why);
+    throw FileWriteError("Cannot write video file " + name_ + ": " + why);
 }
 
 void GifPalette::Push(AVFilterContext* source, AVFrame* frame) const
@@ -76,7 +76,7 @@ void GifPalette::Push(AVFilterContext* source, AVFrame* frame) const
         Failed("the palette filter fails (" + ErrorText(result) + ")");
 }
 
-void GifPalette::Add(const TBitmap& frame)
+void GifPalette::Add(const Image& frame)
 {
     const std::size_t bytes = std::size_t(width_) * std::size_t(height_) * 4;
     if (std::fwrite(frame.Bits(), 1, bytes, kept_) != bytes)

@@ -7,7 +7,7 @@
 // Sierra-2-4A error diffusion. Private to src/media.
 
 #include "ffmpeg_support.h"
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 
 #include <cstdio>
 #include <functional>
@@ -25,9 +25,9 @@ public:
     GifPalette(const GifPalette&) = delete;
     GifPalette& operator=(const GifPalette&) = delete;
 
-    // Counts the frame's colours and keeps the frame. Throws EWriteError
+    // Counts the frame's colours and keeps the frame. Throws FileWriteError
     // when the temporary file cannot take it.
-    void Add(const TBitmap& frame);
+    void Add(const Image& frame);
 
     // Hands every frame kept, in order, mapped to the palette (AV_PIX_FMT_PAL8,
     // pts counting frames from 0) to emit.

@@ -8,9 +8,9 @@
 
 namespace zentriscal {
 
-TBitmap ScaledPicture(const TBitmap& picture, int width, int height)
+Image ScaledPicture(const Image& picture, int width, int height)
 {
-    TBitmap scaled;
+    Image scaled;
     scaled.SetSizeUnfilled(width, height);
     const bool shrinking = width < picture.Width() && height < picture.Height();
     const media::ScalerPtr scaler(sws_getContext(picture.Width(), picture.Height(), AV_PIX_FMT_BGRA,
@@ -26,7 +26,7 @@ TBitmap ScaledPicture(const TBitmap& picture, int width, int height)
     for (int y = 0; y < height; ++y) {
         std::uint32_t* row = scaled.ScanLine(y);
         for (int x = 0; x < width; ++x)
-            row[x] |= TCanvas::kOpaque;
+            row[x] |= Canvas::kOpaque;
     }
     return scaled;
 }

@@ -91,19 +91,19 @@ bool IsFullRange(const AVFrame& frame)
 
 // Makes the converted pixels what a bitmap holds: kOpaque | 0xRRGGBB, with a
 // transparent source pixel shown over white, round(c * a / 255 + 255 - a).
-void MakeOpaque(TBitmap& bitmap, bool sourceHasAlpha)
+void MakeOpaque(Image& bitmap, bool sourceHasAlpha)
 {
     const std::size_t count = std::size_t(bitmap.Width()) * std::size_t(bitmap.Height());
     std::uint32_t* pixels = bitmap.ScanLine(0);
     if (!sourceHasAlpha) {
         for (std::size_t i = 0; i < count; ++i)
-            pixels[i] |= TCanvas::kOpaque;
+            pixels[i] |= Canvas::kOpaque;
         return;
     }
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t pixel = pixels[i];
         const std::uint32_t alpha = pixel >> 24;
-        std::uint32_t result = TCanvas::kOpaque;
+        std::uint32_t result = Canvas::kOpaque;
         for (int shift = 0; shift < 24; shift += 8) {
             const std::uint32_t channel = (pixel >> shift) & 0xFF;
             result |= ((channel * alpha + 255 * (255 - alpha) + 127) / 255) << shift;
@@ -141,7 +141,7 @@ struct VideoReader::Decoding
     // read, to tell a frame cut short (which the demuxer drops in silence).
     bool stream = false;
     std::int64_t framesEnd = 0;
-    std::unique_ptr<TBitmap> first; // decoded on opening, given by the first Next()
+    std::unique_ptr<Image> first; // decoded on opening, given by the first Next()
     // libswscale's output: BGRA rows padded past their end (Convert).
     struct
     {
@@ -167,10 +167,11 @@ VideoReader::VideoReader(const std::string& fileName, std::string alreadyRead)
             ReadableFile file(fileName);
             decoding_->input = std::make_unique<VideoInput>(file.Descriptor(), true);
             file.Release();
-        } catch (const EFOpenError&) {
+        } catch (const FileOpenError&) {
             // Missing, no access, a folder, or something that is no regular file.
             const std::string why = ReadProblem(fileName);
-            throw EFOpenError(CannotOpenMessage(fileName, why.empty() ? "it cannot be read" : why));
+            throw FileOpenError(
+                CannotOpenMessage(fileName, why.empty() ? "it cannot be read" : why));
         }
     }
     Open();
@@ -190,15 +191,15 @@ void VideoReader::Open()
 {
     QuietLibraries();
     Decoding& d = *decoding_;
-    const auto invalid = [&](const std::string& why) { return EInvalidGraphic(Message(why)); };
+    const auto invalid = [&](const std::string& why) { return InvalidPictureError(Message(why)); };
     const auto tooLarge = [&](std::int64_t width, std::int64_t height) {
-        return EOutOfResources(Message("the video is too large (" + std::to_string(width) + " x "
-            + std::to_string(height) + " pixels; the most is " + std::to_string(TBitmap::kMaxPixels)
-            + ")"));
+        return PictureTooLargeError(Message("the video is too large (" + std::to_string(width)
+            + " x " + std::to_string(height) + " pixels; the most is "
+            + std::to_string(Image::kMaxPixels) + ")"));
     };
 
     const auto [headerWidth, headerHeight] = StreamHeaderSize(d.input->Peek(256));
-    if (headerWidth > 0 && headerHeight > 0 && headerWidth * headerHeight > TBitmap::kMaxPixels)
+    if (headerWidth > 0 && headerHeight > 0 && headerWidth * headerHeight > Image::kMaxPixels)
         throw tooLarge(headerWidth, headerHeight);
 
     d.format = avformat_alloc_context();
@@ -216,7 +217,7 @@ void VideoReader::Open()
         // The context is freed on failure; the input keeps its own.
         d.format = nullptr;
         if (stopped_)
-            throw EReadError("Reading video file " + name_ + " was stopped");
+            throw FileReadError("Reading video file " + name_ + " was stopped");
         throw invalid(kNotAVideo);
     }
     d.stream = std::strcmp(d.format->iformat->name, "yuv4mpegpipe") == 0;
@@ -238,7 +239,7 @@ void VideoReader::Open()
 
     const AVStream& video = *d.format->streams[d.video];
     const AVCodecParameters& parameters = *video.codecpar;
-    if (std::int64_t(parameters.width) * parameters.height > TBitmap::kMaxPixels)
+    if (std::int64_t(parameters.width) * parameters.height > Image::kMaxPixels)
         throw tooLarge(parameters.width, parameters.height);
 
     d.codec.reset(avcodec_alloc_context3(decoder));
@@ -246,7 +247,7 @@ void VideoReader::Open()
         throw std::bad_alloc();
     if (avcodec_parameters_to_context(d.codec.get(), &parameters) < 0)
         throw invalid(kNotDecodable);
-    d.codec->max_pixels = TBitmap::kMaxPixels;
+    d.codec->max_pixels = Image::kMaxPixels;
     // One decoding thread: frames and failures come the same way on any
     // machine, and the cores are left to the kaleidoscope.
     d.codec->thread_count = 1;
@@ -273,11 +274,11 @@ void VideoReader::Open()
     if (!DecodeFrame())
         throw invalid("it holds no frames");
     const AVFrame& frame = *d.decoded;
-    if (std::int64_t(frame.width) * frame.height > TBitmap::kMaxPixels)
+    if (std::int64_t(frame.width) * frame.height > Image::kMaxPixels)
         throw tooLarge(frame.width, frame.height);
     d.width = frame.width;
     d.height = frame.height;
-    d.first = std::make_unique<TBitmap>();
+    d.first = std::make_unique<Image>();
     Convert(*d.first);
 }
 
@@ -290,10 +291,10 @@ std::string VideoReader::Message(const std::string& cause) const
 void VideoReader::Fail(int error) const
 {
     if (stopped_ || error == AVERROR_EXIT)
-        throw EReadError("Reading video file " + name_ + " was stopped");
+        throw FileReadError("Reading video file " + name_ + " was stopped");
     if (error == AVERROR(ENOMEM))
         throw std::bad_alloc();
-    throw EReadError(Message("it is damaged or cut short"));
+    throw FileReadError(Message("it is damaged or cut short"));
 }
 
 bool VideoReader::DecodeFrame()
@@ -342,7 +343,7 @@ bool VideoReader::DecodeFrame()
     }
 }
 
-void VideoReader::Convert(TBitmap& bitmap)
+void VideoReader::Convert(Image& bitmap)
 {
     Decoding& d = *decoding_;
     const AVFrame& frame = *d.decoded;
@@ -351,7 +352,7 @@ void VideoReader::Convert(TBitmap& bitmap)
         d.width, d.height, AV_PIX_FMT_BGRA, SWS_BICUBIC | SWS_FULL_CHR_H_INT, nullptr, nullptr,
         nullptr));
     if (!d.scaler)
-        throw EInvalidGraphic(Message(kNotDecodable));
+        throw InvalidPictureError(Message(kNotDecodable));
     sws_setColorspaceDetails(d.scaler.get(), sws_getCoefficients(frame.colorspace),
         IsFullRange(frame) ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     if (bitmap.Width() != d.width || bitmap.Height() != d.height)
@@ -381,7 +382,7 @@ void VideoReader::Convert(TBitmap& bitmap)
     av_frame_unref(d.decoded.get());
 }
 
-bool VideoReader::Next(TBitmap& frame)
+bool VideoReader::Next(Image& frame)
 {
     Decoding& d = *decoding_;
     if (stopped_)

@@ -22,18 +22,18 @@ namespace zentriscal {
 // a file that holds no frame fails there. Failures say "Cannot open file
 // <name>: <cause>" as a picture's do ("Cannot read standard input: <cause>"
 // for "-"), with these causes:
-//   EFOpenError      it does not exist / it is a folder / permission denied /
+//   FileOpenError      it does not exist / it is a folder / permission denied /
 //                    it cannot be read (anything else that is no regular file)
-//   EInvalidGraphic  it is not a video Zentriscal reads: no allowed demuxer
+//   InvalidPictureError  it is not a video Zentriscal reads: no allowed demuxer
 //                    knows it (allowed_inputs.h: the containers --help names)
-//   EInvalidGraphic  it holds no video / it holds no frames
-//   EInvalidGraphic  its video is in a format Zentriscal cannot decode
-//   EOutOfResources  the video is too large (W x H pixels; the most is
+//   InvalidPictureError  it holds no video / it holds no frames
+//   InvalidPictureError  its video is in a format Zentriscal cannot decode
+//   PictureTooLargeError  the video is too large (W x H pixels; the most is
 //                    268435456): the picture size rule, from the header
 //                    before any frame memory is taken
-//   EReadError       it is damaged or cut short: the demuxer or the decoder
+//   FileReadError       it is damaged or cut short: the demuxer or the decoder
 //                    fails, or fewer frames come than the container counts
-// and after Stop() EReadError "Reading video file <name> was stopped".
+// and after Stop() FileReadError "Reading video file <name> was stopped".
 // A file only reads itself: references to other files or addresses inside
 // it (playlists, external tracks) are refused.
 class VideoReader final : public FrameSource
@@ -54,7 +54,7 @@ public:
     int Height() const override;
     FrameRate Rate() const override;
     std::int64_t FrameCount() const override;
-    bool Next(TBitmap& frame) override;
+    bool Next(Image& frame) override;
 
     // Whether the file also holds an audio stream.
     bool HasAudio() const;
@@ -70,7 +70,7 @@ private:
     // Decodes the next frame into the decoding's frame; false after the last.
     bool DecodeFrame();
     // Converts the decoded frame into the bitmap.
-    void Convert(TBitmap& bitmap);
+    void Convert(Image& bitmap);
     [[noreturn]] void Fail(int error) const;
     // A failure's message: "Cannot open file <name>: <cause>", or for
     // standard input "Cannot read standard input: <cause>".

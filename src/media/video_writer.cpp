@@ -56,7 +56,7 @@ struct VideoWriter::Encoding
     {
         if (error == AVERROR(ENOMEM))
             throw std::bad_alloc();
-        throw EWriteError("Cannot write video file " + name + ": " + ErrorText(error));
+        throw FileWriteError("Cannot write video file " + name + ": " + ErrorText(error));
     }
 
     // Sends the frame (nullptr: the end) to the encoder and writes the
@@ -117,10 +117,10 @@ VideoWriter::VideoWriter(const std::string& fileName, int width, int height, Fra
     e.name = fileName;
     e.format = FormatOf(fileName);
     if (!e.format)
-        throw EInvalidGraphic("Cannot write video file " + fileName + ": its extension is none of "
-            + ExtensionList(VideoFileExtensions(), ""));
+        throw InvalidPictureError("Cannot write video file " + fileName
+            + ": its extension is none of " + ExtensionList(VideoFileExtensions(), ""));
     if (width < 1 || height < 1 || rate.numerator < 1 || rate.denominator < 1)
-        throw EInvalidOperation("Cannot write video file " + fileName + ": no frames of "
+        throw InvalidOperationError("Cannot write video file " + fileName + ": no frames of "
             + std::to_string(width) + " x " + std::to_string(height) + " pixels");
     e.width = width;
     e.height = height;
@@ -133,7 +133,7 @@ VideoWriter::VideoWriter(const std::string& fileName, int width, int height, Fra
         throw std::bad_alloc();
     const AVCodec* encoder = avcodec_find_encoder_by_name(e.format->encoder);
     if (!encoder)
-        throw EWriteError("Cannot write video file " + fileName + ": this FFmpeg has no "
+        throw FileWriteError("Cannot write video file " + fileName + ": this FFmpeg has no "
             + e.format->encoder + " encoder");
     e.codec.reset(avcodec_alloc_context3(encoder));
     if (!e.codec)
@@ -211,13 +211,13 @@ bool VideoWriter::CopiesAudio() const
     return encoding_ && encoding_->audio;
 }
 
-void VideoWriter::Write(const TBitmap& frame)
+void VideoWriter::Write(const Image& frame)
 {
     if (!encoding_)
-        throw EInvalidOperation("The video file is already closed");
+        throw InvalidOperationError("The video file is already closed");
     Encoding& e = *encoding_;
     if (frame.Width() != e.width || frame.Height() != e.height)
-        throw EInvalidOperation("Cannot write video file " + e.name + ": a frame of "
+        throw InvalidOperationError("Cannot write video file " + e.name + ": a frame of "
             + std::to_string(frame.Width()) + " x " + std::to_string(frame.Height())
             + " pixels among frames of " + std::to_string(e.width) + " x "
             + std::to_string(e.height));
@@ -258,7 +258,7 @@ void VideoWriter::Write(const TBitmap& frame)
 void VideoWriter::Finish()
 {
     if (!encoding_)
-        throw EInvalidOperation("The video file is already closed");
+        throw InvalidOperationError("The video file is already closed");
     Encoding& e = *encoding_;
     if (e.palette) {
         e.palette->MapFrames([&](AVFrame& mapped) {

@@ -26,10 +26,10 @@ namespace zentriscal {
 // file of the name stays as it was.
 //
 // Failures, each naming the file:
-//   EInvalidGraphic  "Cannot write video file <name>: its extension is none
+//   InvalidPictureError  "Cannot write video file <name>: its extension is none
 //                    of .mp4, .webm, .gif, .webp"
-//   EFCreateError    "Cannot create file <name>"
-//   EWriteError      "Cannot write video file <name>: <why>", the encoder's
+//   FileCreateError    "Cannot create file <name>"
+//   FileWriteError      "Cannot write video file <name>: <why>", the encoder's
 //                    or the muxer's reason in FFmpeg's words (a size the
 //                    format cannot hold, a full disk)
 class VideoWriter final : public FrameSink
@@ -48,9 +48,9 @@ public:
     VideoWriter(const VideoWriter&) = delete;
     VideoWriter& operator=(const VideoWriter&) = delete;
 
-    // Throws EInvalidOperation for a frame of another size, or after
+    // Throws InvalidOperationError for a frame of another size, or after
     // Finish() or Abort().
-    void Write(const TBitmap& frame) override;
+    void Write(const Image& frame) override;
     void Finish() override;
     void Abort() noexcept override;
 

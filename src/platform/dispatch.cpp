@@ -15,7 +15,7 @@ void Dispatch(const std::function<void()>& handler)
     } catch (const Exception& failure) {
         Application->ShowException(failure);
     } catch (const std::bad_alloc&) {
-        Application->ShowException(EOutOfResources("Out of system resources"));
+        Application->ShowException(PictureTooLargeError("Out of system resources"));
     } catch (const std::exception& failure) {
         Application->ShowException(Exception(failure.what()));
     }

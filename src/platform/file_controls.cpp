@@ -67,7 +67,7 @@ bool IsWithin(const std::string& path, const std::string& folder)
 
 [[noreturn]] void CannotOpenFolder(const std::string& folder, const std::string& reason)
 {
-    throw EInOutError("Cannot open folder " + folder + ": " + reason);
+    throw FolderReadError("Cannot open folder " + folder + ": " + reason);
 }
 
 struct FolderContent
@@ -360,7 +360,7 @@ TDirectoryListBox::TDirectoryListBox(TForm* owner)
     FolderContent content;
     try {
         content = ReadFolder(directory_, "");
-    } catch (const EInOutError&) { }
+    } catch (const FolderReadError&) { }
     Fill(content.folders);
     QObject::connect(list, &QListWidget::itemActivated, [this, list](QListWidgetItem* item) {
         const int index = list->row(item);
@@ -488,7 +488,7 @@ void TFileListBox::SetMask(const std::string& mask)
     FolderContent content;
     try {
         content = ReadFolder(directory_, mask_);
-    } catch (const EInOutError&) { }
+    } catch (const FolderReadError&) { }
     Fill(std::move(content.files));
 }
 

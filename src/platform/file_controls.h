@@ -17,7 +17,7 @@ namespace zentriscal {
 // Folders are named by absolute paths without a trailing "/" (the root is
 // "/"). Entries whose names begin with "." are hidden, as the file manager
 // hides them. A folder that cannot be read makes the move that asked for it
-// throw EInOutError "Cannot open folder <path>: <reason>", and the control
+// throw FolderReadError "Cannot open folder <path>: <reason>", and the control
 // stays where it was.
 
 // A drop-down list of the mounted file systems, the root first. Drive() is
@@ -53,7 +53,7 @@ public:
     // Moves to the given drive's current folder.
     void SetDrive(const std::string& drive);
     std::string Directory() const { return directory_; }
-    // Moves to the folder and raises OnChange. Throws EInOutError when the
+    // Moves to the folder and raises OnChange. Throws FolderReadError when the
     // folder cannot be read; the list then stays where it was. A failure of
     // OnChange leaves the list in the new folder and reaches the caller.
     void SetDirectory(const std::string& directory);
@@ -86,7 +86,7 @@ class TFileListBox : public TControl
 public:
     explicit TFileListBox(TForm* owner);
     std::string Directory() const { return directory_; }
-    // Lists the folder and makes it the working folder. Throws EInOutError
+    // Lists the folder and makes it the working folder. Throws FolderReadError
     // when the folder cannot be read or entered; the list then stays where
     // it was.
     void SetDirectory(const std::string& directory);

@@ -21,7 +21,7 @@ namespace zentriscal {
 namespace {
 
 // Wraps a bitmap's pixels without copying them.
-QImage ViewOf(const TBitmap& bitmap)
+QImage ViewOf(const Image& bitmap)
 {
     return QImage(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
         static_cast<qsizetype>(bitmap.Width()) * 4, QImage::Format_RGB32);
@@ -49,7 +49,7 @@ public:
     }
     ~PictureWidget() override { RepaintScheduler::Forget(this); }
 
-    void Changed(const TRect& area)
+    void Changed(const PixelRect& area)
     {
         if (area.Left < area.Right && area.Top < area.Bottom && !wholeChanged_) {
             if (changed_.size() < kMostChangedAreas)
@@ -69,7 +69,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        const TBitmap* bitmap = image_->Picture().Bitmap();
+        const Image* bitmap = image_->Picture().Bitmap();
         if (!bitmap || bitmap->Width() == 0 || bitmap->Height() == 0)
             return;
         const double zoom = image_->Zoom();
@@ -85,7 +85,7 @@ protected:
             painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom < 2);
             painter.drawImage(QRect(0, 0, shownWidth, shownHeight), ViewOf(*bitmap));
         } else {
-            const TBitmap& shrunk = Shrunk(*bitmap, shownWidth, shownHeight);
+            const Image& shrunk = Shrunk(*bitmap, shownWidth, shownHeight);
             painter.drawImage(QPoint(0, 0), ViewOf(shrunk));
             DrawHairlines(painter, *bitmap, shownWidth, shownHeight);
         }
@@ -153,7 +153,7 @@ private:
     }
 
     // The shrunk copy, brought up to date with the picture.
-    const TBitmap& Shrunk(const TBitmap& bitmap, int width, int height)
+    const Image& Shrunk(const Image& bitmap, int width, int height)
     {
         if (shrunk_.Width() != width || shrunk_.Height() != height || shrunkFrom_ != &bitmap
             || fromWidth_ != bitmap.Width() || fromHeight_ != bitmap.Height()) {
@@ -166,7 +166,7 @@ private:
         if (wholeChanged_) {
             ShrinkByAveraging(bitmap, shrunk_, Rect(0, 0, width, height));
         } else {
-            for (const TRect& area : changed_)
+            for (const PixelRect& area : changed_)
                 ShrinkByAveraging(bitmap, shrunk_,
                     ShrunkArea(area, bitmap.Width(), bitmap.Height(), width, height));
         }
@@ -179,7 +179,7 @@ private:
     // channel), from and to the centres of the screen pixels that stand
     // for their end pixels (the screen pixel a pointer over the picture
     // pixel is in).
-    void DrawHairlines(QPainter& painter, const TBitmap& bitmap, int width, int height)
+    void DrawHairlines(QPainter& painter, const Image& bitmap, int width, int height)
     {
         const std::vector<TLine>& lines = image_->Hairlines();
         if (lines.empty())
@@ -199,7 +199,7 @@ private:
     // of the tip's screen pixel, long enough to see; at actual size and
     // above the picture's pixels show the edges, and only the tip's pixel
     // (which both edges complement, so that it is left as it was) is marked.
-    void DrawWedgeMark(QPainter& painter, const TBitmap& bitmap, int width, int height)
+    void DrawWedgeMark(QPainter& painter, const Image& bitmap, int width, int height)
     {
         const TWedgeMark& mark = image_->WedgeMark();
         if (!mark.outlineShown && !mark.apexShown)
@@ -237,12 +237,12 @@ private:
 
     TImage* image_;
     bool leftPressed_ = false;
-    TBitmap shrunk_;
-    const TBitmap* shrunkFrom_ = nullptr;
+    Image shrunk_;
+    const Image* shrunkFrom_ = nullptr;
     int fromWidth_ = 0;
     int fromHeight_ = 0;
     bool wholeChanged_ = true;
-    std::vector<TRect> changed_;
+    std::vector<PixelRect> changed_;
 };
 
 TImage::TImage(TForm* owner)
@@ -268,32 +268,32 @@ void TImage::PictureChanged()
     view_->ChangedWhole();
 }
 
-TCanvas& TImage::BitmapCanvas()
+Canvas& TImage::BitmapCanvas()
 {
     if (!picture_.Graphic())
-        picture_.SetGraphic(std::make_unique<TBitmap>(Width(), Height()));
-    TBitmap* bitmap = picture_.Bitmap();
+        picture_.SetGraphic(std::make_unique<Image>(Width(), Height()));
+    Image* bitmap = picture_.Bitmap();
     if (!bitmap)
-        throw EInvalidOperation("Can only modify an image if it contains a bitmap");
-    return bitmap->Canvas;
+        throw InvalidOperationError("Can only modify an image if it contains a bitmap");
+    return bitmap->canvas;
 }
 
-TCanvas& TImage::Canvas()
+Canvas& TImage::PictureCanvas()
 {
-    TCanvas& canvas = BitmapCanvas();
+    Canvas& canvas = BitmapCanvas();
     // Whoever takes the canvas may draw: the control repaints at the next pump.
     view_->ChangedWhole();
     return canvas;
 }
 
-TCanvas& TImage::Canvas(const TRect& changing)
+Canvas& TImage::PictureCanvas(const PixelRect& changing)
 {
-    TCanvas& canvas = BitmapCanvas();
+    Canvas& canvas = BitmapCanvas();
     view_->Changed(changing);
     return canvas;
 }
 
-void TImage::InvalidatePicture(const TRect& area)
+void TImage::InvalidatePicture(const PixelRect& area)
 {
     view_->Changed(area);
 }

@@ -52,7 +52,7 @@ inline constexpr int kApexRingRadius = 6;
 // from twice up. The zoom never changes the picture's pixels.
 //
 // With AutoSize, the control takes the size of every new picture whose width
-// and height are above zero. Drawing goes through Canvas(); the control shows
+// and height are above zero. Drawing goes through PictureCanvas(); the control shows
 // the change when messages are next dispatched.
 class TImage : public TControl
 {
@@ -66,18 +66,18 @@ public:
     void SetAutoSize(bool autoSize);
 
     // The canvas of the picture's bitmap. A control without a picture first
-    // gets a blank white bitmap of its own size. Throws EInvalidOperation
+    // gets a blank white bitmap of its own size. Throws InvalidOperationError
     // "Can only modify an image if it contains a bitmap" when the picture
     // holds another kind of graphic. Whoever takes the canvas may change any
     // pixel: the whole picture is shown anew.
-    TCanvas& Canvas();
+    Canvas& PictureCanvas();
     // The same canvas, for drawing that changes only the pixels inside
     // changing (an empty rectangle: the caller only reads); only those are
     // shown anew.
-    TCanvas& Canvas(const TRect& changing);
+    Canvas& PictureCanvas(const PixelRect& changing);
     // The pixels inside area were changed through a canvas taken for less:
     // they are shown anew at the next repaint.
-    void InvalidatePicture(const TRect& area);
+    void InvalidatePicture(const PixelRect& area);
 
     double Zoom() const { return zoom_; }
     void SetZoom(double zoom);
@@ -107,7 +107,7 @@ protected:
 
 private:
     void PictureChanged();
-    TCanvas& BitmapCanvas();
+    Canvas& BitmapCanvas();
 
     TPicture picture_;
     bool autoSize_ = false;

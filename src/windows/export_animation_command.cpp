@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 // while it runs but the two counters.
 struct ExportWork
 {
-    std::unique_ptr<const TBitmap> source;
+    std::unique_ptr<const Image> source;
     WedgeAnimation animation;
     FrameSize size {};
     bool scaled = false;
@@ -69,9 +69,9 @@ void ShowExportProgress()
 // drops its file.
 void WriteAnimation(ExportWork& work)
 {
-    const TBitmap scaled
-        = work.scaled ? ScaledPicture(*work.source, work.size.width, work.size.height) : TBitmap();
-    const TBitmap& frames = work.scaled ? scaled : *work.source;
+    const Image scaled
+        = work.scaled ? ScaledPicture(*work.source, work.size.width, work.size.height) : Image();
+    const Image& frames = work.scaled ? scaled : *work.source;
     VideoWriter writer(
         work.fileName, work.size.width, work.size.height, FrameRate { work.framesPerSecond, 1 });
     const int written = WriteAnimationFrames(work.animation, frames, work.size.width,
@@ -87,13 +87,13 @@ void WriteAnimation(ExportWork& work)
 
 // The source picture as the export sees it: without the wedge outline that
 // the selector may have drawn into it.
-std::unique_ptr<const TBitmap> CleanSource(MainWindow& form)
+std::unique_ptr<const Image> CleanSource(MainWindow& form)
 {
     const TPicture& picture = form.sourceImage->Picture();
-    auto source = std::make_unique<TBitmap>(*picture.Bitmap());
+    auto source = std::make_unique<Image>(*picture.Bitmap());
     if (shared.outlineDrawnIn.picture == &picture
         && shared.outlineDrawnIn.generation == picture.Generation())
-        ComplementLastOutline(shared, source->Canvas);
+        ComplementLastOutline(shared, source->canvas);
     return source;
 }
 
@@ -252,12 +252,12 @@ std::string ExportProgressText(double elapsedSeconds, int done, int total)
 void ExportAnimation(MainWindow& form, const AnimationExport& settings)
 {
     if (settings.fileName.empty())
-        throw EInvalidOperation("Please name the file the animation is written to");
+        throw InvalidOperationError("Please name the file the animation is written to");
     const TPicture& picture = form.sourceImage->Picture();
     if (!picture.Graphic())
-        throw EInvalidOperation("There is no picture to animate: open one first");
+        throw InvalidOperationError("There is no picture to animate: open one first");
     if (!picture.Bitmap())
-        throw EInvalidGraphic(kBitmapNotValid);
+        throw InvalidPictureError(kBitmapNotValid);
     BeginExportJob(settings.fileName);
 
     auto work = std::make_shared<ExportWork>();
@@ -333,7 +333,7 @@ AnimationExport DefaultAnimationExport(int width, int height)
 void ExportAnimationChosen(MainWindow& form)
 {
     if (ExportJobRunning() && running)
-        throw EInvalidOperation(
+        throw InvalidOperationError(
             "Please wait: " + ShownFileName(running->work->fileName) + " is still being exported");
     const TPicture& picture = form.sourceImage->Picture();
     const auto answers = AskFields(&form,

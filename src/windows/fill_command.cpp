@@ -17,20 +17,20 @@ constexpr int kRowsPerPump = 16;
 
 // The source picture's bitmap (a blank white one of the control's size
 // before any load).
-const TBitmap& SourceBitmap(MainWindow& form)
+const Image& SourceBitmap(MainWindow& form)
 {
-    form.sourceImage->Canvas(TRect {});
+    form.sourceImage->PictureCanvas(PixelRect {});
     return *form.sourceImage->Picture().Bitmap();
 }
 
 // The kaleidoscope picture's bitmap, at the source's size: a picture of
 // another size is replaced by a new one, which the control takes the size of.
-TBitmap& TargetBitmap(MainWindow& form, int width, int height)
+Image& TargetBitmap(MainWindow& form, int width, int height)
 {
-    form.kaleidoscopeImage->Canvas(TRect {});
-    TBitmap* target = form.kaleidoscopeImage->Picture().Bitmap();
+    form.kaleidoscopeImage->PictureCanvas(PixelRect {});
+    Image* target = form.kaleidoscopeImage->Picture().Bitmap();
     if (target->Width() != width || target->Height() != height) {
-        form.kaleidoscopeImage->Picture().SetGraphic(std::make_unique<TBitmap>(width, height));
+        form.kaleidoscopeImage->Picture().SetGraphic(std::make_unique<Image>(width, height));
         target = form.kaleidoscopeImage->Picture().Bitmap();
     }
     return *target;
@@ -43,8 +43,8 @@ void PaintFill(MainWindow& form, const RenderState& wedge)
 {
     const int threads = RenderThreads();
     for (int row = 0;;) {
-        const TBitmap& source = SourceBitmap(form);
-        TBitmap& target = TargetBitmap(form, source.Width(), source.Height());
+        const Image& source = SourceBitmap(form);
+        Image& target = TargetBitmap(form, source.Width(), source.Height());
         const int height = target.Height();
         const int end = std::min(row + kRowsPerPump, height);
         RenderSeamlessFillRows(wedge, source, target, row, end, threads);

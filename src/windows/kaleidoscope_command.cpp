@@ -54,9 +54,9 @@ public:
         : form_(form)
         , state_(state)
     { }
-    TCanvas& SourceCanvas() override { return form_.sourceImage->Canvas(TRect {}); }
+    Canvas& SourceCanvas() override { return form_.sourceImage->PictureCanvas(PixelRect {}); }
     int SourceWidth() override { return form_.sourceImage->Width(); }
-    TCanvas& TargetCanvas() override { return form_.kaleidoscopeImage->Canvas(TRect {}); }
+    Canvas& TargetCanvas() override { return form_.kaleidoscopeImage->PictureCanvas(PixelRect {}); }
     int TargetWidth() override { return form_.kaleidoscopeImage->Width(); }
     int TargetHeight() override { return form_.kaleidoscopeImage->Height(); }
     void ProcessMessages() override

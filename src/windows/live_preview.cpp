@@ -17,8 +17,8 @@ namespace {
 // last rendered, so that it renders only when something changed.
 struct LivePreview
 {
-    TBitmap fitted;
-    const TBitmap* fittedFrom = nullptr;
+    Image fitted;
+    const Image* fittedFrom = nullptr;
     std::uint64_t fittedVersion = ~std::uint64_t(0);
     int fromWidth = 0;
     int fromHeight = 0;
@@ -32,17 +32,17 @@ LivePreview preview;
 
 // Fits the source picture into the preview's size, with the remembered
 // outline taken out of it for the time of the copy when the picture holds it.
-void FitSource(MainWindow& form, TBitmap& source, int width, int height)
+void FitSource(MainWindow& form, Image& source, int width, int height)
 {
     const TPicture& picture = form.sourceImage->Picture();
     const bool outlined = shared.outlineDrawnIn.picture == &picture
         && shared.outlineDrawnIn.generation == picture.Generation();
     if (outlined)
-        ComplementLastOutline(shared, source.Canvas);
+        ComplementLastOutline(shared, source.canvas);
     preview.fitted.SetSize(width, height);
     ShrinkByAveraging(source, preview.fitted, Rect(0, 0, width, height));
     if (outlined)
-        ComplementLastOutline(shared, source.Canvas);
+        ComplementLastOutline(shared, source.canvas);
     preview.fittedFrom = &source;
     preview.fittedVersion = picture.Generation();
     preview.fromWidth = source.Width();
@@ -64,7 +64,7 @@ void UpdateLivePreview(MainWindow& form)
 {
     if (!form.previewImage->Visible())
         return;
-    TBitmap* source = form.sourceImage->Picture().Bitmap();
+    Image* source = form.sourceImage->Picture().Bitmap();
     if (!source || source->Width() == 0 || source->Height() == 0)
         return;
     const double zoom = PreviewZoom(form);
@@ -76,9 +76,9 @@ void UpdateLivePreview(MainWindow& form)
         || preview.fitted.Width() != width || preview.fitted.Height() != height)
         FitSource(form, *source, width, height);
 
-    TBitmap* target = form.previewImage->Picture().Bitmap();
+    Image* target = form.previewImage->Picture().Bitmap();
     if (!target || target->Width() != width || target->Height() != height) {
-        form.previewImage->Picture().SetGraphic(std::make_unique<TBitmap>(width, height));
+        form.previewImage->Picture().SetGraphic(std::make_unique<Image>(width, height));
         target = form.previewImage->Picture().Bitmap();
         preview.current = false;
     }

@@ -6,7 +6,7 @@ namespace zentriscal {
 
 namespace {
 
-TRect Bounds(int left, int top, int width, int height)
+PixelRect Bounds(int left, int top, int width, int height)
 {
     return Rect(left, top, left + width, top + height);
 }

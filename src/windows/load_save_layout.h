@@ -19,13 +19,13 @@ namespace zentriscal {
 // Captions and buttons keep their design sizes.
 struct LoadSaveLayout
 {
-    TRect drive;
-    TRect folders;
-    TRect files;
-    TRect name;
-    TRect load;
-    TRect save;
-    TRect back;
+    PixelRect drive;
+    PixelRect folders;
+    PixelRect files;
+    PixelRect name;
+    PixelRect load;
+    PixelRect save;
+    PixelRect back;
     // The status text's top-left corner (it grows with its text).
     int statusLeft;
     int statusTop;

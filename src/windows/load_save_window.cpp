@@ -124,7 +124,7 @@ void LoadSaveWindow::onSaveClicked(TObject*)
 void LoadSaveWindow::onResize(TObject*)
 {
     const LoadSaveLayout layout = LoadSaveLayoutFor(ClientWidth(), ClientHeight());
-    const auto place = [](TControl* control, const TRect& bounds) {
+    const auto place = [](TControl* control, const PixelRect& bounds) {
         control->SetBounds(
             bounds.Left, bounds.Top, bounds.Right - bounds.Left, bounds.Bottom - bounds.Top);
     };

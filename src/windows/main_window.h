@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/facet_counts.h"
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "platform/image.h"
@@ -133,7 +133,7 @@ public:
     // The new source picture's copy made where it was read, for the show
     // steps to take instead of copying it on the window's thread; empty
     // when they copy it themselves.
-    std::unique_ptr<TBitmap> loadedCopy;
+    std::unique_ptr<Image> loadedCopy;
 
     // Draws the wedge outline at the pointer into the source picture.
     void DrawWedgeOnSource();

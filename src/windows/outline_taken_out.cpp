@@ -13,7 +13,7 @@ OutlineTakenOut::OutlineTakenOut(MainWindow& form)
         || shared.outlineDrawnIn.generation != picture_.Generation() || !picture_.Bitmap())
         return;
     generation_ = picture_.Generation();
-    ComplementLastOutline(shared, canvas_->Canvas());
+    ComplementLastOutline(shared, canvas_->PictureCanvas());
     shared.outlineDrawnIn = {};
     freshBefore_ = shared.outlineFresh;
     shared.outlineFresh = 1;
@@ -26,7 +26,7 @@ OutlineTakenOut::~OutlineTakenOut()
         && picture_.Generation() == generation_ && picture_.Bitmap();
     if (!takenOut_ || !untouched)
         return;
-    ComplementLastOutline(shared, canvas_->Canvas());
+    ComplementLastOutline(shared, canvas_->PictureCanvas());
     shared.outlineDrawnIn = { &picture_, generation_ };
     shared.outlineFresh = freshBefore_;
 }

@@ -32,8 +32,8 @@ FileJobs jobs;
 
 // What the window does with a picture read in full: the steps of a
 // completed Load, kept for Undo when it replaces an opened picture.
-void ShowLoadedPicture(const std::string& fileName, std::unique_ptr<TBitmap> picture,
-    std::unique_ptr<TBitmap> kaleidoscopeCopy)
+void ShowLoadedPicture(const std::string& fileName, std::unique_ptr<Image> picture,
+    std::unique_ptr<Image> kaleidoscopeCopy)
 {
     MainWindow& window = *shared.mainWindow;
     const bool replacing = view.pictureOpened;
@@ -65,7 +65,7 @@ void ShowLoadedPicture(const std::string& fileName, std::unique_ptr<TBitmap> pic
 void RefuseWhileRunning(bool running, const std::string& usedName, const char* doing)
 {
     if (running)
-        throw EInvalidOperation(
+        throw InvalidOperationError(
             "Please wait: " + ShownFileName(usedName) + " is still being " + doing);
 }
 void RefuseWhileUsed(
@@ -131,15 +131,15 @@ void LoadSourcePicture(const std::string& fileName, std::function<void()> whenLo
     jobs.loadCancelled = false;
     jobs.loadName = fileName;
     view.notice = "Opening " + ShownFileName(fileName) + " \u2026";
-    auto picture = std::make_shared<std::unique_ptr<TBitmap>>();
-    auto copy = std::make_shared<std::unique_ptr<TBitmap>>();
+    auto picture = std::make_shared<std::unique_ptr<Image>>();
+    auto copy = std::make_shared<std::unique_ptr<Image>>();
     // The show steps copy the new picture into the kaleidoscope picture: the
     // worker makes that copy too (a large picture's copy would hold the
     // window for seconds).
     RunInBackground(
         [fileName, picture, copy] {
             *picture = ReadPictureFile(fileName);
-            *copy = std::make_unique<TBitmap>(**picture);
+            *copy = std::make_unique<Image>(**picture);
         },
         [fileName, picture, copy, whenLoaded = std::move(whenLoaded)](
             const std::exception_ptr& failure) {
@@ -165,11 +165,11 @@ void SaveKaleidoscopePicture(const std::string& fileName, std::function<void()> 
     const TPicture& shownPicture = shared.mainWindow->kaleidoscopeImage->Picture();
     // Saving nothing must not look like a saved file.
     if (!shownPicture.Graphic())
-        throw EInvalidOperation("There is no kaleidoscope picture to save");
+        throw InvalidOperationError("There is no kaleidoscope picture to save");
     if (!shownPicture.Bitmap())
-        throw EInvalidGraphic(kBitmapNotValid);
+        throw InvalidPictureError(kBitmapNotValid);
     // The worker writes a copy: the window may paint the next render meanwhile.
-    auto picture = std::make_shared<const TBitmap>(*shownPicture.Bitmap());
+    auto picture = std::make_shared<const Image>(*shownPicture.Bitmap());
     const int rendersBefore = view.completedRenders;
     jobs.saving = true;
     jobs.saveName = fileName;

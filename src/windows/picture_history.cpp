@@ -6,7 +6,7 @@
 
 namespace zentriscal {
 
-bool SamePixels(const TBitmap& a, const TBitmap& b)
+bool SamePixels(const Image& a, const Image& b)
 {
     if (a.Width() != b.Width() || a.Height() != b.Height())
         return false;
@@ -14,7 +14,7 @@ bool SamePixels(const TBitmap& a, const TBitmap& b)
         || std::memcmp(a.Bits(), b.Bits(), PictureBytes(a)) == 0;
 }
 
-std::size_t PictureBytes(const TBitmap& picture)
+std::size_t PictureBytes(const Image& picture)
 {
     return std::size_t(picture.Width()) * std::size_t(picture.Height()) * sizeof(std::uint32_t);
 }
@@ -52,9 +52,9 @@ void PictureHistory::Clear()
 
 std::size_t PictureHistory::BytesHeld() const
 {
-    std::unordered_set<const TBitmap*> counted;
+    std::unordered_set<const Image*> counted;
     std::size_t bytes = 0;
-    const auto count = [&](const std::shared_ptr<const TBitmap>& picture) {
+    const auto count = [&](const std::shared_ptr<const Image>& picture) {
         if (picture && counted.insert(picture.get()).second)
             bytes += PictureBytes(*picture);
     };
@@ -80,7 +80,7 @@ void PictureHistory::KeepWithinBudget()
         redo_.pop_front();
 }
 
-std::shared_ptr<const TBitmap> PictureHistory::SamePicture(const TBitmap& pixels) const
+std::shared_ptr<const Image> PictureHistory::SamePicture(const Image& pixels) const
 {
     for (const auto* steps : { &undo_, &redo_ }) {
         if (steps->empty())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 
 #include <cstddef>
 #include <deque>
@@ -16,8 +16,8 @@ namespace zentriscal {
 // other in the history share a picture that did not change between them.
 struct PictureSnapshot
 {
-    std::shared_ptr<const TBitmap> source;
-    std::shared_ptr<const TBitmap> kaleidoscope;
+    std::shared_ptr<const Image> source;
+    std::shared_ptr<const Image> kaleidoscope;
     bool unsaved = false;
     std::string titleName;
 };
@@ -67,7 +67,7 @@ public:
 
     // A picture held by the newest steps with the same pixels as pixels,
     // for a snapshot to share instead of a copy; null if there is none.
-    std::shared_ptr<const TBitmap> SamePicture(const TBitmap& pixels) const;
+    std::shared_ptr<const Image> SamePicture(const Image& pixels) const;
 
 private:
     struct Step
@@ -85,9 +85,9 @@ private:
 };
 
 // Whether two pictures have the same size and the same pixels.
-bool SamePixels(const TBitmap& a, const TBitmap& b);
+bool SamePixels(const Image& a, const Image& b);
 
 // The bytes of a picture's pixels.
-std::size_t PictureBytes(const TBitmap& picture);
+std::size_t PictureBytes(const Image& picture);
 
 } // namespace zentriscal

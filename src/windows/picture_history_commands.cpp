@@ -14,16 +14,15 @@ PictureHistory pictureHistory;
 
 namespace {
 
-const TBitmap* HeldBitmap(const TImage& image)
+const Image* HeldBitmap(const TImage& image)
 {
-    const TBitmap* bitmap = image.Picture().Bitmap();
+    const Image* bitmap = image.Picture().Bitmap();
     return bitmap && bitmap->Width() > 0 && bitmap->Height() > 0 ? bitmap : nullptr;
 }
 
 // The picture to keep for live: one held already with the same pixels
 // (sibling, or one of the history's newest steps), else a copy.
-std::shared_ptr<const TBitmap> Kept(
-    const TBitmap* live, const std::shared_ptr<const TBitmap>& sibling)
+std::shared_ptr<const Image> Kept(const Image* live, const std::shared_ptr<const Image>& sibling)
 {
     if (!live)
         return nullptr;
@@ -31,13 +30,13 @@ std::shared_ptr<const TBitmap> Kept(
         return sibling;
     if (auto held = pictureHistory.SamePicture(*live))
         return held;
-    return std::make_shared<const TBitmap>(*live);
+    return std::make_shared<const Image>(*live);
 }
 
-void ShowIn(TImage& image, const std::shared_ptr<const TBitmap>& picture)
+void ShowIn(TImage& image, const std::shared_ptr<const Image>& picture)
 {
     if (picture)
-        image.Picture().SetGraphic(std::make_unique<TBitmap>(*picture));
+        image.Picture().SetGraphic(std::make_unique<Image>(*picture));
     else
         image.Picture().SetGraphic(nullptr);
 }
@@ -52,8 +51,8 @@ void ShowEditCommands(MainWindow& form)
 // source view when the source changed (for the next wedge), otherwise the
 // kaleidoscope. shownSource is the source picture as the history keeps it
 // now: the same picture kept means the same pixels.
-void ShowSnapshot(MainWindow& form, const PictureSnapshot& state,
-    const std::shared_ptr<const TBitmap>& shownSource)
+void ShowSnapshot(
+    MainWindow& form, const PictureSnapshot& state, const std::shared_ptr<const Image>& shownSource)
 {
     const bool sourceChanged = state.source != shownSource;
     if (sourceChanged) {
@@ -98,7 +97,7 @@ void TakeStep(MainWindow& form, const std::string& done, const std::string& name
     // the way back to them is gone.
     std::optional<PictureSnapshot> current = SnapshotForUndo(form);
     const bool kept = current.has_value();
-    const std::shared_ptr<const TBitmap> shownSource = kept ? current->source : nullptr;
+    const std::shared_ptr<const Image> shownSource = kept ? current->source : nullptr;
     const PictureSnapshot state = take(kept ? std::move(*current) : PictureSnapshot {}, kept);
     ShowSnapshot(form, state, shownSource);
     ShowEditCommands(form);
@@ -110,8 +109,8 @@ void TakeStep(MainWindow& form, const std::string& done, const std::string& name
 std::optional<PictureSnapshot> SnapshotForUndo(MainWindow& form)
 {
     const OutlineTakenOut cleanSource(form);
-    const TBitmap* source = HeldBitmap(*form.sourceImage);
-    const TBitmap* kaleidoscope = HeldBitmap(*form.kaleidoscopeImage);
+    const Image* source = HeldBitmap(*form.sourceImage);
+    const Image* kaleidoscope = HeldBitmap(*form.kaleidoscopeImage);
     const std::size_t bytes
         = (source ? PictureBytes(*source) : 0) + (kaleidoscope ? PictureBytes(*kaleidoscope) : 0);
     if (bytes > pictureHistory.Budget())

@@ -42,7 +42,7 @@ namespace {
 
 // The pixels that drawing outline at the pointer and erasing the
 // remembered one may change.
-TRect OutlineArea(const RenderState& state, const WedgeOutline& outline)
+PixelRect OutlineArea(const RenderState& state, const WedgeOutline& outline)
 {
     const float xs[] = { state.pointerX, outline.leadX, outline.baseX, state.prevApexX,
         state.prevLeadX, state.prevBaseX };
@@ -63,7 +63,7 @@ TRect OutlineArea(const RenderState& state, const WedgeOutline& outline)
 void MainWindow::DrawWedgeOnSource()
 {
     const WedgeOutline outline = NextOutline(shared);
-    PaintOutline(shared, outline, sourceImage->Canvas(OutlineArea(shared, outline)));
+    PaintOutline(shared, outline, sourceImage->PictureCanvas(OutlineArea(shared, outline)));
     shared.outlineDrawnIn = { &sourceImage->Picture(), sourceImage->Picture().Generation() };
     // The view marks the outline over the picture as well, visible at every
     // zoom (main_view.cpp adds the fixed apex).

@@ -1,26 +1,26 @@
 #pragma once
 
 #include "common/reference_kaleidoscope.h"
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 
 #include <gtest/gtest.h>
 
 namespace zentriscal::test {
 
 // The colours of a bitmap as a plain picture.
-inline ReferencePicture ReferenceOf(const TBitmap& bitmap)
+inline ReferencePicture ReferenceOf(const Image& bitmap)
 {
     ReferencePicture picture { bitmap.Width(), bitmap.Height(), {} };
     for (int y = 0; y < bitmap.Height(); ++y)
         for (int x = 0; x < bitmap.Width(); ++x)
-            picture.rgb.push_back(bitmap.Canvas.GetPixel(x, y));
+            picture.rgb.push_back(bitmap.canvas.GetPixel(x, y));
     return picture;
 }
 
 // Compares a bitmap with a picture pixel for pixel, in the columns from
 // firstColumn to lastColumn (all by default); names the first difference.
-inline ::testing::AssertionResult SamePicture(const TBitmap* actual,
-    const ReferencePicture& expected, int firstColumn = 0, int lastColumn = -1)
+inline ::testing::AssertionResult SamePicture(
+    const Image* actual, const ReferencePicture& expected, int firstColumn = 0, int lastColumn = -1)
 {
     if (!actual)
         return ::testing::AssertionFailure() << "no bitmap";
@@ -34,7 +34,7 @@ inline ::testing::AssertionResult SamePicture(const TBitmap* actual,
     int firstX = -1, firstY = -1;
     for (int y = 0; y < expected.height; ++y)
         for (int x = firstColumn; x <= lastColumn; ++x)
-            if (actual->Canvas.GetPixel(x, y) != expected.rgb[std::size_t(y) * expected.width + x]
+            if (actual->canvas.GetPixel(x, y) != expected.rgb[std::size_t(y) * expected.width + x]
                 && differing++ == 0) {
                 firstX = x;
                 firstY = y;

@@ -3,7 +3,7 @@
 #include "engine/bitmap_sweep_host.h"
 #include "engine/kaleidoscope_sweep.h"
 #include "engine/render_state.h"
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 
 #include <cmath>
 #include <cstdint>
@@ -13,26 +13,26 @@
 namespace zentriscal::test {
 
 // A picture of random colours, so that every misplaced write shows.
-inline TBitmap NoisePicture(int width, int height, unsigned seed)
+inline Image NoisePicture(int width, int height, unsigned seed)
 {
-    TBitmap bitmap(width, height);
+    Image bitmap(width, height);
     std::mt19937 random(seed);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            bitmap.Canvas.Pixels[x][y] = random() & 0xFFFFFF;
+            bitmap.canvas.Pixels[x][y] = random() & 0xFFFFFF;
     return bitmap;
 }
 
 // Slow waves of different lengths in the three channels, none black: the
 // picture changes by at most about two levels a pixel, and every place of it
 // looks different from its mirror image.
-inline TBitmap SmoothPicture(int width, int height)
+inline Image SmoothPicture(int width, int height)
 {
-    TBitmap bitmap(width, height);
+    Image bitmap(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const auto wave = [](double v) { return std::uint8_t(std::lround(128 + 100 * v)); };
-            bitmap.Canvas.Pixels[x][y] = RgbColour(wave(std::sin(x / 53.0 + y / 97.0)),
+            bitmap.canvas.Pixels[x][y] = RgbColour(wave(std::sin(x / 53.0 + y / 97.0)),
                 wave(std::cos(y / 61.0 - x / 151.0)), wave(std::sin((x + 2 * y) / 83.0)));
         }
     return bitmap;

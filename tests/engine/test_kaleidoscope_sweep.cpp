@@ -31,7 +31,7 @@ protected:
 TEST_F(KaleidoscopeSweep, WorkedExampleSampleLandsOnTheFourteenListedPixels)
 {
     // Source and kaleidoscope 241 x 97, apex (100, 50), rotation 0, 14 facets.
-    TBitmap source = NoisePicture(241, 97, 1);
+    Image source = NoisePicture(241, 97, 1);
     ReferencePicture target { 241, 97, std::vector<std::uint32_t>(241 * 97) };
     ReferenceRender render;
     render.apexX = 100;
@@ -49,7 +49,7 @@ TEST_F(KaleidoscopeSweep, WorkedExampleSampleLandsOnTheFourteenListedPixels)
     }
 
     // The program's sweep paints the same picture, so its writes land there too.
-    TBitmap painted(241, 97);
+    Image painted(241, 97);
     BitmapSweepHost host(source, painted);
     ApplySettings(state, { 100, 50, 0, 14 });
     RunKaleidoscopeSweep(state, host);
@@ -61,10 +61,10 @@ TEST_F(KaleidoscopeSweep, SampleReadsTheTruncatedSourcePosition)
     // With rotation 0.5 and apex (60, 40), the sample (20, 3.5) lies at about
     // (75.9, 52.7) and reads pixel (75, 52): a source whose only non-black
     // pixel is that one paints its colour where the sample's first copy goes.
-    TBitmap source(200, 120);
-    source.Canvas.Brush.Color = clBlack;
-    source.Canvas.FillRect(Rect(0, 0, 200, 120));
-    source.Canvas.Pixels[75][52] = RgbColour(255, 0, 0);
+    Image source(200, 120);
+    source.canvas.Brush.Color = kBlack;
+    source.canvas.FillRect(Rect(0, 0, 200, 120));
+    source.canvas.Pixels[75][52] = RgbColour(255, 0, 0);
     ReferencePicture expected { 200, 120, std::vector<std::uint32_t>(200 * 120) };
     ReferenceRender render;
     render.apexX = 60;
@@ -76,7 +76,7 @@ TEST_F(KaleidoscopeSweep, SampleReadsTheTruncatedSourcePosition)
         red += colour == RgbColour(255, 0, 0);
     EXPECT_GT(red, 0);
 
-    TBitmap painted(200, 120);
+    Image painted(200, 120);
     BitmapSweepHost host(source, painted);
     ApplySettings(state, { 60, 40, 0.5f, 14 });
     RunKaleidoscopeSweep(state, host);
@@ -94,7 +94,7 @@ protected:
 };
 
 // What the reference paints for a case.
-ReferencePicture ReferencePainting(const TBitmap& source, const SweepCase& c)
+ReferencePicture ReferencePainting(const Image& source, const SweepCase& c)
 {
     ReferencePicture expected { c.targetWidth, c.targetHeight,
         std::vector<std::uint32_t>(std::size_t(c.targetWidth) * c.targetHeight) };
@@ -110,8 +110,8 @@ ReferencePicture ReferencePainting(const TBitmap& source, const SweepCase& c)
 TEST_P(SweepMatchesReference, PixelForPixel)
 {
     const auto& [c, rows] = GetParam();
-    TBitmap source = NoisePicture(c.sourceWidth, c.sourceHeight, 7u + c.wedge.facets);
-    TBitmap painted = NoisePicture(c.targetWidth, c.targetHeight, 99);
+    Image source = NoisePicture(c.sourceWidth, c.sourceHeight, 7u + c.wedge.facets);
+    Image painted = NoisePicture(c.targetWidth, c.targetHeight, 99);
     const ReferencePicture expected = ReferencePainting(source, c);
 
     BitmapSweepHost host(source, painted);
@@ -157,11 +157,11 @@ class SweepOnThreadsMatchesReference
 TEST_P(SweepOnThreadsMatchesReference, PixelForPixelAtOneTwoThreeAndEightThreads)
 {
     const auto& [c, rows] = GetParam();
-    const TBitmap source = NoisePicture(c.sourceWidth, c.sourceHeight, 7u + c.wedge.facets);
+    const Image source = NoisePicture(c.sourceWidth, c.sourceHeight, 7u + c.wedge.facets);
     const ReferencePicture expected = ReferencePainting(source, c);
 
     for (const int threads : { 1, 2, 3, 8 }) {
-        TBitmap painted = NoisePicture(c.targetWidth, c.targetHeight, 99);
+        Image painted = NoisePicture(c.targetWidth, c.targetHeight, 99);
         RenderState state;
         ApplySettings(state, c.wedge);
         RunKaleidoscopeSweepOnThreads(state, source, painted, threads, rows);
@@ -180,12 +180,12 @@ INSTANTIATE_TEST_SUITE_P(SourcesApexesTurnsAndFacets, SweepOnThreadsMatchesRefer
 TEST(SweepLandingMap, PaintsWhatTheSweepPaintsForEveryWedgeOfTheTable)
 {
     for (const SweepCase& c : kSweepCases) {
-        const TBitmap source = NoisePicture(c.sourceWidth, c.sourceHeight, 7u + c.wedge.facets);
+        const Image source = NoisePicture(c.sourceWidth, c.sourceHeight, 7u + c.wedge.facets);
         ASSERT_TRUE(SweepLandingMap::Holds(c.wedge.facets, c.sourceWidth));
         const SweepLandingMap map(c.wedge.facets, c.sourceWidth, c.targetWidth, c.targetHeight);
         const ReferencePicture expected = ReferencePainting(source, c);
         for (const int threads : { 1, 3 }) {
-            TBitmap painted = NoisePicture(c.targetWidth, c.targetHeight, 99);
+            Image painted = NoisePicture(c.targetWidth, c.targetHeight, 99);
             RenderState state;
             ApplySettings(state, c.wedge);
             map.Paint(state, source, painted, threads);
@@ -219,12 +219,12 @@ TEST(WedgeGather, PaintsEachFrameAsTheLandingMapWhenTheWedgeMovesOrStays)
     unsigned seed = 1;
     for (const int threads : { 1, 3 }) {
         for (const Frame& frame : frames) {
-            const TBitmap source = NoisePicture(width, frame.sourceHeight, ++seed);
+            const Image source = NoisePicture(width, frame.sourceHeight, ++seed);
             RenderState state;
             ApplySettings(state, frame.wedge);
-            TBitmap expected = NoisePicture(101, 133, 99);
+            Image expected = NoisePicture(101, 133, 99);
             map.Paint(state, source, expected, 1);
-            TBitmap painted = NoisePicture(101, 133, 98);
+            Image painted = NoisePicture(101, 133, 98);
             gather.Paint(state, source, painted, threads);
             EXPECT_TRUE(SamePicture(&painted, ReferenceOf(expected)))
                 << "frame " << seed << ", " << threads << " threads";
@@ -237,16 +237,16 @@ TEST(SweepOnThreads, LargePictureAtEveryFacetCountMatchesTheSweepOnOneThread)
     // Wide rings of overlap (6 facets: a row lands between r and 2r) shared
     // among many threads, on a picture large enough for the turns' rounding
     // to move copies across pixel borders.
-    TBitmap source = NoisePicture(1201, 733, 5);
+    Image source = NoisePicture(1201, 733, 5);
     for (const int facets : { 6, 8, 14, 20 }) {
         const WedgeSettings wedge { 580.25f, 377, 0.9f, facets };
-        TBitmap alone(1201, 733);
+        Image alone(1201, 733);
         BitmapSweepHost host(source, alone);
         RenderState one;
         ApplySettings(one, wedge);
         RunKaleidoscopeSweep(one, host);
         for (const int threads : { 2, 5, 8 }) {
-            TBitmap shared(1201, 733);
+            Image shared(1201, 733);
             RenderState state;
             ApplySettings(state, wedge);
             RunKaleidoscopeSweepOnThreads(state, source, shared, threads);
@@ -258,21 +258,21 @@ TEST(SweepOnThreads, LargePictureAtEveryFacetCountMatchesTheSweepOnOneThread)
 
 TEST(SweepOnThreads, StopRequestedAtTheStartLeavesTheKaleidoscopeBlack)
 {
-    const TBitmap source = NoisePicture(80, 60, 5);
-    TBitmap painted = NoisePicture(80, 60, 6);
+    const Image source = NoisePicture(80, 60, 5);
+    Image painted = NoisePicture(80, 60, 6);
     RenderState state;
     ApplySettings(state, {});
     state.stopFlag = 1;
     RunKaleidoscopeSweepOnThreads(state, source, painted, 2);
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 80; ++x)
-            ASSERT_EQ(painted.Canvas.Pixels[x][y], clBlack);
+            ASSERT_EQ(painted.canvas.Pixels[x][y], kBlack);
 }
 
 TEST(SweepOnThreads, ProgressRisesToOneOnTheCallingThread)
 {
-    const TBitmap source = NoisePicture(400, 300, 5);
-    TBitmap painted(400, 300);
+    const Image source = NoisePicture(400, 300, 5);
+    Image painted(400, 300);
     RenderState state;
     ApplySettings(state, {});
     std::vector<double> seen;
@@ -301,7 +301,7 @@ TEST_F(KaleidoscopeSweep, CountsRowsAndPumpsBeforeEveryFifteenthRow)
     for (const Case c : { Case { 241, 16 }, Case { 240, 16 }, Case { 28, 1 }, Case { 14, 1 },
              Case { 13, 0 }, Case { 1, 0 } }) {
         state = {};
-        TBitmap source(c.width, 10), painted(c.width, 10);
+        Image source(c.width, 10), painted(c.width, 10);
         BitmapSweepHost host(source, painted);
         std::vector<float> rowAtPump;
         host.onPump = [&](int) { rowAtPump.push_back(state.sweepR); };
@@ -317,7 +317,7 @@ TEST_F(KaleidoscopeSweep, CountsRowsAndPumpsBeforeEveryFifteenthRow)
 
 TEST_F(KaleidoscopeSweep, StepAnglesAtFourteenAndEightFacets)
 {
-    TBitmap source(2, 2), painted(2, 2);
+    Image source(2, 2), painted(2, 2);
     BitmapSweepHost host(source, painted);
     ApplySettings(state, { 0, 0, 0, 14 });
     RunKaleidoscopeSweep(state, host);
@@ -336,33 +336,33 @@ TEST_F(KaleidoscopeSweep, StepAnglesAtFourteenAndEightFacets)
 TEST_F(KaleidoscopeSweep, ApexRowWritesOnlyTheCentrePixel)
 {
     // A source one pixel wide has the single row r = 0: one sample, the apex.
-    TBitmap source(1, 1);
-    source.Canvas.Pixels[0][0] = RgbColour(1, 2, 3);
-    TBitmap painted(9, 7);
+    Image source(1, 1);
+    source.canvas.Pixels[0][0] = RgbColour(1, 2, 3);
+    Image painted(9, 7);
     BitmapSweepHost host(source, painted);
     ApplySettings(state, {});
     RunKaleidoscopeSweep(state, host);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 9; ++x)
             EXPECT_EQ(
-                painted.Canvas.Pixels[x][y], (x == 4 && y == 3) ? RgbColour(1, 2, 3) : clBlack);
+                painted.canvas.Pixels[x][y], (x == 4 && y == 3) ? RgbColour(1, 2, 3) : kBlack);
 }
 
 TEST_F(KaleidoscopeSweep, SamplesOutsideTheSourcePaintBlack)
 {
-    TBitmap source(50, 50); // white
-    TBitmap painted(50, 50);
+    Image source(50, 50); // white
+    Image painted(50, 50);
     BitmapSweepHost host(source, painted);
     ApplySettings(state, { -1000, -1000, 0, 14 });
     RunKaleidoscopeSweep(state, host);
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 50; ++x)
-            ASSERT_EQ(painted.Canvas.Pixels[x][y], clBlack);
+            ASSERT_EQ(painted.canvas.Pixels[x][y], kBlack);
 }
 
 TEST_F(KaleidoscopeSweep, StopSeenAtTheNextFacetStepEndsTheSweep)
 {
-    TBitmap source = NoisePicture(241, 97, 3);
+    Image source = NoisePicture(241, 97, 3);
     for (const int stopAtPump : { 1, 5, 16 }) {
         state = {};
         ReferencePicture expected { 241, 97, std::vector<std::uint32_t>(241 * 97) };
@@ -371,7 +371,7 @@ TEST_F(KaleidoscopeSweep, StopSeenAtTheNextFacetStepEndsTheSweep)
             = [&](int pump, ReferenceRender& r) { r.stop = r.stop || pump == stopAtPump; };
         ReferenceKaleidoscope(ReferenceOf(source), expected, render);
 
-        TBitmap painted = NoisePicture(241, 97, 4);
+        Image painted = NoisePicture(241, 97, 4);
         BitmapSweepHost host(source, painted);
         host.onPump = [&](int pump) {
             if (pump == stopAtPump)
@@ -387,20 +387,20 @@ TEST_F(KaleidoscopeSweep, StopSeenAtTheNextFacetStepEndsTheSweep)
 
 TEST_F(KaleidoscopeSweep, StopBeforeTheFirstFacetStepLeavesTheKaleidoscopeBlack)
 {
-    TBitmap source = NoisePicture(40, 40, 5);
-    TBitmap painted = NoisePicture(40, 40, 6);
+    Image source = NoisePicture(40, 40, 5);
+    Image painted = NoisePicture(40, 40, 6);
     BitmapSweepHost host(source, painted);
     ApplySettings(state, {});
     state.stopFlag = 1;
     RunKaleidoscopeSweep(state, host);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)
-            ASSERT_EQ(painted.Canvas.Pixels[x][y], clBlack);
+            ASSERT_EQ(painted.canvas.Pixels[x][y], kBlack);
 }
 
 TEST_F(KaleidoscopeSweep, FacetCountChangedDuringTheSweepKeepsTheStartAngle)
 {
-    TBitmap source = NoisePicture(241, 97, 8);
+    Image source = NoisePicture(241, 97, 8);
     ReferencePicture expected { 241, 97, std::vector<std::uint32_t>(241 * 97) };
     ReferenceRender render;
     render.onPump = [](int pump, ReferenceRender& r) {
@@ -409,7 +409,7 @@ TEST_F(KaleidoscopeSweep, FacetCountChangedDuringTheSweepKeepsTheStartAngle)
     };
     ReferenceKaleidoscope(ReferenceOf(source), expected, render);
 
-    TBitmap painted(241, 97);
+    Image painted(241, 97);
     BitmapSweepHost host(source, painted);
     host.onPump = [this](int pump) {
         if (pump == 3)
@@ -424,12 +424,12 @@ TEST_F(KaleidoscopeSweep, SecondSweepInsideThePumpLeavesTheFirstOneRowPastIt)
 {
     // A complete second sweep run inside the first one's pump leaves sweepR
     // 0.5 past its last row; the first then paints that one row and ends.
-    TBitmap source = NoisePicture(61, 40, 10);
+    Image source = NoisePicture(61, 40, 10);
     ReferencePicture alone { 61, 40, std::vector<std::uint32_t>(61 * 40) };
     ReferenceRender render;
     ReferenceKaleidoscope(ReferenceOf(source), alone, render);
 
-    TBitmap painted(61, 40);
+    Image painted(61, 40);
     BitmapSweepHost host(source, painted);
     bool nested = false;
     host.onPump = [&](int) {
@@ -447,7 +447,7 @@ TEST_F(KaleidoscopeSweep, SecondSweepInsideThePumpLeavesTheFirstOneRowPastIt)
     long differing = 0;
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 61; ++x)
-            differing += (painted.Canvas.Pixels[x][y] != alone.rgb[std::size_t(y) * 61 + x]);
+            differing += (painted.canvas.Pixels[x][y] != alone.rgb[std::size_t(y) * 61 + x]);
     EXPECT_GT(differing, 0);
     EXPECT_LT(differing, 61 * 2 * 7 * 2);
 }
@@ -459,18 +459,18 @@ TEST(TwoRenderStates, RendersTakingTurnsRowByRowPaintWhatEachPaintsAlone)
     // must paint exactly what it paints alone.
     struct Render
     {
-        TBitmap source;
+        Image source;
         WedgeSettings wedge;
-        std::unique_ptr<TBitmap> alone;
-        std::unique_ptr<TBitmap> together;
+        std::unique_ptr<Image> alone;
+        std::unique_ptr<Image> together;
     };
     Render renders[2] = {
         { NoisePicture(241, 97, 21), { 100, 50, 0.4f, 14 }, nullptr, nullptr },
         { NoisePicture(199, 150, 22), { 20, 140, 5.1f, 8 }, nullptr, nullptr },
     };
     for (Render& r : renders) {
-        r.alone = std::make_unique<TBitmap>(r.source.Width(), r.source.Height());
-        r.together = std::make_unique<TBitmap>(r.source.Width(), r.source.Height());
+        r.alone = std::make_unique<Image>(r.source.Width(), r.source.Height());
+        r.together = std::make_unique<Image>(r.source.Width(), r.source.Height());
         RenderState state;
         BitmapSweepHost host(r.source, *r.alone);
         ApplySettings(state, r.wedge);

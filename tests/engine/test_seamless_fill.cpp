@@ -22,19 +22,19 @@ namespace {
 
 // Random colours with no channel at 0: no pixel is black, and a blend of
 // such pixels has no channel at 0 either.
-TBitmap NoBlackNoise(int width, int height, unsigned seed)
+Image NoBlackNoise(int width, int height, unsigned seed)
 {
-    TBitmap bitmap(width, height);
+    Image bitmap(width, height);
     std::mt19937 random(seed);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const auto channel = [&] { return std::uint8_t(1 + random() % 255); };
-            bitmap.Canvas.Pixels[x][y] = RgbColour(channel(), channel(), channel());
+            bitmap.canvas.Pixels[x][y] = RgbColour(channel(), channel(), channel());
         }
     return bitmap;
 }
 
-int LargestChannelDifference(TColor a, TColor b)
+int LargestChannelDifference(Colour a, Colour b)
 {
     return std::max({ std::abs(int(RedOf(a)) - int(RedOf(b))),
         std::abs(int(GreenOf(a)) - int(GreenOf(b))), std::abs(int(BlueOf(a)) - int(BlueOf(b))) });
@@ -49,23 +49,23 @@ class SeamlessFill : public ::testing::TestWithParam<FillCase>
 TEST_P(SeamlessFill, PaintsEveryPixelWithAColourOfThePictureTheSameOnAnyNumberOfThreads)
 {
     const FillCase& c = GetParam();
-    const TBitmap source = NoBlackNoise(c.sourceWidth, c.sourceHeight, 3);
+    const Image source = NoBlackNoise(c.sourceWidth, c.sourceHeight, 3);
     RenderState state;
     ApplySettings(state, c.wedge);
 
-    TBitmap one(c.targetWidth, c.targetHeight);
+    Image one(c.targetWidth, c.targetHeight);
     RenderSeamlessFill(state, source, one, 1);
     long black = 0;
     for (int y = 0; y < c.targetHeight; ++y)
         for (int x = 0; x < c.targetWidth; ++x) {
             const std::uint32_t stored = one.ScanLine(y)[x];
             black += (stored & 0xFFFFFF) == 0;
-            ASSERT_EQ(stored & TCanvas::kOpaque, TCanvas::kOpaque) << x << ", " << y;
+            ASSERT_EQ(stored & Canvas::kOpaque, Canvas::kOpaque) << x << ", " << y;
         }
     EXPECT_EQ(black, 0);
 
     for (const int threads : { 2, 3, 8 }) {
-        TBitmap shared(c.targetWidth, c.targetHeight);
+        Image shared(c.targetWidth, c.targetHeight);
         RenderSeamlessFill(state, source, shared, threads);
         EXPECT_TRUE(std::equal(
             one.Bits(), one.Bits() + std::size_t(c.targetWidth) * c.targetHeight, shared.Bits()))
@@ -74,7 +74,7 @@ TEST_P(SeamlessFill, PaintsEveryPixelWithAColourOfThePictureTheSameOnAnyNumberOf
 
     // Band by band, as the window paints it, bottom band first: a band
     // leaves the other rows as they are, and the bands make the same picture.
-    TBitmap banded(c.targetWidth, c.targetHeight);
+    Image banded(c.targetWidth, c.targetHeight);
     const std::size_t pixels = std::size_t(c.targetWidth) * c.targetHeight;
     for (int y = 0; y < c.targetHeight; ++y)
         std::fill(banded.ScanLine(y), banded.ScanLine(y) + c.targetWidth, 0x00123456u);
@@ -104,27 +104,27 @@ TEST(SeamlessFillAgainstSweep, ShowsTheSamePartOfTheSourceInTheSamePlace)
     // picture. Wedges from apexes inside the source at several turns and
     // facet counts, so that a copy turned, mirrored or sampled a pixel amiss
     // shows as a large difference.
-    const TBitmap source = SmoothPicture(400, 300);
+    const Image source = SmoothPicture(400, 300);
     for (const WedgeSettings wedge :
         { WedgeSettings { 200, 150, 0, 14 }, WedgeSettings { 120, 100, 0.7f, 6 },
             WedgeSettings { 300, 200, 4.1f, 8 }, WedgeSettings { 50, 250, 5.5f, 20 } }) {
         RenderState state;
         ApplySettings(state, wedge);
-        TBitmap swept(400, 300);
+        Image swept(400, 300);
         RunKaleidoscopeSweepOnThreads(state, source, swept, 1);
-        TBitmap filled(400, 300);
+        Image filled(400, 300);
         RenderSeamlessFill(state, source, filled, 1);
 
         long compared = 0;
         int largest = 0;
         for (int y = 0; y < 300; ++y)
             for (int x = 0; x < 400; ++x) {
-                const TColor painted = swept.Canvas.GetPixel(x, y);
-                if (painted == clBlack)
+                const Colour painted = swept.canvas.GetPixel(x, y);
+                if (painted == kBlack)
                     continue; // not painted, or painted from outside the source
                 ++compared;
                 largest = std::max(
-                    largest, LargestChannelDifference(painted, filled.Canvas.GetPixel(x, y)));
+                    largest, LargestChannelDifference(painted, filled.canvas.GetPixel(x, y)));
             }
         EXPECT_GT(compared, 400 * 300 / 2) << wedge.facets << " facets";
         EXPECT_LE(largest, 6) << wedge.facets << " facets, turn " << wedge.turn;
@@ -136,16 +136,16 @@ TEST(SeamlessFillAgainstSweep, ReflectsPositionsOutsideTheSourceBackIntoIt)
     // The apex on the source's right edge, the wedge pointing out of it: the
     // fill's pixel d to the right of the centre (its middle d + 0.5 from it)
     // shows the source's column whose middle lies d + 0.5 in from that edge.
-    TBitmap source(200, 50);
+    Image source(200, 50);
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 200; ++x)
-            source.Canvas.Pixels[x][y] = RgbColour(std::uint8_t(x), 100, std::uint8_t(255 - x));
+            source.canvas.Pixels[x][y] = RgbColour(std::uint8_t(x), 100, std::uint8_t(255 - x));
     RenderState state;
     ApplySettings(state, { 200, 25, 0, 14 });
-    TBitmap filled(300, 51);
+    Image filled(300, 51);
     RenderSeamlessFill(state, source, filled, 1);
     for (const int d : { 10, 40, 90, 140 }) {
-        const TColor colour = filled.Canvas.GetPixel(150 + d, 25);
+        const Colour colour = filled.canvas.GetPixel(150 + d, 25);
         EXPECT_NEAR(RedOf(colour), 199 - d, 1) << d;
         EXPECT_NEAR(BlueOf(colour), 56 + d, 1) << d;
     }

@@ -33,8 +33,8 @@ void PrintTo(Render render, std::ostream* out)
     *out << (render == Render::Kaleidoscope ? "kaleidoscope" : "fill");
 }
 
-void Paint(Render render, const RenderState& state, const TBitmap& source, TBitmap& target,
-    int threads = 1)
+void Paint(
+    Render render, const RenderState& state, const Image& source, Image& target, int threads = 1)
 {
     if (render == Render::Kaleidoscope)
         RenderSmoothKaleidoscope(state, source, target, threads);
@@ -110,11 +110,11 @@ double Mirrored(double position, int size)
 // pixel, each folded, read bilinearly between pixel middles in linear light
 // (the kaleidoscope black beyond the wedge's reach and outside the source,
 // the fill's source mirrored), averaged, encoded.
-TBitmap PlainSmooth(
-    Render render, const RenderState& state, const TBitmap& source, int width, int height)
+Image PlainSmooth(
+    Render render, const RenderState& state, const Image& source, int width, int height)
 {
     const PlainFold fold { state, source.Width(), width, height };
-    TBitmap painted(width, height);
+    Image painted(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             double light[3] = { 0, 0, 0 };
@@ -140,7 +140,7 @@ TBitmap PlainSmooth(
                         for (int dx = 0; dx < 2; ++dx) {
                             const double weight = (dx ? u - left : 1 - (u - left))
                                 * (dy ? v - upper : 1 - (v - upper));
-                            const TColor colour = source.Canvas.GetPixel(
+                            const Colour colour = source.canvas.GetPixel(
                                 std::clamp(left + dx, 0, source.Width() - 1),
                                 std::clamp(upper + dy, 0, source.Height() - 1));
                             light[0] += weight * Decode(RedOf(colour));
@@ -148,13 +148,13 @@ TBitmap PlainSmooth(
                             light[2] += weight * Decode(BlueOf(colour));
                         }
                 }
-            painted.Canvas.Pixels[x][y] = RgbColour(std::uint8_t(Encode(light[0] / 16)),
+            painted.canvas.Pixels[x][y] = RgbColour(std::uint8_t(Encode(light[0] / 16)),
                 std::uint8_t(Encode(light[1] / 16)), std::uint8_t(Encode(light[2] / 16)));
         }
     return painted;
 }
 
-int LargestChannelDifference(TColor a, TColor b)
+int LargestChannelDifference(Colour a, Colour b)
 {
     return std::max({ std::abs(int(RedOf(a)) - int(RedOf(b))),
         std::abs(int(GreenOf(a)) - int(GreenOf(b))), std::abs(int(BlueOf(a)) - int(BlueOf(b))) });
@@ -189,11 +189,11 @@ TEST_P(SmoothRender, IsTheMeanOfSixteenPointsReadBilinearlyInLinearLight)
     // Random colours, so that a point folded, turned or read amiss, or a
     // mean taken in the codes instead of in linear light, shows.
     const SmoothCase& c = GetParam();
-    const TBitmap source = NoisePicture(c.sizes.sourceWidth, c.sizes.sourceHeight, 5);
+    const Image source = NoisePicture(c.sizes.sourceWidth, c.sizes.sourceHeight, 5);
     const RenderState state = StateOf(c);
-    TBitmap painted(c.sizes.targetWidth, c.sizes.targetHeight);
+    Image painted(c.sizes.targetWidth, c.sizes.targetHeight);
     Paint(c.render, state, source, painted);
-    const TBitmap expected
+    const Image expected
         = PlainSmooth(c.render, state, source, c.sizes.targetWidth, c.sizes.targetHeight);
 
     // Positions are worked out in 256ths of a pixel: a level at most.
@@ -201,11 +201,11 @@ TEST_P(SmoothRender, IsTheMeanOfSixteenPointsReadBilinearlyInLinearLight)
     long black = 0;
     for (int y = 0; y < c.sizes.targetHeight; ++y)
         for (int x = 0; x < c.sizes.targetWidth; ++x) {
-            const TColor colour = painted.Canvas.GetPixel(x, y);
+            const Colour colour = painted.canvas.GetPixel(x, y);
             largest = std::max(
-                largest, LargestChannelDifference(colour, expected.Canvas.GetPixel(x, y)));
-            black += colour == clBlack;
-            ASSERT_EQ(painted.ScanLine(y)[x] & TCanvas::kOpaque, TCanvas::kOpaque);
+                largest, LargestChannelDifference(colour, expected.canvas.GetPixel(x, y)));
+            black += colour == kBlack;
+            ASSERT_EQ(painted.ScanLine(y)[x] & Canvas::kOpaque, Canvas::kOpaque);
         }
     EXPECT_LE(largest, 1);
     EXPECT_LT(black, long(c.sizes.targetWidth) * c.sizes.targetHeight);
@@ -216,12 +216,12 @@ TEST_P(SmoothRender, FlatSourceGivesItsColourExactlyWhereEveryPointIsPainted)
     const SmoothCase& c = GetParam();
     const RenderState state = StateOf(c);
     const PlainFold fold { state, c.sizes.sourceWidth, c.sizes.targetWidth, c.sizes.targetHeight };
-    for (const TColor flat :
+    for (const Colour flat :
         { RgbColour(255, 255, 255), RgbColour(1, 128, 254), RgbColour(0, 2, 99) }) {
-        TBitmap source(c.sizes.sourceWidth, c.sizes.sourceHeight);
-        source.Canvas.Brush.Color = flat;
-        source.Canvas.FillRect(Rect(0, 0, source.Width(), source.Height()));
-        TBitmap painted(c.sizes.targetWidth, c.sizes.targetHeight);
+        Image source(c.sizes.sourceWidth, c.sizes.sourceHeight);
+        source.canvas.Brush.Color = flat;
+        source.canvas.FillRect(Rect(0, 0, source.Width(), source.Height()));
+        Image painted(c.sizes.targetWidth, c.sizes.targetHeight);
         Paint(c.render, state, source, painted);
         long exact = 0;
         for (int y = 0; y < c.sizes.targetHeight; ++y)
@@ -238,12 +238,12 @@ TEST_P(SmoothRender, FlatSourceGivesItsColourExactlyWhereEveryPointIsPainted)
                         inside += at.r <= fold.Reach() && sourceX >= 0 && sourceY >= 0
                             && sourceX < source.Width() && sourceY < source.Height();
                     }
-                const TColor colour = painted.Canvas.GetPixel(x, y);
+                const Colour colour = painted.canvas.GetPixel(x, y);
                 if (c.render == Render::Fill || inside == 16) {
                     ASSERT_EQ(colour, flat) << x << ", " << y;
                     ++exact;
                 } else if (inside == 0) {
-                    ASSERT_EQ(colour, clBlack) << x << ", " << y;
+                    ASSERT_EQ(colour, kBlack) << x << ", " << y;
                 } else {
                     // Blended with black by the share of its points painted.
                     EXPECT_LE(RedOf(colour), RedOf(flat));
@@ -263,12 +263,12 @@ TEST_P(SmoothRender, RampGivesTheRampWhereTheExactRenderPutsIt)
     // pixel sits at its middle), within rounding.
     const SmoothCase& c = GetParam();
     const RenderState state = StateOf(c);
-    TBitmap source(c.sizes.sourceWidth, c.sizes.sourceHeight);
+    Image source(c.sizes.sourceWidth, c.sizes.sourceHeight);
     for (int y = 0; y < source.Height(); ++y)
         for (int x = 0; x < source.Width(); ++x)
-            source.Canvas.Pixels[x][y] = RgbColour(
+            source.canvas.Pixels[x][y] = RgbColour(
                 std::uint8_t(std::min(x + 20, 255)), std::uint8_t(std::min(y + 20, 255)), 60);
-    TBitmap painted(c.sizes.targetWidth, c.sizes.targetHeight);
+    Image painted(c.sizes.targetWidth, c.sizes.targetHeight);
     Paint(c.render, state, source, painted);
 
     const PlainFold fold { state, c.sizes.sourceWidth, c.sizes.targetWidth, c.sizes.targetHeight };
@@ -291,7 +291,7 @@ TEST_P(SmoothRender, RampGivesTheRampWhereTheExactRenderPutsIt)
                 || sourceY > source.Height() - 1 || sourceX > 230 || sourceY > 230)
                 continue;
             ++compared;
-            const TColor colour = painted.Canvas.GetPixel(x, y);
+            const Colour colour = painted.canvas.GetPixel(x, y);
             ASSERT_NEAR(RedOf(colour), sourceX - 0.5 + 20, 1.0) << x << ", " << y;
             ASSERT_NEAR(GreenOf(colour), sourceY - 0.5 + 20, 1.0) << x << ", " << y;
             ASSERT_EQ(BlueOf(colour), 60);
@@ -302,13 +302,13 @@ TEST_P(SmoothRender, RampGivesTheRampWhereTheExactRenderPutsIt)
 TEST_P(SmoothRender, IsTheSameOnAnyNumberOfThreadsAndPaintedBandByBand)
 {
     const SmoothCase& c = GetParam();
-    const TBitmap source = NoisePicture(c.sizes.sourceWidth, c.sizes.sourceHeight, 8);
+    const Image source = NoisePicture(c.sizes.sourceWidth, c.sizes.sourceHeight, 8);
     const RenderState state = StateOf(c);
     const std::size_t pixels = std::size_t(c.sizes.targetWidth) * c.sizes.targetHeight;
-    TBitmap one(c.sizes.targetWidth, c.sizes.targetHeight);
+    Image one(c.sizes.targetWidth, c.sizes.targetHeight);
     Paint(c.render, state, source, one, 1);
     for (const int threads : { 2, 3, 8 }) {
-        TBitmap shared(c.sizes.targetWidth, c.sizes.targetHeight);
+        Image shared(c.sizes.targetWidth, c.sizes.targetHeight);
         Paint(c.render, state, source, shared, threads);
         EXPECT_TRUE(std::equal(one.Bits(), one.Bits() + pixels, shared.Bits()))
             << threads << " threads";
@@ -316,7 +316,7 @@ TEST_P(SmoothRender, IsTheSameOnAnyNumberOfThreadsAndPaintedBandByBand)
 
     // Band by band, the last band first: a band leaves the other rows as
     // they are, and the bands make the same picture.
-    TBitmap banded(c.sizes.targetWidth, c.sizes.targetHeight);
+    Image banded(c.sizes.targetWidth, c.sizes.targetHeight);
     for (int y = 0; y < c.sizes.targetHeight; ++y)
         std::fill(banded.ScanLine(y), banded.ScanLine(y) + c.sizes.targetWidth, 0x00123456u);
     const auto paintRows = [&](int first, int end) {
@@ -351,23 +351,23 @@ INSTANTIATE_TEST_SUITE_P(SizesApexesTurnsAndFacets, SmoothRender,
 
 // A checkerboard of dark and light grey squares: no pixel of it is black,
 // so the black of a kaleidoscope of it is where nothing is painted.
-TBitmap Checkerboard(int width, int height, int square)
+Image Checkerboard(int width, int height, int square)
 {
-    TBitmap bitmap(width, height);
+    Image bitmap(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            bitmap.Canvas.Pixels[x][y]
+            bitmap.canvas.Pixels[x][y]
                 = (x / square + y / square) % 2 ? RgbColour(240, 240, 240) : RgbColour(16, 16, 16);
     return bitmap;
 }
 
 // The mean light of a picture's pixels, in levels of 255.
-double MeanLight(const TBitmap& picture)
+double MeanLight(const Image& picture)
 {
     double sum = 0;
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x) {
-            const TColor colour = picture.Canvas.GetPixel(x, y);
+            const Colour colour = picture.canvas.GetPixel(x, y);
             sum += Decode(RedOf(colour)) + Decode(GreenOf(colour)) + Decode(BlueOf(colour));
         }
     return 255 * sum / (3.0 * picture.Width() * picture.Height());
@@ -375,10 +375,10 @@ double MeanLight(const TBitmap& picture)
 
 // The sum of the squared differences of neighbouring pixels' levels (the
 // mean of the three channels), across and down.
-double EdgeEnergy(const TBitmap& picture)
+double EdgeEnergy(const Image& picture)
 {
     const auto level = [&](int x, int y) {
-        const TColor colour = picture.Canvas.GetPixel(x, y);
+        const Colour colour = picture.canvas.GetPixel(x, y);
         return (RedOf(colour) + GreenOf(colour) + BlueOf(colour)) / 3.0;
     };
     double energy = 0;
@@ -414,12 +414,12 @@ class SmoothCheckerboard : public ::testing::TestWithParam<CheckerCase>
 TEST_P(SmoothCheckerboard, KeepsTheExactShapeAndMeanWithLessEdgeEnergy)
 {
     const CheckerCase& c = GetParam();
-    const TBitmap source = Checkerboard(c.width, c.height, c.square);
+    const Image source = Checkerboard(c.width, c.height, c.square);
     RenderState state;
     ApplySettings(state, c.wedge);
-    TBitmap exact(c.width, c.height);
+    Image exact(c.width, c.height);
     RunKaleidoscopeSweepOnThreads(state, source, exact, 1);
-    TBitmap smooth(c.width, c.height);
+    Image smooth(c.width, c.height);
     RenderSmoothKaleidoscope(state, source, smooth, 1);
 
     // Shape: the black that the exact render leaves where it paints nothing
@@ -434,8 +434,8 @@ TEST_P(SmoothCheckerboard, KeepsTheExactShapeAndMeanWithLessEdgeEnergy)
             int blackAround = 0;
             for (int dy = -2; dy <= 2; ++dy)
                 for (int dx = -2; dx <= 2; ++dx)
-                    blackAround += exact.Canvas.GetPixel(x + dx, y + dy) == clBlack;
-            const bool smoothBlack = smooth.Canvas.GetPixel(x, y) == clBlack;
+                    blackAround += exact.canvas.GetPixel(x + dx, y + dy) == kBlack;
+            const bool smoothBlack = smooth.canvas.GetPixel(x, y) == kBlack;
             if (blackAround == 25) {
                 ++black;
                 ASSERT_TRUE(smoothBlack) << x << ", " << y;
@@ -461,20 +461,20 @@ INSTANTIATE_TEST_SUITE_P(SquaresApexesTurnsAndFacets, SmoothCheckerboard,
 
 TEST(SmoothPreview, AtScaleOneIsTheFullSmoothRender)
 {
-    const TBitmap source = NoisePicture(160, 100, 4);
+    const Image source = NoisePicture(160, 100, 4);
     const Wedge wedge { 70, 40, 0.4f, 10 };
-    TBitmap preview(160, 100);
+    Image preview(160, 100);
     RenderScaledSmoothKaleidoscope(wedge, 1, 1, source, preview, 2);
     RenderState state;
     ApplySettings(state, { 70, 40, 0.4f, 10 });
-    TBitmap full(160, 100);
+    Image full(160, 100);
     RenderSmoothKaleidoscope(state, source, full, 1);
     EXPECT_TRUE(std::equal(full.Bits(), full.Bits() + 160 * 100, preview.Bits()));
 }
 
 TEST(SmoothAnimation, FramesAreTheSmoothRendersOfTheirWedgesWithoutALandingMap)
 {
-    const TBitmap source = NoisePicture(90, 70, 6);
+    const Image source = NoisePicture(90, 70, 6);
     for (const bool fill : { false, true }) {
         WedgeAnimation animation;
         animation.facets = 8;
@@ -486,10 +486,10 @@ TEST(SmoothAnimation, FramesAreTheSmoothRendersOfTheirWedgesWithoutALandingMap)
         EXPECT_FALSE(LandingMapFor(animation, 90, 90, 70).has_value());
         for (int k = 0; k < animation.frames; ++k) {
             const FrameWedge wedge = WedgeOfFrame(animation, k);
-            TBitmap frame(90, 70);
+            Image frame(90, 70);
             PaintWedge(animation, wedge, source, frame, 2, nullptr);
             const RenderState state = StateOfWedge(animation, wedge);
-            TBitmap expected(90, 70);
+            Image expected(90, 70);
             Paint(fill ? Render::Fill : Render::Kaleidoscope, state, source, expected);
             EXPECT_TRUE(std::equal(expected.Bits(), expected.Bits() + 90 * 70, frame.Bits()))
                 << (fill ? "fill" : "kaleidoscope") << ", frame " << k;
@@ -499,15 +499,15 @@ TEST(SmoothAnimation, FramesAreTheSmoothRendersOfTheirWedgesWithoutALandingMap)
 
 TEST(SmoothRenderOfNothing, ASourceWithoutPixelsPaintsBlack)
 {
-    const TBitmap empty;
+    const Image empty;
     RenderState state;
     ApplySettings(state, { 0, 0, 0, 14 });
     for (const Render render : { Render::Kaleidoscope, Render::Fill }) {
-        TBitmap painted(20, 10);
+        Image painted(20, 10);
         Paint(render, state, empty, painted, 2);
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 20; ++x)
-                ASSERT_EQ(painted.ScanLine(y)[x], TCanvas::kOpaque);
+                ASSERT_EQ(painted.ScanLine(y)[x], Canvas::kOpaque);
     }
 }
 

@@ -21,16 +21,16 @@ namespace {
 
 // Every pixel of its own colour: the colour tells which source pixel a
 // rendered pixel was read from.
-TBitmap NumberedPicture(int width, int height)
+Image NumberedPicture(int width, int height)
 {
-    TBitmap bitmap(width, height);
+    Image bitmap(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            bitmap.ScanLine(y)[x] = TCanvas::kOpaque | std::uint32_t(y * width + x + 1);
+            bitmap.ScanLine(y)[x] = Canvas::kOpaque | std::uint32_t(y * width + x + 1);
     return bitmap;
 }
 
-bool SamePixels(const TBitmap& a, const TBitmap& b)
+bool SamePixels(const Image& a, const Image& b)
 {
     if (a.Width() != b.Width() || a.Height() != b.Height())
         return false;
@@ -173,10 +173,10 @@ protected:
 TEST_P(TileRender, TheTriangleCopiesTheSourcePixelForPixel)
 {
     const TileCase& c = GetParam();
-    const TBitmap source = NumberedPicture(kSourceWidth, kSourceHeight);
+    const Image source = NumberedPicture(kSourceWidth, kSourceHeight);
     const int width = 4 * c.cell + 7; // odd: A in the middle of a column
     const int height = 4 * c.cell + 2;
-    TBitmap tile;
+    Image tile;
     tile.SetSizeUnfilled(width, height);
     RenderTile(StateOf(c), c.cell, CentredTileLayout(width, height), source, tile, 2);
 
@@ -216,9 +216,9 @@ TEST_P(TileRender, TheTriangleCopiesTheSourcePixelForPixel)
 TEST_P(TileRender, ThePictureIsTheSameUnderTheGroupsMirrorsAndTranslations)
 {
     const TileCase& c = GetParam();
-    const TBitmap source = NumberedPicture(kSourceWidth, kSourceHeight);
+    const Image source = NumberedPicture(kSourceWidth, kSourceHeight);
     const int size = 6 * c.cell; // even, square, the apex at a pixel corner
-    TBitmap tile;
+    Image tile;
     tile.SetSizeUnfilled(size, size);
     RenderTile(StateOf(c), c.cell, CentredTileLayout(size, size), source, tile, 1);
     const auto at = [&](int x, int y) { return tile.ScanLine(y)[x]; };
@@ -278,23 +278,23 @@ TEST_P(TileRender, ThePictureIsTheSameUnderTheGroupsMirrorsAndTranslations)
 TEST_P(TileRender, ThePeriodCellLaidTwoByTwoIsTheLargerRender)
 {
     const TileCase& c = GetParam();
-    const TBitmap source = NumberedPicture(kSourceWidth, kSourceHeight);
+    const Image source = NumberedPicture(kSourceWidth, kSourceHeight);
     const RenderState state = StateOf(c);
     const TilePeriod period = TilePeriodOf(c.facets, c.cell);
     const TileCellSize size = PeriodCellSize(c.facets, c.cell);
     EXPECT_EQ(size.width, period.width);
     EXPECT_LE(std::fabs(size.height - period.height), 0.5);
 
-    TBitmap cell;
+    Image cell;
     cell.SetSizeUnfilled(size.width, size.height);
     RenderTile(state, c.cell, PeriodCellLayout(c.facets, c.cell, size.width, size.height), source,
         cell, 1);
-    TBitmap laid(2 * size.width, 2 * size.height);
+    Image laid(2 * size.width, 2 * size.height);
     for (int y = 0; y < laid.Height(); ++y)
         for (int x = 0; x < laid.Width(); ++x)
             laid.ScanLine(y)[x] = cell.ScanLine(y % size.height)[x % size.width];
 
-    TBitmap larger;
+    Image larger;
     larger.SetSizeUnfilled(laid.Width(), laid.Height());
     RenderTile(state, c.cell, PeriodCellLayout(c.facets, c.cell, size.width, size.height), source,
         larger, 3);
@@ -311,28 +311,28 @@ TEST_P(TileRender, ThePeriodCellLaidTwoByTwoIsTheLargerRender)
 TEST_P(TileRender, IsTheSameOnAnyNumberOfThreadsAndBandByBand)
 {
     const TileCase& c = GetParam();
-    const TBitmap source = NumberedPicture(kSourceWidth, kSourceHeight);
+    const Image source = NumberedPicture(kSourceWidth, kSourceHeight);
     const RenderState state = StateOf(c);
     const int width = 3 * c.cell + 7;
     const int height = 2 * c.cell + 5;
     const TileLayout layout = CentredTileLayout(width, height);
     constexpr std::uint32_t kMarker = 0x00123456u; // no source pixel is this
     const auto marked = [&] {
-        TBitmap bitmap(width, height);
+        Image bitmap(width, height);
         for (int y = 0; y < height; ++y)
             std::fill(bitmap.ScanLine(y), bitmap.ScanLine(y) + width, kMarker);
         return bitmap;
     };
-    TBitmap one = marked();
+    Image one = marked();
     RenderTile(state, c.cell, layout, source, one, 1);
     EXPECT_EQ(std::count(one.Bits(), one.Bits() + std::size_t(width) * height, kMarker), 0);
     for (const int threads : { 2, 3, 8 }) {
-        TBitmap shared = marked();
+        Image shared = marked();
         RenderTile(state, c.cell, layout, source, shared, threads);
         EXPECT_TRUE(SamePixels(one, shared)) << threads << " threads";
     }
 
-    TBitmap banded = marked();
+    Image banded = marked();
     constexpr int kBand = 7;
     const int lastBand = (height - 1) / kBand * kBand;
     RenderTileRows(state, c.cell, layout, source, banded, lastBand, lastBand + kBand, 3);
@@ -381,10 +381,10 @@ TEST(TileGeometry, AnEmptySourceLeavesTheTileBlack)
 {
     RenderState state;
     state.facetCount = 8;
-    TBitmap tile(9, 5);
+    Image tile(9, 5);
     std::fill(tile.ScanLine(0), tile.ScanLine(0) + 9 * 5, 0xFFFFFFFFu);
-    RenderTile(state, 4, CentredTileLayout(9, 5), TBitmap(), tile, 2);
-    EXPECT_EQ(std::count(tile.Bits(), tile.Bits() + 9 * 5, TCanvas::StoredColour(clBlack)), 45);
+    RenderTile(state, 4, CentredTileLayout(9, 5), Image(), tile, 2);
+    EXPECT_EQ(std::count(tile.Bits(), tile.Bits() + 9 * 5, Canvas::StoredColour(kBlack)), 45);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "common/bmp_builder.h"
 #include "common/failure_message.h"
 #include "common/file_contents.h"
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 #include "graphics/picture.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +80,7 @@ inline std::uint32_t Get32(const Bytes& b, std::size_t at)
 }
 
 // A picture whose every pixel differs from its neighbours in each channel.
-inline void FillPattern(TBitmap& bitmap)
+inline void FillPattern(Image& bitmap)
 {
     for (int y = 0; y < bitmap.Height(); ++y) {
         std::uint32_t* row = bitmap.ScanLine(y);
@@ -90,7 +90,7 @@ inline void FillPattern(TBitmap& bitmap)
     }
 }
 
-inline bool SamePixels(const TBitmap& a, const TBitmap& b)
+inline bool SamePixels(const Image& a, const Image& b)
 {
     if (a.Width() != b.Width() || a.Height() != b.Height())
         return false;
@@ -113,7 +113,7 @@ struct FailedLoad
 inline void ExpectFailedLoadsLeaveThePicture(const std::vector<FailedLoad>& loads)
 {
     TPicture picture;
-    TBitmap original(5, 4);
+    Image original(5, 4);
     FillPattern(original);
     picture.SetGraphic(original.Clone());
     const TGraphic* held = picture.Graphic();
@@ -123,7 +123,7 @@ inline void ExpectFailedLoadsLeaveThePicture(const std::vector<FailedLoad>& load
         SCOPED_TRACE(load.name);
         EXPECT_EQ(LoadFailure(picture, load.name), load.message);
         EXPECT_EQ(picture.Graphic(), held);
-        const TBitmap* bitmap = picture.Bitmap();
+        const Image* bitmap = picture.Bitmap();
         ASSERT_NE(bitmap, nullptr);
         EXPECT_TRUE(SamePixels(*bitmap, original));
     }

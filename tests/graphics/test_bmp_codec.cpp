@@ -20,7 +20,7 @@ namespace {
 using test::BmpBuilder;
 using test::Bytes;
 
-std::unique_ptr<TBitmap> Decode(const Bytes& bytes)
+std::unique_ptr<Image> Decode(const Bytes& bytes)
 {
     return DecodeBmp(bytes.data(), bytes.size());
 }
@@ -36,7 +36,7 @@ std::string DecodeFailure(const Bytes& bytes)
     return "";
 }
 
-std::vector<std::uint32_t> Row(const TBitmap& bitmap, int y)
+std::vector<std::uint32_t> Row(const Image& bitmap, int y)
 {
     std::vector<std::uint32_t> row;
     for (int x = 0; x < bitmap.Width(); ++x)
@@ -403,7 +403,7 @@ TEST(BmpReader, PictureBeyondTheLargestBitmapIsOutOfResources)
     try {
         ReadBmpFile(name);
         FAIL() << "loaded";
-    } catch (const EOutOfResources& failure) {
+    } catch (const PictureTooLargeError& failure) {
         EXPECT_EQ(failure.Message, "Out of system resources");
     }
 }
@@ -414,7 +414,7 @@ TEST(BmpReader, PictureBeyondTheLargestBitmapIsOutOfResources)
 TEST(BmpWriter, WritesBottomUpBgrRowsPaddedToFourBytes)
 {
     test::ScratchFolder folder;
-    TBitmap bitmap(2, 2);
+    Image bitmap(2, 2);
     bitmap.ScanLine(0)[0] = kOpaque | 0x010203;
     bitmap.ScanLine(0)[1] = kOpaque | 0x040506;
     bitmap.ScanLine(1)[0] = kOpaque | 0x0A0B0C;
@@ -446,7 +446,7 @@ TEST_P(BmpRoundTrip, SavedPictureLoadsBackPixelForPixel)
 {
     const auto [width, height] = GetParam();
     test::ScratchFolder folder;
-    TBitmap bitmap(width, height);
+    Image bitmap(width, height);
     test::FillPattern(bitmap);
     const std::string name = folder / "round.bmp";
     WriteBmpFile(bitmap, name);
@@ -477,7 +477,7 @@ TEST(BmpWriter, PictureWithoutPixelsIsWrittenAsAnEmptyBitmap)
     for (auto [width, height] : { std::pair { 0, 0 }, std::pair { 3, 0 }, std::pair { 0, 2 } }) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         const std::string name = folder / "empty.bmp";
-        WriteBmpFile(TBitmap(width, height), name);
+        WriteBmpFile(Image(width, height), name);
         EXPECT_EQ(test::ReadAll(name).size(), 54u);
         const auto loaded = ReadBmpFile(name);
         EXPECT_EQ(loaded->Width(), width);

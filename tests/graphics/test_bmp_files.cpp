@@ -106,7 +106,7 @@ TEST(BmpFiles, SaveWritesABitmapUnderExactlyTheNameGiven)
 {
     ScratchFolder folder;
     TPicture picture;
-    auto bitmap = std::make_unique<TBitmap>(6, 5);
+    auto bitmap = std::make_unique<Image>(6, 5);
     test::FillPattern(*bitmap);
     picture.SetGraphic(bitmap->Clone());
     // A name without an extension names no other format: a bitmap, as ever.
@@ -123,7 +123,7 @@ TEST(BmpFiles, SaveUnderAnExtensionNoFormatWritesIsRefusedAndWritesNothing)
     ScratchFolder folder;
     test::WriteAll(folder / "kept.xyz", Bytes(10, 'x'));
     TPicture picture;
-    picture.SetGraphic(std::make_unique<TBitmap>(6, 5));
+    picture.SetGraphic(std::make_unique<Image>(6, 5));
     for (const char* name : { "result.xyz", "kept.xyz", "no-such-folder/result.xyz" }) {
         SCOPED_TRACE(name);
         const std::string message = SaveFailure(picture, folder / name);
@@ -149,7 +149,7 @@ TEST(BmpFiles, SaveReplacesAnExistingFileKeepingItsPermissions)
     const std::string name = folder / "kept.bmp";
     test::WriteAll(name, Bytes(100, 'x'));
     ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
-    TBitmap bitmap(4, 4);
+    Image bitmap(4, 4);
     test::FillPattern(bitmap);
     WriteBmpFile(bitmap, name);
     struct stat status;
@@ -163,7 +163,7 @@ TEST(BmpFiles, NewFileGetsTheUsualPermissions)
 {
     ScratchFolder folder;
     const mode_t previous = ::umask(027);
-    WriteBmpFile(TBitmap(2, 2), folder / "new.bmp");
+    WriteBmpFile(Image(2, 2), folder / "new.bmp");
     ::umask(previous);
     struct stat status;
     ASSERT_EQ(::stat((folder / "new.bmp").c_str(), &status), 0);
@@ -176,7 +176,7 @@ TEST(BmpFiles, SaveThroughALinkReplacesTheFileItNames)
     fs::create_directory(folder.Path() / "real");
     test::WriteAll(folder / "real/picture.bmp", Bytes(10, 'x'));
     fs::create_symlink("real/picture.bmp", folder.Path() / "link.bmp");
-    TBitmap bitmap(3, 3);
+    Image bitmap(3, 3);
     test::FillPattern(bitmap);
     WriteBmpFile(bitmap, folder / "link.bmp");
     EXPECT_TRUE(fs::is_symlink(folder.Path() / "link.bmp"));
@@ -188,7 +188,7 @@ TEST(BmpFiles, SaveThatCannotCreateTheFileSaysSo)
     ScratchFolder folder;
     fs::create_directory(folder.Path() / "taken");
     TPicture picture;
-    picture.SetGraphic(std::make_unique<TBitmap>(2, 2));
+    picture.SetGraphic(std::make_unique<Image>(2, 2));
     const std::string noFolder = folder / "no-such-folder/out.bmp";
     const std::string aFolder = folder / "taken";
     EXPECT_EQ(SaveFailure(picture, ""), "Cannot create file ");
@@ -209,7 +209,7 @@ TEST(BmpFiles, SaveIntoAFolderWithoutWritePermissionCannotCreateTheFile)
     ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
     const std::string name = locked + "/out.bmp";
     TPicture picture;
-    picture.SetGraphic(std::make_unique<TBitmap>(2, 2));
+    picture.SetGraphic(std::make_unique<Image>(2, 2));
     EXPECT_EQ(SaveFailure(picture, name), "Cannot create file " + name);
     ::chmod(locked.c_str(), 0755);
 }
@@ -226,7 +226,7 @@ TEST(BmpFiles, SaveOntoAFullDiskFailsAndLeavesTheOldFileUntouched)
     test::WriteAll(name, old);
 
     TPicture picture;
-    picture.SetGraphic(std::make_unique<TBitmap>(200, 200)); // 120 KB as a file
+    picture.SetGraphic(std::make_unique<Image>(200, 200)); // 120 KB as a file
     EXPECT_EQ(SaveFailure(picture, name), "Stream write error");
     EXPECT_EQ(test::ReadAll(name), old);
     std::vector<std::string> names;
@@ -236,7 +236,7 @@ TEST(BmpFiles, SaveOntoAFullDiskFailsAndLeavesTheOldFileUntouched)
         << "a temporary file was left behind";
 
     // A picture that fits is saved there.
-    picture.SetGraphic(std::make_unique<TBitmap>(20, 20));
+    picture.SetGraphic(std::make_unique<Image>(20, 20));
     EXPECT_EQ(SaveFailure(picture, name), "");
     EXPECT_EQ(ReadBmpFile(name)->Width(), 20);
 }

@@ -133,7 +133,7 @@ test::PngPicture Reference(const std::string& stem)
 }
 
 // Compares red, green and blue of every pixel; reports the first mismatch.
-void ExpectPixels(const TBitmap& bitmap, const test::PngPicture& reference, Match match)
+void ExpectPixels(const Image& bitmap, const test::PngPicture& reference, Match match)
 {
     ASSERT_EQ(bitmap.Width(), reference.width);
     ASSERT_EQ(bitmap.Height(), reference.height);
@@ -164,7 +164,7 @@ TEST_F(BmpSuite, EveryValidFileDecodesToItsExpectedPicture)
     ASSERT_FALSE(files.empty());
     for (const auto& name : files) {
         SCOPED_TRACE(name);
-        std::unique_ptr<TBitmap> bitmap;
+        std::unique_ptr<Image> bitmap;
         try {
             bitmap = ReadBmpFile((kSuite / name).string());
         } catch (const Exception& failure) {
@@ -198,7 +198,7 @@ TEST_F(BmpSuite, OddAndDamagedFilesLoadOrFailAsRecorded)
         const fs::path path = kSuite / entry.name;
         if (!fs::exists(path))
             continue; // reported by the coverage test
-        std::unique_ptr<TBitmap> bitmap;
+        std::unique_ptr<Image> bitmap;
         try {
             bitmap = ReadBmpFile(path.string());
         } catch (const Exception& failure) {

@@ -1,4 +1,4 @@
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +13,17 @@ using namespace zentriscal;
 
 namespace {
 
-std::set<std::pair<int, int>> CoveredPixels(TBitmap& bitmap, int x0, int y0, int x1, int y1)
+std::set<std::pair<int, int>> CoveredPixels(Image& bitmap, int x0, int y0, int x1, int y1)
 {
-    bitmap.Canvas.Brush.Color = clWhite;
-    bitmap.Canvas.FillRect(Rect(0, 0, bitmap.Width(), bitmap.Height()));
-    bitmap.Canvas.Pen.Mode = pmCopy;
-    bitmap.Canvas.MoveTo(x0, y0);
-    bitmap.Canvas.LineTo(x1, y1);
+    bitmap.canvas.Brush.Color = kWhite;
+    bitmap.canvas.FillRect(Rect(0, 0, bitmap.Width(), bitmap.Height()));
+    bitmap.canvas.Pen.Mode = PenMode::Copy;
+    bitmap.canvas.MoveTo(x0, y0);
+    bitmap.canvas.LineTo(x1, y1);
     std::set<std::pair<int, int>> covered;
     for (int y = 0; y < bitmap.Height(); ++y)
         for (int x = 0; x < bitmap.Width(); ++x)
-            if (bitmap.Canvas.Pixels[x][y] == clBlack)
+            if (bitmap.canvas.Pixels[x][y] == kBlack)
                 covered.insert({ x, y });
     return covered;
 }
@@ -32,41 +32,40 @@ std::set<std::pair<int, int>> CoveredPixels(TBitmap& bitmap, int x0, int y0, int
 
 TEST(CanvasPixels, ReadsAndWritesInsideAndIgnoresOutside)
 {
-    TBitmap bitmap(3, 2);
-    EXPECT_EQ(bitmap.Canvas.Pixels[0][0], clWhite);
-    bitmap.Canvas.Pixels[2][1] = RgbColour(1, 2, 3);
-    EXPECT_EQ(bitmap.Canvas.Pixels[2][1], RgbColour(1, 2, 3));
+    Image bitmap(3, 2);
+    EXPECT_EQ(bitmap.canvas.Pixels[0][0], kWhite);
+    bitmap.canvas.Pixels[2][1] = RgbColour(1, 2, 3);
+    EXPECT_EQ(bitmap.canvas.Pixels[2][1], RgbColour(1, 2, 3));
     for (auto [x, y] :
         std::vector<std::pair<int, int>> { { -1, 0 }, { 3, 0 }, { 0, -1 }, { 0, 2 } }) {
-        EXPECT_EQ(bitmap.Canvas.Pixels[x][y], clInvalid) << x << "," << y;
-        bitmap.Canvas.Pixels[x][y] = clBlack; // ignored
+        EXPECT_EQ(bitmap.canvas.Pixels[x][y], kInvalidColour) << x << "," << y;
+        bitmap.canvas.Pixels[x][y] = kBlack; // ignored
     }
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
-            EXPECT_EQ(
-                bitmap.Canvas.Pixels[x][y], (x == 2 && y == 1) ? RgbColour(1, 2, 3) : clWhite);
+            EXPECT_EQ(bitmap.canvas.Pixels[x][y], (x == 2 && y == 1) ? RgbColour(1, 2, 3) : kWhite);
 }
 
 TEST(CanvasPixels, WritingTheInvalidColourPaintsBlack)
 {
-    TBitmap bitmap(1, 1);
-    bitmap.Canvas.Pixels[0][0] = clInvalid;
-    EXPECT_EQ(bitmap.Canvas.Pixels[0][0], clBlack);
+    Image bitmap(1, 1);
+    bitmap.canvas.Pixels[0][0] = kInvalidColour;
+    EXPECT_EQ(bitmap.canvas.Pixels[0][0], kBlack);
 }
 
 TEST(CanvasFillRect, FillsTheClippedRectangleWithTheBrushColour)
 {
-    TBitmap bitmap(4, 3);
-    bitmap.Canvas.Brush.Color = clBlack;
-    bitmap.Canvas.FillRect(Rect(-5, 1, 2, 99));
+    Image bitmap(4, 3);
+    bitmap.canvas.Brush.Color = kBlack;
+    bitmap.canvas.FillRect(Rect(-5, 1, 2, 99));
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(bitmap.Canvas.Pixels[x][y], (y >= 1 && x < 2) ? clBlack : clWhite);
+            EXPECT_EQ(bitmap.canvas.Pixels[x][y], (y >= 1 && x < 2) ? kBlack : kWhite);
 }
 
 TEST(CanvasLines, CoverTheStartPixelAndStopShortOfTheEnd)
 {
-    TBitmap bitmap(8, 8);
+    Image bitmap(8, 8);
     using Pixels = std::set<std::pair<int, int>>;
     struct Case
     {
@@ -87,7 +86,7 @@ TEST(CanvasLines, CoverTheStartPixelAndStopShortOfTheEnd)
 
 TEST(CanvasLines, AreClippedToThePictureWhateverTheirCoordinates)
 {
-    TBitmap bitmap(8, 8);
+    Image bitmap(8, 8);
     // A horizontal line from far left to far right covers the whole row.
     const auto row = CoveredPixels(bitmap, -2000000000, 3, 2000000000, 3);
     EXPECT_EQ(row.size(), 8u);
@@ -95,7 +94,7 @@ TEST(CanvasLines, AreClippedToThePictureWhateverTheirCoordinates)
     EXPECT_TRUE(CoveredPixels(bitmap, -100, -50, 100, -40).empty());
     // A steep line entering from above keeps the pixels of the unclipped line.
     const auto clipped = CoveredPixels(bitmap, 2, -30, 6, 10);
-    TBitmap large(8, 60);
+    Image large(8, 60);
     auto unclipped = CoveredPixels(large, 2, 0, 6, 40);
     std::set<std::pair<int, int>> shifted;
     for (auto [x, y] : unclipped)
@@ -106,13 +105,13 @@ TEST(CanvasLines, AreClippedToThePictureWhateverTheirCoordinates)
 
 TEST(CanvasLines, NotXorTwiceRestoresEveryPixelExactly)
 {
-    TBitmap bitmap(40, 30);
+    Image bitmap(40, 30);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x)
-            bitmap.Canvas.Pixels[x][y] = RgbColour(x * 6, y * 8, (x * y) & 255);
-    TBitmap original(bitmap);
-    TCanvas& canvas = bitmap.Canvas;
-    canvas.Pen.Mode = pmNotXor;
+            bitmap.canvas.Pixels[x][y] = RgbColour(x * 6, y * 8, (x * y) & 255);
+    Image original(bitmap);
+    Canvas& canvas = bitmap.canvas;
+    canvas.Pen.Mode = PenMode::NotXor;
     canvas.MoveTo(3, 2);
     canvas.LineTo(37, 25);
     EXPECT_EQ(canvas.Pixels[3][2], RgbColour(255 - 18, 255 - 16, 255 - 6)); // complemented
@@ -120,7 +119,7 @@ TEST(CanvasLines, NotXorTwiceRestoresEveryPixelExactly)
     canvas.LineTo(37, 25);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x)
-            ASSERT_EQ(canvas.Pixels[x][y], original.Canvas.Pixels[x][y]) << x << "," << y;
+            ASSERT_EQ(canvas.Pixels[x][y], original.canvas.Pixels[x][y]) << x << "," << y;
 }
 
 namespace {
@@ -168,7 +167,7 @@ PixelSet ContractPixels(
 
 TEST(CanvasLines, RoundHalvesTowardsTheEnd)
 {
-    TBitmap bitmap(4, 4);
+    Image bitmap(4, 4);
     struct Case
     {
         int x0, y0, x1, y1;
@@ -190,7 +189,7 @@ TEST(CanvasLines, CoverExactlyThePixelsOfTheLineContract)
 {
     const unsigned seed = 20240611;
     std::mt19937 random(seed);
-    TBitmap bitmap(24, 16);
+    Image bitmap(24, 16);
     std::uniform_int_distribution<int> near(-30, 50);
     std::uniform_int_distribution<int> far(-2000000000, 2000000000);
     std::uniform_int_distribution<int> kind(0, 9);
@@ -205,26 +204,26 @@ TEST(CanvasLines, CoverExactlyThePixelsOfTheLineContract)
 
 TEST(CanvasLines, LeaveThePenAtTheEndAndApplyThePenMode)
 {
-    TBitmap bitmap(5, 5);
-    TCanvas& canvas = bitmap.Canvas;
+    Image bitmap(5, 5);
+    Canvas& canvas = bitmap.canvas;
     canvas.Pixels[3][1] = RgbColour(0x12, 0x34, 0x56);
     canvas.Pen.Color = RgbColour(0xF0, 0x0F, 0x00);
-    canvas.Pen.Mode = pmNotXor;
+    canvas.Pen.Mode = PenMode::NotXor;
     canvas.MoveTo(0, 0);
     canvas.LineTo(3, 0); // (0,0) (1,0) (2,0)
     canvas.LineTo(3, 3); // (3,0) (3,1) (3,2)
-    const TColor onWhite = RgbColour(0xF0, 0x0F, 0x00); // NOT (pen XOR white) = pen
-    const TColor onColour
+    const Colour onWhite = RgbColour(0xF0, 0x0F, 0x00); // NOT (pen XOR white) = pen
+    const Colour onColour
         = RgbColour(~(0xF0 ^ 0x12) & 0xFF, ~(0x0F ^ 0x34) & 0xFF, ~(0x00 ^ 0x56) & 0xFF);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 5; ++x) {
-            TColor expected = clWhite;
+            Colour expected = kWhite;
             if ((y == 0 && x < 3) || (x == 3 && y < 3))
                 expected = (x == 3 && y == 1) ? onColour : onWhite;
             EXPECT_EQ(canvas.Pixels[x][y], expected) << x << "," << y;
         }
-    canvas.Pen.Mode = pmCopy;
+    canvas.Pen.Mode = PenMode::Copy;
     canvas.LineTo(3, 4); // from (3,3): covers (3,3) with the pen colour
     EXPECT_EQ(canvas.Pixels[3][3], onWhite);
-    EXPECT_EQ(canvas.Pixels[3][4], clWhite);
+    EXPECT_EQ(canvas.Pixels[3][4], kWhite);
 }

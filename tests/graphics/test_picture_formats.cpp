@@ -25,13 +25,13 @@ std::string lastRead;
 std::string lastWritten;
 int lastWrittenWidth = 0;
 
-std::unique_ptr<TBitmap> ReadStandIn(const std::string& fileName)
+std::unique_ptr<Image> ReadStandIn(const std::string& fileName)
 {
     lastRead = fileName;
-    return std::make_unique<TBitmap>(3, 2);
+    return std::make_unique<Image>(3, 2);
 }
 
-void WriteStandIn(const TBitmap& bitmap, const std::string& fileName)
+void WriteStandIn(const Image& bitmap, const std::string& fileName)
 {
     lastWritten = fileName;
     lastWrittenWidth = bitmap.Width();
@@ -73,7 +73,7 @@ TEST(PictureFormats, TheExtensionInAnyCaseChoosesTheRegisteredReaderOrWriter)
         EXPECT_EQ(picture.Width(), c.loadMessage.empty() ? 3 : 0);
 
         TPicture saved;
-        saved.SetGraphic(std::make_unique<TBitmap>(5, 1));
+        saved.SetGraphic(std::make_unique<Image>(5, 1));
         const std::string message = SaveFailure(saved, c.name);
         if (c.written) {
             EXPECT_EQ(message, "");
@@ -96,7 +96,7 @@ TEST(PictureFormats, ListsAndMaskNameEveryReadableOrWritableExtensionOnce)
     EXPECT_EQ(ReadablePictureMask(), "*.bmp;*.both;*.readonly");
 
     TPicture picture;
-    picture.SetGraphic(std::make_unique<TBitmap>(2, 2));
+    picture.SetGraphic(std::make_unique<Image>(2, 2));
     EXPECT_EQ(SaveFailure(picture, "/nowhere/x.readonly"),
         "Cannot save a picture as .readonly: the file name must end in .bmp, .both or .writeonly");
 }

@@ -33,14 +33,14 @@ using test::ScratchFolder;
 
 // A picture larger than a pipe's buffer, so that writing it takes several
 // writes and a reader that goes away is noticed.
-TBitmap LargePicture()
+Image LargePicture()
 {
-    TBitmap bitmap(300, 200);
+    Image bitmap(300, 200);
     test::FillPattern(bitmap);
     return bitmap;
 }
 
-Bytes BmpBytes(const TBitmap& bitmap)
+Bytes BmpBytes(const Image& bitmap)
 {
     Bytes bytes;
     WriteBmp(bitmap, [&](const std::uint8_t* data, std::size_t size) {
@@ -49,7 +49,7 @@ Bytes BmpBytes(const TBitmap& bitmap)
     return bytes;
 }
 
-std::string SaveFailure(const TBitmap& bitmap, const std::string& name)
+std::string SaveFailure(const Image& bitmap, const std::string& name)
 {
     return test::FailureOf([&] { WriteBmpFile(bitmap, name); });
 }
@@ -104,7 +104,7 @@ TEST(SpecialTargets, AFifoReceivesThePictureAndStaysAFifo)
     const std::string fifo = folder / "pipe";
     test::FifoReader reader(fifo);
     ASSERT_TRUE(reader.Ready());
-    const TBitmap picture = LargePicture();
+    const Image picture = LargePicture();
     EXPECT_EQ(SaveFailure(picture, fifo), "");
     EXPECT_EQ(reader.Finish(), BmpBytes(picture));
     struct stat status;
@@ -160,7 +160,7 @@ TEST(SpecialTargets, ASocketReceivesThePictureAndStaysASocket)
             ::close(connection);
         }
     });
-    const TBitmap picture = LargePicture();
+    const Image picture = LargePicture();
     EXPECT_EQ(SaveFailure(picture, path), "");
     // Should the save not have connected, this connection ends the wait.
     const int nudge = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -182,7 +182,7 @@ TEST(SpecialTargets, ALinkToAFifoIsFollowed)
     test::FifoReader reader(folder / "pipe");
     ASSERT_TRUE(reader.Ready());
     ASSERT_EQ(::symlink("pipe", (folder / "link").c_str()), 0);
-    const TBitmap picture = LargePicture();
+    const Image picture = LargePicture();
     EXPECT_EQ(SaveFailure(picture, folder / "link"), "");
     EXPECT_EQ(reader.Finish(), BmpBytes(picture));
     struct stat status;

@@ -5,8 +5,8 @@
 // comparisons of pictures with a per-channel tolerance.
 
 #include "common/tool_run.h"
-#include "graphics/bitmap.h"
 #include "graphics/bmp_test_files.h"
+#include "graphics/image.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ inline ::testing::AssertionResult Convert(
 // The picture that ImageMagick decodes from the file, eight bits a channel,
 // after the given extra arguments (such as "-auto-orient"). nullptr, with a
 // test failure, when it cannot.
-inline std::unique_ptr<TBitmap> MagickDecode(const std::string& fileName,
+inline std::unique_ptr<Image> MagickDecode(const std::string& fileName,
     const std::filesystem::path& folder, const std::vector<std::string>& extra = {})
 {
     const std::string ppm = (folder / "magick-decoded.ppm").string();
@@ -55,7 +55,7 @@ inline std::unique_ptr<TBitmap> MagickDecode(const std::string& fileName,
         ADD_FAILURE() << "unexpected PPM from convert for " << fileName;
         return nullptr;
     }
-    auto bitmap = std::make_unique<TBitmap>(width, height);
+    auto bitmap = std::make_unique<Image>(width, height);
     const std::uint8_t* p = file.data() + start;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x, p += 3)
@@ -67,7 +67,7 @@ inline std::unique_ptr<TBitmap> MagickDecode(const std::string& fileName,
 // Whether the pictures have the same size and no channel of any pixel
 // differs by more than tolerance; the first differing pixel otherwise.
 inline ::testing::AssertionResult SameWithin(
-    const TBitmap* actual, const TBitmap* expected, int tolerance)
+    const Image* actual, const Image* expected, int tolerance)
 {
     if (!actual || !expected)
         return ::testing::AssertionFailure() << "no picture";
@@ -148,7 +148,7 @@ inline std::vector<FixtureFile> FixtureFiles()
 // Makes the fixture file in folder and returns its name, with ImageMagick's
 // decoding of it in decoded (turned upright, the first frame).
 inline std::string MakeFixture(const FixtureFile& fixture, const std::filesystem::path& folder,
-    std::unique_ptr<TBitmap>& decoded)
+    std::unique_ptr<Image>& decoded)
 {
     const std::string file = (folder / fixture.file).string();
     std::vector<std::string> make = fixture.make;

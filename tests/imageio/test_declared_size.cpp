@@ -177,7 +177,7 @@ TEST(DeclaredSize, GifsWhoseImagesLeaveMuchOfTheScreenEmptyStillOpen)
         SCOPED_TRACE(c.file);
         const std::string file = folder / c.file;
         test::WriteAll(file, c.bytes);
-        std::unique_ptr<TBitmap> bitmap;
+        std::unique_ptr<Image> bitmap;
         EXPECT_EQ(test::FailureOf([&] { bitmap = ReadPictureFile(file); }), "");
         ASSERT_NE(bitmap, nullptr);
         EXPECT_EQ(bitmap->Width(), c.width);
@@ -193,7 +193,7 @@ TEST(DeclaredSize, GifsWhoseImagesLeaveMuchOfTheScreenEmptyStillOpen)
                           "-draw", "rectangle 10,10 20,20", ")", "(", "+clone", "-draw",
                           "rectangle 600,500 610,530", ")", "-layers", "Optimize", made },
             folder.Path()));
-    std::unique_ptr<TBitmap> bitmap;
+    std::unique_ptr<Image> bitmap;
     EXPECT_EQ(test::FailureOf([&] { bitmap = ReadPictureFile(made); }), "");
     EXPECT_TRUE(
         test::SameWithin(bitmap.get(), test::MagickDecode(made + "[0]", folder.Path()).get(), 0));

@@ -43,7 +43,7 @@ class SameAsImageMagick : public ::testing::TestWithParam<test::FixtureFile>
 TEST_P(SameAsImageMagick, LoadGivesThePixelsImageMagickDecodes)
 {
     ScratchFolder folder;
-    std::unique_ptr<TBitmap> expected;
+    std::unique_ptr<Image> expected;
     const std::string file = MakeFixture(GetParam(), folder.Path(), expected);
     ASSERT_NE(expected, nullptr);
     TPicture picture;
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, SameAsImageMagick, ::testing::ValuesIn(test::F
     [](const auto& instance) { return std::string(instance.param.label); });
 
 // The colours of a picture's first row.
-std::vector<std::uint32_t> FirstRow(const TBitmap* bitmap)
+std::vector<std::uint32_t> FirstRow(const Image* bitmap)
 {
     if (!bitmap)
         return {};
@@ -65,7 +65,7 @@ std::vector<std::uint32_t> FirstRow(const TBitmap* bitmap)
 std::vector<std::uint32_t> Opaque(std::vector<std::uint32_t> colours)
 {
     for (std::uint32_t& colour : colours)
-        colour |= TCanvas::kOpaque;
+        colour |= Canvas::kOpaque;
     return colours;
 }
 
@@ -79,13 +79,13 @@ Bytes Rgba8(const std::vector<std::array<int, 4>>& pixels)
 }
 
 // Loads PNG bytes written to a file of folder.
-std::unique_ptr<TBitmap> LoadPng(const ScratchFolder& folder, const Bytes& png)
+std::unique_ptr<Image> LoadPng(const ScratchFolder& folder, const Bytes& png)
 {
     test::WriteAll(folder / "picture.png", png);
     TPicture picture;
     const std::string failure = LoadFailure(picture, folder / "picture.png");
     EXPECT_EQ(failure, "");
-    return picture.Bitmap() ? std::make_unique<TBitmap>(*picture.Bitmap()) : nullptr;
+    return picture.Bitmap() ? std::make_unique<Image>(*picture.Bitmap()) : nullptr;
 }
 
 TEST(PictureLoading, TransparentPixelsShowOverWhite)
@@ -136,8 +136,8 @@ TEST(PictureLoading, TransparentPixelsOfOtherFormatsShowOverWhite)
     // Half transparent orange in TIFFs of eight and sixteen bits, with the
     // colours stored as they are or multiplied by their alpha: 227, 177,
     // 127 as above, within the rounding of the stored values.
-    TBitmap expected(2, 1);
-    expected.ScanLine(0)[0] = expected.ScanLine(0)[1] = TCanvas::kOpaque | 0xE3B17F;
+    Image expected(2, 1);
+    expected.ScanLine(0)[0] = expected.ScanLine(0)[1] = Canvas::kOpaque | 0xE3B17F;
     for (const char* depth : { "8", "16" })
         for (const char* alpha : { "associated", "unassociated" }) {
             SCOPED_TRACE(std::string(depth) + " bits, " + alpha);
@@ -227,7 +227,7 @@ TEST(PictureLoading, AHeaderClaimingMoreThanTwoToThe28PixelsIsRefusedBeforeDecod
         EXPECT_EQ(DecodeFailure(c.png), c.message);
         test::WriteAll(folder / "claim.png", c.png);
         TPicture picture;
-        picture.SetGraphic(std::make_unique<TBitmap>(3, 3));
+        picture.SetGraphic(std::make_unique<Image>(3, 3));
         const TGraphic* held = picture.Graphic();
         EXPECT_EQ(LoadFailure(picture, folder / "claim.png"), c.message);
         EXPECT_EQ(picture.Graphic(), held);
@@ -323,7 +323,7 @@ TEST(PictureLoading, DecodingBytesReadsBmpWithTheProgramsOwnCodecAndTheRestThrou
     // The BMP codec's own messages tell that it read these.
     EXPECT_EQ(DecodeFailure(Bytes { 'B', 'M', 1, 2, 3 }), "Stream read error");
     const Bytes bmp = test::Bmp24(3, 2, [](int x, int y) { return std::uint32_t(x * 40 + y); });
-    const std::unique_ptr<TBitmap> decoded = DecodePicture(bmp.data(), bmp.size());
+    const std::unique_ptr<Image> decoded = DecodePicture(bmp.data(), bmp.size());
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(decoded->ScanLine(1)[2] & 0xFFFFFF, 81u);
     EXPECT_EQ(DecodeFailure(Bytes {}), "Picture file is not valid");

@@ -36,21 +36,21 @@ using test::ScratchFolder;
 const char* const kWritable = ".bmp, .jpeg, .jpg, .png, .tif, .tiff or .webp";
 
 // A picture with something of everything: smooth runs, sharp edges, noise.
-TBitmap TestPicture(int width, int height)
+Image TestPicture(int width, int height)
 {
-    TBitmap bitmap(width, height);
+    Image bitmap(width, height);
     std::mt19937 random(7);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const std::uint32_t smooth = std::uint32_t(x * 255 / width) << 16
                 | std::uint32_t(y * 255 / height) << 8 | std::uint32_t((x + y) * 2 & 0xFF);
             const bool noisy = x > width * 3 / 4;
-            bitmap.ScanLine(y)[x] = TCanvas::kOpaque | (noisy ? random() & 0xFFFFFF : smooth);
+            bitmap.ScanLine(y)[x] = Canvas::kOpaque | (noisy ? random() & 0xFFFFFF : smooth);
         }
     return bitmap;
 }
 
-std::unique_ptr<TPicture> PictureOf(const TBitmap& bitmap)
+std::unique_ptr<TPicture> PictureOf(const Image& bitmap)
 {
     auto picture = std::make_unique<TPicture>();
     picture->SetGraphic(bitmap.Clone());
@@ -77,7 +77,7 @@ TEST_P(SavedFormat, LoadsBackAndIsReadByImageMagickAsWritten)
 {
     const SaveCase& c = GetParam();
     ScratchFolder folder;
-    const TBitmap picture = TestPicture(61, 37);
+    const Image picture = TestPicture(61, 37);
     const std::string file = folder / c.name;
     ASSERT_EQ(SaveFailure(*PictureOf(picture), file), "");
     EXPECT_EQ(folder.Names(), std::vector<std::string> { c.name });
@@ -86,9 +86,9 @@ TEST_P(SavedFormat, LoadsBackAndIsReadByImageMagickAsWritten)
 
     TPicture loaded;
     ASSERT_EQ(LoadFailure(loaded, file), "");
-    const TBitmap* loadedBitmap = loaded.Bitmap();
+    const Image* loadedBitmap = loaded.Bitmap();
     ASSERT_NE(loadedBitmap, nullptr);
-    const std::unique_ptr<TBitmap> magick = MagickDecode(file, folder.Path());
+    const std::unique_ptr<Image> magick = MagickDecode(file, folder.Path());
     if (c.lossless) {
         EXPECT_TRUE(SameWithin(loadedBitmap, &picture, 0));
         EXPECT_TRUE(SameWithin(magick.get(), &picture, 0));
@@ -96,8 +96,8 @@ TEST_P(SavedFormat, LoadsBackAndIsReadByImageMagickAsWritten)
         EXPECT_TRUE(SameWithin(loadedBitmap, magick.get(), 2));
         // Quality 92 keeps the smooth part (its blocks of 8 x 8 pixels clear
         // of the noise) close.
-        TBitmap smooth(40, 37);
-        TBitmap loadedSmooth(40, 37);
+        Image smooth(40, 37);
+        Image loadedSmooth(40, 37);
         for (int y = 0; y < 37; ++y)
             for (int x = 0; x < 40; ++x) {
                 smooth.ScanLine(y)[x] = picture.ScanLine(y)[x];
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Extensions, SavedFormat,
 TEST(PictureSaving, WebpIsLossyUnlessAskedForLosslessAndTiffCompressed)
 {
     ScratchFolder folder;
-    const TBitmap picture = TestPicture(61, 37);
+    const Image picture = TestPicture(61, 37);
     ASSERT_EQ(SaveFailure(*PictureOf(picture), folder / "out.webp"), "");
     const Bytes lossy = test::ReadAll(folder / "out.webp");
     EXPECT_EQ(std::string(lossy.begin() + 8, lossy.begin() + 16), "WEBPVP8 ");
@@ -163,8 +163,8 @@ TEST(PictureSaving, WhatCannotBeWrittenIsRefusedBeforeAnythingIsWritten)
     ScratchFolder folder;
     test::WriteAll(folder / "kept.gif", Bytes(10, 'x'));
     const auto small = PictureOf(TestPicture(4, 4));
-    const auto wide = PictureOf(TBitmap(16384, 1));
-    const auto empty = PictureOf(TBitmap(0, 5));
+    const auto wide = PictureOf(Image(16384, 1));
+    const auto empty = PictureOf(Image(0, 5));
     const struct
     {
         const TPicture* picture;
@@ -198,7 +198,7 @@ TEST(PictureSaving, ReplacingAFileKeepsItsPermissionsAndLeavesNothingElse)
     const std::string name = folder / "kept.png";
     test::WriteAll(name, Bytes(100, 'x'));
     ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
-    const TBitmap picture = TestPicture(9, 7);
+    const Image picture = TestPicture(9, 7);
     ASSERT_EQ(SaveFailure(*PictureOf(picture), name), "");
     struct stat status;
     ASSERT_EQ(::stat(name.c_str(), &status), 0);
@@ -217,11 +217,11 @@ TEST(PictureSaving, EveryFormatOntoAFullDiskFailsAndLeavesTheOldFileUntouched)
         GTEST_SKIP() << "Cannot mount a small tmpfs (" << disk.Reason()
                      << "); the full-disk case needs that permission";
     // Noise does not compress: every format needs far more than 64 KiB.
-    TBitmap noise(300, 300);
+    Image noise(300, 300);
     std::mt19937 random(3);
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 300; ++x)
-            noise.ScanLine(y)[x] = TCanvas::kOpaque | (random() & 0xFFFFFF);
+            noise.ScanLine(y)[x] = Canvas::kOpaque | (random() & 0xFFFFFF);
     const auto picture = PictureOf(noise);
     for (const char* name : { "old.png", "old.jpg", "old.webp", "old.tiff" }) {
         SCOPED_TRACE(name);
@@ -241,7 +241,7 @@ TEST(PictureSaving, AFifoReceivesTheEncodedPictureInPlace)
     const std::string fifo = folder / "pipe.png";
     test::FifoReader reader(fifo);
     ASSERT_TRUE(reader.Ready());
-    const TBitmap picture = TestPicture(300, 200);
+    const Image picture = TestPicture(300, 200);
     EXPECT_EQ(SaveFailure(*PictureOf(picture), fifo), "");
     Bytes expected;
     EncodePicture(picture, "png", [&](const std::uint8_t* data, std::size_t size) {

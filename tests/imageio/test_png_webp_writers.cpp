@@ -190,40 +190,39 @@ const Shape kShapes[] = {
     { "OneRow", 10000, 1, &Photo, 30 },
 };
 
-TBitmap PictureOf(const Shape& shape)
+Image PictureOf(const Shape& shape)
 {
-    TBitmap bitmap(shape.width, shape.height);
+    Image bitmap(shape.width, shape.height);
     std::mt19937 random(5);
     for (int y = 0; y < shape.height; ++y)
         for (int x = 0; x < shape.width; ++x)
             // Alpha bytes of both kinds: the writers take the colour only.
-            bitmap.ScanLine(y)[x]
-                = ((x + y) % 3 ? TCanvas::kOpaque : 0) | shape.pixel(x, y, random);
+            bitmap.ScanLine(y)[x] = ((x + y) % 3 ? Canvas::kOpaque : 0) | shape.pixel(x, y, random);
     return bitmap;
 }
 
 // The same picture with every pixel opaque, as decoders give it back.
-TBitmap Opaque(const TBitmap& bitmap)
+Image Opaque(const Image& bitmap)
 {
-    TBitmap opaque(bitmap);
+    Image opaque(bitmap);
     for (int y = 0; y < opaque.Height(); ++y)
         for (int x = 0; x < opaque.Width(); ++x)
-            opaque.ScanLine(y)[x] |= TCanvas::kOpaque;
+            opaque.ScanLine(y)[x] |= Canvas::kOpaque;
     return opaque;
 }
 
-std::unique_ptr<TBitmap> BitmapOfRgb(int width, int height, const std::uint8_t* rgb)
+std::unique_ptr<Image> BitmapOfRgb(int width, int height, const std::uint8_t* rgb)
 {
-    auto bitmap = std::make_unique<TBitmap>(width, height);
+    auto bitmap = std::make_unique<Image>(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x, rgb += 3)
-            bitmap->ScanLine(y)[x] = TCanvas::kOpaque | std::uint32_t(rgb[0]) << 16
+            bitmap->ScanLine(y)[x] = Canvas::kOpaque | std::uint32_t(rgb[0]) << 16
                 | std::uint32_t(rgb[1]) << 8 | rgb[2];
     return bitmap;
 }
 
 // libpng's own reading of a PNG file, as 8-bit RGB.
-std::unique_ptr<TBitmap> LibpngDecode(const std::string& file)
+std::unique_ptr<Image> LibpngDecode(const std::string& file)
 {
     png_image image {};
     image.version = PNG_IMAGE_VERSION;
@@ -241,7 +240,7 @@ std::unique_ptr<TBitmap> LibpngDecode(const std::string& file)
 }
 
 // Pillow's reading of a picture file, as 8-bit RGB.
-std::unique_ptr<TBitmap> PillowDecode(const std::string& file, const std::filesystem::path& folder)
+std::unique_ptr<Image> PillowDecode(const std::string& file, const std::filesystem::path& folder)
 {
     const std::string raw = (folder / "pillow.rgb").string();
     const test::ToolRun run = test::RunTool(ZENTRISCAL_PYTHON,
@@ -267,7 +266,7 @@ std::unique_ptr<TBitmap> PillowDecode(const std::string& file, const std::filesy
 }
 
 // Peak signal-to-noise ratio of a against b, in dB (infinite when equal).
-double Psnr(const TBitmap& a, const TBitmap& b)
+double Psnr(const Image& a, const Image& b)
 {
     double squares = 0;
     for (int y = 0; y < a.Height(); ++y)
@@ -281,7 +280,7 @@ double Psnr(const TBitmap& a, const TBitmap& b)
     return mean == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 / mean);
 }
 
-Bytes Encoded(const TBitmap& bitmap, const std::string& extension, const EncodeOptions& options)
+Bytes Encoded(const Image& bitmap, const std::string& extension, const EncodeOptions& options)
 {
     Bytes bytes;
     EncodePicture(
@@ -306,8 +305,8 @@ TEST_P(WrittenPicture, PngIsReadBackExactlyByLibpngPillowAndImageMagickOnAnyNumb
 {
     const Shape& shape = GetParam();
     ScratchFolder folder;
-    const TBitmap picture = PictureOf(shape);
-    const TBitmap expected = Opaque(picture);
+    const Image picture = PictureOf(shape);
+    const Image expected = Opaque(picture);
     const Bytes png = Encoded(picture, "png", EncodeOptions { .threads = 1 });
     // IHDR's bit depth and colour type: 8-bit indexes into a palette for a
     // picture of at most 256 colours, else 8-bit RGB.
@@ -337,14 +336,14 @@ TEST_P(WrittenPicture, WebpIsReadBackByPillowAndImageMagickExactlyWhenLosslessAn
 {
     const Shape& shape = GetParam();
     ScratchFolder folder;
-    const TBitmap picture = PictureOf(shape);
-    const TBitmap expected = Opaque(picture);
+    const Image picture = PictureOf(shape);
+    const Image expected = Opaque(picture);
     for (const bool lossless : { true, false }) {
         SCOPED_TRACE(lossless ? "lossless" : "lossy");
         const std::string file = folder / (lossless ? "lossless.webp" : "lossy.webp");
         EncodePictureFile(picture, file, EncodeOptions { .webpLossless = lossless });
-        const std::unique_ptr<TBitmap> pillow = PillowDecode(file, folder.Path());
-        const std::unique_ptr<TBitmap> magick = test::MagickDecode(file, folder.Path());
+        const std::unique_ptr<Image> pillow = PillowDecode(file, folder.Path());
+        const std::unique_ptr<Image> magick = test::MagickDecode(file, folder.Path());
         TPicture loaded;
         ASSERT_EQ(LoadFailure(loaded, file), "");
         ASSERT_TRUE(pillow && magick);
@@ -383,7 +382,7 @@ TEST(PngWriter, APictureWithTransparencyIsWrittenOpaqueOverWhite)
     EXPECT_EQ(png[25], 3) << "colour type";
     EXPECT_EQ(
         std::search(png.begin(), png.end(), std::begin("tRNS"), std::end("tRNS") - 1), png.end());
-    const std::unique_ptr<TBitmap> back = LibpngDecode(folder / "out.png");
+    const std::unique_ptr<Image> back = LibpngDecode(folder / "out.png");
     ASSERT_TRUE(back);
     EXPECT_TRUE(SameWithin(back.get(), loaded.Bitmap(), 0));
     const std::uint32_t halfRed = back->ScanLine(0)[0] & 0xFFFFFF;
@@ -398,7 +397,7 @@ TEST(PngWriter, APictureWithTransparencyIsWrittenOpaqueOverWhite)
 
 TEST(PngWriter, ASinkThatGivesUpAnywhereStopsTheWritingWithItsException)
 {
-    TBitmap picture(1000, 800);
+    Image picture(1000, 800);
     std::mt19937 random(9);
     for (int y = 0; y < 800; ++y)
         for (int x = 0; x < 1000; ++x)
@@ -411,11 +410,11 @@ TEST(PngWriter, ASinkThatGivesUpAnywhereStopsTheWritingWithItsException)
             std::size_t taken = 0;
             const auto sink = [&](const std::uint8_t*, std::size_t size) {
                 if (taken + size > limit)
-                    throw EWriteError("Stream write error");
+                    throw FileWriteError("Stream write error");
                 taken += size;
             };
             EXPECT_THROW(EncodePicture(picture, "png", sink, EncodeOptions { .threads = threads }),
-                EWriteError);
+                FileWriteError);
         }
 }
 
@@ -427,7 +426,7 @@ TEST(PngWriter, ASaveOntoAFullDiskOnEveryThreadKeepsTheOldFileAndSaysSo)
         GTEST_SKIP() << "Cannot mount a small tmpfs (" << disk.Reason()
                      << "); the full-disk case needs that permission";
     // Noise of three strips: the disk fills while strips are still made.
-    TBitmap noise(1000, 800);
+    Image noise(1000, 800);
     std::mt19937 random(4);
     for (int y = 0; y < 800; ++y)
         for (int x = 0; x < 1000; ++x)

@@ -64,7 +64,7 @@ class RenderedSource : public ::testing::TestWithParam<test::FixtureFile>
 TEST_P(RenderedSource, IsTheRenderOfImageMagicksDecoding)
 {
     ScratchFolder folder;
-    std::unique_ptr<TBitmap> decoded;
+    std::unique_ptr<Image> decoded;
     const std::string file = MakeFixture(GetParam(), folder.Path(), decoded);
     ASSERT_NE(decoded, nullptr);
     WriteBmpFile(*decoded, folder / "decoded.bmp");
@@ -141,7 +141,7 @@ TEST_F(RenderTool, WorksInAPipe)
         run = Render({ "--format", format, folder / "in.png", "-" }, folder);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const Bytes out(run.out.begin(), run.out.end());
-        const std::unique_ptr<TBitmap> decoded = DecodePicture(out.data(), out.size());
+        const std::unique_ptr<Image> decoded = DecodePicture(out.data(), out.size());
         EXPECT_TRUE(test::SameWithin(decoded.get(), ReadBmpFile(folder / "expected.bmp").get(),
             std::string(format) == "jpg" || std::string(format) == "webp" ? 40 : 0));
     }

@@ -50,14 +50,14 @@ protected:
 ScratchFolder* VideoReaderTest::folder_ = nullptr;
 
 // The frames ffmpeg decodes from the file, as 32-bit BGRA pixels.
-std::vector<TBitmap> FramesDecodedByFfmpeg(
+std::vector<Image> FramesDecodedByFfmpeg(
     const ScratchFolder& folder, const std::string& file, int width, int height)
 {
     const std::string raw = folder / "frames.bgra";
     Ffmpeg(folder, { "-i", file, "-f", "rawvideo", "-pix_fmt", "bgra", raw });
     const Bytes bytes = ReadAll(raw);
     const std::size_t frameBytes = std::size_t(width) * std::size_t(height) * 4;
-    std::vector<TBitmap> frames;
+    std::vector<Image> frames;
     for (std::size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
         frames.emplace_back(width, height);
         std::memcpy(frames.back().ScanLine(0), bytes.data() + at, frameBytes);
@@ -76,9 +76,9 @@ TEST_F(VideoReaderTest, ReadsEveryFrameAsFfmpegDecodesIt)
         EXPECT_EQ(reader.Rate().denominator, 1);
         EXPECT_EQ(reader.FrameCount(), 25);
 
-        const std::vector<TBitmap> expected = FramesDecodedByFfmpeg(*folder_, Named(name), 96, 64);
+        const std::vector<Image> expected = FramesDecodedByFfmpeg(*folder_, Named(name), 96, 64);
         ASSERT_EQ(expected.size(), 25u);
-        TBitmap frame;
+        Image frame;
         std::size_t k = 0;
         for (; reader.Next(frame); ++k) {
             ASSERT_LT(k, expected.size());
@@ -105,10 +105,10 @@ TEST_F(VideoReaderTest, ReadsFramesOfAnyWidthWithinTheirRows)
             { "-f", "lavfi", "-i",
                 "testsrc=size=" + std::to_string(width) + "x16:rate=5:duration=1", "-f",
                 "yuv4mpegpipe", "-pix_fmt", "yuv420p", name });
-        const std::vector<TBitmap> expected = FramesDecodedByFfmpeg(folder, name, width, 16);
+        const std::vector<Image> expected = FramesDecodedByFfmpeg(folder, name, width, 16);
         ASSERT_EQ(expected.size(), 5u);
         VideoReader reader(name);
-        TBitmap frame;
+        Image frame;
         std::size_t k = 0;
         for (; reader.Next(frame); ++k) {
             ASSERT_LT(k, expected.size());
@@ -146,7 +146,7 @@ TEST_F(VideoReaderTest, ReadsAStreamOnStandardInput)
     std::string failure = FailureOf([&] {
         VideoReader reader("-");
         EXPECT_EQ(reader.Width(), 96);
-        TBitmap frame;
+        Image frame;
         while (reader.Next(frame))
             ++frames;
     });
@@ -169,7 +169,7 @@ TEST_F(VideoReaderTest, ReadsAOnePixelVideoExactly)
     VideoReader reader(name);
     EXPECT_EQ(reader.Width(), 1);
     EXPECT_EQ(reader.Height(), 1);
-    TBitmap frame;
+    Image frame;
     int frames = 0;
     while (reader.Next(frame)) {
         ++frames;
@@ -271,7 +271,7 @@ TEST_F(VideoReaderTest, BadInputEndsWithAMessageNamingTheFile)
             = bad.make(folder, Named("clip.mp4"), Named("clip.y4m"), Named("tone.m4a"));
         const std::string failure = FailureOf([&] {
             VideoReader reader(name);
-            TBitmap frame;
+            Image frame;
             while (reader.Next(frame)) { }
         });
         EXPECT_EQ(failure, Replaced(bad.message, name));
@@ -311,7 +311,7 @@ TEST_F(VideoReaderTest, ReadsTheListedContainersAndRefusesAnyOther)
     for (const Listed& video : listed) {
         SCOPED_TRACE(video.name);
         VideoReader reader(made(video.name, video.output));
-        TBitmap frame;
+        Image frame;
         int frames = 0;
         while (reader.Next(frame))
             ++frames;
@@ -334,7 +334,7 @@ TEST_F(VideoReaderTest, ReadsTheListedContainersAndRefusesAnyOther)
         SCOPED_TRACE(name);
         EXPECT_EQ(FailureOf([&] {
             VideoReader reader(name);
-            TBitmap frame;
+            Image frame;
             while (reader.Next(frame)) { }
         }),
             "Cannot open file " + name + ": it is not a video Zentriscal reads");
@@ -345,7 +345,7 @@ TEST_F(VideoReaderTest, ReadsTheListedContainersAndRefusesAnyOther)
 TEST_F(VideoReaderTest, AStoppedReadEndsWithItsMessage)
 {
     VideoReader reader(Named("clip.y4m"));
-    TBitmap frame;
+    Image frame;
     ASSERT_TRUE(reader.Next(frame));
     reader.Stop();
     EXPECT_EQ(FailureOf([&] {

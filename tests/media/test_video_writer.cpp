@@ -72,7 +72,7 @@ TEST(VideoWriterTest, WritesSixtyFramesInEveryFormat)
         EXPECT_EQ(reader.Width(), 160);
         EXPECT_EQ(reader.Height(), 90);
         EXPECT_NEAR(reader.Rate().PerSecond(), 30, 0.01);
-        TBitmap frame;
+        Image frame;
         int k = 0;
         for (; reader.Next(frame); ++k)
             EXPECT_GT(Psnr(PatternFrame(160, 90, k), frame), format.leastPsnr) << "frame " << k;
@@ -92,13 +92,13 @@ TEST(VideoWriterTest, KeepsFlatColours)
         const std::string name = folder / (std::string("flat.") + extension);
         VideoWriter writer(name, 64, 64, kRate);
         for (const std::uint32_t colour : colours) {
-            TBitmap frame(64, 64);
+            Image frame(64, 64);
             std::fill(frame.ScanLine(0), frame.ScanLine(0) + 64 * 64, colour);
             writer.Write(frame);
         }
         writer.Finish();
         VideoReader reader(ReadableCopy(folder, name));
-        TBitmap frame;
+        Image frame;
         for (const std::uint32_t colour : colours) {
             ASSERT_TRUE(reader.Next(frame));
             const std::uint32_t middle = frame.ScanLine(32)[32];
@@ -143,7 +143,7 @@ TEST(VideoWriterTest, OddSizesArePaddedForH264AndKeptElsewhere)
         VideoReader reader(ReadableCopy(folder, name));
         EXPECT_EQ(reader.Width(), c.storedWidth);
         EXPECT_EQ(reader.Height(), c.storedHeight);
-        TBitmap frame;
+        Image frame;
         ASSERT_TRUE(reader.Next(frame));
         // The padding repeats the last column and row.
         const int right = c.storedWidth - 1;
@@ -166,7 +166,7 @@ TEST(VideoWriterTest, WritesOnePixelFrames)
         VideoWriter writer(name, 1, 1, kRate);
         // Frames that differ: WebP merges equal ones into one longer frame.
         for (const std::uint32_t colour : { 0xFF000000u, 0xFF808080u, 0xFFFFFFFFu }) {
-            TBitmap frame(1, 1);
+            Image frame(1, 1);
             frame.ScanLine(0)[0] = colour;
             writer.Write(frame);
         }
@@ -190,7 +190,7 @@ TEST(VideoWriterTest, CopiesTheAudioOfTheSourceVideo)
         VideoReader reader(source);
         VideoWriter writer(name, reader.Width(), reader.Height(), reader.Rate(), source);
         EXPECT_TRUE(writer.CopiesAudio());
-        TBitmap frame;
+        Image frame;
         while (reader.Next(frame))
             writer.Write(frame);
         writer.Finish();
@@ -219,7 +219,7 @@ TEST(VideoWriterTest, AnUnfinishedFileLeavesNothingAndKeepsWhatWasThere)
                 folder / (std::string("aborted.") + format.extension), 32, 32, kRate);
             WritePattern(aborted, 32, 32, 5);
             aborted.Abort();
-            EXPECT_THROW(aborted.Write(PatternFrame(32, 32, 0)), EInvalidOperation);
+            EXPECT_THROW(aborted.Write(PatternFrame(32, 32, 0)), InvalidOperationError);
         }
         {
             VideoWriter dropped(
@@ -269,7 +269,7 @@ TEST(VideoWriterTest, AFullDiskEndsWithAMessageAndLeavesNothing)
             // Noise: far more than 64 KiB in every format.
             VideoWriter writer(name, 128, 128, kRate);
             std::uint32_t seed = 12345;
-            TBitmap frame(128, 128);
+            Image frame(128, 128);
             for (int k = 0; k < 30; ++k) {
                 for (int i = 0; i < 128 * 128; ++i) {
                     seed = seed * 1664525u + 1013904223u;

@@ -7,8 +7,8 @@
 
 #include "common/failure_message.h"
 #include "common/tool_run.h"
-#include "graphics/bitmap.h"
 #include "graphics/bmp_test_files.h"
+#include "graphics/image.h"
 
 #include <gtest/gtest.h>
 
@@ -57,9 +57,9 @@ inline int WebpFrames(const ScratchFolder& folder, const std::string& file)
 
 // Frame k of a moving test pattern: smooth ramps that move with k, and a
 // square that moves across them.
-inline TBitmap PatternFrame(int width, int height, int k)
+inline Image PatternFrame(int width, int height, int k)
 {
-    TBitmap frame(width, height);
+    Image frame(width, height);
     for (int y = 0; y < height; ++y) {
         std::uint32_t* row = frame.ScanLine(y);
         for (int x = 0; x < width; ++x) {
@@ -76,7 +76,7 @@ inline TBitmap PatternFrame(int width, int height, int k)
 
 // Peak signal-to-noise ratio of b against a over all three channels, in dB;
 // 99 for equal pictures. Both of a's size.
-inline double Psnr(const TBitmap& a, const TBitmap& b)
+inline double Psnr(const Image& a, const Image& b)
 {
     double squares = 0;
     for (int y = 0; y < a.Height(); ++y) {

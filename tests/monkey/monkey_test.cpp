@@ -287,7 +287,7 @@ void Monkey::MakeFiles()
     cut.resize(20);
     damaged("cut.bmp", cut, cutShort("cut.bmp"));
     std::vector<unsigned char> png;
-    TBitmap small(8, 8);
+    Image small(8, 8);
     EncodePicture(small, "png", [&](const std::uint8_t* data, std::size_t size) {
         png.insert(png.end(), data, data + size);
     });

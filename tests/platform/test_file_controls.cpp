@@ -246,7 +246,7 @@ TEST_F(FileControls, AFolderThatCannotBeReadLeavesTheListsWhereTheyWere)
             try {
                 move();
                 ADD_FAILURE() << "no failure";
-            } catch (const EInOutError& failure) {
+            } catch (const FolderReadError& failure) {
                 EXPECT_EQ(failure.Message, expected);
             }
         }
@@ -266,9 +266,9 @@ TEST_F(FileControls, AFailingChangeHandlerReachesWhoeverMovedTheFolderList)
     auto* folders = new TDirectoryListBox(form);
     folders->SetBounds(0, 0, 113, 153);
     folders->SetDirectory(folder);
-    folders->OnChange = [](TObject*) { throw EInOutError("the file list cannot follow"); };
+    folders->OnChange = [](TObject*) { throw FolderReadError("the file list cannot follow"); };
 
-    EXPECT_THROW(folders->SetDirectory(folder + "/alpha"), EInOutError);
+    EXPECT_THROW(folders->SetDirectory(folder + "/alpha"), FolderReadError);
     EXPECT_EQ(folders->Directory(), folder + "/alpha");
     EXPECT_TRUE(messages.empty());
 

@@ -254,7 +254,7 @@ TEST_F(Forms, FailuresLeavingAHandlerReachTheStandardDisplay)
         const char* message;
     };
     const Case cases[] = {
-        { [] { throw EInvalidOperation("Can only modify an image if it contains a bitmap"); },
+        { [] { throw InvalidOperationError("Can only modify an image if it contains a bitmap"); },
             "Can only modify an image if it contains a bitmap" },
         { [] { throw std::runtime_error("Something else"); }, "Something else" },
         { [] { throw std::bad_alloc(); }, "Out of system resources" },
@@ -479,7 +479,7 @@ TEST_F(FileDrops, RefusesDragsItCannotTake)
 TEST_F(FileDrops, AFailureOfTheHandlerReachesTheStandardDisplay)
 {
     form->OnDropFiles = [](TObject*, const std::vector<std::string>& files) {
-        throw EInvalidOperation("Cannot open file " + files.front());
+        throw InvalidOperationError("Cannot open file " + files.front());
     };
     ASSERT_TRUE(Drag({ QUrl::fromLocalFile("/tmp/pictures/gone.bmp") }).dropped);
     Application->ProcessMessages();

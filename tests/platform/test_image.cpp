@@ -121,23 +121,23 @@ using Events = std::vector<std::string>;
 TEST_F(PictureControl, WithoutAPictureItsCanvasIsABlankWhiteBitmapOfItsSize)
 {
     ASSERT_EQ(image->Picture().Graphic(), nullptr);
-    TCanvas& canvas = image->Canvas();
-    const TBitmap* bitmap = image->Picture().Bitmap();
+    Canvas& canvas = image->PictureCanvas();
+    const Image* bitmap = image->Picture().Bitmap();
     ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(&canvas, &bitmap->Canvas);
+    EXPECT_EQ(&canvas, &bitmap->canvas);
     EXPECT_EQ(bitmap->Width(), 60);
     EXPECT_EQ(bitmap->Height(), 40);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x)
-            ASSERT_EQ(canvas.Pixels[x][y], clWhite) << x << "," << y;
-    EXPECT_EQ(canvas.Pen.Mode, pmCopy);
-    EXPECT_EQ(canvas.Pen.Color, clBlack);
+            ASSERT_EQ(canvas.Pixels[x][y], kWhite) << x << "," << y;
+    EXPECT_EQ(canvas.Pen.Mode, PenMode::Copy);
+    EXPECT_EQ(canvas.Pen.Color, kBlack);
     // Drawing changes the picture itself, and the next canvas is the same one.
-    canvas.Pixels[5][6] = clBlack;
-    EXPECT_EQ(&image->Canvas(), &canvas);
-    TBitmap* drawn = image->Picture().Bitmap();
+    canvas.Pixels[5][6] = kBlack;
+    EXPECT_EQ(&image->PictureCanvas(), &canvas);
+    Image* drawn = image->Picture().Bitmap();
     ASSERT_NE(drawn, nullptr);
-    EXPECT_EQ(drawn->Canvas.Pixels[5][6], clBlack);
+    EXPECT_EQ(drawn->canvas.Pixels[5][6], kBlack);
 }
 
 TEST_F(PictureControl, ACanvasNeedsABitmap)
@@ -145,9 +145,9 @@ TEST_F(PictureControl, ACanvasNeedsABitmap)
     image->Picture().SetGraphic(std::make_unique<TinyGraphic>());
     const TGraphic* graphic = image->Picture().Graphic();
     try {
-        image->Canvas();
+        image->PictureCanvas();
         FAIL() << "no failure";
-    } catch (const EInvalidOperation& failure) {
+    } catch (const InvalidOperationError& failure) {
         EXPECT_EQ(failure.Message, "Can only modify an image if it contains a bitmap");
     }
     EXPECT_EQ(image->Picture().Graphic(), graphic);
@@ -172,7 +172,7 @@ TEST_F(PictureControl, AutoSizeTakesTheSizeOfEveryPictureThatHasOne)
         image->Picture().SetGraphic(nullptr);
         image->SetBounds(kLeft, kTop, 60, 40);
         image->SetAutoSize(c.autoSize);
-        auto bitmap = std::make_unique<TBitmap>();
+        auto bitmap = std::make_unique<Image>();
         bitmap->SetSize(c.width, c.height);
         image->Picture().SetGraphic(std::move(bitmap));
         EXPECT_EQ(image->Width(), c.expectedWidth) << c.width << " x " << c.height;
@@ -350,7 +350,7 @@ QImage Shown(TImage* image)
     return image->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-TColor ShownPixel(const QImage& shown, int x, int y)
+Colour ShownPixel(const QImage& shown, int x, int y)
 {
     return shown.pixel(x, y) & 0xFFFFFF;
 }
@@ -360,14 +360,14 @@ TEST_F(PictureControl, ShrunkItShowsBlockAveragesAndItsHairlinesOverThem)
     // Left half dark, right half light, one mid-grey pixel, and a line that
     // the picture holds as complemented pixels along row 30, which
     // averaging would fade into the row beside it.
-    TBitmap picture(60, 40);
+    Image picture(60, 40);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x)
-            picture.Canvas.Pixels[x][y] = x < 30 ? 0x202020 : 0xE0E0E0;
-    picture.Canvas.Pixels[6][6] = 0x808080;
+            picture.canvas.Pixels[x][y] = x < 30 ? 0x202020 : 0xE0E0E0;
+    picture.canvas.Pixels[6][6] = 0x808080;
     for (int x = 4; x < 56; ++x)
-        picture.Canvas.Pixels[x][30] = ~picture.Canvas.GetPixel(x, 30) & 0xFFFFFF;
-    image->Picture().SetGraphic(std::make_unique<TBitmap>(picture));
+        picture.canvas.Pixels[x][30] = ~picture.canvas.GetPixel(x, 30) & 0xFFFFFF;
+    image->Picture().SetGraphic(std::make_unique<Image>(picture));
     image->SetHairlines({ { 4, 30, 56, 30 } });
     image->SetZoom(0.5);
 
@@ -387,10 +387,10 @@ TEST_F(PictureControl, ShrunkItShowsBlockAveragesAndItsHairlinesOverThem)
         EXPECT_EQ(ShownPixel(shown, x, 16), ShownPixel(without, x, 16)) << x;
     }
     // Showing it changed none of the picture's pixels.
-    const TBitmap* held = image->Picture().Bitmap();
+    const Image* held = image->Picture().Bitmap();
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x)
-            ASSERT_EQ(held->Canvas.GetPixel(x, y), picture.Canvas.GetPixel(x, y));
+            ASSERT_EQ(held->canvas.GetPixel(x, y), picture.canvas.GetPixel(x, y));
 
     // At actual size the picture's own pixels show the line: no hairline.
     image->SetHairlines({ { 4, 30, 56, 30 } });
@@ -403,38 +403,38 @@ TEST_F(PictureControl, ShrunkItShowsBlockAveragesAndItsHairlinesOverThem)
 
 TEST_F(PictureControl, EnlargedPixelsAreSquareBlocksFromTwiceUp)
 {
-    TBitmap picture(60, 40);
-    picture.Canvas.Pixels[5][6] = clBlack;
-    image->Picture().SetGraphic(std::make_unique<TBitmap>(picture));
+    Image picture(60, 40);
+    picture.canvas.Pixels[5][6] = kBlack;
+    image->Picture().SetGraphic(std::make_unique<Image>(picture));
     image->SetZoom(3);
     const QImage shown = Shown(image);
     for (int y = 15; y < 24; ++y)
         for (int x = 12; x < 21; ++x)
             EXPECT_EQ(
-                ShownPixel(shown, x, y), x >= 15 && x < 18 && y >= 18 && y < 21 ? clBlack : clWhite)
+                ShownPixel(shown, x, y), x >= 15 && x < 18 && y >= 18 && y < 21 ? kBlack : kWhite)
                 << x << "," << y;
 }
 
 TEST_F(PictureControl, ShrunkAChangeShowsWhereItWasReported)
 {
-    image->Picture().SetGraphic(std::make_unique<TBitmap>(60, 40));
+    image->Picture().SetGraphic(std::make_unique<Image>(60, 40));
     image->SetZoom(0.5);
-    ASSERT_EQ(ShownPixel(Shown(image), 2, 2), clWhite);
+    ASSERT_EQ(ShownPixel(Shown(image), 2, 2), kWhite);
     // Drawn through a canvas taken for the block at (4, 4): shown. Drawn
     // where nobody said: shown once the whole picture is.
-    TCanvas& canvas = image->Canvas(Rect(4, 4, 6, 6));
-    canvas.Brush.Color = clBlack;
+    Canvas& canvas = image->PictureCanvas(Rect(4, 4, 6, 6));
+    canvas.Brush.Color = kBlack;
     canvas.FillRect(Rect(0, 0, 60, 40));
     QImage shown = Shown(image);
-    EXPECT_EQ(ShownPixel(shown, 2, 2), clBlack);
-    EXPECT_EQ(ShownPixel(shown, 20, 15), clWhite);
+    EXPECT_EQ(ShownPixel(shown, 2, 2), kBlack);
+    EXPECT_EQ(ShownPixel(shown, 20, 15), kWhite);
     image->InvalidatePicture(Rect(40, 30, 42, 32));
-    EXPECT_EQ(ShownPixel(Shown(image), 20, 15), clBlack);
-    image->Canvas();
+    EXPECT_EQ(ShownPixel(Shown(image), 20, 15), kBlack);
+    image->PictureCanvas();
     shown = Shown(image);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 30; ++x)
-            ASSERT_EQ(ShownPixel(shown, x, y), clBlack) << x << "," << y;
+            ASSERT_EQ(ShownPixel(shown, x, y), kBlack) << x << "," << y;
 }
 
 TEST_F(PictureControl, LeavingItIsReported)

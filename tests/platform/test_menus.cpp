@@ -118,7 +118,7 @@ TEST_F(Menus, AHandlersFailureReachesTheStandardDisplayAndTheLoopGoesOn)
     menu->Add(failing);
     menu->Add(next);
     bool nextRan = false;
-    failing->OnClick = [](TObject*) { throw EFOpenError("Cannot open file x.bmp"); };
+    failing->OnClick = [](TObject*) { throw FileOpenError("Cannot open file x.bmp"); };
     next->OnClick = [&](TObject*) { nextRan = true; };
 
     failing->Action()->trigger();

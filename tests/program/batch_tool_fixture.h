@@ -4,7 +4,7 @@
 // own for every test, and pictures saved as files.
 
 #include "common/tool_run.h"
-#include "graphics/bitmap.h"
+#include "graphics/image.h"
 #include "graphics/picture.h"
 
 #include <gtest/gtest.h>
@@ -50,10 +50,10 @@ inline std::string FloatText(float value)
     return std::string(text, end);
 }
 
-inline void SaveBitmap(const TBitmap& bitmap, const std::filesystem::path& path)
+inline void SaveBitmap(const Image& bitmap, const std::filesystem::path& path)
 {
     TPicture picture;
-    picture.SetGraphic(std::make_unique<TBitmap>(bitmap));
+    picture.SetGraphic(std::make_unique<Image>(bitmap));
     picture.SaveToFile(path.string());
 }
 

@@ -5,8 +5,8 @@
 
 #include "common/window_system.h"
 #include "file_jobs_wait.h"
-#include "graphics/bitmap.h"
 #include "graphics/exceptions.h"
+#include "graphics/image.h"
 #include "platform/application.h"
 #include "windows/load_save_window.h"
 #include "windows/main_window.h"
@@ -132,10 +132,10 @@ protected:
     }
 
     // Gives the source picture a bitmap, as a load does.
-    static void SetSource(TBitmap bitmap)
+    static void SetSource(Image bitmap)
     {
         shared.mainWindow->sourceImage->Picture().SetGraphic(
-            std::make_unique<TBitmap>(std::move(bitmap)));
+            std::make_unique<Image>(std::move(bitmap)));
     }
 
     static bool SourceView()

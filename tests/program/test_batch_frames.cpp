@@ -34,11 +34,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TBitmap Uniform(int width, int height, TColor colour)
+Image Uniform(int width, int height, Colour colour)
 {
-    TBitmap bitmap(width, height);
-    bitmap.Canvas.Brush.Color = colour;
-    bitmap.Canvas.FillRect(Rect(0, 0, width, height));
+    Image bitmap(width, height);
+    bitmap.canvas.Brush.Color = colour;
+    bitmap.canvas.FillRect(Rect(0, 0, width, height));
     return bitmap;
 }
 
@@ -144,10 +144,10 @@ TEST_F(BatchFrames, FillOfAPictureWithoutBlackHasNoBlackPixel)
 {
     // Random colours with no channel at 0, the wedge's apex near a corner
     // so that most of the fill reaches beyond the source.
-    TBitmap source = NoisePicture(120, 90, 8);
+    Image source = NoisePicture(120, 90, 8);
     for (int y = 0; y < 90; ++y)
         for (int x = 0; x < 120; ++x)
-            source.Canvas.Pixels[x][y] = source.Canvas.GetPixel(x, y) | 0x010101;
+            source.canvas.Pixels[x][y] = source.canvas.GetPixel(x, y) | 0x010101;
     SaveBitmap(source, File("in.bmp"));
     const ToolRun run
         = RunRenderTool({ "--fill", "--size", "400x300", "--apex", "3,85", "--rotation", "5.8",
@@ -156,14 +156,14 @@ TEST_F(BatchFrames, FillOfAPictureWithoutBlackHasNoBlackPixel)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     TPicture fill;
     fill.LoadFromFile(File("fill.bmp"));
-    const TBitmap* const painted = fill.Bitmap();
+    const Image* const painted = fill.Bitmap();
     ASSERT_TRUE(painted);
     ASSERT_EQ(painted->Width(), 400);
     ASSERT_EQ(painted->Height(), 300);
     long black = 0;
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 400; ++x)
-            black += painted->Canvas.GetPixel(x, y) == clBlack;
+            black += painted->canvas.GetPixel(x, y) == kBlack;
     EXPECT_EQ(black, 0);
 }
 
@@ -213,7 +213,7 @@ TEST_F(BatchFrames, StreamIsYuv4mpeg2FourTwoZeroInTheStudioRange)
 
     // White and black at the ends of the range; 30 frames a second unless
     // asked otherwise; a single picture as a stream of one frame.
-    for (const auto& [colour, y] : { std::pair { clWhite, 235 }, std::pair { clBlack, 16 } }) {
+    for (const auto& [colour, y] : { std::pair { kWhite, 235 }, std::pair { kBlack, 16 } }) {
         SaveBitmap(Uniform(4, 2, colour), File("plain.bmp"));
         run = RunRenderTool({ "--fill", File("plain.bmp"), File("plain.y4m") }, folder);
         ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -263,13 +263,13 @@ TEST_F(BatchFrames, FfmpegMakesAnMp4OfTheStreamAndReadsBackItsColours)
     ASSERT_EQ(rgb.size(), 160u * 120u * 3u);
     TPicture expected;
     expected.LoadFromFile(File("frame.bmp"));
-    const TBitmap* const frame = expected.Bitmap();
+    const Image* const frame = expected.Bitmap();
     ASSERT_TRUE(frame);
     double total = 0;
     int largest = 0;
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 160; ++x) {
-            const TColor colour = frame->Canvas.GetPixel(x, y);
+            const Colour colour = frame->canvas.GetPixel(x, y);
             const std::size_t at = (std::size_t(y) * 160 + std::size_t(x)) * 3;
             for (const auto& [channel, index] :
                 { std::pair { RedOf(colour), 0 }, { GreenOf(colour), 1 }, { BlueOf(colour), 2 } }) {

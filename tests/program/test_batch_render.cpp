@@ -7,8 +7,8 @@
 #include "common/picture_comparison.h"
 #include "common/tool_run.h"
 #include "common/window_system.h"
-#include "graphics/bitmap.h"
 #include "graphics/exceptions.h"
+#include "graphics/image.h"
 #include "graphics/picture.h"
 #include "platform/application.h"
 #include "windows/load_save_window.h"
@@ -34,13 +34,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TBitmap NoisePicture(int width, int height, unsigned seed)
+Image NoisePicture(int width, int height, unsigned seed)
 {
-    TBitmap bitmap(width, height);
+    Image bitmap(width, height);
     std::mt19937 random(seed);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            bitmap.ScanLine(y)[x] = TCanvas::kOpaque | (random() & 0xFFFFFF);
+            bitmap.ScanLine(y)[x] = Canvas::kOpaque | (random() & 0xFFFFFF);
     return bitmap;
 }
 

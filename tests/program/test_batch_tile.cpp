@@ -22,14 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TBitmap Loaded(const std::string& file)
+Image Loaded(const std::string& file)
 {
     TPicture picture;
     picture.LoadFromFile(file);
-    return picture.Bitmap() ? *picture.Bitmap() : TBitmap();
+    return picture.Bitmap() ? *picture.Bitmap() : Image();
 }
 
-bool SamePixels(const TBitmap& a, const TBitmap& b)
+bool SamePixels(const Image& a, const Image& b)
 {
     return a.Width() == b.Width() && a.Height() == b.Height()
         && std::equal(a.Bits(), a.Bits() + std::size_t(a.Width()) * a.Height(), b.Bits());
@@ -90,7 +90,7 @@ TEST_P(BatchTile, PaintsTheEnginesTileOfTheOptions)
     ASSERT_EQ(run.exitCode, 0) << Shown(arguments) << run.err;
     EXPECT_EQ(run.err, "");
 
-    const TBitmap source = Loaded(File("in.bmp"));
+    const Image source = Loaded(File("in.bmp"));
     const int cell = c.cell != 0 ? c.cell : 27; // 110 / 4, rounded down
     const TileCellSize size = c.period ? PeriodCellSize(c.facets, cell)
         : c.width != 0                 ? TileCellSize { c.width, c.height }
@@ -100,7 +100,7 @@ TEST_P(BatchTile, PaintsTheEnginesTileOfTheOptions)
     state.centerX = c.apexX;
     state.centerY = c.apexY;
     state.rotation = c.rotation;
-    TBitmap expected(size.width, size.height);
+    Image expected(size.width, size.height);
     RenderTile(state, cell,
         c.period ? PeriodCellLayout(c.facets, cell, size.width, size.height)
                  : CentredTileLayout(size.width, size.height),
@@ -146,7 +146,7 @@ TEST_F(BatchTileRuns, ATurningTileIsTheSingleTileFrameByFrameOnAnyNumberOfThread
                   .exitCode,
         0);
     for (const char* frame : { "p0.bmp", "p1.bmp" }) {
-        const TBitmap cell = Loaded(File(frame));
+        const Image cell = Loaded(File(frame));
         EXPECT_EQ(cell.Width(), 75) << frame;
         EXPECT_EQ(cell.Height(), 43) << frame; // sqrt(3) 25 = 43.3
     }

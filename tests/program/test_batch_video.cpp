@@ -39,15 +39,15 @@ bool HasCommand(const std::string& name, const fs::path& folder)
 
 // The mean luma of a picture's pixels (BT.601 weights) compared as PSNR in
 // dB; both pictures of one size.
-double LumaPsnr(const TBitmap& a, const TBitmap& b)
+double LumaPsnr(const Image& a, const Image& b)
 {
-    const auto luma = [](TColor colour) {
+    const auto luma = [](Colour colour) {
         return 0.299 * RedOf(colour) + 0.587 * GreenOf(colour) + 0.114 * BlueOf(colour);
     };
     double squares = 0;
     for (int y = 0; y < a.Height(); ++y)
         for (int x = 0; x < a.Width(); ++x) {
-            const double difference = luma(a.Canvas.GetPixel(x, y)) - luma(b.Canvas.GetPixel(x, y));
+            const double difference = luma(a.canvas.GetPixel(x, y)) - luma(b.canvas.GetPixel(x, y));
             squares += difference * difference;
         }
     const double mean = squares / (double(a.Width()) * double(a.Height()));
@@ -85,11 +85,11 @@ protected:
                              .c_str());
     }
 
-    TBitmap LoadedBitmap(const std::string& file)
+    Image LoadedBitmap(const std::string& file)
     {
         TPicture picture;
         picture.LoadFromFile(file);
-        return picture.Bitmap() ? *picture.Bitmap() : TBitmap();
+        return picture.Bitmap() ? *picture.Bitmap() : Image();
     }
 };
 
@@ -126,8 +126,8 @@ TEST_F(BatchVideo, AVideoGoesThroughTheKaleidoscopeFrameByFrameWithItsAudio)
             { "--quiet", "--apex", "640,360", File("in30.png"), File("expected30.png") }, folder)
             .exitCode,
         0);
-    const TBitmap expected = LoadedBitmap(File("expected30.png"));
-    const TBitmap painted = LoadedBitmap(File("out30.png"));
+    const Image expected = LoadedBitmap(File("expected30.png"));
+    const Image painted = LoadedBitmap(File("out30.png"));
     ASSERT_EQ(expected.Width(), 1280);
     ASSERT_EQ(painted.Width(), 1280);
     ASSERT_EQ(painted.Height(), 720);

@@ -156,14 +156,14 @@ TEST_F(FileMenu, LosslessWebpIsTheUsersChoice)
     LoadSourcePicture(WritePicture("source.bmp", 60, 40));
     ASSERT_TRUE(FinishFileJobs());
     // The colours of a picture, row by row.
-    const auto colours = [](const TBitmap& bitmap) {
+    const auto colours = [](const Image& bitmap) {
         std::vector<std::uint32_t> all;
         for (int y = 0; y < bitmap.Height(); ++y)
             for (int x = 0; x < bitmap.Width(); ++x)
                 all.push_back(bitmap.ScanLine(y)[x] & 0xFFFFFFu);
         return all;
     };
-    const TBitmap kaleidoscope = *shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+    const Image kaleidoscope = *shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     const auto saveAndReadBack = [&](const std::string& name) {
         answer = folder + "/" + name;
         Choose(shared.mainWindow->saveAsItem);
@@ -174,7 +174,7 @@ TEST_F(FileMenu, LosslessWebpIsTheUsersChoice)
     };
 
     EXPECT_FALSE(shared.mainWindow->losslessWebpItem->Checked());
-    const TBitmap lossy = saveAndReadBack("lossy.webp");
+    const Image lossy = saveAndReadBack("lossy.webp");
     EXPECT_NE(colours(lossy), colours(kaleidoscope)) << "noise does not survive lossy WebP";
 
     Choose(shared.mainWindow->losslessWebpItem);

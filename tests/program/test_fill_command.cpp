@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        SetSource(TBitmap(loaded));
+        SetSource(Image(loaded));
         Start();
         // The wedge selector's ticks draw its outline into the source: the
         // tests draw it themselves where they need it.
@@ -51,32 +51,32 @@ protected:
 
     // The engine's fill of source with the current wedge, at its size, on
     // one thread.
-    static TBitmap ExpectedFill(const TBitmap& source)
+    static Image ExpectedFill(const Image& source)
     {
         RenderState wedge;
         wedge.centerX = shared.centerX;
         wedge.centerY = shared.centerY;
         wedge.rotation = shared.rotation;
         wedge.facetCount = shared.facetCount;
-        TBitmap fill(source.Width(), source.Height());
+        Image fill(source.Width(), source.Height());
         RenderSeamlessFill(wedge, source, fill, 1);
         return fill;
     }
     // The fill of the picture as loaded: the command leaves out any outline
     // drawn into it since (the pointer may rest over it).
-    TBitmap ExpectedFill() const { return ExpectedFill(loaded); }
+    Image ExpectedFill() const { return ExpectedFill(loaded); }
 
-    const TBitmap loaded = NoisePicture(kWidth, kHeight, 7);
+    const Image loaded = NoisePicture(kWidth, kHeight, 7);
 
-    static TBitmap* Source() { return shared.mainWindow->sourceImage->Picture().Bitmap(); }
-    static TBitmap* Painted() { return shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(); }
+    static Image* Source() { return shared.mainWindow->sourceImage->Picture().Bitmap(); }
+    static Image* Painted() { return shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(); }
 
     // Whether row y of the painted picture holds the colours of row y of
     // expected.
-    static bool SameRow(const TBitmap& expected, int y)
+    static bool SameRow(const Image& expected, int y)
     {
         for (int x = 0; x < expected.Width(); ++x)
-            if (Painted()->Canvas.GetPixel(x, y) != expected.Canvas.GetPixel(x, y))
+            if (Painted()->canvas.GetPixel(x, y) != expected.canvas.GetPixel(x, y))
                 return false;
         return true;
     }
@@ -104,7 +104,7 @@ TEST_P(FillOfWedge, ShiftF5PaintsTheEnginesFillEveryPixelColoured)
 {
     const WedgeCase& wedge = GetParam();
     SetWedge(wedge.apexX, wedge.apexY, wedge.rotation, wedge.facets);
-    const TBitmap expected = ExpectedFill();
+    const Image expected = ExpectedFill();
 
     // Seen from inside the command's first pump.
     struct Seen
@@ -133,7 +133,7 @@ TEST_P(FillOfWedge, ShiftF5PaintsTheEnginesFillEveryPixelColoured)
     // No black corners, where the kaleidoscope leaves them.
     for (const auto& [x, y] : { std::pair { 0, 0 }, std::pair { kWidth - 1, 0 },
              std::pair { 0, kHeight - 1 }, std::pair { kWidth - 1, kHeight - 1 } })
-        EXPECT_NE(Painted()->Canvas.GetPixel(x, y), clBlack) << x << ", " << y;
+        EXPECT_NE(Painted()->canvas.GetPixel(x, y), kBlack) << x << ", " << y;
     // The end state of a Kaleidoscope render.
     EXPECT_TRUE(SourceView());
     EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
@@ -151,11 +151,11 @@ INSTANTIATE_TEST_SUITE_P(Wedges, FillOfWedge,
 TEST_F(FillCommand, SamplesTheSourceWithoutTheOutlineAndPutsItBack)
 {
     SetWedge(100, 50, 1.0f, 10);
-    const TBitmap expected = ExpectedFill();
+    const Image expected = ExpectedFill();
     shared.pointerX = 120;
     shared.pointerY = 48;
     shared.mainWindow->DrawWedgeOnSource();
-    const TBitmap outlined(*Source());
+    const Image outlined(*Source());
     ASSERT_FALSE(SamePicture(&outlined, ReferenceOf(loaded)));
 
     Choose(shared.mainWindow->seamlessFillItem);
@@ -168,13 +168,13 @@ TEST_F(FillCommand, SamplesTheSourceWithoutTheOutlineAndPutsItBack)
 TEST_F(FillCommand, EscInItsPumpStopsItAndTheWindowStaysUsable)
 {
     SetWedge(60, 40, 0.5f, 14);
-    const TBitmap expected = ExpectedFill();
+    const Image expected = ExpectedFill();
     // What the kaleidoscope picture held before: the rows the fill never
     // reached keep it.
-    TBitmap before(kWidth, kHeight);
-    before.Canvas.Brush.Color = 0x0000FF; // red
-    before.Canvas.FillRect(Rect(0, 0, kWidth, kHeight));
-    shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(std::make_unique<TBitmap>(before));
+    Image before(kWidth, kHeight);
+    before.canvas.Brush.Color = 0x0000FF; // red
+    before.canvas.FillRect(Rect(0, 0, kWidth, kHeight));
+    shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(std::make_unique<Image>(before));
 
     bool stoppedWhilePainting = false;
     PressShiftF5();
@@ -205,7 +205,7 @@ TEST_F(FillCommand, EscInItsPumpStopsItAndTheWindowStaysUsable)
 TEST_F(FillCommand, LiveShowsTheFillUntilKaleidoscopeIsChosen)
 {
     SetWedge(60, 40, 0.5f, 12);
-    const TBitmap expected = ExpectedFill();
+    const Image expected = ExpectedFill();
     Choose(shared.mainWindow->liveItem);
     ASSERT_TRUE(shared.mainWindow->previewImage->Visible());
     ASSERT_DOUBLE_EQ(PreviewZoom(*shared.mainWindow), 1.0) << "the source fits its half";
@@ -221,7 +221,7 @@ TEST_F(FillCommand, LiveShowsTheFillUntilKaleidoscopeIsChosen)
     shared.mainWindow->wedgeTimer->SetEnabled(false);
     Choose(shared.mainWindow->kaleidoscopeItem);
     EXPECT_FALSE(view.fillChosen);
-    const TBitmap kaleidoscope(*Painted());
+    const Image kaleidoscope(*Painted());
     EXPECT_TRUE(PumpUntil(
         [&] { return static_cast<bool>(SamePicture(preview(), ReferenceOf(kaleidoscope))); }));
     EXPECT_TRUE(failures.empty());

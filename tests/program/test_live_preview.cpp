@@ -24,8 +24,8 @@ protected:
     // A source picture that fits its half at actual size, shown live.
     void StartLive(int width = 200, int height = 150)
     {
-        source = std::make_unique<TBitmap>(NoisePicture(width, height, 11));
-        SetSource(TBitmap(*source));
+        source = std::make_unique<Image>(NoisePicture(width, height, 11));
+        SetSource(Image(*source));
         Start();
         // Ticks come only when a test asks for one.
         shared.mainWindow->wedgeTimer->SetEnabled(false);
@@ -81,9 +81,9 @@ protected:
         ReferenceKaleidoscope(ReferenceOf(*source), target, render);
         return target;
     }
-    const TBitmap* Preview() const { return shared.mainWindow->previewImage->Picture().Bitmap(); }
+    const Image* Preview() const { return shared.mainWindow->previewImage->Picture().Bitmap(); }
 
-    std::unique_ptr<TBitmap> source;
+    std::unique_ptr<Image> source;
 };
 
 TEST_F(LivePreview, AtFullScaleItIsTheKaleidoscopeCommandsPicture)
@@ -105,7 +105,7 @@ TEST_F(LivePreview, AtFullScaleItIsTheKaleidoscopeCommandsPicture)
     Choose(shared.mainWindow->facetItem(12));
     shared.rotation = 0.3f;
     Application->ProcessMessages();
-    const TBitmap preview(*Preview());
+    const Image preview(*Preview());
     EXPECT_TRUE(SamePicture(&preview, Expected(70, 60)));
 
     Choose(shared.mainWindow->kaleidoscopeItem);
@@ -163,7 +163,7 @@ TEST_F(LivePreview, ShrunkItIsRenderedFromTheFittedSourceWithTheApexScaled)
     StartLive(1600, 1200);
     const TImage* image = shared.mainWindow->sourceImage;
     ASSERT_LT(image->Zoom(), 1);
-    const TBitmap* preview = Preview();
+    const Image* preview = Preview();
     ASSERT_NE(preview, nullptr);
     // The preview is as large as the source is shown; the two stand beside
     // or above each other, apart, both inside the view.
@@ -183,9 +183,9 @@ TEST_F(LivePreview, ShrunkItIsRenderedFromTheFittedSourceWithTheApexScaled)
     const float apexY = shared.pointerY;
     ASSERT_NEAR(apexX, 900, 4);
     ASSERT_NEAR(apexY, 700, 4);
-    TBitmap fitted(preview->Width(), preview->Height());
+    Image fitted(preview->Width(), preview->Height());
     ShrinkByAveraging(*source, fitted, Rect(0, 0, fitted.Width(), fitted.Height()));
-    TBitmap expected(preview->Width(), preview->Height());
+    Image expected(preview->Width(), preview->Height());
     RenderState own;
     RenderScaledKaleidoscope(own, Wedge { apexX, apexY, shared.rotation, shared.facetCount },
         double(fitted.Width()) / 1600, double(fitted.Height()) / 1200, fitted, expected);

@@ -22,7 +22,7 @@ struct Bounds
     bool operator==(const Bounds&) const = default;
 };
 
-Bounds Of(const TRect& r)
+Bounds Of(const PixelRect& r)
 {
     return { r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top };
 }

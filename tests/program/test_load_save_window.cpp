@@ -158,7 +158,7 @@ TEST_F(LoadSaveWindowTest, LoadReadsTheFileIntoTheSourceAndReturnsWithACopy)
     EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
 
     // A copy: drawing on the kaleidoscope leaves the source as it was.
-    shared.mainWindow->kaleidoscopeImage->Canvas().Pixels[0][0]
+    shared.mainWindow->kaleidoscopeImage->PictureCanvas().Pixels[0][0]
         = ~PatternColour(0, 0, 7) & 0xFFFFFF;
     EXPECT_TRUE(HoldsPattern(shared.mainWindow->sourceImage->Picture().Bitmap(), 40, 25, 7));
 }
@@ -371,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadFailure,
             [](const std::string& f) {
                 const std::string whole = f + "/whole.png";
                 TPicture picture;
-                picture.SetGraphic(std::make_unique<TBitmap>(40, 30));
+                picture.SetGraphic(std::make_unique<Image>(40, 30));
                 picture.SaveToFile(whole);
                 const std::string bytes = ReadWholeFile(whole);
                 WriteTextFile(f + "/cut.png", bytes.substr(0, bytes.size() / 2));

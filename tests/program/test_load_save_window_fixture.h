@@ -7,8 +7,8 @@
 #include "common/bmp_builder.h"
 #include "common/file_contents.h"
 #include "file_jobs_wait.h"
-#include "graphics/bitmap.h"
 #include "graphics/exceptions.h"
+#include "graphics/image.h"
 #include "graphics/picture_formats.h"
 #include "platform/application.h"
 #include "platform/dispatch.h"
@@ -60,7 +60,7 @@ inline std::string ReadWholeFile(const std::string& path)
 
 // Whether the bitmap holds the pattern that WriteTestBmp wrote.
 inline ::testing::AssertionResult HoldsPattern(
-    const TBitmap* bitmap, int width, int height, unsigned seed)
+    const Image* bitmap, int width, int height, unsigned seed)
 {
     if (!bitmap)
         return ::testing::AssertionFailure() << "no bitmap";
@@ -76,7 +76,7 @@ inline ::testing::AssertionResult HoldsPattern(
 }
 
 // The low 24 bits of every pixel, row after row; empty for no bitmap.
-inline std::vector<std::uint32_t> PixelsOf(const TBitmap* bitmap)
+inline std::vector<std::uint32_t> PixelsOf(const Image* bitmap)
 {
     std::vector<std::uint32_t> pixels;
     if (!bitmap)
@@ -143,7 +143,7 @@ public:
         FinishFileJobs();
         ASSERT_TRUE(messages.empty());
         // The kaleidoscope picture differs from the source from here on.
-        shared.mainWindow->kaleidoscopeImage->Canvas().Pixels[3][4] = 0x123456;
+        shared.mainWindow->kaleidoscopeImage->PictureCanvas().Pixels[3][4] = 0x123456;
         OpenWindow();
     }
 

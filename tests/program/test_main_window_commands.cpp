@@ -72,8 +72,8 @@ std::vector<CommandCase> Commands()
         { "Xfer2Source", [] { Choose(shared.mainWindow->xfer2SourceItem); }, std::nullopt,
             View::Source, true,
             [] {
-                const TBitmap* source = shared.mainWindow->sourceImage->Picture().Bitmap();
-                const TBitmap* kaleidoscope
+                const Image* source = shared.mainWindow->sourceImage->Picture().Bitmap();
+                const Image* kaleidoscope
                     = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
                 ASSERT_NE(source, nullptr);
                 ASSERT_NE(kaleidoscope, nullptr);
@@ -127,7 +127,7 @@ TEST_P(MainWindowCommand, ChangesStopViewAndTimerAsItShould)
     Start();
     // A kaleidoscope picture that is not the source's size, so that a copy
     // shows; a facet count that the facet items change.
-    shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(std::make_unique<TBitmap>(90, 70));
+    shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(std::make_unique<Image>(90, 70));
     shared.facetCount = state.kaleidoscopeView ? 14 : 10;
     const int facetsBefore = shared.facetCount;
     shared.stopFlag = state.stop;
@@ -173,7 +173,7 @@ TEST_F(MainWindowPictures, ShowKaleidBeforeAnyLoadShowsAnEmptyPicture)
 
 TEST_F(MainWindowPictures, Xfer2SourceOfAnEmptyKaleidoscopeEmptiesTheSourceButKeepsItsSize)
 {
-    SetSource(TBitmap(160, 120));
+    SetSource(Image(160, 120));
     Start();
     shared.mainWindow->wedgeTimer->SetEnabled(false);
     ASSERT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Graphic(), nullptr);
@@ -184,13 +184,13 @@ TEST_F(MainWindowPictures, Xfer2SourceOfAnEmptyKaleidoscopeEmptiesTheSourceButKe
     EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 160);
     EXPECT_EQ(shared.mainWindow->sourceImage->Height(), 120);
     // The next use of its canvas gives a blank white picture of that size.
-    TCanvas& canvas = shared.mainWindow->sourceImage->Canvas();
-    const TBitmap* blank = shared.mainWindow->sourceImage->Picture().Bitmap();
+    Canvas& canvas = shared.mainWindow->sourceImage->PictureCanvas();
+    const Image* blank = shared.mainWindow->sourceImage->Picture().Bitmap();
     ASSERT_NE(blank, nullptr);
     EXPECT_EQ(blank->Width(), 160);
     EXPECT_EQ(blank->Height(), 120);
-    EXPECT_EQ(canvas.GetPixel(0, 0), clWhite);
-    EXPECT_EQ(canvas.GetPixel(159, 119), clWhite);
+    EXPECT_EQ(canvas.GetPixel(0, 0), kWhite);
+    EXPECT_EQ(canvas.GetPixel(159, 119), kWhite);
 }
 
 TEST_F(MainWindowPictures, Xfer2SourceAfterARenderGivesTheSourceAnIndependentCopy)
@@ -198,26 +198,26 @@ TEST_F(MainWindowPictures, Xfer2SourceAfterARenderGivesTheSourceAnIndependentCop
     Start();
     Choose(shared.mainWindow->kaleidoscopeItem);
     shared.mainWindow->wedgeTimer->SetEnabled(false);
-    TBitmap* kaleidoscope = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+    Image* kaleidoscope = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(kaleidoscope, nullptr);
-    const TColor centre = kaleidoscope->Canvas.GetPixel(120, 48);
+    const Colour centre = kaleidoscope->canvas.GetPixel(120, 48);
 
     Choose(shared.mainWindow->xfer2SourceItem);
 
-    TBitmap* source = shared.mainWindow->sourceImage->Picture().Bitmap();
+    Image* source = shared.mainWindow->sourceImage->Picture().Bitmap();
     ASSERT_NE(source, nullptr);
     ASSERT_NE(source, kaleidoscope);
     for (int y = 0; y < 97; ++y)
         for (int x = 0; x < 241; ++x)
-            ASSERT_EQ(source->Canvas.GetPixel(x, y), kaleidoscope->Canvas.GetPixel(x, y))
+            ASSERT_EQ(source->canvas.GetPixel(x, y), kaleidoscope->canvas.GetPixel(x, y))
                 << x << ", " << y;
     // Drawing on either leaves the other as it was.
-    shared.mainWindow->sourceImage->Canvas().Pixels[120][48] = 0x0000FF;
-    EXPECT_EQ(kaleidoscope->Canvas.GetPixel(120, 48), centre);
-    const TColor corner = source->Canvas.GetPixel(10, 10);
-    shared.mainWindow->kaleidoscopeImage->Canvas().Pixels[10][10] = corner ^ 0x00FF00;
-    EXPECT_EQ(source->Canvas.GetPixel(10, 10), corner);
-    EXPECT_EQ(source->Canvas.GetPixel(120, 48), 0x0000FFu);
+    shared.mainWindow->sourceImage->PictureCanvas().Pixels[120][48] = 0x0000FF;
+    EXPECT_EQ(kaleidoscope->canvas.GetPixel(120, 48), centre);
+    const Colour corner = source->canvas.GetPixel(10, 10);
+    shared.mainWindow->kaleidoscopeImage->PictureCanvas().Pixels[10][10] = corner ^ 0x00FF00;
+    EXPECT_EQ(source->canvas.GetPixel(10, 10), corner);
+    EXPECT_EQ(source->canvas.GetPixel(120, 48), 0x0000FFu);
 }
 
 } // namespace

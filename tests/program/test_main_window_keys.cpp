@@ -26,9 +26,9 @@ void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 TEST_F(MainWindowKeys, EachKeyChoosesItsCommand)
 {
     Start();
-    TBitmap source(60, 40);
-    source.Canvas.Pixels[1][1] = 0x123456;
-    SetSource(TBitmap(source));
+    Image source(60, 40);
+    source.canvas.Pixels[1][1] = 0x123456;
+    SetSource(Image(source));
 
     Press(Qt::Key_F3);
     EXPECT_TRUE(KaleidoscopeView());
@@ -50,12 +50,12 @@ TEST_F(MainWindowKeys, EachKeyChoosesItsCommand)
     EXPECT_TRUE(SourceView());
 
     Press(Qt::Key_T, Qt::ControlModifier);
-    const TBitmap* transferred = shared.mainWindow->sourceImage->Picture().Bitmap();
-    const TBitmap* kaleidoscope = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+    const Image* transferred = shared.mainWindow->sourceImage->Picture().Bitmap();
+    const Image* kaleidoscope = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(transferred, nullptr);
     ASSERT_NE(transferred, kaleidoscope);
-    EXPECT_EQ(transferred->Canvas.GetPixel(30, 20), kaleidoscope->Canvas.GetPixel(30, 20));
-    EXPECT_NE(transferred->Canvas.GetPixel(1, 1), 0x123456u)
+    EXPECT_EQ(transferred->canvas.GetPixel(30, 20), kaleidoscope->canvas.GetPixel(30, 20));
+    EXPECT_NE(transferred->canvas.GetPixel(1, 1), 0x123456u)
         << "the source is the kaleidoscope now";
 
     Press(Qt::Key_L, Qt::ControlModifier);

@@ -209,13 +209,13 @@ TEST_P(ShowingTheWindow, CopiesANewSourceOnlyWhenFlagged)
 {
     const bool newSource = GetParam();
     Start();
-    TBitmap kaleidoscope(50, 30);
-    kaleidoscope.Canvas.Pixels[1][1] = 0x123456;
+    Image kaleidoscope(50, 30);
+    kaleidoscope.canvas.Pixels[1][1] = 0x123456;
     shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(
-        std::make_unique<TBitmap>(kaleidoscope));
+        std::make_unique<Image>(kaleidoscope));
     Choose(shared.mainWindow->loadSaveItem);
-    TBitmap source(160, 120);
-    source.Canvas.Pixels[5][6] = 0x00FF00;
+    Image source(160, 120);
+    source.canvas.Pixels[5][6] = 0x00FF00;
     SetSource(source);
     shared.mainWindow->newSourceLoaded = newSource;
     shared.outlineFresh = 0;
@@ -225,19 +225,19 @@ TEST_P(ShowingTheWindow, CopiesANewSourceOnlyWhenFlagged)
     EXPECT_TRUE(shared.mainWindow->Visible());
     EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
     EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
-    const TBitmap* shown = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+    const Image* shown = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(shown, nullptr);
     if (newSource) {
         EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Width(), 160);
         EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Height(), 120);
         EXPECT_EQ(shown->Width(), 160);
         EXPECT_EQ(shown->Height(), 120);
-        EXPECT_EQ(shown->Canvas.GetPixel(5, 6), 0x00FF00u);
+        EXPECT_EQ(shown->canvas.GetPixel(5, 6), 0x00FF00u);
         EXPECT_NE(shown, shared.mainWindow->sourceImage->Picture().Bitmap());
         EXPECT_EQ(shared.outlineFresh, 1);
     } else {
         EXPECT_EQ(shown->Width(), 50);
-        EXPECT_EQ(shown->Canvas.GetPixel(1, 1), 0x123456u);
+        EXPECT_EQ(shown->canvas.GetPixel(1, 1), 0x123456u);
         EXPECT_EQ(shared.outlineFresh, 0);
     }
 }

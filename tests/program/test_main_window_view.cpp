@@ -28,7 +28,7 @@ class MainWindowView : public MainWindowFixture
 {
 protected:
     // Loads a picture as the Load/Save window's Load does.
-    void Load(TBitmap picture)
+    void Load(Image picture)
     {
         Choose(shared.mainWindow->loadSaveItem);
         SetSource(std::move(picture));
@@ -47,20 +47,20 @@ protected:
     }
     static std::string Panel(int index) { return shared.mainWindow->statusBar->PanelText(index); }
     // A dark picture of one colour, on which the wedge's marks show bright.
-    static TBitmap Dark(int width, int height)
+    static Image Dark(int width, int height)
     {
-        TBitmap dark(width, height);
-        dark.Canvas.Brush.Color = kDark;
-        dark.Canvas.FillRect(Rect(0, 0, width, height));
+        Image dark(width, height);
+        dark.canvas.Brush.Color = kDark;
+        dark.canvas.FillRect(Rect(0, 0, width, height));
         return dark;
     }
-    static constexpr TColor kDark = 0x101010;
+    static constexpr Colour kDark = 0x101010;
 };
 
 TEST_F(MainWindowView, ALargePictureIsFittedWhenLoadedASmallOneShownAtActualSize)
 {
     Start();
-    Load(TBitmap(2400, 1800));
+    Load(Image(2400, 1800));
     const int roomWidth = shared.mainWindow->ClientWidth();
     const int roomHeight = shared.mainWindow->ClientHeight();
     EXPECT_LT(Source()->Zoom(), 1);
@@ -78,7 +78,7 @@ TEST_F(MainWindowView, ALargePictureIsFittedWhenLoadedASmallOneShownAtActualSize
         roomHeight);
     Choose(shared.mainWindow->showSourceItem);
 
-    Load(TBitmap(120, 90));
+    Load(Image(120, 90));
     EXPECT_EQ(Source()->Zoom(), 1);
     // In the middle of the view, the kaleidoscope view's picture at the
     // same place.
@@ -93,7 +93,7 @@ TEST_F(MainWindowView, ALargePictureIsFittedWhenLoadedASmallOneShownAtActualSize
 TEST_F(MainWindowView, APressOnAShrunkPictureFixesTheApexOnThePixelPointedAt)
 {
     Start();
-    Load(TBitmap(2400, 1800));
+    Load(Image(2400, 1800));
     ASSERT_LT(Source()->Zoom(), 1);
     const int middleX = Source()->ShownWidth() / 2;
     const int middleY = Source()->ShownHeight() / 2;
@@ -159,10 +159,10 @@ TEST_F(MainWindowView, TheOutlineStaysVisibleWhenShrunkAndThePictureKeepsItsPixe
     // The source holds exactly its own pixels but for the outline's two
     // lines of 40 pixels.
     long changed = 0;
-    const TBitmap* held = Source()->Picture().Bitmap();
+    const Image* held = Source()->Picture().Bitmap();
     for (int y = 0; y < 1800; ++y)
         for (int x = 0; x < 2400; ++x)
-            changed += held->Canvas.GetPixel(x, y) != kDark;
+            changed += held->canvas.GetPixel(x, y) != kDark;
     EXPECT_GT(changed, 40);
     EXPECT_LE(changed, 80);
 }
@@ -185,7 +185,7 @@ TEST_F(MainWindowView, TheTipPixelIsMarkedWhenEnlarged)
             OnSource(static_cast<int>(50 * zoom) + half, static_cast<int>(40 * zoom) + half));
         Application->ProcessMessages();
         ASSERT_EQ(Source()->WedgeMark().tipX, 50);
-        EXPECT_EQ(Source()->Picture().Bitmap()->Canvas.GetPixel(50, 40), kDark)
+        EXPECT_EQ(Source()->Picture().Bitmap()->canvas.GetPixel(50, 40), kDark)
             << "the picture's tip pixel stays";
         const QImage shown = Source()->Widget()->grab().toImage();
         EXPECT_GE(
@@ -198,7 +198,7 @@ TEST_F(MainWindowView, TheTipPixelIsMarkedWhenEnlarged)
 TEST_F(MainWindowView, TheFixedApexIsMarkedWhileThePointerIsAway)
 {
     Start();
-    Load(TBitmap(300, 200));
+    Load(Image(300, 200));
     shared.mainWindow->wedgeTimer->SetEnabled(false);
     QTest::mouseMove(Window(), OnSource(120, 80));
     QTest::mouseClick(Window(), Qt::LeftButton, {}, OnSource(120, 80));
@@ -223,7 +223,7 @@ TEST_F(MainWindowView, TheFixedApexIsMarkedWhileThePointerIsAway)
 TEST_F(MainWindowView, AFittedPictureIsCentredAndActualSizeKeepsTheMiddle)
 {
     Start();
-    Load(TBitmap(1500, 1200));
+    Load(Image(1500, 1200));
     ASSERT_LT(Source()->Zoom(), 1);
     const int roomWidth = shared.mainWindow->ClientWidth();
     const int roomHeight = shared.mainWindow->ClientHeight();
@@ -253,7 +253,7 @@ TEST_F(MainWindowView, LivesPairIsCentredAndFillsTheView)
 {
     Start();
     for (const QSize size : { QSize(4000, 3000), QSize(3000, 600) }) {
-        Load(TBitmap(size.width(), size.height()));
+        Load(Image(size.width(), size.height()));
         if (!view.live)
             Choose(shared.mainWindow->liveItem);
         Application->ProcessMessages();
@@ -274,7 +274,7 @@ TEST_F(MainWindowView, LivesPairIsCentredAndFillsTheView)
 TEST_F(MainWindowView, ZoomCommandsAnswerTheirKeys)
 {
     Start();
-    Load(TBitmap(1500, 1000));
+    Load(Image(1500, 1000));
     const double fitted = Source()->Zoom();
     ASSERT_LT(fitted, 1);
     struct Step
@@ -310,7 +310,7 @@ TEST_F(MainWindowView, ZoomCommandsAnswerTheirKeys)
 TEST_F(MainWindowView, CtrlAndTheWheelZoomAboutThePointer)
 {
     Start();
-    Load(TBitmap(1500, 1200));
+    Load(Image(1500, 1200));
     Choose(shared.mainWindow->actualSizeItem);
     shared.mainWindow->ScrollTo(200, 150);
     const QPoint client(

@@ -14,15 +14,15 @@ using namespace zentriscal;
 namespace {
 
 // A picture told apart from others of its size by its first pixel.
-std::shared_ptr<const TBitmap> Picture(int width, int height, TColor mark)
+std::shared_ptr<const Image> Picture(int width, int height, Colour mark)
 {
-    auto bitmap = std::make_shared<TBitmap>(width, height);
-    bitmap->Canvas.SetPixel(0, 0, mark);
+    auto bitmap = std::make_shared<Image>(width, height);
+    bitmap->canvas.SetPixel(0, 0, mark);
     return bitmap;
 }
 
 PictureSnapshot Snapshot(
-    std::shared_ptr<const TBitmap> source, std::shared_ptr<const TBitmap> kaleidoscope)
+    std::shared_ptr<const Image> source, std::shared_ptr<const Image> kaleidoscope)
 {
     PictureSnapshot snapshot;
     snapshot.source = std::move(source);
@@ -30,9 +30,9 @@ PictureSnapshot Snapshot(
     return snapshot;
 }
 
-TColor Mark(const std::shared_ptr<const TBitmap>& picture)
+Colour Mark(const std::shared_ptr<const Image>& picture)
 {
-    return picture->Canvas.GetPixel(0, 0);
+    return picture->canvas.GetPixel(0, 0);
 }
 
 constexpr std::size_t kPictureBytes = 20 * 10 * 4;
@@ -49,18 +49,18 @@ TEST(PictureHistory, UndoAndRedoWalkTheStepsBothWays)
     EXPECT_FALSE(history.CanRedo());
 
     PictureSnapshot shown = history.Undo(Snapshot(b, c));
-    EXPECT_EQ(Mark(shown.kaleidoscope), TColor(0x0B));
+    EXPECT_EQ(Mark(shown.kaleidoscope), Colour(0x0B));
     EXPECT_EQ(history.UndoName(), "Open b.png");
     EXPECT_EQ(history.RedoName(), "Kaleidoscope");
     shown = history.Undo(std::move(shown));
-    EXPECT_EQ(Mark(shown.source), TColor(0x0A));
+    EXPECT_EQ(Mark(shown.source), Colour(0x0A));
     EXPECT_FALSE(history.CanUndo());
 
     shown = history.Redo(std::move(shown));
-    EXPECT_EQ(Mark(shown.source), TColor(0x0B));
-    EXPECT_EQ(Mark(shown.kaleidoscope), TColor(0x0B));
+    EXPECT_EQ(Mark(shown.source), Colour(0x0B));
+    EXPECT_EQ(Mark(shown.kaleidoscope), Colour(0x0B));
     shown = history.Redo(std::move(shown));
-    EXPECT_EQ(Mark(shown.kaleidoscope), TColor(0x0C));
+    EXPECT_EQ(Mark(shown.kaleidoscope), Colour(0x0C));
     EXPECT_FALSE(history.CanRedo());
     EXPECT_EQ(history.UndoName(), "Kaleidoscope");
 }
@@ -84,13 +84,13 @@ TEST(PictureHistory, StaysWithinItsBudgetDroppingTheOldestStepsFirst)
     PictureHistory history(3 * kPictureBytes);
     for (int step = 0; step < 5; ++step)
         history.Record("step " + std::to_string(step),
-            Snapshot(nullptr, Picture(20, 10, TColor(0x100 + step))));
+            Snapshot(nullptr, Picture(20, 10, Colour(0x100 + step))));
 
     EXPECT_EQ(history.Steps(), 3u);
     EXPECT_EQ(history.BytesHeld(), 3 * kPictureBytes);
     EXPECT_EQ(history.UndoName(), "step 4");
     PictureSnapshot shown = Snapshot(nullptr, Picture(20, 10, 0x999));
-    for (const TColor expected : { 0x104, 0x103, 0x102 })
+    for (const Colour expected : { 0x104, 0x103, 0x102 })
         EXPECT_EQ(Mark((shown = history.Undo(std::move(shown))).kaleidoscope), expected);
     EXPECT_FALSE(history.CanUndo());
 
@@ -105,7 +105,7 @@ TEST(PictureHistory, APictureSharedByStepsCountsOnce)
     const auto source = Picture(20, 10, 0x0A);
     PictureHistory history(3 * kPictureBytes);
     for (int step = 0; step < 2; ++step)
-        history.Record("Kaleidoscope", Snapshot(source, Picture(20, 10, TColor(step))));
+        history.Record("Kaleidoscope", Snapshot(source, Picture(20, 10, Colour(step))));
     EXPECT_EQ(history.BytesHeld(), 3 * kPictureBytes);
     EXPECT_EQ(history.Steps(), 2u);
 }
@@ -125,12 +125,12 @@ TEST(PictureHistory, SamePictureFindsEqualPixelsInTheNewestStepsOnly)
     history.Record("Open", Snapshot(old, old));
     history.Record("Kaleidoscope", Snapshot(old, newest));
 
-    TBitmap equal(20, 10);
-    equal.Canvas.SetPixel(0, 0, 0x02);
+    Image equal(20, 10);
+    equal.canvas.SetPixel(0, 0, 0x02);
     EXPECT_EQ(history.SamePicture(equal), newest);
-    equal.Canvas.SetPixel(19, 9, 0x02);
+    equal.canvas.SetPixel(19, 9, 0x02);
     EXPECT_EQ(history.SamePicture(equal), nullptr);
-    EXPECT_EQ(history.SamePicture(TBitmap(10, 20)), nullptr);
+    EXPECT_EQ(history.SamePicture(Image(10, 20)), nullptr);
 }
 
 // Ten renders of a 4000 x 3000 photo, the source shared by all: within the
@@ -140,7 +140,7 @@ TEST(PictureHistory, TenRendersOfALargePhotoFitTheDefaultBudget)
     const auto photo = Picture(4000, 3000, 0x01);
     PictureHistory history;
     for (int render = 0; render < 10; ++render)
-        history.Record("Kaleidoscope", Snapshot(photo, Picture(4000, 3000, TColor(render))));
+        history.Record("Kaleidoscope", Snapshot(photo, Picture(4000, 3000, Colour(render))));
     EXPECT_EQ(history.Steps(), 10u);
     EXPECT_LE(history.BytesHeld(), PictureHistory::kDefaultBudget);
 }

@@ -112,13 +112,13 @@ TEST_F(RenderCommand, WithoutAnySourceRendersTheBlankSourceAroundTheCorner)
     shared.centerX = shared.centerY = shared.rotation = 0;
     Choose(shared.mainWindow->kaleidoscopeItem);
 
-    const TBitmap* painted = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+    const Image* painted = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(painted, nullptr);
     EXPECT_EQ(painted->Width(), 241);
     EXPECT_EQ(painted->Height(), 97);
     EXPECT_TRUE(SamePicture(painted, Expected()));
-    EXPECT_EQ(painted->Canvas.GetPixel(120, 48), clWhite);
-    EXPECT_EQ(painted->Canvas.GetPixel(0, 0), clBlack);
+    EXPECT_EQ(painted->canvas.GetPixel(120, 48), kWhite);
+    EXPECT_EQ(painted->canvas.GetPixel(0, 0), kBlack);
 }
 
 // A command that stops the render, issued from inside the render's first
@@ -238,7 +238,7 @@ TEST_F(RenderCommand, ShowKaleidDuringARenderShowsThePictureBeingPaintedAndTheRe
         EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
         EXPECT_EQ(shared.stopFlag, 0);
         // The window shows the rows painted so far.
-        const TBitmap* painting = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+        const Image* painting = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
         ASSERT_NE(painting, nullptr);
         const QImage shown = OnScreen(shared.mainWindow->kaleidoscopeImage);
         ASSERT_EQ(shown.width(), painting->Width());
@@ -246,9 +246,9 @@ TEST_F(RenderCommand, ShowKaleidDuringARenderShowsThePictureBeingPaintedAndTheRe
         int differing = 0, painted = 0;
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x) {
-                const TColor colour = shown.pixel(x, y) & 0xFFFFFF;
-                differing += colour != painting->Canvas.GetPixel(x, y);
-                painted += colour != clBlack;
+                const Colour colour = shown.pixel(x, y) & 0xFFFFFF;
+                differing += colour != painting->canvas.GetPixel(x, y);
+                painted += colour != kBlack;
             }
         EXPECT_EQ(differing, 0);
         EXPECT_GT(painted, 0);
@@ -313,13 +313,13 @@ TEST_F(RenderCommand, SecondRenderInsideTheFirstLeavesItOneFurtherRow)
     EXPECT_EQ(shared.stopFlag, 0);
     // Inside that row's circle the picture is the second render's; on the
     // circle the further row shows.
-    const TBitmap* painted = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+    const Image* painted = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(painted, nullptr);
     int insideDiffering = 0, rimDiffering = 0;
     for (int y = 0; y < 241; ++y)
         for (int x = 0; x < 241; ++x) {
             const bool differs
-                = painted->Canvas.GetPixel(x, y) != expected.rgb[std::size_t(y) * 241 + x];
+                = painted->canvas.GetPixel(x, y) != expected.rgb[std::size_t(y) * 241 + x];
             const int dx = x - 120, dy = y - 120;
             (dx * dx + dy * dy < 118 * 118 ? insideDiffering : rimDiffering) += differs;
         }
@@ -360,7 +360,7 @@ TEST_F(RenderCommand, Xfer2SourceDuringARenderGivesTheRestOfTheRenderTheNewSourc
         [](int pump, ReferenceRender& render) { render.stop = render.stop || pump == 1; });
     const ReferencePicture fromTheOldSource = Expected();
     shared.mainWindow->kaleidoscopeItem->Action()->trigger();
-    std::optional<TBitmap> copied;
+    std::optional<Image> copied;
     WhenPumped([&] {
         shared.mainWindow->xfer2SourceItem->Action()->trigger();
         Application->ProcessMessages();
@@ -401,9 +401,9 @@ TEST_F(RenderCommand, FailureReachesTheStandardDisplayAndSkipsTheClosingSteps)
     EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
     EXPECT_EQ(shared.stopFlag, 0);
     // The kaleidoscope was cleared to black before the source was read.
-    const TBitmap* painted = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+    const Image* painted = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(painted, nullptr);
-    EXPECT_EQ(painted->Canvas.GetPixel(120, 48), clBlack);
+    EXPECT_EQ(painted->canvas.GetPixel(120, 48), kBlack);
 }
 
 } // namespace

@@ -27,12 +27,12 @@ using namespace zentriscal::test;
 namespace {
 
 // A picture of the given size whose every pixel differs from black.
-TBitmap ColouredBitmap(int width, int height)
+Image ColouredBitmap(int width, int height)
 {
-    TBitmap bitmap(width, height);
+    Image bitmap(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            bitmap.Canvas.SetPixel(x, y, TColor(0x102030 + (x * 7 + y * 13) % 200));
+            bitmap.canvas.SetPixel(x, y, Colour(0x102030 + (x * 7 + y * 13) % 200));
     return bitmap;
 }
 
@@ -43,7 +43,7 @@ protected:
     {
         const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
         TPicture picture;
-        picture.SetGraphic(std::make_unique<TBitmap>(ColouredBitmap(width, height)));
+        picture.SetGraphic(std::make_unique<Image>(ColouredBitmap(width, height)));
         picture.SaveToFile(path);
         return path;
     }
@@ -56,11 +56,11 @@ protected:
     // zoom, pointer, apex, facets and angle).
     static constexpr int kNoticePanel = 6;
     static std::string Panel(int index) { return shared.mainWindow->statusBar->PanelText(index); }
-    static bool AnyPixelNotBlack(const TBitmap* bitmap)
+    static bool AnyPixelNotBlack(const Image* bitmap)
     {
         for (int y = 0; bitmap && y < bitmap->Height(); ++y)
             for (int x = 0; x < bitmap->Width(); ++x)
-                if ((bitmap->Canvas.GetPixel(x, y) & 0xFFFFFF) != 0)
+                if ((bitmap->canvas.GetPixel(x, y) & 0xFFFFFF) != 0)
                     return true;
         return false;
     }
@@ -216,16 +216,16 @@ TEST_F(SafeWindow, AFailedSaveNamesTheFileAndLeavesItAsItWas)
 class UndoInTheWindow : public SafeWindow
 {
 protected:
-    static std::unique_ptr<TBitmap> SourceCopy()
+    static std::unique_ptr<Image> SourceCopy()
     {
         // The wedge outline is drawn into the source's pixels as a view aid:
         // compare the picture without it.
         const OutlineTakenOut clean(*shared.mainWindow);
-        return std::make_unique<TBitmap>(*shared.mainWindow->sourceImage->Picture().Bitmap());
+        return std::make_unique<Image>(*shared.mainWindow->sourceImage->Picture().Bitmap());
     }
-    static std::unique_ptr<TBitmap> KaleidoscopeCopy()
+    static std::unique_ptr<Image> KaleidoscopeCopy()
     {
-        return std::make_unique<TBitmap>(*shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
+        return std::make_unique<Image>(*shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     }
     static void Render(int facets)
     {
@@ -319,7 +319,7 @@ TEST_F(UndoInTheWindow, TwelveRendersAreTakenBackOneByOne)
 {
     Start();
     Open(WritePicture("photo.bmp", 40, 30));
-    std::vector<std::unique_ptr<TBitmap>> before;
+    std::vector<std::unique_ptr<Image>> before;
     for (int render = 0; render < 12; ++render) {
         before.push_back(KaleidoscopeCopy());
         shared.centerX = float(5 + render * 2);

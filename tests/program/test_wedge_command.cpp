@@ -32,7 +32,7 @@ struct WedgeResult
     bool facetItemChecked = false;
     // What the view draws over the source: the outline and the fixed apex.
     TWedgeMark mark;
-    std::vector<TColor> source, preview;
+    std::vector<Colour> source, preview;
 
     bool operator==(const WedgeResult&) const = default;
 };
@@ -47,23 +47,23 @@ void PrintTo(const WedgeResult& r, std::ostream* out)
          << r.source.size() << " source and " << r.preview.size() << " preview pixels";
 }
 
-std::vector<TColor> PixelsOf(const TPicture& picture)
+std::vector<Colour> PixelsOf(const TPicture& picture)
 {
-    std::vector<TColor> pixels;
-    if (const TBitmap* bitmap = picture.Bitmap())
+    std::vector<Colour> pixels;
+    if (const Image* bitmap = picture.Bitmap())
         for (int y = 0; y < bitmap->Height(); ++y)
             for (int x = 0; x < bitmap->Width(); ++x)
-                pixels.push_back(bitmap->Canvas.GetPixel(x, y));
+                pixels.push_back(bitmap->canvas.GetPixel(x, y));
     return pixels;
 }
 
 // A picture whose every pixel differs from its neighbours.
-TBitmap Pattern(int width, int height)
+Image Pattern(int width, int height)
 {
-    TBitmap bitmap(width, height);
+    Image bitmap(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            bitmap.Canvas.Pixels[x][y] = RgbColour((x * 7) & 255, (y * 13) & 255, (x * y) & 255);
+            bitmap.canvas.Pixels[x][y] = RgbColour((x * 7) & 255, (y * 13) & 255, (x * y) & 255);
     return bitmap;
 }
 

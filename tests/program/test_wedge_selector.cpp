@@ -44,14 +44,14 @@ TEST_F(WedgeOutline, TheFirstTickDrawsItAtTheTopLeftCornerIntoABlankPicture)
     struct Sample
     {
         int x, y;
-        TColor colour;
+        Colour colour;
     };
     const Sample samples[]
-        = { { 0, 0, clWhite }, { 1, 0, clWhite }, { 2, 0, clBlack }, { 2, 1, clBlack },
-              { 39, 0, clBlack }, { 40, 0, clWhite }, { 35, 17, clBlack }, { 36, 17, clWhite } };
+        = { { 0, 0, kWhite }, { 1, 0, kWhite }, { 2, 0, kBlack }, { 2, 1, kBlack },
+              { 39, 0, kBlack }, { 40, 0, kWhite }, { 35, 17, kBlack }, { 36, 17, kWhite } };
     for (const Sample& s : samples)
-        EXPECT_EQ(Source()->Canvas.GetPixel(s.x, s.y), s.colour) << s.x << "," << s.y;
-    EXPECT_EQ(Source()->Canvas.Pen.Mode, pmCopy);
+        EXPECT_EQ(Source()->canvas.GetPixel(s.x, s.y), s.colour) << s.x << "," << s.y;
+    EXPECT_EQ(Source()->canvas.Pen.Mode, PenMode::Copy);
 }
 
 TEST_F(WedgeOutline, AQuarterTurnAtTheCentrePointsTheBaseEdgeStraightDown)
@@ -113,7 +113,7 @@ TEST_F(WedgeOutline, TicksWhileNothingMovesLeaveThePictureUnchanged)
         Tick();
         ASSERT_TRUE(SamePixels(Source(), drawn)) << "tick " << tick;
     }
-    EXPECT_EQ(Source()->Canvas.Pen.Mode, pmCopy);
+    EXPECT_EQ(Source()->canvas.Pen.Mode, PenMode::Copy);
 }
 
 TEST_F(WedgeOutline, ANewFacetCountRedrawsTheOutlineAndErasesTheOldOneExactly)

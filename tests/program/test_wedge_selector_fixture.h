@@ -8,8 +8,8 @@
 #include "common/window_system.h"
 #include "engine/pixel_index.h"
 #include "file_jobs_wait.h"
-#include "graphics/bitmap.h"
 #include "graphics/exceptions.h"
+#include "graphics/image.h"
 #include "platform/application.h"
 #include "platform/dispatch.h"
 #include "windows/load_save_window.h"
@@ -79,9 +79,9 @@ inline float TurnedOnce(float turn)
 // zero) on a scratch picture; a pixel both edges cover is not complemented.
 inline std::vector<bool> OutlineMask(const Outline& o, int width, int height)
 {
-    TBitmap scratch(width, height);
-    TCanvas& canvas = scratch.Canvas;
-    canvas.Pen.Mode = pmNotXor;
+    Image scratch(width, height);
+    Canvas& canvas = scratch.canvas;
+    canvas.Pen.Mode = PenMode::NotXor;
     const auto pixel = [](float v) { return static_cast<int>(std::trunc(v)); };
     canvas.MoveTo(pixel(o.apexX), pixel(o.apexY));
     canvas.LineTo(pixel(o.leadX), pixel(o.leadY));
@@ -90,7 +90,7 @@ inline std::vector<bool> OutlineMask(const Outline& o, int width, int height)
     std::vector<bool> mask(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            mask[static_cast<std::size_t>(y) * width + x] = canvas.Pixels[x][y] != clWhite;
+            mask[static_cast<std::size_t>(y) * width + x] = canvas.Pixels[x][y] != kWhite;
     return mask;
 }
 
@@ -99,22 +99,22 @@ struct Pixels
 {
     int width = 0;
     int height = 0;
-    std::vector<TColor> rgb;
+    std::vector<Colour> rgb;
 };
 
-inline Pixels PixelsOf(const TBitmap& bitmap)
+inline Pixels PixelsOf(const Image& bitmap)
 {
     Pixels p { bitmap.Width(), bitmap.Height(), {} };
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x)
-            p.rgb.push_back(bitmap.Canvas.GetPixel(x, y));
+            p.rgb.push_back(bitmap.canvas.GetPixel(x, y));
     return p;
 }
 
 inline Pixels WhitePixels(int width, int height)
 {
     return Pixels { width, height,
-        std::vector<TColor>(static_cast<std::size_t>(width) * height, clWhite) };
+        std::vector<Colour>(static_cast<std::size_t>(width) * height, kWhite) };
 }
 
 // The original picture with the outline's pixels complemented.
@@ -127,7 +127,7 @@ inline Pixels WithOutline(Pixels picture, const Outline& o)
     return picture;
 }
 
-inline ::testing::AssertionResult SamePixels(const TBitmap* actual, const Pixels& expected)
+inline ::testing::AssertionResult SamePixels(const Image* actual, const Pixels& expected)
 {
     if (!actual)
         return ::testing::AssertionFailure() << "the picture holds no bitmap";
@@ -139,8 +139,8 @@ inline ::testing::AssertionResult SamePixels(const TBitmap* actual, const Pixels
     std::string first;
     for (int y = 0; y < expected.height; ++y)
         for (int x = 0; x < expected.width; ++x) {
-            const TColor want = expected.rgb[static_cast<std::size_t>(y) * expected.width + x];
-            const TColor got = actual->Canvas.GetPixel(x, y);
+            const Colour want = expected.rgb[static_cast<std::size_t>(y) * expected.width + x];
+            const Colour got = actual->canvas.GetPixel(x, y);
             if (got != want && differing++ < 5)
                 first += " (" + std::to_string(x) + "," + std::to_string(y)
                     + ")=" + std::to_string(got) + " not " + std::to_string(want);
@@ -152,12 +152,12 @@ inline ::testing::AssertionResult SamePixels(const TBitmap* actual, const Pixels
 
 // A picture whose every pixel differs from its neighbours, so that a wrong
 // complement or a stray pixel shows.
-inline std::unique_ptr<TBitmap> PatternBitmap(int width, int height, int seed)
+inline std::unique_ptr<Image> PatternBitmap(int width, int height, int seed)
 {
-    auto bitmap = std::make_unique<TBitmap>(width, height);
+    auto bitmap = std::make_unique<Image>(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            bitmap->Canvas.Pixels[x][y] = RgbColour(
+            bitmap->canvas.Pixels[x][y] = RgbColour(
                 (x * 7 + seed) & 255, (y * 13 + seed * 3) & 255, (x * y + seed * 5) & 255);
     return bitmap;
 }
@@ -248,10 +248,10 @@ protected:
         held &= ~button;
     }
 
-    static const TBitmap* Source() { return shared.mainWindow->sourceImage->Picture().Bitmap(); }
+    static const Image* Source() { return shared.mainWindow->sourceImage->Picture().Bitmap(); }
     static Pixels SourcePixels()
     {
-        const TBitmap* source = Source();
+        const Image* source = Source();
         if (!source) {
             ADD_FAILURE() << "the source picture holds no bitmap";
             return {};

@@ -36,7 +36,7 @@ protected:
     }
 };
 
-bool SamePixels(const TBitmap& a, const TBitmap& b)
+bool SamePixels(const Image& a, const Image& b)
 {
     return a.Width() == b.Width() && a.Height() == b.Height()
         && std::equal(a.Bits(), a.Bits() + std::size_t(a.Width()) * a.Height(), b.Bits());
@@ -44,7 +44,7 @@ bool SamePixels(const TBitmap& a, const TBitmap& b)
 
 TEST_F(SmoothCommandLine, PicturesAndFramesAreTheEnginesSmoothRenders)
 {
-    const TBitmap source = NoisePicture(96, 64, 9);
+    const Image source = NoisePicture(96, 64, 9);
     SaveBitmap(source, folder / "in.bmp");
     struct Case
     {
@@ -74,7 +74,7 @@ TEST_F(SmoothCommandLine, PicturesAndFramesAreTheEnginesSmoothRenders)
         const int width = options.fillWidth > 0 ? options.fillWidth : source.Width();
         const int height = options.fillHeight > 0 ? options.fillHeight : source.Height();
         for (int k = 0; k < use.frames; ++k) {
-            TBitmap expected(width, height);
+            Image expected(width, height);
             PaintWedge(animation, WedgeOfFrame(animation, k), source, expected, 1, nullptr);
             std::string name = use.output;
             if (const auto field = name.find("%d"); field != std::string::npos)
@@ -87,7 +87,7 @@ TEST_F(SmoothCommandLine, PicturesAndFramesAreTheEnginesSmoothRenders)
             // The exact render of the same wedge is another picture.
             WedgeAnimation exactAnimation = animation;
             exactAnimation.smooth = false;
-            TBitmap exact(width, height);
+            Image exact(width, height);
             PaintWedge(exactAnimation, WedgeOfFrame(exactAnimation, k), source, exact, 1, nullptr);
             EXPECT_FALSE(SamePixels(exact, expected)) << name;
         }
@@ -122,10 +122,10 @@ TEST_F(SmoothCommandLine, AVideosFramesAreTheEnginesSmoothRendersOfThem)
     const std::string written = ReadText(File("out.y4m"));
     const std::size_t planeBytes = tools::Y4mWriter::PlaneBytes(kWidth, kHeight);
     std::size_t at = written.find('\n') + 1;
-    TBitmap frame;
+    Image frame;
     int k = 0;
     for (; reader.Next(frame); ++k) {
-        TBitmap painted(kWidth, kHeight);
+        Image painted(kWidth, kHeight);
         PaintWedge(animation, WedgeOfFrame(animation, k), frame, painted, 1, nullptr);
         std::vector<std::uint8_t> planes(planeBytes);
         tools::Y4mWriter::ConvertFrame(painted, planes.data());

@@ -21,25 +21,25 @@ struct PixelRelease
 
 // A picture held as one contiguous buffer of 32-bit pixels, row after row
 // from the top, with a canvas to draw on it.
-class TBitmap : public TGraphic
+class Image : public TGraphic
 {
 public:
     // The largest picture the program holds: 2^28 pixels (1 GiB of pixels).
     static constexpr std::int64_t kMaxPixels = std::int64_t(1) << 28;
 
-    TBitmap() { Canvas.Attach(nullptr, 0, 0); }
+    Image() { canvas.Attach(nullptr, 0, 0); }
     // A bitmap of the given size, every pixel white.
-    TBitmap(int width, int height);
+    Image(int width, int height);
     // A copy of the pixels, with a canvas of its own in its default state.
-    TBitmap(const TBitmap& other);
-    TBitmap& operator=(const TBitmap&) = delete;
+    Image(const Image& other);
+    Image& operator=(const Image&) = delete;
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     std::unique_ptr<TGraphic> Clone() const override;
 
     // Gives the bitmap a new size with every pixel white. Throws
-    // EOutOfResources for a size beyond kMaxPixels or a negative one.
+    // PictureTooLargeError for a size beyond kMaxPixels or a negative one.
     void SetSize(int width, int height);
     // The same, with pixels left as the memory comes: for a caller that
     // paints every pixel before anything reads one, so that the memory is
@@ -54,7 +54,7 @@ public:
     }
     const std::uint32_t* Bits() const { return pixels_.get(); }
 
-    TCanvas Canvas;
+    Canvas canvas;
 
 private:
     using PixelBuffer = std::unique_ptr<std::uint32_t[], PixelRelease>;

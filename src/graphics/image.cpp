@@ -1,4 +1,4 @@
-#include "bitmap.h"
+#include "image.h"
 
 #include "exceptions.h"
 
@@ -24,7 +24,7 @@ void PixelRelease::operator()(std::uint32_t* pixels) const
         delete[] pixels;
 }
 
-TBitmap::PixelBuffer TBitmap::AllocatePixels(std::size_t count)
+Image::PixelBuffer Image::AllocatePixels(std::size_t count)
 {
     if (count == 0)
         return {};
@@ -41,13 +41,13 @@ TBitmap::PixelBuffer TBitmap::AllocatePixels(std::size_t count)
     return PixelBuffer(static_cast<std::uint32_t*>(memory), PixelRelease { bytes });
 }
 
-TBitmap::TBitmap(int width, int height)
+Image::Image(int width, int height)
 {
-    Canvas.Attach(nullptr, 0, 0);
+    canvas.Attach(nullptr, 0, 0);
     SetSize(width, height);
 }
 
-TBitmap::TBitmap(const TBitmap& other)
+Image::Image(const Image& other)
     : TGraphic()
 {
     const std::size_t count = std::size_t(other.width_) * std::size_t(other.height_);
@@ -56,35 +56,35 @@ TBitmap::TBitmap(const TBitmap& other)
         std::memcpy(pixels_.get(), other.pixels_.get(), count * sizeof(std::uint32_t));
     width_ = other.width_;
     height_ = other.height_;
-    Canvas.Attach(pixels_.get(), width_, height_);
+    canvas.Attach(pixels_.get(), width_, height_);
 }
 
-std::unique_ptr<TGraphic> TBitmap::Clone() const
+std::unique_ptr<TGraphic> Image::Clone() const
 {
-    return std::make_unique<TBitmap>(*this);
+    return std::make_unique<Image>(*this);
 }
 
-void TBitmap::SetSize(int width, int height)
+void Image::SetSize(int width, int height)
 {
     Resize(width, height);
     std::fill(pixels_.get(), pixels_.get() + std::size_t(width_) * std::size_t(height_),
-        TCanvas::StoredColour(clWhite));
+        Canvas::StoredColour(kWhite));
 }
 
-void TBitmap::SetSizeUnfilled(int width, int height)
+void Image::SetSizeUnfilled(int width, int height)
 {
     Resize(width, height);
 }
 
-void TBitmap::Resize(int width, int height)
+void Image::Resize(int width, int height)
 {
     if (width < 0 || height < 0 || std::int64_t(width) * std::int64_t(height) > kMaxPixels)
-        throw EOutOfResources("Out of system resources");
+        throw PictureTooLargeError("Out of system resources");
     PixelBuffer pixels = AllocatePixels(std::size_t(width) * std::size_t(height));
     pixels_ = std::move(pixels);
     width_ = width;
     height_ = height;
-    Canvas.Attach(pixels_.get(), width_, height_);
+    canvas.Attach(pixels_.get(), width_, height_);
 }
 
 } // namespace zentriscal
