@@ -292,8 +292,10 @@ void VideoReader::Fail(int error) const
 {
     if (stopped_ || error == AVERROR_EXIT)
         throw FileReadError("Reading video file " + name_ + " was stopped");
-    if (error == AVERROR(ENOMEM))
-        throw std::bad_alloc();
+    // FFmpeg's libraries answer ENOMEM when a file's own sizes ask for more
+    // than they allocate at once (a hostile atom, a claimed length beyond
+    // the file): that is the file's fault, not the machine's. The frames'
+    // memory is the program's own and bounded by the picture size rule.
     throw FileReadError(Message("it is damaged or cut short"));
 }
 

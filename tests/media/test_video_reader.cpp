@@ -258,6 +258,12 @@ TEST_F(VideoReaderTest, BadInputEndsWithAMessageNamingTheFile)
                 return Written(f, "cut.mp4", Head(mp4, ReadAll(mp4).size() * 2 / 3));
             },
             "Cannot open file <name>: it is damaged or cut short" },
+        { "an MP4 whose atoms ask FFmpeg for more memory than it gives at once",
+            [](const ScratchFolder&, auto&, auto&, auto&) -> std::string {
+                return std::string(ZENTRISCAL_SOURCE_DIR)
+                    + "/fuzz/corpus/video_reader/mp4-dref-out-of-memory.mp4";
+            },
+            "Cannot open file <name>: it is damaged or cut short" },
         { "an MP4 cut short in its index",
             [](const ScratchFolder& f, const std::string& mp4, auto&, auto&) {
                 return Written(f, "index.mp4", Head(mp4, 600));
