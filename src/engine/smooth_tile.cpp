@@ -2,7 +2,9 @@
 
 #include "smooth_sampler.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <vector>
 
@@ -18,11 +20,17 @@ namespace {
 // as the exact tile clamps to them.
 template <int Facets> class TileGeometry
 {
+    // Pixels in a run at most (a row is shorter).
+    static constexpr double kLongestRun = 1 << 20;
+
 public:
     TileGeometry(const RenderState& state, double cell, const TileLayout& layout)
         : fold_(cell)
         , frame_(state.centerX, state.centerY, state.rotation)
         , layout_(layout)
+        // A pixel's points lie within kFootprintReach of its middle, in the
+        // triangle's frame within that much of the larger scale.
+        , reach_(kFootprintReach * std::max(layout.scaleX, layout.scaleY))
     {
         // Each piece of the fold is q -> g q + t, g an element of the
         // pattern's point group: the Facets / 2 turns by 2 pi k / (Facets /
@@ -46,6 +54,15 @@ public:
                 });
             }
         }
+        // The triangle's sides, as distances inwards: AB (v = 0), AC (at
+        // 2 pi / Facets from AB) and BC (u = L where the angle at B is
+        // right; else its normal at 30 degrees from AB's).
+        const double far = 2 * std::numbers::pi / Facets;
+        sides_[0] = { 0, 1, 0 };
+        sides_[1] = { std::sin(far), -std::cos(far), 0 };
+        sides_[2] = Facets == 6
+            ? Side { -std::numbers::sqrt3 / 2, -0.5, std::numbers::sqrt3 / 2 * cell }
+            : Side { -1, 0, cell };
     }
 
     SourceEdges Edges() const { return SourceEdges::Clamped; }
@@ -56,11 +73,36 @@ public:
     public:
         Row(const TileGeometry& geometry, int y)
             : geometry_(geometry)
-        {
-            (void)y;
-        }
+            , v_((y + 0.5 - geometry.layout_.originY) * geometry.layout_.scaleY)
+        { }
 
-        PixelPlace Pixel(int /*x*/) { return { .kind = PixelPlace::Kind::Pieces }; }
+        // A pixel whose middle folds kFootprintReach or more from every side
+        // of the triangle has all its points in one copy of the triangle,
+        // folded by one piece: Turned, with the pixels right of it that are
+        // alike. Any other is taken point by point.
+        PixelPlace Pixel(int x) const
+        {
+            const TileGeometry& geometry = geometry_;
+            const double u = (x + 0.5 - geometry.layout_.originX) * geometry.layout_.scaleX;
+            const TilePoint folded = geometry.fold_.Fold(u, v_);
+            const double least = std::min({ geometry.FromSide(0, folded),
+                geometry.FromSide(1, folded), geometry.FromSide(2, folded) });
+            if (least < geometry.reach_)
+                return { .kind = PixelPlace::Kind::Pieces };
+            // Every point within `least` of the middle folds by the same
+            // piece: two points half as far tell its linear part.
+            const double step = least / 2;
+            const TilePoint across = geometry.fold_.Fold(u + step, v_);
+            const TilePoint down = geometry.fold_.Fold(u, v_ + step);
+            const int turn = geometry.ElementNearest(
+                { (across.u - folded.u) / step, (down.u - folded.u) / step,
+                    (across.v - folded.v) / step, (down.v - folded.v) / step });
+            return { .kind = PixelPlace::Kind::Turned,
+                .turn = turn,
+                .sourceX = geometry.frame_.X(folded),
+                .sourceY = geometry.frame_.Y(folded),
+                .run = geometry.Run(folded, turn) };
+        }
 
         bool Point(double x, double y, double& sourceX, double& sourceY) const
         {
@@ -74,6 +116,7 @@ public:
 
     private:
         const TileGeometry& geometry_;
+        double v_;
     };
 
     Row RowAt(int y) const { return Row(*this, y); }
@@ -88,9 +131,63 @@ private:
         double vv;
     };
 
+    // A side of the triangle: a point's distance from it, positive inside,
+    // is byU u + byV v + at.
+    struct Side
+    {
+        double byU;
+        double byV;
+        double at;
+    };
+
+    double FromSide(int side, TilePoint p) const
+    {
+        const Side& s = sides_[side];
+        return s.byU * p.u + s.byV * p.v + s.at;
+    }
+
+    // The element of the point group nearest a linear map found by folding
+    // (it is one of them, within rounding).
+    int ElementNearest(const Element& found) const
+    {
+        int nearest = 0;
+        double best = -1e300;
+        for (std::size_t k = 0; k < elements_.size(); ++k) {
+            const Element& g = elements_[k];
+            const double alike
+                = g.uu * found.uu + g.uv * found.uv + g.vu * found.vu + g.vv * found.vv;
+            if (alike > best) {
+                best = alike;
+                nearest = static_cast<int>(k);
+            }
+        }
+        return nearest;
+    }
+
+    // How many pixels from one whose middle folds to `folded` by element
+    // `turn` stay kFootprintReach from every side: moving right, the folded
+    // point moves by the element's image of (scaleX, 0), and each distance
+    // changes by as much per pixel. A pixel on the border of the run is
+    // left to the next call, with a hair to spare.
+    int Run(TilePoint folded, int turn) const
+    {
+        const Element& g = elements_[std::size_t(turn)];
+        const double du = g.uu * layout_.scaleX;
+        const double dv = g.vu * layout_.scaleX;
+        double steps = kLongestRun;
+        for (int side = 0; side < 3; ++side) {
+            const double change = sides_[side].byU * du + sides_[side].byV * dv;
+            if (change < 0)
+                steps = std::min(steps, (FromSide(side, folded) - reach_ - 1e-9) / -change);
+        }
+        return steps > 0 ? 1 + static_cast<int>(steps) : 1;
+    }
+
     TileFold<Facets> fold_;
     TileSourceFrame frame_;
     TileLayout layout_;
+    double reach_;
+    Side sides_[3] {};
     std::vector<Element> elements_;
     std::vector<Turn> turns_;
 };
