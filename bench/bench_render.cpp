@@ -12,6 +12,7 @@
 #include "engine/pixel_index.h"
 #include "engine/seamless_fill.h"
 #include "engine/smooth_render.h"
+#include "engine/smooth_tile.h"
 #include "engine/tile_fold.h"
 #include "graphics/exceptions.h"
 #include "graphics/image.h"
@@ -201,6 +202,19 @@ void BM_SmoothKaleidoscope(benchmark::State& state)
     RunSmooth(state, [](RenderState& settings, const Image& source, Image& target, int threads) {
         RenderSmoothKaleidoscope(settings, source, target, threads);
     });
+}
+
+// The smooth tile (smooth_tile.h) of 6, 8 or 12 facets (the third
+// argument) and the default cell; beside BM_Tile.
+void BM_SmoothTile(benchmark::State& state)
+{
+    const int facets = static_cast<int>(state.range(2));
+    RunSmooth(
+        state, [facets](RenderState& settings, const Image& source, Image& target, int threads) {
+            settings.facetCount = facets;
+            RenderSmoothTile(settings, DefaultTileCell(source.Width(), source.Height()),
+                CentredTileLayout(target.Width(), target.Height()), source, target, threads);
+        });
 }
 
 // The smooth seamless fill; beside BM_SeamlessFill.
@@ -482,6 +496,10 @@ BENCHMARK(BM_SeamlessFill)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Tile)
+    ->ArgsProduct({ { 1, 2 }, { 1, 2 }, { 6, 8, 12 } })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SmoothTile)
     ->ArgsProduct({ { 1, 2 }, { 1, 2 }, { 6, 8, 12 } })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -349,7 +349,7 @@ const std::vector<OptionSpec>& Options()
             { "smooth edges: each pixel the mean of 4 x 4 points spread",
                 "over it, each read between the source's pixels, averaged",
                 "in linear light; the same places as without it, for the",
-                "kaleidoscope, --fill, --frames and videos alike" },
+                "kaleidoscope, --fill, --tile, --frames and videos alike" },
             Group::Render,
             [](const std::string&, ParseState& state) -> std::string {
                 state.options.smooth = true;

@@ -96,8 +96,9 @@ private:
 };
 
 // What lies beyond the source's edges: black (the kaleidoscope reads no
-// colour there), or the source mirrored (the fill).
-enum class SourceEdges { Black, Mirrored };
+// colour there), the source mirrored (the fill), or its edge pixels drawn
+// out (the tile, which reads the nearest pixel of the picture there).
+enum class SourceEdges { Black, Mirrored, Clamped };
 
 // The linear part of a pixel's map to the source: a point (dx, dy) from the
 // pixel's middle lands at (xx dx + xy dy, yx dx + yy dy) from where the
@@ -385,9 +386,14 @@ private:
                     && at.y[point] < height_;
                 if (!at.painted[point])
                     continue;
-            } else {
+            } else if (geometry_.Edges() == SourceEdges::Mirrored) {
                 at.x[point] = across_.Inside(at.x[point]);
                 at.y[point] = down_.Inside(at.y[point]);
+            } else {
+                // Within the edge pixels' outer halves a point reads the
+                // edge pixel alone, as it does from anywhere beyond them.
+                at.x[point] = std::clamp(at.x[point], 0.0, double(width_));
+                at.y[point] = std::clamp(at.y[point], 0.0, double(height_));
             }
             any = true;
             fromX = std::min(fromX, at.x[point] - 0.5);

@@ -4,6 +4,7 @@
 #include "render_state.h"
 #include "seamless_fill.h"
 #include "smooth_render.h"
+#include "smooth_tile.h"
 #include "tile_fold.h"
 
 #include <cstddef>
@@ -70,15 +71,11 @@ void PaintWedge(const WedgeAnimation& animation, const FrameWedge& wedge, const 
     const std::function<void(double)>& progress)
 {
     RenderState state = StateOfWedge(animation, wedge);
-    if (animation.smooth) {
-        if (animation.fill)
+    if (animation.fill) {
+        if (animation.smooth)
             RenderSmoothFill(state, source, target, threads, progress);
         else
-            RenderSmoothKaleidoscope(state, source, target, threads, progress);
-        return;
-    }
-    if (animation.fill) {
-        RenderSeamlessFill(state, source, target, threads);
+            RenderSeamlessFill(state, source, target, threads);
         return;
     }
     if (animation.tile) {
@@ -86,7 +83,14 @@ void PaintWedge(const WedgeAnimation& animation, const FrameWedge& wedge, const 
         const TileLayout layout = animation.tilePeriod
             ? PeriodCellLayout(animation.facets, cell, target.Width(), target.Height())
             : CentredTileLayout(target.Width(), target.Height());
-        RenderTile(state, cell, layout, source, target, threads);
+        if (animation.smooth)
+            RenderSmoothTile(state, cell, layout, source, target, threads, progress);
+        else
+            RenderTile(state, cell, layout, source, target, threads);
+        return;
+    }
+    if (animation.smooth) {
+        RenderSmoothKaleidoscope(state, source, target, threads, progress);
         return;
     }
     if (landing) {

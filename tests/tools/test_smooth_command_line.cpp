@@ -1,6 +1,6 @@
 // zentriscal-render --smooth, run as its built binary: the kaleidoscope,
-// the fill, the frames of an animation and a video's frames are the
-// engine's smooth renders of the wedges the command line asks for.
+// the fill, the tile, the frames of an animation and a video's frames are
+// the engine's smooth renders of the wedges the command line asks for.
 
 #include "common/sweep_fixture.h"
 #include "engine/wedge_animation.h"
@@ -60,6 +60,14 @@ TEST_F(SmoothCommandLine, PicturesAndFramesAreTheEnginesSmoothRenders)
             "k%d.bmp", 3 },
         { { "--smooth", "--fill", "--frames", "2", "--apex", "10,50", "--facets", "20" }, "f%d.bmp",
             2 },
+        { { "--tile", "--smooth", "--facets", "12", "--cell", "20", "--apex", "40,30", "--rotation",
+              "0.4", "--size", "70x50" },
+            "tile.bmp", 1 },
+        { { "--smooth", "--tile", "--period", "--facets", "6", "--cell", "16", "--apex", "50,20" },
+            "cell.bmp", 1 },
+        { { "--tile", "--smooth", "--facets", "8", "--frames", "2", "--turns", "0.25", "--apex",
+              "30,30" },
+            "t%d.bmp", 2 },
     };
     for (const Case& use : cases) {
         std::vector<std::string> arguments = use.options;
@@ -71,8 +79,11 @@ TEST_F(SmoothCommandLine, PicturesAndFramesAreTheEnginesSmoothRenders)
         ASSERT_TRUE(options.smooth);
         const WedgeAnimation animation = tools::AnimationOf(options);
         EXPECT_TRUE(animation.smooth);
-        const int width = options.fillWidth > 0 ? options.fillWidth : source.Width();
-        const int height = options.fillHeight > 0 ? options.fillHeight : source.Height();
+        const FramePictureSize size = FramePictureSizeOf(animation, source.Width(), source.Height(),
+            options.fillWidth > 0 ? options.fillWidth : source.Width(),
+            options.fillHeight > 0 ? options.fillHeight : source.Height());
+        const int width = size.width;
+        const int height = size.height;
         for (int k = 0; k < use.frames; ++k) {
             Image expected(width, height);
             PaintWedge(animation, WedgeOfFrame(animation, k), source, expected, 1, nullptr);
