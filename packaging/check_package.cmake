@@ -41,7 +41,11 @@ if(missing)
 endif()
 
 # Overridden tags are shown too (as O:, with their reason), and do not count.
-execute_process(COMMAND lintian --display-info --show-overrides --fail-on none "${packages}"
+# lintian keeps its own scratch files in TMPDIR and leaves some behind: it
+# gets a folder inside SCRATCH, removed with it.
+file(MAKE_DIRECTORY "${SCRATCH}/lintian-tmp")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "TMPDIR=${SCRATCH}/lintian-tmp"
+    lintian --display-info --show-overrides --fail-on none "${packages}"
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 message(STATUS "lintian ${packages}:\n${output}")
 if(NOT result EQUAL 0)

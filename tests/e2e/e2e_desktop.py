@@ -405,9 +405,7 @@ class DesktopEndToEnd(common.Steps):
         return panels[POINTER_PANEL][1:]
 
     def run(self):
-        os.makedirs(self.artifacts, exist_ok=True)
-        for old in os.listdir(self.artifacts):
-            os.remove(os.path.join(self.artifacts, old))
+        common.empty_folder(self.artifacts)
         large = os.path.join(self.artifacts, "large.png")
         small = os.path.join(self.artifacts, "small.png")
         huge = os.path.join(self.artifacts, "huge.png")

@@ -83,13 +83,32 @@ class Failure(Exception):
     pass
 
 
+def empty_folder(folder):
+    """Makes the folder, or empties it of what an earlier run left there
+    (screenshots, pictures, the program's runtime folder)."""
+    os.makedirs(folder, exist_ok=True)
+    for old in os.listdir(folder):
+        path = os.path.join(folder, old)
+        if os.path.isdir(path) and not os.path.islink(path):
+            shutil.rmtree(path)
+        else:
+            os.remove(path)
+
+
 def program_environment(folder, keep_settings=False):
     """The program's environment: the X display, and settings of its own in
     folder (never the user's), empty at every start unless kept."""
     settings = os.path.join(folder, "settings.conf")
     if not keep_settings and os.path.exists(settings):
         os.remove(settings)
-    return dict(os.environ, QT_QPA_PLATFORM="xcb", ZENTRISCAL_SETTINGS=settings)
+    environment = dict(os.environ, QT_QPA_PLATFORM="xcb", ZENTRISCAL_SETTINGS=settings)
+    # Qt makes a runtime folder in TMPDIR when the desktop names none: it
+    # goes beside the settings instead.
+    if "XDG_RUNTIME_DIR" not in environment:
+        runtime = os.path.join(folder, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        environment["XDG_RUNTIME_DIR"] = runtime
+    return environment
 
 
 def log(text):
@@ -669,9 +688,7 @@ class EndToEnd(Steps):
         self.close(main_id)
 
     def run(self):
-        os.makedirs(self.artifacts, exist_ok=True)
-        for old in os.listdir(self.artifacts):
-            os.remove(os.path.join(self.artifacts, old))
+        empty_folder(self.artifacts)
         source_path = os.path.join(self.artifacts, "source.bmp")
         saved_path = os.path.join(self.artifacts, "saved-kaleidoscope.bmp")
         source = test_picture()

@@ -252,9 +252,7 @@ class ViewsEndToEnd(common.Steps):
         return found
 
     def run(self):
-        os.makedirs(self.artifacts, exist_ok=True)
-        for old in os.listdir(self.artifacts):
-            os.remove(os.path.join(self.artifacts, old))
+        common.empty_folder(self.artifacts)
         self.source = os.path.join(self.artifacts, "quadrants.bmp")
         write_rows(self.source, WIDTH, HEIGHT, quadrant_row)
         photo = os.path.join(self.artifacts, "landscape.bmp")

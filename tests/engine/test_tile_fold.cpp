@@ -5,6 +5,7 @@
 
 #include "engine/render_state.h"
 #include "engine/tile_fold.h"
+#include "engine/wedge_animation.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -54,13 +55,9 @@ void PrintTo(const TileCase& c, std::ostream* out)
 
 RenderState StateOf(const TileCase& c)
 {
-    RenderState state;
-    state.facetCount = c.facets;
-    state.centerX = c.apexX;
-    state.centerY = c.apexY;
-    state.rotation = c.rotation;
-    state.stopFlag = 0;
-    return state;
+    WedgeAnimation animation;
+    animation.facets = c.facets;
+    return StateOfWedge(animation, FrameWedge { c.apexX, c.apexY, c.rotation });
 }
 
 // The triangle's third corner C in its own frame, as the tile defines it: on

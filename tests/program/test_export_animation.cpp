@@ -186,19 +186,22 @@ TEST_F(ExportAnimationTest, ShortGifAndWebpAnimationsReadBackWithTheirFrameCount
     }
 }
 
+// A picture's size, the export size chosen for it, and the frames' size.
+struct SizeCase
+{
+    int width;
+    int height;
+    AnimationExport::Size size;
+    int fittedWidth;
+    int fittedHeight;
+};
+
 // A picture larger than full HD is fitted to 1920 x 1080 by default, at an
 // even size; the picture's own size stays the first choice.
 TEST_F(ExportAnimationTest, ALargePictureIsFittedToFullHdByDefault)
 {
     using Size = AnimationExport::Size;
-    struct Case
-    {
-        int width;
-        int height;
-        Size size;
-        int fittedWidth;
-        int fittedHeight;
-    };
+    using Case = SizeCase;
     const Case cases[] = {
         { 1920, 1080, Size::Source, 1920, 1080 },
         { 1921, 1080, Size::Fit1920x1080, 1920, 1080 },
@@ -225,14 +228,7 @@ TEST_F(ExportAnimationTest, ALargePictureIsFittedToFullHdByDefault)
 TEST_F(ExportAnimationTest, FittedSizesKeepThePicturesShape)
 {
     using Size = AnimationExport::Size;
-    struct Case
-    {
-        int width;
-        int height;
-        Size size;
-        int fittedWidth;
-        int fittedHeight;
-    };
+    using Case = SizeCase;
     const std::vector<Case> cases = {
         { 97, 61, Size::Source, 97, 61 },
         { 64, 48, Size::Fit1280x720, 960, 720 },
