@@ -2,6 +2,7 @@
 // threads and painted band by band, and the same part of the source in the same place as the sweep
 // wherever the sweep paints.
 
+#include "common/colour_reference.h"
 #include "common/sweep_fixture.h"
 #include "engine/parallel_sweep.h"
 #include "engine/seamless_fill.h"
@@ -32,12 +33,6 @@ Image NoBlackNoise(int width, int height, unsigned seed)
             bitmap.canvas.Pixels[x][y] = RgbColour(channel(), channel(), channel());
         }
     return bitmap;
-}
-
-int LargestChannelDifference(Colour a, Colour b)
-{
-    return std::max({ std::abs(int(RedOf(a)) - int(RedOf(b))),
-        std::abs(int(GreenOf(a)) - int(GreenOf(b))), std::abs(int(BlueOf(a)) - int(BlueOf(b))) });
 }
 
 using FillCase = SizedRender;

@@ -5,6 +5,7 @@
 // exact render's shape and mean with less edge energy; threads and bands
 // change nothing.
 
+#include "common/colour_reference.h"
 #include "common/sweep_fixture.h"
 #include "engine/landing_map.h"
 #include "engine/parallel_sweep.h"
@@ -40,19 +41,6 @@ void Paint(
         RenderSmoothKaleidoscope(state, source, target, threads);
     else
         RenderSmoothFill(state, source, target, threads);
-}
-
-double Decode(int code)
-{
-    const double v = code / 255.0;
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-
-int Encode(double linear)
-{
-    const double v
-        = linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
-    return std::clamp(int(std::lround(v * 255)), 0, 255);
 }
 
 // The geometry of a smooth render worked out plainly, for one point of the
@@ -143,21 +131,15 @@ Image PlainSmooth(
                             const Colour colour = source.canvas.GetPixel(
                                 std::clamp(left + dx, 0, source.Width() - 1),
                                 std::clamp(upper + dy, 0, source.Height() - 1));
-                            light[0] += weight * Decode(RedOf(colour));
-                            light[1] += weight * Decode(GreenOf(colour));
-                            light[2] += weight * Decode(BlueOf(colour));
+                            light[0] += weight * SrgbDecode(RedOf(colour));
+                            light[1] += weight * SrgbDecode(GreenOf(colour));
+                            light[2] += weight * SrgbDecode(BlueOf(colour));
                         }
                 }
-            painted.canvas.Pixels[x][y] = RgbColour(std::uint8_t(Encode(light[0] / 16)),
-                std::uint8_t(Encode(light[1] / 16)), std::uint8_t(Encode(light[2] / 16)));
+            painted.canvas.Pixels[x][y] = RgbColour(std::uint8_t(SrgbEncode(light[0] / 16)),
+                std::uint8_t(SrgbEncode(light[1] / 16)), std::uint8_t(SrgbEncode(light[2] / 16)));
         }
     return painted;
-}
-
-int LargestChannelDifference(Colour a, Colour b)
-{
-    return std::max({ std::abs(int(RedOf(a)) - int(RedOf(b))),
-        std::abs(int(GreenOf(a)) - int(GreenOf(b))), std::abs(int(BlueOf(a)) - int(BlueOf(b))) });
 }
 
 struct SmoothCase
@@ -368,7 +350,8 @@ double MeanLight(const Image& picture)
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x) {
             const Colour colour = picture.canvas.GetPixel(x, y);
-            sum += Decode(RedOf(colour)) + Decode(GreenOf(colour)) + Decode(BlueOf(colour));
+            sum += SrgbDecode(RedOf(colour)) + SrgbDecode(GreenOf(colour))
+                + SrgbDecode(BlueOf(colour));
         }
     return 255 * sum / (3.0 * picture.Width() * picture.Height());
 }

@@ -6,10 +6,13 @@
 // paints that colour; the group's mirrors and translations, the period cell,
 // threads and bands change nothing.
 
+#include "common/colour_reference.h"
 #include "common/sweep_fixture.h"
+#include "common/tile_symmetries.h"
 #include "engine/render_state.h"
 #include "engine/smooth_tile.h"
 #include "engine/tile_fold.h"
+#include "engine/wedge_animation.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -46,13 +49,9 @@ constexpr int kSourceHeight = 90;
 
 RenderState StateOf(const SmoothTileCase& c)
 {
-    RenderState state;
-    state.facetCount = c.facets;
-    state.centerX = c.apexX;
-    state.centerY = c.apexY;
-    state.rotation = c.rotation;
-    state.stopFlag = 0;
-    return state;
+    WedgeAnimation animation;
+    animation.facets = c.facets;
+    return StateOfWedge(animation, FrameWedge { c.apexX, c.apexY, c.rotation });
 }
 
 struct Sized
@@ -72,27 +71,6 @@ Sized SizeOf(const SmoothTileCase& c)
     const int width = 3 * c.cell + 7;
     const int height = 2 * c.cell + 5;
     return { width, height, CentredTileLayout(width, height) };
-}
-
-double Decode(int code)
-{
-    const double v = code / 255.0;
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-
-int Encode(double linear)
-{
-    const double v
-        = linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
-    return std::clamp(int(std::lround(v * 255)), 0, 255);
-}
-
-int LargestChannelDifference(std::uint32_t a, std::uint32_t b)
-{
-    int largest = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        largest = std::max(largest, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
-    return largest;
 }
 
 // The triangle and its fold worked out plainly: a point outside is
@@ -212,12 +190,12 @@ Image PlainSmoothTile(const SmoothTileCase& c, const Image& source)
                                 = source.ScanLine(round.rows[r])[round.columns[k]];
                             for (int channel = 0; channel < 3; ++channel)
                                 light[channel]
-                                    += weight * Decode(int((pixel >> (8 * channel)) & 255));
+                                    += weight * SrgbDecode(int((pixel >> (8 * channel)) & 255));
                         }
                 }
             std::uint32_t colour = Canvas::kOpaque;
             for (int channel = 0; channel < 3; ++channel)
-                colour |= std::uint32_t(Encode(light[channel] / 16)) << (8 * channel);
+                colour |= std::uint32_t(SrgbEncode(light[channel] / 16)) << (8 * channel);
             painted.ScanLine(y)[x] = colour;
         }
     return painted;
@@ -350,27 +328,7 @@ TEST_P(SmoothTile, IsTheSameUnderTheGroupsMirrorsAndTranslations)
     const auto at = [&](int x, int y) { return tile.ScanLine(y)[x]; };
     const int period = int(TilePeriodOf(c.facets, c.cell).width);
 
-    struct Symmetry
-    {
-        const char* name;
-        bool holds;
-        int (*x)(int x, int y, int side, int cell);
-        int (*y)(int x, int y, int side, int cell);
-    };
-    const Symmetry symmetries[] = {
-        { "v to -v", true, [](int x, int, int, int) { return x; },
-            [](int, int y, int side, int) { return side - 1 - y; } },
-        { "u to -u", c.facets != 6, [](int x, int, int side, int) { return side - 1 - x; },
-            [](int, int y, int, int) { return y; } },
-        { "u to 2L - u", c.facets != 6,
-            [](int x, int, int side, int cell) { return 2 * cell + side - 1 - x; },
-            [](int, int y, int, int) { return y; } },
-        { "u and v swapped", c.facets == 8, [](int, int y, int, int) { return y; },
-            [](int x, int, int, int) { return x; } },
-        { "2L across", c.facets == 8, [](int x, int, int, int) { return x; },
-            [](int, int y, int, int cell) { return y + 2 * cell; } },
-    };
-    for (const Symmetry& symmetry : symmetries) {
+    for (const TileSymmetry& symmetry : TileSymmetries(c.facets)) {
         long compared = 0;
         long differing = 0;
         int largest = 0;

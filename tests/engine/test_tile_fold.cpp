@@ -3,6 +3,7 @@
 // repeats, and the picture is the same on any number of threads and painted
 // band by band.
 
+#include "common/tile_symmetries.h"
 #include "engine/render_state.h"
 #include "engine/tile_fold.h"
 #include "engine/wedge_animation.h"
@@ -221,27 +222,7 @@ TEST_P(TileRender, ThePictureIsTheSameUnderTheGroupsMirrorsAndTranslations)
     const auto at = [&](int x, int y) { return tile.ScanLine(y)[x]; };
     const int period = int(TilePeriodOf(c.facets, c.cell).width);
 
-    struct Symmetry
-    {
-        const char* name;
-        bool holds;
-        int (*x)(int x, int y, int side, int cell);
-        int (*y)(int x, int y, int side, int cell);
-    };
-    const Symmetry symmetries[] = {
-        { "v to -v", true, [](int x, int, int, int) { return x; },
-            [](int, int y, int side, int) { return side - 1 - y; } },
-        { "u to -u", c.facets != 6, [](int x, int, int side, int) { return side - 1 - x; },
-            [](int, int y, int, int) { return y; } },
-        { "u to 2L - u", c.facets != 6,
-            [](int x, int, int side, int cell) { return 2 * cell + side - 1 - x; },
-            [](int, int y, int, int) { return y; } },
-        { "u and v swapped", c.facets == 8, [](int, int y, int, int) { return y; },
-            [](int x, int, int, int) { return x; } },
-        { "2L across", c.facets == 8, [](int x, int, int, int) { return x; },
-            [](int, int y, int, int cell) { return y + 2 * cell; } },
-    };
-    for (const Symmetry& symmetry : symmetries) {
+    for (const TileSymmetry& symmetry : TileSymmetries(c.facets)) {
         long compared = 0;
         long differing = 0;
         for (int y = 0; y < size; ++y)
