@@ -39,4 +39,23 @@ inline std::vector<TileSymmetry> TileSymmetries(int facets)
     };
 }
 
+// Calls compare(x, y, mappedX, mappedY) for every pixel of the square
+// picture whose image under the symmetry lies inside it too; returns how
+// many pixels it compared.
+template <class Compare>
+long ForEachSymmetricPair(const TileSymmetry& symmetry, int side, int cell, Compare compare)
+{
+    long compared = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int mappedX = symmetry.x(x, y, side, cell);
+            const int mappedY = symmetry.y(x, y, side, cell);
+            if (mappedX < 0 || mappedX >= side || mappedY < 0 || mappedY >= side)
+                continue;
+            ++compared;
+            compare(x, y, mappedX, mappedY);
+        }
+    return compared;
+}
+
 } // namespace zentriscal::test

@@ -223,17 +223,11 @@ TEST_P(TileRender, ThePictureIsTheSameUnderTheGroupsMirrorsAndTranslations)
     const int period = int(TilePeriodOf(c.facets, c.cell).width);
 
     for (const TileSymmetry& symmetry : TileSymmetries(c.facets)) {
-        long compared = 0;
         long differing = 0;
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) {
-                const int mappedX = symmetry.x(x, y, size, c.cell);
-                const int mappedY = symmetry.y(x, y, size, c.cell);
-                if (mappedX < 0 || mappedX >= size || mappedY < 0 || mappedY >= size)
-                    continue;
-                ++compared;
+        const long compared = ForEachSymmetricPair(
+            symmetry, size, c.cell, [&](int x, int y, int mappedX, int mappedY) {
                 differing += at(x, y) != at(mappedX, mappedY);
-            }
+            });
         ASSERT_GT(compared, long(size) * size / 4) << symmetry.name;
         if (symmetry.holds)
             EXPECT_EQ(differing, 0) << symmetry.name;
