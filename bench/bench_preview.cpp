@@ -7,6 +7,7 @@
 //
 //   bench_preview --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
+#include "common/window_system.h"
 #include "engine/preview_render.h"
 #include "graphics/downscale.h"
 #include "graphics/image.h"
@@ -103,7 +104,7 @@ void BM_PointerMoveInLiveWindow(benchmark::State& state)
     shared.mainWindow->Show();
     shared.mainWindow->wedgeTimer->SetEnabled(false);
     shared.mainWindow->liveItem->Action()->trigger();
-    Application->ProcessMessages();
+    test::PumpMessages();
     int step = 0;
     for (auto _ : state) {
         // As the picture control raises a move: through the dispatch point,

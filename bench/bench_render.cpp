@@ -7,6 +7,7 @@
 //
 //   bench_render --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
+#include "common/window_system.h"
 #include "engine/bitmap_sweep_host.h"
 #include "engine/parallel_sweep.h"
 #include "engine/pixel_index.h"
@@ -112,7 +113,7 @@ void BM_SweepNoWindow(benchmark::State& state)
     Image source(noise);
     Image target(source);
     BitmapSweepHost host(source, target);
-    host.onPump = [](int) { benchmark::ClobberMemory(); };
+    host.onCheckpoint = [](int) { benchmark::ClobberMemory(); };
     RenderState render;
     for (auto _ : state) {
         StartRender(render, source);
@@ -391,11 +392,12 @@ void BM_PlainArrayLoopOneByOne(benchmark::State& state)
     RunPlainLoop(state, PlainKaleidoscopeOneByOne);
 }
 
-// Timestamps the pumps of the message queue during a render: an event that
-// posts its successor when it is handled is handled once per pump. The
-// longest gap counts from the render's start to its first pump and from its
-// last pump to its end too.
-class PumpClock : public QObject
+// Timestamps the turns of the window's message loop during a render: an
+// event that posts its successor when it is handled is handled once per
+// turn. The longest gap counts from the render's start to its first turn and
+// from its last turn to its end too: it is the longest the window would
+// keep the user (or the window manager's ping) waiting.
+class LoopClock : public QObject
 {
 public:
     using Clock = std::chrono::steady_clock;
@@ -404,7 +406,7 @@ public:
     {
         active_ = true;
         maxGap = Clock::duration::zero();
-        pumps = 0;
+        turns = 0;
         last_ = Clock::now();
         if (!pending_)
             Post();
@@ -424,13 +426,13 @@ public:
         const Clock::time_point now = Clock::now();
         maxGap = std::max(maxGap, now - last_);
         last_ = now;
-        ++pumps;
+        ++turns;
         Post();
         return true;
     }
 
     Clock::duration maxGap {};
-    long pumps = 0;
+    long turns = 0;
 
 private:
     void Post()
@@ -444,8 +446,8 @@ private:
     bool pending_ = false;
 };
 
-// The Kaleidoscope command in the main window, offscreen, with the message
-// pump every 15 rows as in the program.
+// The Kaleidoscope command in the main window, offscreen, from the command
+// to the render's end: the workers paint while the message loop turns.
 void BM_SweepInWindow(benchmark::State& state)
 {
     static bool started = false;
@@ -464,23 +466,25 @@ void BM_SweepInWindow(benchmark::State& state)
     shared.mainWindow->newSourceLoaded = true;
     shared.mainWindow->Show();
     shared.mainWindow->wedgeTimer->SetEnabled(false);
-    Application->ProcessMessages();
+    test::PumpMessages();
 
-    PumpClock clock;
+    LoopClock clock;
     double maxGapMs = 0;
-    long pumps = 0;
+    long turns = 0;
     for (auto _ : state) {
         StartRender(shared, noise);
         clock.Begin();
         shared.mainWindow->onKaleidoscopeClicked(nullptr);
+        while (RenderRunning(*shared.mainWindow))
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         clock.End();
         maxGapMs
             = std::max(maxGapMs, std::chrono::duration<double, std::milli>(clock.maxGap).count());
-        pumps = clock.pumps;
+        turns = clock.turns;
     }
     SetCounters(state, noise.Width());
-    state.counters["max_pump_gap_ms"] = maxGapMs;
-    state.counters["pumps"] = double(pumps);
+    state.counters["max_loop_gap_ms"] = maxGapMs;
+    state.counters["loop_turns"] = double(turns);
     shared.mainWindow->Hide();
 }
 
@@ -513,6 +517,6 @@ BENCHMARK(BM_SmoothFill)
     ->UseRealTime();
 BENCHMARK(BM_PlainArrayLoop)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainArrayLoopOneByOne)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SweepInWindow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepInWindow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

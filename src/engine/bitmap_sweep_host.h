@@ -7,10 +7,10 @@
 
 namespace zentriscal {
 
-// The sweep's view of two pictures held in memory, with no window: the
-// source and the kaleidoscope bitmaps, and in place of the message pump a
-// hook (progress in the batch tool, a test's step). The hook may change the
-// render state the sweep works in, but not the pictures.
+// The sweep's view of two pictures held in memory: the source and the
+// kaleidoscope bitmaps, and at every checkpoint a hook (a test's step). The
+// hook may change the render state the sweep works in, but not the
+// pictures.
 class BitmapSweepHost final : public SweepHost
 {
 public:
@@ -24,17 +24,18 @@ public:
     Canvas& TargetCanvas() override { return target_.canvas; }
     int TargetWidth() override { return target_.Width(); }
     int TargetHeight() override { return target_.Height(); }
-    void ProcessMessages() override
+    void Checkpoint() override
     {
-        ++pumps;
-        if (onPump)
-            onPump(pumps);
+        ++checkpoints;
+        if (onCheckpoint)
+            onCheckpoint(checkpoints);
     }
 
-    // Pumps so far; the hook, called with that count at every pump (every
-    // 15 rows: the state's sweepR then holds the row about to be painted).
-    int pumps = 0;
-    std::function<void(int pump)> onPump;
+    // Checkpoints so far; the hook, called with that count at every
+    // checkpoint (every 15 rows: the state's sweepR then holds the row about
+    // to be painted).
+    int checkpoints = 0;
+    std::function<void(int checkpoint)> onCheckpoint;
 
 private:
     Image& source_;

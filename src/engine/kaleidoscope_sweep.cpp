@@ -11,8 +11,8 @@ namespace {
 
 using namespace sweep_rows;
 
-// What the sweep takes from its host between two pumps: nothing of it can
-// change until the next pump.
+// What the sweep takes from its host between two checkpoints: nothing of it
+// can change until the next one.
 SweepView Look(const RenderState& state, SweepHost& host)
 {
     Canvas& target = host.TargetCanvas();
@@ -38,7 +38,7 @@ void RunKaleidoscopeSweep(RenderState& state, SweepHost& host, SweepRows rows)
     while (static_cast<double>(view.sourceHalfWidth) >= static_cast<double>(state.sweepR)) {
         ++rowCounter;
         if (rowCounter % 15 == 0) {
-            host.ProcessMessages();
+            host.Checkpoint();
             rowCounter = 0;
             view = Look(state, host);
         }

@@ -5,11 +5,11 @@
 
 namespace zentriscal {
 
-// What the kaleidoscope sweep needs from around it: the source picture
-// (sourceImage in the window), the kaleidoscope picture (kaleidoscopeImage) and the message
-// pump. The sweep asks again after every pump, since handlers that run inside
-// it may replace a picture or resize a control; between two pumps nothing
-// else can change them, so it asks nothing per pixel.
+// What the kaleidoscope sweep needs from around it: the source picture, the
+// kaleidoscope picture and a checkpoint between rows. The sweep asks for the
+// pictures again after every checkpoint, since the host may replace one
+// there; between two checkpoints nothing else can change them, so it asks
+// nothing per pixel.
 class SweepHost
 {
 public:
@@ -21,8 +21,9 @@ public:
     virtual Canvas& TargetCanvas() = 0;
     virtual int TargetWidth() = 0;
     virtual int TargetHeight() = 0;
-    // Lets waiting messages run (the window repaints, commands run).
-    virtual void ProcessMessages() = 0;
+    // Runs before every 15th row: the host may look at the state and the
+    // pictures, or change them (a test stops the sweep there).
+    virtual void Checkpoint() = 0;
 };
 
 // Paints the kaleidoscope: clears the kaleidoscope picture to black, then
@@ -49,9 +50,8 @@ public:
 // lies close to, not always on, the unturned sample.
 //
 // Works in the state's sweep values (sweepR, wedgeSlope, stepCos, stepSin),
-// reads its facetCount, centerX, centerY, rotation and stopFlag, and pumps
-// messages before every 15th row; a render started inside that pump with the
-// same state moves the same sweepR. Returns when the sweep is done or a facet
+// reads its facetCount, centerX, centerY, rotation and stopFlag, and calls
+// the host's checkpoint before every 15th row. Returns when the sweep is done or a facet
 // step sees stopFlag at 1. Failures (a picture that is no bitmap) leave it as
 // they come.
 //

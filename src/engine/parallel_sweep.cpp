@@ -3,6 +3,7 @@
 #include "thread_bands.h"
 
 #include "sweep_rows.h"
+#include "sweep_watch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -102,8 +103,8 @@ std::int64_t SamplesInRow(int index, float slope)
 class SharedSweep
 {
 public:
-    SharedSweep(
-        const RenderState& state, const Image& source, Image& target, int ranges, SweepRows rows)
+    SharedSweep(const RenderState& state, const Image& source, Image& target, int ranges,
+        SweepRows rows, SweepWatch* watch)
         : state_(state)
         , target_(target)
         , rows_(rows)
@@ -111,10 +112,13 @@ public:
         , view_(ViewOf(
               state, source.canvas, source.Width(), target.canvas, target.Width(), target.Height()))
         , done_(std::make_unique<std::atomic<bool>[]>(std::size_t(ranges)))
+        , watch_(watch)
     {
         const int steps = std::max(0, (state.facetCount + 1) / 2);
         bounds_ = LandingBounds::Of(state, steps);
         SplitRows(2 * view_.sourceHalfWidth + 1);
+        if (watch_)
+            TellWatch();
     }
 
     // Paints black the range's band of the kaleidoscope's rows.
@@ -126,7 +130,8 @@ public:
         const std::uint32_t black = Canvas::StoredColour(kBlack);
         for (int y = first; y < end; ++y)
             std::fill(target_.ScanLine(y), target_.ScanLine(y) + target_.Width(), black);
-        filled_.fetch_add(1, std::memory_order_acq_rel);
+        if (filled_.fetch_add(1, std::memory_order_acq_rel) + 1 == rangeCount_ && watch_)
+            watch_->Filled();
         filled_.notify_all();
     }
 
@@ -138,12 +143,13 @@ public:
     }
 
     // Both paintings of a range: first its rows outside its zone, then,
-    // once the range before it is done, the part of its rows inside it.
+    // once the range before it is done, the part of its rows inside it. A
+    // stop asked through the watch ends either after the row under way.
     void PaintRange(int range, const std::function<void(double)>& progress)
     {
         const Range& own = ranges_[std::size_t(range)];
         int rowsSincePump = 0;
-        for (int i = own.first; i < own.end; ++i) {
+        for (int i = own.first; i < own.end && !Stopping(); ++i) {
             const float r = RowRadius(i);
             const RowSamples samples { .farEdge = double(r) * double(state_.wedgeSlope) };
             if (own.zone.radiusSquared == 0 || bounds_.Nearest(r) >= own.zoneRadius)
@@ -151,19 +157,26 @@ public:
             else
                 PaintRow(rows_, state_, view_, r, samples,
                     SourceToTarget<OutsideZone> { view_, OutsideZone { own.zone } });
-            painted_.fetch_add(SamplesInRow(i, state_.wedgeSlope), std::memory_order_relaxed);
+            const std::int64_t inRow = SamplesInRow(i, state_.wedgeSlope);
+            painted_.fetch_add(inRow, std::memory_order_relaxed);
+            if (watch_)
+                watch_->RowsPainted(range, RowRadius(i + 1), inRow);
             if (progress && ++rowsSincePump == 15) {
                 rowsSincePump = 0;
                 progress(double(painted_.load(std::memory_order_relaxed)) / double(totalSamples_));
             }
         }
 
+        if (watch_)
+            watch_->RangeFirstPaintingDone(range);
+
         if (range > 0) {
             std::atomic<bool>& before = done_[std::size_t(range - 1)];
             while (!before.load(std::memory_order_acquire))
                 before.wait(false, std::memory_order_acquire);
             const double reach = bounds_.ReachingInside(own.zoneRadius);
-            for (int i = own.first; i < own.end && double(RowRadius(i)) <= reach; ++i) {
+            for (int i = own.first; i < own.end && double(RowRadius(i)) <= reach && !Stopping();
+                 ++i) {
                 const float r = RowRadius(i);
                 const double rr = r;
                 const RowSamples samples { .farEdge = rr * double(state_.wedgeSlope),
@@ -172,11 +185,32 @@ public:
                     SourceToTarget<InsideZone> { view_, InsideZone { own.zone } });
             }
         }
+        if (watch_)
+            watch_->RangeDone(range);
         done_[std::size_t(range)].store(true, std::memory_order_release);
         done_[std::size_t(range)].notify_all();
     }
 
 private:
+    bool Stopping() const { return watch_ && watch_->StopRequested(); }
+
+    // Where each range's writes can land, for the watch to tell finished
+    // pixels from pixels still to be painted.
+    void TellWatch()
+    {
+        std::vector<SweepWatch::RangeBounds> bounds;
+        for (const Range& range : ranges_) {
+            SweepWatch::RangeBounds& own = bounds.emplace_back();
+            if (range.end > range.first) {
+                own.nearestOfFirstRow = bounds_.Nearest(RowRadius(range.first));
+                own.farthestOfLastRow = bounds_.Farthest(RowRadius(range.end - 1));
+            }
+            own.zoneRadius = range.zoneRadius;
+            own.zoneRadiusSquared = range.zone.radiusSquared;
+        }
+        watch_->Begin(std::move(bounds), totalSamples_, bounds_.drift, kTruncationSlack);
+    }
+
     struct Range
     {
         int first = 0; // row indexes first .. end - 1
@@ -231,13 +265,36 @@ private:
     std::atomic<std::int64_t> painted_ { 0 };
     std::atomic<int> filled_ { 0 };
     std::unique_ptr<std::atomic<bool>[]> done_;
+    SweepWatch* watch_;
+};
+
+// Tells the watch, however the sweep leaves, that it has ended.
+class EndOfSweep
+{
+public:
+    explicit EndOfSweep(SweepWatch* watch)
+        : watch_(watch)
+    { }
+    ~EndOfSweep()
+    {
+        if (watch_)
+            watch_->End();
+    }
+    EndOfSweep(const EndOfSweep&) = delete;
+    EndOfSweep& operator=(const EndOfSweep&) = delete;
+
+private:
+    SweepWatch* watch_;
 };
 
 } // namespace
 
 void RunKaleidoscopeSweepOnThreads(RenderState& state, const Image& source, Image& target,
-    int threads, SweepRows rows, const std::function<void(double)>& progress)
+    int threads, SweepRows rows, const std::function<void(double)>& progress, SweepWatch* watch)
 {
+    const EndOfSweep ending(watch);
+    if (watch && watch->StopRequested())
+        state.stopFlag = 1;
     StartSweep(state);
     const int halfWidth = source.Width() / 2;
     state.sweepR = 0;
@@ -246,7 +303,7 @@ void RunKaleidoscopeSweepOnThreads(RenderState& state, const Image& source, Imag
     // A thread for fewer than a few rows costs more than it saves.
     threads = std::clamp(threads, 1, std::max(1, (2 * halfWidth + 1) / 4));
 
-    SharedSweep sweep(state, source, target, threads, rows);
+    SharedSweep sweep(state, source, target, threads, rows, watch);
     if (state.stopFlag == 1) {
         sweep.FillBand(0);
         return;

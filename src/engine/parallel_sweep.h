@@ -3,6 +3,7 @@
 #include "graphics/image.h"
 #include "kaleidoscope_sweep.h"
 #include "render_state.h"
+#include "sweep_watch.h"
 
 #include <functional>
 
@@ -11,7 +12,7 @@ namespace zentriscal {
 // Paints the kaleidoscope of source into target exactly as
 // RunKaleidoscopeSweep paints it (the same pixels, later writes winning
 // where two land on one pixel), with the rows shared among `threads`
-// threads (the calling thread among them). There is no message pump, so
+// threads (the calling thread among them). There is no checkpoint, so
 // nothing can change the state or the pictures while it runs; a stop
 // request at the start (stopFlag 1) leaves the kaleidoscope black. Sets the
 // state's wedgeSlope, stepCos, stepSin and sweepR as the sweep leaves them.
@@ -45,8 +46,12 @@ namespace zentriscal {
 //
 // progress, when given, is called on the calling thread every few rows
 // with the share of the sweep's samples painted so far (0 to 1).
+//
+// watch, when given, lets another thread stop the sweep and see which of
+// the kaleidoscope's pixels are finished while it runs (sweep_watch.h). A
+// stop ends each range after the row under way, leaving what was painted.
 void RunKaleidoscopeSweepOnThreads(RenderState& state, const Image& source, Image& target,
     int threads, SweepRows rows = SweepRows::Batched,
-    const std::function<void(double fraction)>& progress = {});
+    const std::function<void(double fraction)>& progress = {}, SweepWatch* watch = nullptr);
 
 } // namespace zentriscal

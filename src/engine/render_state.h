@@ -47,9 +47,7 @@ struct RenderState
     float pointerX = 0;
     float pointerY = 0;
     // The sweep's distance along the base edge, in steps of 0.5; the tangent
-    // of the wedge angle; cosine and sine of twice the wedge angle. A render
-    // started inside another render's pump works in the same values, so the
-    // outer one goes on from where the inner one left them.
+    // of the wedge angle; cosine and sine of twice the wedge angle.
     float sweepR = 0;
     float wedgeSlope = 0;
     float stepCos = 0;

@@ -46,9 +46,9 @@ namespace zentriscal {
 void RenderSeamlessFill(const RenderState& state, const Image& source, Image& target, int threads);
 
 // Paints only the rows firstRow to endRow - 1 of the same fill (the other
-// rows of target stay as they are), so that a window can paint it band by
-// band between its message pumps: the bands together make the whole fill,
-// pixel for pixel.
+// rows of target stay as they are), so that a window can show it band by
+// band as it is painted: the bands together make the whole fill, pixel for
+// pixel.
 void RenderSeamlessFillRows(const RenderState& state, const Image& source, Image& target,
     int firstRow, int endRow, int threads);
 

@@ -215,8 +215,8 @@ inline void StorePixels(PointPair a, int (&pixels)[2])
     _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels), _mm_cvttpd_epi32(a.v));
 }
 
-// The faster row. Within a row nothing but the row itself runs (the pump
-// comes only between rows), so facetCount and stopFlag keep their values
+// The faster row. Within a row nothing but the row itself runs (the
+// checkpoint comes only between rows), so facetCount and stopFlag keep their values
 // through it, and where a sample's copies land depends on nothing the
 // painting changes. The row therefore works out the landing pixels of
 // kBatch samples at once, their turns interleaved so that the processor

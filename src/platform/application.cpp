@@ -17,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QThread>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -148,7 +149,18 @@ void TApplication::AdoptForm(TForm* form)
 void TApplication::Run()
 {
     ShowMainForm();
-    QApplication::exec();
+    if (terminations_ == 0)
+        QApplication::exec();
+}
+
+void TApplication::Terminate()
+{
+    ++terminations_;
+    // Outside the message loop (before Run, or in a test that dispatches
+    // messages itself) there is no loop to end, and a quit request would
+    // end the next dialog's loop instead; Run sees the flag.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
 }
 
 void TApplication::ShowMainForm()
@@ -172,13 +184,6 @@ void TApplication::Refresh()
         ShowException(Exception(failure.what()));
     }
     refreshing_ = false;
-}
-
-void TApplication::ProcessMessages()
-{
-    Refresh();
-    RepaintScheduler::Flush();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void TApplication::ShowException(const Exception& failure)

@@ -50,14 +50,20 @@ public:
 
     // Forgets the main form, so that the next form created becomes the main
     // form (for tests, which run many starts in one process).
-    void ForgetForms() { mainForm_ = nullptr; }
+    void ForgetForms()
+    {
+        mainForm_ = nullptr;
+        terminations_ = 0;
+    }
 
-    // Dispatches every waiting message (input, timers, repaints) and returns.
-    // Handlers run inside it may call it again.
-    void ProcessMessages();
+    // Ends the message loop: Run returns once the handler under way has.
+    // Before Run it makes Run return at once.
+    void Terminate();
+    // How many times Terminate was called since the main form was created.
+    int Terminations() const { return terminations_; }
 
     // Runs whenever the layer is about to bring the screen up to date: after
-    // every handler it dispatched and at every ProcessMessages, before the
+    // every handler it dispatched, before the
     // pictures that changed are repainted. The program keeps what its windows
     // show (layout, status, check marks) in step with its state there, so
     // that every change reaches the screen in the same frame, whoever made
@@ -107,6 +113,7 @@ private:
     std::string title_;
     TForm* mainForm_ = nullptr;
     bool refreshing_ = false;
+    int terminations_ = 0;
     // Live until the process ends, like the windows.
     QApplication* qtApplication_ = nullptr;
     struct HelpViewer;

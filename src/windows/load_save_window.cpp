@@ -100,7 +100,6 @@ void LoadSaveWindow::onReturnClicked(TObject*)
 void LoadSaveWindow::onLoadClicked(TObject*)
 {
     statusLabel->SetCaption("Working!!");
-    Application->ProcessMessages();
     LoadSourcePicture(fileNameBox->Text(), [this] { statusLabel->SetCaption("Idle!!"); });
 }
 
@@ -113,7 +112,6 @@ void LoadSaveWindow::onSaveClicked(TObject*)
         && !Application->AskYesNo("Replace " + fileName + "?"))
         return;
     statusLabel->SetCaption("Working!!");
-    Application->ProcessMessages();
     SaveKaleidoscopePicture(fileName, [this] {
         // The new file shows in the list when it was written to its folder.
         fileList->Update();

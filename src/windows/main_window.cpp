@@ -8,8 +8,8 @@
 #include "picture_file_jobs.h"
 #include "picture_history_commands.h"
 #include "platform/dispatch.h"
-#include "platform/process_exit.h"
 #include "remembered_settings.h"
+#include "render_command.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -123,6 +123,11 @@ MainWindow::MainWindow(TApplication* owner)
     wedgeTimer->Name = "Timer1";
     wedgeTimer->SetEnabled(false);
     wedgeTimer->SetInterval(1);
+    renderTimer = new TTimer(this);
+    renderTimer->Name = "renderTimer";
+    renderTimer->SetEnabled(false);
+    renderTimer->SetInterval(TTimer::kFrameMilliseconds);
+    renderTimer->OnTimer = [this](TObject*) { ShowRenderProgress(*this); };
     previewImage = new TImage(this);
     previewImage->Name = "Image3";
     previewImage->SetEnabled(false);
@@ -185,7 +190,7 @@ void MainWindow::onCreate(TObject*)
 {
     newSourceLoaded = false;
     shared.startDir = CurrentFolder();
-    shared.stopFlag = 1;
+    StopRender(*this);
     shared.facetCount = kDefaultFacetCount;
     sourceImage->SetAutoSize(true);
     kaleidoscopeImage->SetAutoSize(true);
@@ -233,17 +238,17 @@ void MainWindow::onActivate(TObject*)
 
 void MainWindow::onMouseDown(TObject*, TMouseButton, TShiftState, int, int)
 {
-    shared.stopFlag = 1;
+    StopRender(*this);
 }
 
 void MainWindow::onClick(TObject*)
 {
-    shared.stopFlag = 1;
+    StopRender(*this);
 }
 
 void MainWindow::onKaleidoscopeImageClicked(TObject*)
 {
-    shared.stopFlag = 1;
+    StopRender(*this);
 }
 
 void MainWindow::onMouseMove(TObject*, TShiftState, int, int)
@@ -251,13 +256,13 @@ void MainWindow::onMouseMove(TObject*, TShiftState, int, int)
 
 void MainWindow::onStopClicked(TObject*)
 {
-    shared.stopFlag = 1;
+    StopRender(*this);
     CancelPictureLoad();
 }
 
 void MainWindow::onShowSourceClicked(TObject*)
 {
-    shared.stopFlag = 1;
+    StopRender(*this);
     sourceImage->Show();
     kaleidoscopeImage->Hide();
     wedgeTimer->SetEnabled(true);
@@ -308,9 +313,8 @@ void OpenStartPicture(const std::string& fileName)
 
 void MainWindow::onLoadSaveClicked(TObject*)
 {
-    shared.stopFlag = 1;
+    StopRender(*this);
     wedgeTimer->SetEnabled(false);
-    Application->ProcessMessages();
     loadSaveWindow->Show();
     shared.mainWindow->Hide();
 }

@@ -8,6 +8,7 @@
 #include "platform/menus.h"
 #include "platform/status_bar.h"
 #include "platform/timer.h"
+#include "render_command.h"
 #include "shared_state.h"
 
 #include <array>
@@ -42,6 +43,10 @@ public:
     TImage* sourceImage;
     TImage* kaleidoscopeImage;
     TTimer* wedgeTimer;
+    // Shows a render under way as its workers finish it, at the display's
+    // pace (render_command.h); on only while one is.
+    TTimer* renderTimer;
+    std::unique_ptr<RunningRender> render;
     TMenuItem* helpItem;
     TMenuItem* facetsSeparator;
     TMenuItem* fewerFacetsItem;

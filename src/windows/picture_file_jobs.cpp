@@ -1,5 +1,7 @@
 #include "picture_file_jobs.h"
 
+#include "render_command.h"
+
 #include "file_commands.h"
 #include "graphics/exceptions.h"
 #include "graphics/picture_files.h"
@@ -46,7 +48,7 @@ void ShowLoadedPicture(const std::string& fileName, std::unique_ptr<Image> pictu
     window.newSourceLoaded = true;
     window.loadedCopy = std::move(kaleidoscopeCopy);
     // The new picture is for choosing a wedge on, whichever view was showing.
-    shared.stopFlag = 1;
+    StopRender(window);
     window.sourceImage->Show();
     window.kaleidoscopeImage->Hide();
     // Showing the window runs its show steps; a window already shown (a
@@ -126,7 +128,7 @@ void LoadSourcePicture(const std::string& fileName, std::function<void()> whenLo
     RefuseWhileUsed(jobs.exporting, jobs.exportName, fileName, "exported");
     // Opening a picture stops a render under way now, not when the file has
     // been read: the render's picture is about to be replaced.
-    shared.stopFlag = 1;
+    StopRender(*shared.mainWindow);
     jobs.loading = true;
     jobs.loadCancelled = false;
     jobs.loadName = fileName;

@@ -4,6 +4,7 @@
 #include "main_view.h"
 #include "main_window.h"
 #include "outline_taken_out.h"
+#include "render_command.h"
 
 #include <memory>
 #include <utility>
@@ -89,7 +90,7 @@ void ShowSnapshot(
 template <typename Take>
 void TakeStep(MainWindow& form, const std::string& done, const std::string& name, Take take)
 {
-    if (view.renders > 0) {
+    if (RenderRunning(form)) {
         view.notice = "A render is under way: Esc stops it";
         return;
     }

@@ -5,58 +5,116 @@
 #include "outline_taken_out.h"
 #include "picture_history_commands.h"
 
-#include <optional>
+#include <algorithm>
+#include <exception>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace zentriscal {
 
 namespace {
 
-// Counts the render as running while it lives, failures included.
-class RunningRender
+// The source picture's bitmap (a blank white one of the control's size
+// before any load).
+const Image& SourceBitmap(MainWindow& form)
 {
-public:
-    RunningRender()
-    {
-        ++view.renders;
-        view.progress = 0;
+    form.sourceImage->PictureCanvas(PixelRect {});
+    return *form.sourceImage->Picture().Bitmap();
+}
+
+// The closing steps of a render whose job has ended and shown all it
+// painted.
+void EndRender(MainWindow& form)
+{
+    RunningRender render = std::move(*form.render);
+    form.render.reset();
+    form.renderTimer->SetEnabled(false);
+    view.renders = 0;
+    if (std::exception_ptr failure = render.job->Failure())
+        std::rethrow_exception(failure);
+    // A stopped painting has changed the kaleidoscope too: Undo brings back
+    // the picture it replaced.
+    RecordPictureStep(form, render.stepName, std::move(render.before));
+    if (!render.job->StopRequested()) {
+        ++view.completedRenders;
+        form.SetUnsaved(true);
+        view.notice = render.doneNotice;
     }
-    ~RunningRender() { --view.renders; }
-    RunningRender(const RunningRender&) = delete;
-    RunningRender& operator=(const RunningRender&) = delete;
-};
+    form.sourceImage->Show();
+    form.kaleidoscopeImage->Hide();
+    form.wedgeTimer->SetEnabled(true);
+}
+
+// Shows what the job finished since the last look; returns whether it has
+// ended.
+bool ShowFinished(MainWindow& form)
+{
+    std::vector<PixelRect> changed;
+    Image* shown = form.kaleidoscopeImage->Picture().Bitmap();
+    Image none;
+    const bool ended = form.render->job->Show(shown ? *shown : none, changed);
+    for (const PixelRect& area : changed)
+        form.kaleidoscopeImage->InvalidatePicture(area);
+    view.progress = form.render->job->Percent();
+    return ended;
+}
 
 } // namespace
 
-void RunRenderCommand(MainWindow& form, const std::string& stepName, const std::string& doneNotice,
-    const std::function<void()>& paint)
+void StartRenderCommand(MainWindow& form, const std::string& stepName,
+    const std::string& doneNotice, const RenderJobMaker& makeJob)
 {
+    StopRender(form);
     KeepApexInside(shared, form.sourceImage->Width(), form.sourceImage->Height());
     form.kaleidoscopeImage->Show();
     form.sourceImage->Hide();
     shared.stopFlag = 0;
     form.wedgeTimer->SetEnabled(false);
 
-    RunningRender running;
-    std::optional<PictureSnapshot> before;
+    RunningRender render;
+    render.stepName = stepName;
+    render.doneNotice = doneNotice;
+    std::shared_ptr<const Image> source;
     {
         const OutlineTakenOut cleanSource(form);
-        before = SnapshotForUndo(form);
-        paint();
+        render.before = SnapshotForUndo(form);
+        const Image& bitmap = SourceBitmap(form);
+        // The picture kept for Undo holds the same pixels: share it.
+        source = render.before && render.before->source ? render.before->source
+                                                        : std::make_shared<const Image>(bitmap);
     }
-    // A stopped painting has changed the kaleidoscope too: Undo brings back
-    // the picture it replaced.
-    RecordPictureStep(form, stepName, std::move(before));
-    // Only a stop sets the flag again: the painting ran to its end.
-    if (shared.stopFlag == 0) {
-        ++view.completedRenders;
-        form.SetUnsaved(true);
-        view.notice = doneNotice;
-    }
+    render.job = makeJob(std::move(source));
+    form.render = std::make_unique<RunningRender>(std::move(render));
+    view.renders = 1;
+    view.progress = 0;
+    form.renderTimer->SetEnabled(true);
+}
 
-    form.sourceImage->Show();
-    form.kaleidoscopeImage->Hide();
-    form.wedgeTimer->SetEnabled(true);
+void ShowRenderProgress(MainWindow& form)
+{
+    if (form.render && ShowFinished(form))
+        EndRender(form);
+}
+
+void StopRender(MainWindow& form)
+{
+    shared.stopFlag = 1;
+    if (!form.render)
+        return;
+    form.render->job->Stop();
+    ShowFinished(form);
+    EndRender(form);
+}
+
+bool RenderRunning(const MainWindow& form)
+{
+    return form.render != nullptr;
+}
+
+int RenderThreads()
+{
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 256);
 }
 
 } // namespace zentriscal

@@ -3,8 +3,8 @@
 #include "export_animation_command.h"
 #include "file_commands.h"
 #include "platform/background_job.h"
-#include "platform/process_exit.h"
 #include "remembered_settings.h"
+#include "render_command.h"
 
 namespace zentriscal {
 
@@ -26,20 +26,22 @@ bool MainWindow::MayEnd()
             "The kaleidoscope has not been saved. Quit anyway?", "Quit", "Cancel");
 }
 
-// Closing ends the process at once, also during a render, unless the user
-// keeps an unsaved kaleidoscope by answering Cancel. A picture file being
-// written is finished first, so that the save the user asked for happens;
-// an animation being exported is stopped, leaving no file.
+// Closing ends the program, also during a render, unless the user keeps an
+// unsaved kaleidoscope by answering Cancel: a render under way stops, a
+// picture file being written is finished first, so that the save the user
+// asked for happens, and an animation being exported is stopped, leaving no
+// file. Then the message loop ends and the program returns with exit code 0.
 void MainWindow::onClose(TObject*, TCloseAction& Action)
 {
     if (!MayEnd()) {
         Action = caNone;
         return;
     }
+    StopRender(*this);
     CancelAnimationExport();
     WaitForBackgroundWork();
     RememberSettings(*this);
-    EndProcessNow(0);
+    Application->Terminate();
 }
 
 void MainWindow::onQuitClicked(TObject*)

@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "render_command.h"
 
 #include "engine/pixel_index.h"
 #include "engine/wedge_outline.h"
@@ -14,7 +15,7 @@ void MainWindow::onSourceMouseDown(TObject*, TMouseButton Button, TShiftState, i
 {
     shared.centerX = static_cast<float>(X);
     shared.centerY = static_cast<float>(Y);
-    shared.stopFlag = 1;
+    StopRender(*this);
     shared.heldButton = static_cast<float>(static_cast<int>(Button));
     view.hovering = true;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/application.h"
+#include "platform/repaint_scheduler.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QtGlobal>
 
 namespace zentriscal::test {
@@ -14,6 +17,15 @@ inline void StartWindowSystem()
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Application->Initialize();
+}
+
+// Dispatches every waiting message (input, timers, repaints) and brings the
+// windows up to date, as the message loop does after each handler.
+inline void PumpMessages()
+{
+    Application->Refresh();
+    RepaintScheduler::Flush();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 } // namespace zentriscal::test

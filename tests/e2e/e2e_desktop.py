@@ -5,7 +5,8 @@ own (never the user's).
 
 What it checks:
   - the window answers the window manager's ping (_NET_WM_PING) all through
-    saving a 4000 x 3000 kaleidoscope as WebP (File > Save As...) and opening
+    rendering a 4000 x 3000 kaleidoscope (F5 until the title's "*"), saving
+    it as WebP (File > Save As...) and opening
     a 16383 x 16383 PNG (File > Open...): every ping is answered within 2 s
     (a frozen window never answers); the slowest answer is printed;
   - a 4000 x 3000 photo named on the command line is shown centred in the
@@ -19,6 +20,8 @@ What it checks:
     opened through Ctrl+O's file dialog (its full name typed, Enter): the
     title names it, the status bar's apex is the small picture's centre, and
     Kaleidoscope (F5) shows (F3) a kaleidoscope that is not black;
+  - Quit (Ctrl+Q) while the 4000 x 3000 kaleidoscope is being rendered ends
+    the program with exit code 0 (the time it took is printed);
   - the facet count (8) and Live, chosen before Quit (Ctrl+Q), are back when
     the program starts again with the same settings file, and the view shows
     Live;
@@ -417,6 +420,7 @@ class DesktopEndToEnd(common.Steps):
         self.check_stale_apex(small)
         self.check_saving(large)
         self.check_settings_kept(small)
+        self.check_quit_while_rendering(large)
         self.check_damaged_settings()
         self.check_typed_wedge(small)
         self.check_export()
@@ -584,10 +588,16 @@ class DesktopEndToEnd(common.Steps):
             raise Failure(f"the status bar does not show {count} facets ({screen.path})")
 
     def check_saving(self, large):
-        log(f"a {LARGE[0]} x {LARGE[1]} kaleidoscope saved as WebP, the window pinged meanwhile")
+        log(f"a {LARGE[0]} x {LARGE[1]} kaleidoscope rendered and saved as WebP, the window pinged "
+            "meanwhile")
         self.open_by_dialog(large, "large\\.png \u2014 Zentriscal")
-        common.xdotool("key", "F5")
-        common.visible_window("\\*large\\.png \u2014 Zentriscal", timeout=120)
+        self.settle()
+        with Pinger(self.window) as pinger:
+            common.xdotool("key", "F5")
+            pinger.mark("F5 pressed")
+            common.visible_window("\\*large\\.png \u2014 Zentriscal", timeout=120)
+            pinger.mark("the title marks the kaleidoscope unsaved")
+        self.slowest["rendering"] = pinger.report("the render")
         self.settle()
         saved = os.path.join(self.artifacts, "kaleidoscope.webp")
         with Pinger(self.window) as pinger:
@@ -602,6 +612,22 @@ class DesktopEndToEnd(common.Steps):
             head = f.read(12)
         if head[:4] != b"RIFF" or head[8:12] != b"WEBP":
             raise Failure(f"{saved} is no WebP file")
+
+    def check_quit_while_rendering(self, large):
+        log(f"Quit while a {LARGE[0]} x {LARGE[1]} kaleidoscope is being rendered")
+        self.window = self.start(large)
+        self.settle()
+        common.xdotool("key", "F5")
+        common.xdotool("key", "ctrl+q")
+        pressed = time.monotonic()
+        try:
+            code = self.program.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end on Ctrl+Q during a render")
+        log(f"  ended {(time.monotonic() - pressed) * 1000:.0f} ms after Ctrl+Q, exit code {code}")
+        if code != 0:
+            raise Failure(f"the program ended with exit code {code}, not 0")
+        self.program = None
 
     def check_settings_kept(self, small):
         log(f"{CHOSEN_FACETS} facets ([ three times) and Live on, Ctrl+Q, start again")

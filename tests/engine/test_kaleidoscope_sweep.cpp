@@ -304,10 +304,10 @@ TEST_F(KaleidoscopeSweep, CountsRowsAndPumpsBeforeEveryFifteenthRow)
         Image source(c.width, 10), painted(c.width, 10);
         BitmapSweepHost host(source, painted);
         std::vector<float> rowAtPump;
-        host.onPump = [&](int) { rowAtPump.push_back(state.sweepR); };
+        host.onCheckpoint = [&](int) { rowAtPump.push_back(state.sweepR); };
         ApplySettings(state, {});
         RunKaleidoscopeSweep(state, host);
-        EXPECT_EQ(host.pumps, c.pumps) << "width " << c.width;
+        EXPECT_EQ(host.checkpoints, c.pumps) << "width " << c.width;
         for (std::size_t i = 0; i < rowAtPump.size(); ++i)
             EXPECT_EQ(rowAtPump[i], 0.5f * (15 * (i + 1) - 1)) << "pump " << i;
         // The last row is at r = width / 2 (integer halving).
@@ -373,13 +373,13 @@ TEST_F(KaleidoscopeSweep, StopSeenAtTheNextFacetStepEndsTheSweep)
 
         Image painted = NoisePicture(241, 97, 4);
         BitmapSweepHost host(source, painted);
-        host.onPump = [&](int pump) {
+        host.onCheckpoint = [&](int pump) {
             if (pump == stopAtPump)
                 state.stopFlag = 1;
         };
         ApplySettings(state, {});
         RunKaleidoscopeSweep(state, host);
-        EXPECT_EQ(host.pumps, stopAtPump);
+        EXPECT_EQ(host.checkpoints, stopAtPump);
         EXPECT_TRUE(SamePicture(&painted, expected)) << "stop at pump " << stopAtPump;
         EXPECT_EQ(state.stopFlag, 1);
     }
@@ -411,7 +411,7 @@ TEST_F(KaleidoscopeSweep, FacetCountChangedDuringTheSweepKeepsTheStartAngle)
 
     Image painted(241, 97);
     BitmapSweepHost host(source, painted);
-    host.onPump = [this](int pump) {
+    host.onCheckpoint = [this](int pump) {
         if (pump == 3)
             state.facetCount = 6;
     };
@@ -432,7 +432,7 @@ TEST_F(KaleidoscopeSweep, SecondSweepInsideThePumpLeavesTheFirstOneRowPastIt)
     Image painted(61, 40);
     BitmapSweepHost host(source, painted);
     bool nested = false;
-    host.onPump = [&](int) {
+    host.onCheckpoint = [&](int) {
         if (nested)
             return;
         nested = true;
@@ -484,7 +484,7 @@ TEST(TwoRenderStates, RendersTakingTurnsRowByRowPaintWhatEachPaintsAlone)
     const auto takeTurns = [&](int me) {
         RenderState state;
         BitmapSweepHost host(renders[me].source, *renders[me].together);
-        host.onPump = [&, me](int) {
+        host.onCheckpoint = [&, me](int) {
             std::unique_lock lock(mutex);
             turn = 1 - me;
             turnChanged.notify_all();

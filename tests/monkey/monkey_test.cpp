@@ -23,11 +23,11 @@
 
 #include "common/bmp_builder.h"
 #include "common/drag_and_drop.h"
+#include "common/window_system.h"
 #include "graphics/exceptions.h"
 #include "imageio/picture_io.h"
 #include "platform/application.h"
 #include "platform/dispatch.h"
-#include "platform/process_exit.h"
 #include "windows/load_save_window.h"
 #include "windows/main_view.h"
 #include "windows/main_window.h"
@@ -66,14 +66,9 @@
 
 namespace fs = std::filesystem;
 using namespace zentriscal;
+using namespace zentriscal::test;
 
 namespace {
-
-// What the replaced process ender throws instead of ending the process.
-struct ProcessEnded
-{
-    int exitCode;
-};
 
 std::uint64_t EnvironmentNumber(const char* name, std::uint64_t fallback)
 {
@@ -140,7 +135,7 @@ public:
     std::map<std::string, long> counts;
 
 private:
-    enum class Where { TopLevel, InsidePump };
+    enum class Where { TopLevel, DuringRender };
 
     int Pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(random_); }
     bool Chance(double probability) { return std::bernoulli_distribution(probability)(random_); }
@@ -182,9 +177,7 @@ private:
     // The name in the edit box when a button was last pressed: Save writes
     // the name it was pressed with, whatever is typed during its pump.
     std::string nameAtPress_;
-    // Renders and pumping handlers now running, and the pump hook's own depth.
-    int renders_ = 0;
-    int pumpingHandlers_ = 0;
+    // The hook's own depth: it does not act inside itself.
     int hookDepth_ = 0;
     QTimer pumpHook_;
 };
@@ -342,31 +335,11 @@ void Monkey::Start()
         Log("  -> asked \"" + question + "\", answer " + (yes ? "Yes" : "No"));
         return yes;
     };
-    // Closing the main window ends the process; here it reports instead.
-    ProcessEnder() = [](int exitCode) { throw ProcessEnded { exitCode }; };
-
     Application->CreateForm(shared.mainWindow);
     Application->CreateForm(loadSaveWindow);
     Application->ShowMainForm();
-    Application->ProcessMessages();
+    PumpMessages();
 
-    // Count renders and the handlers that pump, so that the hook knows when
-    // it runs inside one of their pumps.
-    auto counted = [](TNotifyEvent& event, int& depth) {
-        event = [handler = event, &depth](TObject* sender) {
-            ++depth;
-            struct Leave
-            {
-                int& depth;
-                ~Leave() { --depth; }
-            } leave { depth };
-            handler(sender);
-        };
-    };
-    counted(shared.mainWindow->kaleidoscopeItem->OnClick, renders_);
-    counted(shared.mainWindow->loadSaveItem->OnClick, pumpingHandlers_);
-    counted(loadSaveWindow->loadButton->OnClick, pumpingHandlers_);
-    counted(loadSaveWindow->saveButton->OnClick, pumpingHandlers_);
     loadSaveWindow->saveButton->OnClick
         = [this, handler = loadSaveWindow->saveButton->OnClick](TObject* sender) {
               savesRunning_.push_back(loadSaveWindow->fileNameBox->Text());
@@ -380,8 +353,8 @@ void Monkey::Start()
               savesRunning_.pop_back();
           };
 
-    // Fires on every pass of the message loop: inside a render's or a
-    // Load/Save pump it acts as a person would while the program works.
+    // Fires on every pass of the message loop: while a render runs on the
+    // workers it acts as a person would while the program works.
     pumpHook_.setInterval(0);
     QObject::connect(&pumpHook_, &QTimer::timeout, [this] { PumpHook(); });
     pumpHook_.start();
@@ -389,13 +362,12 @@ void Monkey::Start()
 
 void Monkey::PumpHook()
 {
-    if (hookDepth_ > 0 || (renders_ == 0 && pumpingHandlers_ == 0) || !Chance(0.4))
+    if (hookDepth_ > 0 || !RenderRunning(*shared.mainWindow) || !Chance(0.4))
         return;
     ++hookDepth_;
-    ++counts[renders_ > 0 ? "action inside a render's pump" : "action inside a Load/Save pump"];
-    Log("inside a pump (renders " + std::to_string(renders_) + ", Load/Save handlers "
-        + std::to_string(pumpingHandlers_) + "):");
-    RandomAction(Where::InsidePump);
+    ++counts["action during a render"];
+    Log("during a render:");
+    RandomAction(Where::DuringRender);
     --hookDepth_;
 }
 
@@ -405,7 +377,7 @@ void Monkey::ChooseMenu(TMenuItem* item)
     // As a person chooses it: the action fires, the command runs from the
     // message loop.
     item->Action()->trigger();
-    Application->ProcessMessages();
+    PumpMessages();
 }
 
 void Monkey::Click(TButton* button)
@@ -426,17 +398,17 @@ void Monkey::WaitForFileJobs()
 
 void Monkey::Render(Where where)
 {
-    // Commands posted now run inside the render's first pump.
+    // Commands posted now run from the message loop while the render runs.
     if (where == Where::TopLevel && Chance(0.5)) {
         const int posted = 1 + Pick(4);
-        Log("post " + std::to_string(posted) + " actions for the render's first pump");
+        Log("post " + std::to_string(posted) + " actions for the render's first moments");
         for (int i = 0; i < posted; ++i)
             QMetaObject::invokeMethod(
                 qApp,
                 [this] {
                     ++hookDepth_;
                     Log("posted action:");
-                    RandomAction(Where::InsidePump);
+                    RandomAction(Where::DuringRender);
                     --hookDepth_;
                 },
                 Qt::QueuedConnection);
@@ -549,11 +521,8 @@ void Monkey::MainWindowAction(Where where)
         break;
     case 1:
     case 2:
-        // Renders nest inside one another's pumps; a few levels are enough.
-        if (renders_ < 3)
-            Render(where);
-        else
-            ChooseMenu(f->stopItem);
+        // A render chosen during another stops it and starts afresh.
+        Render(where);
         break;
     case 3:
         ChooseMenu(facetItems[static_cast<std::size_t>(Pick(8))]);
@@ -649,21 +618,18 @@ void Monkey::CloseMainWindow()
 {
     Log("close the main window");
     TCloseAction action = caFree;
-    try {
-        shared.mainWindow->onClose(shared.mainWindow, action);
-        unexpected_.push_back("closing the main window did not end the process");
-    } catch (const ProcessEnded& ended) {
-        if (ended.exitCode != 0)
-            unexpected_.push_back(
-                "closing the main window ended with " + std::to_string(ended.exitCode));
-    }
+    const int before = Application->Terminations();
+    shared.mainWindow->onClose(shared.mainWindow, action);
+    // Closing with nothing unsaved, or answered Quit, ends the message loop.
+    if (Application->Terminations() == before && action != caNone)
+        unexpected_.push_back("closing the main window did not end the program");
 }
 
 void Monkey::RandomAction(Where where)
 {
     if (Chance(0.08)) {
         Log("pump messages");
-        Application->ProcessMessages();
+        PumpMessages();
         return;
     }
     if (shared.mainWindow->Visible())
@@ -698,14 +664,11 @@ std::string Monkey::Check()
 
 bool Monkey::Step(std::string& failure)
 {
-    try {
-        RandomAction(Where::TopLevel);
-    } catch (const ProcessEnded& ended) {
-        // A click that reached File > Quit ends the program as closing does.
-        Log("  -> the program ended with exit code " + std::to_string(ended.exitCode));
-        if (ended.exitCode != 0)
-            unexpected_.push_back("quitting ended with " + std::to_string(ended.exitCode));
-    }
+    const int before = Application->Terminations();
+    RandomAction(Where::TopLevel);
+    // A click that reached File > Quit ends the program as closing does.
+    if (Application->Terminations() != before)
+        Log("  -> the program's message loop ended");
     failure = Check();
     return failure.empty();
 }

@@ -1,5 +1,6 @@
 // The drive box, the folder list and the file list on their own.
 
+#include "common/window_system.h"
 #include "graphics/exceptions.h"
 #include "platform/application.h"
 #include "platform/file_controls.h"
@@ -401,7 +402,7 @@ TEST_F(FileControls, LongFileNamesAreNotCutTheListScrollsSideways)
     form->Show();
     auto* list = static_cast<QListWidget*>(files->Widget());
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 30000));
-    Application->ProcessMessages();
+    PumpMessages();
     EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
     EXPECT_GT(list->horizontalScrollBar()->maximum(), 0);
 }

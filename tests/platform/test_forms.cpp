@@ -32,6 +32,7 @@
 #include <vector>
 
 using namespace zentriscal;
+using namespace zentriscal::test;
 
 namespace {
 
@@ -57,7 +58,7 @@ protected:
     void TearDown() override
     {
         form->Hide();
-        Application->ProcessMessages();
+        PumpMessages();
         Application->OnException = nullptr;
         // The form takes the components created on it with it.
         delete form;
@@ -96,7 +97,7 @@ TEST_F(Forms, ShowRunsOnShowBeforeItReturnsAndOnActivateFollowsFromTheMessageLoo
 
     // Showing a visible form again runs no second OnShow.
     form->Show();
-    Application->ProcessMessages();
+    PumpMessages();
     EXPECT_EQ(std::count(events.begin(), events.end(), "OnShow"), 1);
 }
 
@@ -123,7 +124,7 @@ TEST_F(Forms, MaximizedFormReportsAndRestoresItsNormalBounds)
     EXPECT_EQ(form->Height(), 300);
 
     form->Window()->showNormal();
-    Application->ProcessMessages();
+    PumpMessages();
 
     EXPECT_EQ(form->Window()->frameGeometry().topLeft(), QPoint(100, 80));
     EXPECT_EQ(form->Window()->size(), QSize(400, 300));
@@ -131,7 +132,7 @@ TEST_F(Forms, MaximizedFormReportsAndRestoresItsNormalBounds)
     // Moved and resized in its normal state, it reports where it is now.
     form->Window()->move(120, 70);
     form->Window()->resize(350, 250);
-    Application->ProcessMessages();
+    PumpMessages();
     EXPECT_EQ(form->Left(), 120);
     EXPECT_EQ(form->Top(), 70);
     EXPECT_EQ(form->Width(), 350);
@@ -201,7 +202,7 @@ TEST_P(MouseRouting, FallsToTheFormPastDisabledAndHiddenControls)
     ASSERT_TRUE(ShowAndActivate());
 
     QTest::mouseClick(form->Window()->windowHandle(), c.button, {}, InWindow(50, 60));
-    Application->ProcessMessages();
+    PumpMessages();
 
     EXPECT_EQ(presses, c.formPresses);
     EXPECT_EQ(clicks, c.formClicks);
@@ -440,7 +441,7 @@ TEST_F(FileDrops, TakesLocalFilesAsACopyAndHandsThemOverFromTheMessageLoop)
     EXPECT_TRUE(result.dropped);
     EXPECT_EQ(result.action, Qt::CopyAction);
     EXPECT_TRUE(drops.empty()) << "the handler runs after the drop was answered";
-    Application->ProcessMessages();
+    PumpMessages();
     ASSERT_EQ(drops.size(), 1u);
     EXPECT_EQ(
         drops[0], (std::vector<std::string> { "/tmp/pictures/a b.png", "/tmp/pictures/d.bmp" }));
@@ -471,7 +472,7 @@ TEST_F(FileDrops, RefusesDragsItCannotTake)
             };
         const test::DragResult result = Drag(c.items, c.offered);
         EXPECT_FALSE(result.entered);
-        Application->ProcessMessages();
+        PumpMessages();
         EXPECT_TRUE(drops.empty());
     }
 }
@@ -482,7 +483,7 @@ TEST_F(FileDrops, AFailureOfTheHandlerReachesTheStandardDisplay)
         throw InvalidOperationError("Cannot open file " + files.front());
     };
     ASSERT_TRUE(Drag({ QUrl::fromLocalFile("/tmp/pictures/gone.bmp") }).dropped);
-    Application->ProcessMessages();
+    PumpMessages();
     EXPECT_EQ(failures, (std::vector<std::string> { "Cannot open file /tmp/pictures/gone.bmp" }));
 }
 
@@ -515,7 +516,7 @@ TEST_F(Forms, TheWheelGoesToTheFormWhichMayTakeItOrLeaveItToTheScrollArea)
     };
     wide->SetEnabled(false); // input over it falls to the form
     ASSERT_TRUE(ShowAndActivate());
-    Application->ProcessMessages(); // the scroll bars take their ranges
+    PumpMessages(); // the scroll bars take their ranges
     const QPoint at = InWindow(50, 60);
     QWheelEvent taken(at, form->Window()->mapToGlobal(at), {}, { 0, -120 }, Qt::NoButton,
         Qt::ControlModifier, Qt::NoScrollPhase, false);
@@ -546,11 +547,11 @@ TEST_F(Forms, EscPressesTheCancelButton)
     EXPECT_TRUE(cancel->Cancel());
     ASSERT_TRUE(ShowAndActivate());
     QTest::keyClick(form->Window(), Qt::Key_Escape);
-    Application->ProcessMessages();
+    PumpMessages();
     EXPECT_EQ(clicks, (std::vector<std::string> { "cancel" }));
     cancel->SetCancel(false);
     QTest::keyClick(form->Window(), Qt::Key_Escape);
-    Application->ProcessMessages();
+    PumpMessages();
     EXPECT_EQ(clicks.size(), 1u);
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 using namespace zentriscal;
+using namespace zentriscal::test;
 
 namespace {
 
@@ -74,7 +75,7 @@ protected:
     void TearDown() override
     {
         form->Hide();
-        Application->ProcessMessages();
+        PumpMessages();
         Application->OnException = nullptr;
     }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 using namespace zentriscal;
+using namespace zentriscal::test;
 
 namespace {
 
@@ -41,7 +42,7 @@ protected:
     void TearDown() override
     {
         form->Hide();
-        Application->ProcessMessages();
+        PumpMessages();
         Application->OnException = nullptr;
         // The form takes the components created on it with it.
         delete form;
@@ -100,10 +101,10 @@ TEST_F(Menus, ChoosingAnItemRunsItsHandlerFromTheMessageLoopOnce)
     item->Action()->trigger();
     // Not inside the menu's own handling: the command waits for the loop.
     EXPECT_TRUE(senders.empty());
-    Application->ProcessMessages();
+    PumpMessages();
     ASSERT_EQ(senders.size(), 1u);
     EXPECT_EQ(senders[0], item);
-    Application->ProcessMessages();
+    PumpMessages();
     EXPECT_EQ(senders.size(), 1u);
 
     // Click does what choosing does, at once.
@@ -123,7 +124,7 @@ TEST_F(Menus, AHandlersFailureReachesTheStandardDisplayAndTheLoopGoesOn)
 
     failing->Action()->trigger();
     next->Action()->trigger();
-    Application->ProcessMessages();
+    PumpMessages();
 
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], "Cannot open file x.bmp");
@@ -135,7 +136,7 @@ TEST_F(Menus, AnItemWithoutAHandlerDoesNothing)
     TMenuItem* item = Item("Nothing", form);
     menu->Add(item);
     item->Action()->trigger();
-    Application->ProcessMessages();
+    PumpMessages();
     item->Click();
     EXPECT_TRUE(failures.empty());
 }
@@ -168,7 +169,7 @@ TEST_F(Menus, AKeyChoosesItsItemAndTheMenuShowsIt)
     QTest::keyClick(form->Window(), Qt::Key_F5);
     QTest::keyClick(form->Window(), Qt::Key_G, Qt::ControlModifier);
     QTest::keyClick(form->Window(), Qt::Key_F6);
-    Application->ProcessMessages();
+    PumpMessages();
     EXPECT_EQ(chosen, (std::vector<std::string> { "More", "Go", "Go" }));
 }
 
@@ -190,7 +191,7 @@ TEST_F(Menus, CheckMarksChangeOnlyAsTheProgramSaysUnlessTheItemChecksItself)
     // Choosing a plain item leaves its mark as the program set it.
     count->Action()->trigger();
     EXPECT_TRUE(count->Action()->isChecked());
-    Application->ProcessMessages();
+    PumpMessages();
     EXPECT_TRUE(count->Checked());
     EXPECT_TRUE(count->Action()->isChecked());
     count->SetChecked(false);
@@ -198,9 +199,9 @@ TEST_F(Menus, CheckMarksChangeOnlyAsTheProgramSaysUnlessTheItemChecksItself)
 
     // An item that checks itself turns over before its handler runs.
     live->Action()->trigger();
-    Application->ProcessMessages();
+    PumpMessages();
     live->Action()->trigger();
-    Application->ProcessMessages();
+    PumpMessages();
     EXPECT_EQ(seenByHandler, (std::vector<bool> { true, false }));
     EXPECT_FALSE(live->Action()->isChecked());
 }

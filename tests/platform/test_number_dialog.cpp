@@ -20,6 +20,7 @@
 #include <vector>
 
 using namespace zentriscal;
+using namespace zentriscal::test;
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
     {
         OnNumberDialogOpen = nullptr;
         form->Hide();
-        Application->ProcessMessages();
+        PumpMessages();
         Application->OnException = nullptr;
         delete form;
     }

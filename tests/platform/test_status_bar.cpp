@@ -1,6 +1,7 @@
 // The status bar: its panels, its progress bar and button, and its place
 // below the client area.
 
+#include "common/window_system.h"
 #include "graphics/exceptions.h"
 #include "platform/application.h"
 #include "platform/controls.h"
@@ -20,6 +21,7 @@
 #include <vector>
 
 using namespace zentriscal;
+using namespace zentriscal::test;
 
 namespace {
 
@@ -43,7 +45,7 @@ protected:
     void TearDown() override
     {
         form->Hide();
-        Application->ProcessMessages();
+        PumpMessages();
         delete form;
     }
 

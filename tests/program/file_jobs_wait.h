@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/window_system.h"
 #include "platform/application.h"
 #include "windows/main_window.h"
 #include "windows/picture_file_jobs.h"
@@ -22,7 +23,7 @@ inline bool FinishFileJobs()
     if (timer)
         std::swap(tick, timer->OnTimer);
     const bool done = QTest::qWaitFor([] { return !PictureFileJobRunning(); }, 60000);
-    Application->ProcessMessages();
+    PumpMessages();
     if (timer)
         timer->OnTimer = std::move(tick);
     return done;

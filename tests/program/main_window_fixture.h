@@ -1,7 +1,7 @@
 #pragma once
 
 // A main window started as the entry point starts it, for tests that drive it
-// through its menu, its mouse input and the message pump.
+// through its menu, its mouse input and the messages they dispatch.
 
 #include "common/window_system.h"
 #include "file_jobs_wait.h"
@@ -29,19 +29,22 @@
 
 namespace zentriscal::test {
 
-// Runs action from inside the next message pump: posted now, it runs when
-// messages are next dispatched (the first pump of a render, say).
-inline void WhenPumped(std::function<void()> action)
+// Dispatches messages until the render under way has ended: its workers
+// paint it, and its end comes from the message loop. Returns whether it
+// ended (a minute at most).
+inline bool WaitForRender()
 {
-    QMetaObject::invokeMethod(qApp, std::move(action), Qt::QueuedConnection);
+    return QTest::qWaitFor([] { return !RenderRunning(*shared.mainWindow); }, 60000);
 }
 
-// Chooses a menu item as a person does: the item's action fires, and its
-// command runs when messages are dispatched.
+// Chooses a menu item as a person does: the item's action fires, its
+// command runs when messages are dispatched, and a render it starts is
+// waited for.
 inline void Choose(TMenuItem* item)
 {
     item->Action()->trigger();
-    Application->ProcessMessages();
+    PumpMessages();
+    WaitForRender();
 }
 
 // Mouse input at a point of a form's client area, sent to the window as the
@@ -76,7 +79,7 @@ inline void StartProgram()
     Application->CreateForm(shared.mainWindow);
     Application->CreateForm(loadSaveWindow);
     Application->ShowMainForm();
-    Application->ProcessMessages();
+    PumpMessages();
 }
 
 // Pumps messages until condition holds (or a generous number of rounds
@@ -114,12 +117,13 @@ protected:
         // do its file jobs.
         EXPECT_TRUE(FinishFileJobs());
         if (shared.mainWindow) {
+            StopRender(*shared.mainWindow);
             shared.mainWindow->wedgeTimer->SetEnabled(false);
             shared.mainWindow->Hide();
         }
         if (loadSaveWindow)
             loadSaveWindow->Hide();
-        Application->ProcessMessages();
+        PumpMessages();
     }
 
     // Shows the main window as the message loop does at start, and lets its
@@ -128,7 +132,7 @@ protected:
     {
         Application->ShowMainForm();
         PumpUntil([] { return shared.mainWindow->Window()->isActiveWindow(); });
-        Application->ProcessMessages();
+        PumpMessages();
     }
 
     // Gives the source picture a bitmap, as a load does.

@@ -13,7 +13,9 @@
 #include "platform/application.h"
 #include "windows/load_save_window.h"
 #include "windows/main_window.h"
+
 #include "windows/shared_state.h"
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -82,7 +84,7 @@ protected:
         }
         if (loadSaveWindow)
             loadSaveWindow->Hide();
-        Application->ProcessMessages();
+        PumpMessages();
         BatchRenderFolder::TearDown();
     }
 
@@ -128,6 +130,7 @@ TEST_P(BatchRenderMatchesWindow, PixelForPixel)
     shared.rotation = c.turn;
     shared.facetCount = c.facets != 0 ? c.facets : 14;
     shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !RenderRunning(*shared.mainWindow); }, 60000));
     shared.mainWindow->wedgeTimer->SetEnabled(false);
     EXPECT_TRUE(failures.empty());
     EXPECT_EQ(shared.stopFlag, 0); // the render ran to its end

@@ -11,7 +11,6 @@
 #include "graphics/picture.h"
 #include "imageio/picture_io.h"
 #include "platform/file_dialogs.h"
-#include "platform/process_exit.h"
 #include "platform/settings_store.h"
 #include "windows/file_commands.h"
 #include "windows/main_view.h"
@@ -207,19 +206,14 @@ TEST(FileFilters, EveryFormatInBothLetterCasesThenEachOnItsOwn)
 
 using RememberedSettings = MainWindowFixture;
 
-// Quits through the window's close box, with the process kept alive.
+// Quits through the window's close box: the program's message loop is told
+// to end (here it is not running, and the test goes on).
 void Quit()
 {
-    struct Ended
-    {
-    };
-    std::function<void(int)> ender = ProcessEnder();
-    ProcessEnder() = [](int) { throw Ended {}; };
-    try {
-        TCloseAction action = caHide;
-        shared.mainWindow->onClose(shared.mainWindow, action);
-    } catch (const Ended&) { }
-    ProcessEnder() = ender;
+    const int before = Application->Terminations();
+    TCloseAction action = caHide;
+    shared.mainWindow->onClose(shared.mainWindow, action);
+    EXPECT_EQ(Application->Terminations(), before + 1);
     shared.mainWindow->Hide();
 }
 
@@ -265,9 +259,9 @@ TEST_F(RememberedSettings, TheNormalBoundsAndTheMaximizedStateAreBack)
 {
     Start();
     shared.mainWindow->Window()->showNormal();
-    Application->ProcessMessages();
+    PumpMessages();
     shared.mainWindow->SetBounds(150, 90, 700, 500);
-    Application->ProcessMessages();
+    PumpMessages();
     Quit();
 
     StartAgain();

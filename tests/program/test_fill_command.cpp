@@ -21,11 +21,11 @@ namespace {
 constexpr int kWidth = 241;
 constexpr int kHeight = 97;
 
-// Shift+F5, as a person presses it; the command runs when messages are next
-// dispatched.
+// Shift+F5, as a person presses it; the command runs from the message loop.
 void PressShiftF5()
 {
     QTest::keyClick(shared.mainWindow->Window(), Qt::Key_F5, Qt::ShiftModifier);
+    PumpMessages();
 }
 
 class FillCommand : public MainWindowFixture
@@ -106,28 +106,9 @@ TEST_P(FillOfWedge, ShiftF5PaintsTheEnginesFillEveryPixelColoured)
     SetWedge(wedge.apexX, wedge.apexY, wedge.rotation, wedge.facets);
     const Image expected = ExpectedFill();
 
-    // Seen from inside the command's first pump.
-    struct Seen
-    {
-        bool kaleidoscopeView;
-        bool timerOn;
-        int renders;
-        int progress;
-    };
-    std::optional<Seen> seen;
     PressShiftF5();
-    WhenPumped([&] {
-        seen = Seen { KaleidoscopeView(), shared.mainWindow->wedgeTimer->Enabled(), view.renders,
-            view.progress };
-    });
-    Application->ProcessMessages();
-
-    ASSERT_TRUE(seen.has_value());
-    EXPECT_TRUE(seen->kaleidoscopeView);
-    EXPECT_FALSE(seen->timerOn);
-    EXPECT_EQ(seen->renders, 1);
-    EXPECT_GT(seen->progress, 0);
-    EXPECT_LT(seen->progress, 100);
+    ASSERT_TRUE(WaitForRender());
+    EXPECT_EQ(view.progress, 100);
 
     EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(expected)));
     // No black corners, where the kaleidoscope leaves them.
@@ -165,30 +146,43 @@ TEST_F(FillCommand, SamplesTheSourceWithoutTheOutlineAndPutsItBack)
     EXPECT_TRUE(failures.empty());
 }
 
-TEST_F(FillCommand, EscInItsPumpStopsItAndTheWindowStaysUsable)
+TEST_F(FillCommand, EscWhileItRunsStopsItAndTheWindowStaysUsable)
 {
-    SetWedge(60, 40, 0.5f, 14);
-    const Image expected = ExpectedFill();
+    // A picture the workers take far longer over than the key press takes.
+    const Image large = NoisePicture(2400, 1800, 9);
+    SetSource(Image(large));
+    SetWedge(1000, 700, 0.5f, 14);
     // What the kaleidoscope picture held before: the rows the fill never
     // reached keep it.
-    Image before(kWidth, kHeight);
+    Image before(2400, 1800);
     before.canvas.Brush.Color = 0x0000FF; // red
-    before.canvas.FillRect(Rect(0, 0, kWidth, kHeight));
+    before.canvas.FillRect(Rect(0, 0, 2400, 1800));
     shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(std::make_unique<Image>(before));
+    const Image expected = ExpectedFill(large);
 
-    bool stoppedWhilePainting = false;
     PressShiftF5();
-    WhenPumped([&] {
-        stoppedWhilePainting = KaleidoscopeView() && view.renders == 1;
-        QTest::keyClick(shared.mainWindow->Window(), Qt::Key_Escape);
-        Application->ProcessMessages();
-    });
-    Application->ProcessMessages();
+    // The command returned with the fill under way on the workers.
+    ASSERT_TRUE(RenderRunning(*shared.mainWindow));
+    EXPECT_TRUE(KaleidoscopeView());
+    EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_EQ(view.renders, 1);
+    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_Escape);
+    PumpMessages();
 
-    ASSERT_TRUE(stoppedWhilePainting);
+    EXPECT_FALSE(RenderRunning(*shared.mainWindow));
     EXPECT_EQ(shared.stopFlag, 1);
-    EXPECT_TRUE(SameRow(expected, 0)) << "the band before the stop is painted";
-    EXPECT_TRUE(SameRow(before, kHeight - 1)) << "the rows after it are not";
+    // Row by row, the fill stopped between bands: each row is the fill's
+    // or the old picture's, and the last was never reached.
+    int filled = 0;
+    for (int y = 0; y < 1800; ++y) {
+        const bool fill = SameRow(expected, y);
+        filled += fill;
+        ASSERT_TRUE(fill || SameRow(before, y)) << "row " << y;
+        if (y > 0 && fill) {
+            ASSERT_TRUE(SameRow(expected, y - 1)) << "rows are painted from the top";
+        }
+    }
+    EXPECT_LT(filled, 1800);
     EXPECT_TRUE(SourceView());
     EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
     EXPECT_EQ(view.renders, 0);
@@ -196,7 +190,7 @@ TEST_F(FillCommand, EscInItsPumpStopsItAndTheWindowStaysUsable)
     // The next one runs to the end.
     shared.mainWindow->wedgeTimer->SetEnabled(false);
     PressShiftF5();
-    Application->ProcessMessages();
+    ASSERT_TRUE(WaitForRender());
     EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(expected)));
     EXPECT_EQ(shared.stopFlag, 0);
     EXPECT_TRUE(failures.empty());

@@ -104,7 +104,7 @@ TEST_F(LivePreview, AtFullScaleItIsTheKaleidoscopeCommandsPicture)
     Leave();
     Choose(shared.mainWindow->facetItem(12));
     shared.rotation = 0.3f;
-    Application->ProcessMessages();
+    PumpMessages();
     const Image preview(*Preview());
     EXPECT_TRUE(SamePicture(&preview, Expected(70, 60)));
 
@@ -150,7 +150,7 @@ TEST_F(LivePreview, EveryChangeOfTheWedgeUpdatesItWithoutARender)
     Release(60, 45, Qt::RightButton);
 
     QTest::keyClick(shared.mainWindow->Window(), Qt::Key_BracketRight);
-    Application->ProcessMessages();
+    PumpMessages();
     ASSERT_EQ(shared.facetCount, 16);
     expectPreview("facet count", 60, 45);
     Choose(shared.mainWindow->facetItem(6));
@@ -192,34 +192,22 @@ TEST_F(LivePreview, ShrunkItIsRenderedFromTheFittedSourceWithTheApexScaled)
     EXPECT_TRUE(SamePicture(Preview(), ReferenceOf(expected)));
 }
 
-TEST_F(LivePreview, ItNeverTouchesTheRenderStateOfARenderWaitingInThePump)
+TEST_F(LivePreview, ShowSourceDuringARenderStopsItAndThePreviewFollowsTheWedge)
 {
     StartLive();
     Leave();
     shared.centerX = 80;
     shared.centerY = 70;
-    RenderState atPump;
-    RenderState afterPreview;
-    bool previewShownInPump = false;
-    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
-    WhenPumped([&] {
-        atPump = shared;
-        // A command that shows the live view again inside the pump: the
-        // preview renders while the full render waits.
-        shared.mainWindow->onShowSourceClicked(nullptr);
-        shared.facetCount = 8; // a new count, so the preview renders anew
-        Application->ProcessMessages();
-        previewShownInPump = shared.mainWindow->previewImage->Visible();
-        afterPreview = shared;
-    });
-    Application->ProcessMessages();
-    ASSERT_TRUE(previewShownInPump);
-    EXPECT_EQ(afterPreview.sweepR, atPump.sweepR);
-    EXPECT_EQ(afterPreview.wedgeSlope, atPump.wedgeSlope);
-    EXPECT_EQ(afterPreview.stepCos, atPump.stepCos);
-    EXPECT_EQ(afterPreview.stepSin, atPump.stepSin);
-    EXPECT_EQ(afterPreview.centerX, 80);
-    EXPECT_EQ(afterPreview.stopFlag, 1) << "ShowSource's stop, not the preview's";
+    shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    ASSERT_TRUE(RenderRunning(*shared.mainWindow));
+    // The live view shown again while the render runs: it stops, and the
+    // preview renders the wedge as it is now.
+    shared.mainWindow->onShowSourceClicked(nullptr);
+    shared.facetCount = 8; // a new count, so the preview renders anew
+    PumpMessages();
+    EXPECT_FALSE(RenderRunning(*shared.mainWindow));
+    EXPECT_TRUE(shared.mainWindow->previewImage->Visible());
+    EXPECT_EQ(shared.stopFlag, 1) << "ShowSource's stop, not the preview's";
     EXPECT_TRUE(SamePicture(Preview(), Expected(80, 70)));
 }
 
@@ -236,7 +224,7 @@ TEST_F(LivePreview, OffAgainTheWindowShowsTodaysViews)
         QRect((shared.mainWindow->ClientWidth() - 200) / 2,
             (shared.mainWindow->ClientHeight() - 150) / 2, 200, 150));
     QTest::keyClick(shared.mainWindow->Window(), Qt::Key_L, Qt::ControlModifier);
-    Application->ProcessMessages();
+    PumpMessages();
     EXPECT_TRUE(shared.mainWindow->previewImage->Visible());
     EXPECT_TRUE(shared.mainWindow->liveItem->Checked());
 }

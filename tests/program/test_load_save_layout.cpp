@@ -76,7 +76,7 @@ TEST_F(LoadSaveWindowTest, ShownMaximizedItsControlsStandWhereTheLayoutSaysAndNa
     OpenWindow();
     loadSaveWindow->folderList->SetDirectory(folder);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(loadSaveWindow->Window(), 30000));
-    Application->ProcessMessages();
+    PumpMessages();
     ASSERT_TRUE(loadSaveWindow->Window()->isMaximized());
     ASSERT_GT(loadSaveWindow->ClientWidth(), kLoadSaveDesignWidth);
     const LoadSaveLayout layout
@@ -99,7 +99,7 @@ TEST_F(LoadSaveWindowTest, ShownMaximizedItsControlsStandWhereTheLayoutSaysAndNa
     // Restored, the design bounds come back.
     loadSaveWindow->Window()->showNormal();
     ASSERT_TRUE(QTest::qWaitFor([] { return loadSaveWindow->ClientWidth() == 435; }, 30000));
-    Application->ProcessMessages();
+    PumpMessages();
     EXPECT_EQ(Of(loadSaveWindow->fileList), (Bounds { 160, 48, 113, 153 }));
     EXPECT_EQ(Of(loadSaveWindow->returnButton), (Bounds { 312, 112, 81, 57 }));
 }
@@ -111,7 +111,7 @@ TEST_F(LoadSaveWindowTest, EscReturnsToTheMainWindow)
     ASSERT_TRUE(QTest::qWaitFor([] { return loadSaveWindow->Window()->isActiveWindow(); }, 30000));
     loadSaveWindow->fileNameBox->Widget()->setFocus();
     QTest::keyClick(loadSaveWindow->Window(), Qt::Key_Escape);
-    Application->ProcessMessages();
+    PumpMessages();
     EXPECT_TRUE(OnlyMainShown());
     EXPECT_TRUE(messages.empty());
 }

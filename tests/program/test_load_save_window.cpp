@@ -92,14 +92,11 @@ TEST_F(LoadSaveWindowTest, OpensMaximizedWithItsNormalBoundsAndHidesTheMainWindo
     shared.mainWindow->Show();
     shared.mainWindow->wedgeTimer->SetEnabled(true);
     shared.stopFlag = 0;
-    bool loadSaveShownDuringPump = true;
-    OnNextPump([&] { loadSaveShownDuringPump = loadSaveWindow->Visible(); });
 
     OpenWindow();
 
     EXPECT_EQ(shared.stopFlag, 1);
     EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
-    EXPECT_FALSE(loadSaveShownDuringPump) << "messages are pumped before the window is shown";
     EXPECT_TRUE(OnlyLoadSaveShown());
     EXPECT_TRUE(loadSaveWindow->Window()->isMaximized());
     EXPECT_EQ(loadSaveWindow->Left(), 185);

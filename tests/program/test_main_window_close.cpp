@@ -1,7 +1,10 @@
-// Closing the main window ends the process at once with exit code 0, also in
-// the middle of a render. Each case runs in a process of its own.
+// Closing the main window ends the program's message loop, so that the
+// entry point returns with exit code 0, also in the middle of a render. Each
+// case runs in a process of its own, with the message loop running.
 
 #include "main_window_fixture.h"
+
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -10,32 +13,37 @@ using namespace zentriscal::test;
 
 namespace {
 
-TEST(MainWindowCloseDeathTest, ClosingTheIdleWindowEndsTheProcessWithCodeZero)
+TEST(MainWindowCloseDeathTest, ClosingTheIdleWindowEndsTheMessageLoop)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             StartProgram();
-            shared.mainWindow->Close();
-            std::exit(3); // the close returned: the process did not end
+            QTimer::singleShot(0, [] { shared.mainWindow->Close(); });
+            Application->Run();
+            std::exit(0); // the loop ended: the entry point returns 0
         },
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(MainWindowCloseDeathTest, ClosingDuringARenderEndsTheProcessWithCodeZero)
+TEST(MainWindowCloseDeathTest, ClosingDuringARenderStopsItAndEndsTheMessageLoop)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             StartProgram();
-            shared.mainWindow->kaleidoscopeItem->Action()->trigger();
-            WhenPumped([] {
-                if (shared.sweepR > 0 && !shared.mainWindow->sourceImage->Visible())
-                    shared.mainWindow->Close();
-                std::exit(4); // the close returned, or the render was not running
+            shared.mainWindow->sourceImage->Picture().SetGraphic(
+                std::make_unique<Image>(1200, 900));
+            QTimer::singleShot(0, [] {
+                shared.mainWindow->onKaleidoscopeClicked(nullptr);
+                // The render's end comes only from the message loop: it runs.
+                if (!RenderRunning(*shared.mainWindow))
+                    std::exit(4);
+                shared.mainWindow->Close();
             });
-            Application->ProcessMessages();
-            std::exit(5); // the render ended
+            Application->Run();
+            // The workers were stopped and the render ended with the close.
+            std::exit(RenderRunning(*shared.mainWindow) ? 5 : 0);
         },
         ::testing::ExitedWithCode(0), "");
 }

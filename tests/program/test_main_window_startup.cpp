@@ -87,7 +87,7 @@ TEST_F(MainWindowStartUp, RestoringGivesTheNormalBounds)
     EXPECT_EQ(shared.mainWindow->Width(), 435);
 
     shared.mainWindow->Window()->showNormal();
-    Application->ProcessMessages();
+    PumpMessages();
 
     // The frame starts at (203, 120); the window inside it is 435 x 300.
     EXPECT_EQ(shared.mainWindow->Window()->frameGeometry().topLeft(), QPoint(203, 120));
@@ -188,7 +188,7 @@ TEST_F(MainWindowStartUp, ReturningToTheWindowRunsShowThenActivateAgain)
 
     loadSaveWindow->returnButton->Click();
     PumpUntil([] { return shared.mainWindow->Window()->isActiveWindow(); });
-    Application->ProcessMessages();
+    PumpMessages();
 
     EXPECT_TRUE(shared.mainWindow->Visible());
     EXPECT_TRUE(shared.mainWindow->Window()->isMaximized());

@@ -35,7 +35,7 @@ protected:
         shared.mainWindow->newSourceLoaded = true;
         loadSaveWindow->returnButton->Click();
         PumpUntil([] { return shared.mainWindow->Window()->isActiveWindow(); });
-        Application->ProcessMessages();
+        PumpMessages();
     }
 
     static TImage* Source() { return shared.mainWindow->sourceImage; }
@@ -127,7 +127,7 @@ TEST_F(MainWindowView, TheOutlineStaysVisibleWhenShrunkAndThePictureKeepsItsPixe
     // the pointer's place on the picture is its place on the shown picture.
     const QPoint pointer(100, 100);
     QTest::mouseMove(Window(), OnSource(pointer.x(), pointer.y()));
-    Application->ProcessMessages();
+    PumpMessages();
     const QImage shown = Source()->Widget()->grab().toImage();
     const TWedgeMark& mark = Source()->WedgeMark();
     ASSERT_TRUE(mark.outlineShown);
@@ -183,7 +183,7 @@ TEST_F(MainWindowView, TheTipPixelIsMarkedWhenEnlarged)
         const int half = static_cast<int>(zoom / 2);
         QTest::mouseMove(Window(),
             OnSource(static_cast<int>(50 * zoom) + half, static_cast<int>(40 * zoom) + half));
-        Application->ProcessMessages();
+        PumpMessages();
         ASSERT_EQ(Source()->WedgeMark().tipX, 50);
         EXPECT_EQ(Source()->Picture().Bitmap()->canvas.GetPixel(50, 40), kDark)
             << "the picture's tip pixel stays";
@@ -256,7 +256,7 @@ TEST_F(MainWindowView, LivesPairIsCentredAndFillsTheView)
         Load(Image(size.width(), size.height()));
         if (!view.live)
             Choose(shared.mainWindow->liveItem);
-        Application->ProcessMessages();
+        PumpMessages();
         const QRect source = Source()->Widget()->geometry();
         const QRect preview = shared.mainWindow->previewImage->Widget()->geometry();
         const QRect pair = source.united(preview);
@@ -325,7 +325,7 @@ TEST_F(MainWindowView, CtrlAndTheWheelZoomAboutThePointer)
     QWheelEvent turn(QPointF(client), shared.mainWindow->ClientArea()->mapToGlobal(QPointF(client)),
         {}, { 0, 120 }, Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(shared.mainWindow->ClientArea(), &turn);
-    Application->ProcessMessages();
+    PumpMessages();
 
     EXPECT_DOUBLE_EQ(Source()->Zoom(), 1.5);
     // The same window point shows the same picture pixel, give or take the
@@ -350,7 +350,7 @@ TEST_F(MainWindowView, TheStatusBarTellsSizeZoomPointerAndApexAndShowsARendersPr
     EXPECT_EQ(Panel(4), "14 facets");
     EXPECT_EQ(Panel(5), "Angle 0.0\u00b0");
     shared.rotation = -3.14159265f / 2;
-    Application->ProcessMessages();
+    PumpMessages();
     EXPECT_EQ(Panel(5), "Angle 270.0\u00b0");
     EXPECT_FALSE(shared.mainWindow->statusBar->ProgressVisible());
     // Below the pictures, never over them.
@@ -358,19 +358,15 @@ TEST_F(MainWindowView, TheStatusBarTellsSizeZoomPointerAndApexAndShowsARendersPr
     EXPECT_LE(viewport->mapTo(shared.mainWindow->Window(), QPoint(0, viewport->height())).y(),
         shared.mainWindow->Window()->statusBar()->geometry().top());
 
-    bool shownInPump = false;
-    std::string caption;
-    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
-    WhenPumped([&] {
-        shownInPump = shared.mainWindow->statusBar->ProgressVisible();
-        caption = shared.mainWindow->statusBar->ButtonCaption();
-        shared.mainWindow->statusBar->ClickButton();
-    });
-    Application->ProcessMessages();
-    EXPECT_TRUE(shownInPump);
-    EXPECT_EQ(caption, "Stop (Esc)");
+    shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    PumpMessages();
+    ASSERT_TRUE(RenderRunning(*shared.mainWindow));
+    EXPECT_TRUE(shared.mainWindow->statusBar->ProgressVisible());
+    EXPECT_EQ(shared.mainWindow->statusBar->ButtonCaption(), "Stop (Esc)");
+    shared.mainWindow->statusBar->ClickButton();
+    EXPECT_FALSE(RenderRunning(*shared.mainWindow)) << "the button stopped the render";
     EXPECT_EQ(shared.stopFlag, 1);
-    EXPECT_LT(shared.sweepR, 150) << "the button stopped the render";
+    PumpMessages();
     EXPECT_FALSE(shared.mainWindow->statusBar->ProgressVisible());
 }
 

@@ -71,7 +71,7 @@ protected:
     {
         const test::DragResult result
             = test::DragOnto(shared.mainWindow->Window(), InWindow(30, 30), test::FileUrls(paths));
-        Application->ProcessMessages();
+        PumpMessages();
         FinishFileJobs();
         return result;
     }
@@ -308,10 +308,10 @@ TEST_F(OpeningPictures, OfSeveralFilesDroppedTheFirstIsOpened)
     EXPECT_TRUE(SamePixels(Source(), first));
 }
 
-// A drop that arrives while the Load/Save command pumps messages is opened
-// after the command switched windows: like Load, it ends with the main window
-// shown and the Load/Save window hidden.
-TEST_F(OpeningPictures, ADropDuringTheLoadSaveCommandEndsInTheMainWindowAlone)
+// A drop that arrives just before the Load/Save command is opened after the
+// command switched windows: like Load, it ends with the main window shown
+// and the Load/Save window hidden.
+TEST_F(OpeningPictures, ADropJustBeforeTheLoadSaveCommandEndsInTheMainWindowAlone)
 {
     const Pixels picture = WritePicture(Path("photo.bmp"), 40, 30, 3);
     Start();
@@ -319,7 +319,7 @@ TEST_F(OpeningPictures, ADropDuringTheLoadSaveCommandEndsInTheMainWindowAlone)
     DropWhenPumped(Path("photo.bmp"), dropped);
 
     Choose(shared.mainWindow->loadSaveItem);
-    Application->ProcessMessages();
+    EXPECT_TRUE(QTest::qWaitFor([] { return shared.mainWindow->Visible(); }, 30000));
     ASSERT_TRUE(FinishFileJobs());
 
     EXPECT_TRUE(dropped);
@@ -329,26 +329,29 @@ TEST_F(OpeningPictures, ADropDuringTheLoadSaveCommandEndsInTheMainWindowAlone)
     EXPECT_FALSE(loadSaveWindow->Visible());
 }
 
-// A drop while a render runs arrives inside the render's message pump: the
-// render stops, and the new picture shows in the source view, its copy in
-// the kaleidoscope picture untouched by the stopped render.
+// A drop while a render runs on the workers: the render stops, and the new
+// picture shows in the source view, its copy in the kaleidoscope picture
+// untouched by the stopped render.
 TEST_F(OpeningPictures, ADropDuringARenderStopsItAndShowsTheNewPicture)
 {
-    shared.mainWindow->sourceImage->Picture().SetGraphic(PatternBitmap(400, 300, 6));
+    shared.mainWindow->sourceImage->Picture().SetGraphic(PatternBitmap(2400, 1800, 6));
     const Pixels next = WritePicture(Path("next.bmp"), 90, 60, 9);
     Start();
     bool droppedInRender = false;
-    DropWhenPumped(Path("next.bmp"), droppedInRender,
-        [] { return shared.mainWindow->kaleidoscopeImage->Visible(); });
-
-    Choose(shared.mainWindow->kaleidoscopeItem);
+    shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    DropWhenPumped(
+        Path("next.bmp"), droppedInRender, [] { return RenderRunning(*shared.mainWindow); });
+    // The drop's command runs from the message loop: it stops the render
+    // and starts reading the file.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !RenderRunning(*shared.mainWindow); }, 30000));
+    EXPECT_FALSE(shared.mainWindow->unsaved) << "the render was stopped, not finished";
     // The drop stopped the render at once; the picture arrives once read.
     ASSERT_TRUE(FinishFileJobs());
     QuietClock();
 
     EXPECT_TRUE(droppedInRender);
     EXPECT_TRUE(failures.empty());
-    EXPECT_LT(shared.sweepR, 200.0f) << "the render stopped before its end";
+    EXPECT_FALSE(RenderRunning(*shared.mainWindow));
     EXPECT_EQ(shared.stopFlag, 1);
     EXPECT_TRUE(SamePixels(Source(), next));
     EXPECT_TRUE(SamePixels(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), next));

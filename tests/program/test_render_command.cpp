@@ -1,6 +1,6 @@
-// The Kaleidoscope command in the window: what it paints, what the window
-// shows while it runs, and what the commands that run inside its message pump
-// do to it.
+// The Kaleidoscope command in the window: what it paints on the workers,
+// what the window shows while it runs, and what the commands chosen
+// meanwhile do to it.
 
 #include "common/picture_comparison.h"
 #include "common/reference_kaleidoscope.h"
@@ -8,6 +8,8 @@
 #include "main_window_fixture.h"
 
 #include "graphics/graphic.h"
+#include "windows/main_view.h"
+#include "windows/picture_history_commands.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -63,34 +65,29 @@ protected:
         return target;
     }
 
-    // The state of the window seen from inside the render's first pump.
-    struct Seen
+    // A new source picture, with the kaleidoscope picture at its size, as a
+    // load leaves them: large ones take the workers far longer than the
+    // window takes to dispatch a few commands.
+    static void UseSource(Image picture)
     {
-        bool kaleidoscopeView;
-        bool timerOn;
-        int stop;
-    };
+        SetSource(std::move(picture));
+        Choose(shared.mainWindow->loadSaveItem);
+        loadSaveWindow->returnButton->Click();
+        shared.mainWindow->wedgeTimer->SetEnabled(false);
+    }
 };
 
-TEST_F(RenderCommand, PaintsTheSweepIntoTheKaleidoscopePictureAndReturnsToTheSource)
+TEST_F(RenderCommand, PaintsTheSweepOnWorkersIntoTheKaleidoscopePictureAndReturnsToTheSource)
 {
     const ReferencePicture expected = Expected();
-    std::optional<Seen> seen;
-    int pumpsSeen = 0;
-    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
-    // Runs inside the render's first pump (before its 15th row).
-    WhenPumped([&] {
-        ++pumpsSeen;
-        seen = Seen { KaleidoscopeView(), shared.mainWindow->wedgeTimer->Enabled(),
-            shared.stopFlag };
-    });
-    Application->ProcessMessages();
-
-    ASSERT_TRUE(seen.has_value());
-    EXPECT_EQ(pumpsSeen, 1);
-    EXPECT_TRUE(seen->kaleidoscopeView);
-    EXPECT_FALSE(seen->timerOn);
-    EXPECT_EQ(seen->stop, 0);
+    shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    // The command has returned, and the render goes on: the window is free.
+    // Its end comes from the message loop.
+    EXPECT_TRUE(RenderRunning(*shared.mainWindow));
+    EXPECT_TRUE(KaleidoscopeView());
+    EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_EQ(shared.stopFlag, 0);
+    ASSERT_TRUE(WaitForRender());
 
     EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
     EXPECT_EQ(
@@ -100,8 +97,37 @@ TEST_F(RenderCommand, PaintsTheSweepIntoTheKaleidoscopePictureAndReturnsToTheSou
     EXPECT_TRUE(SourceView());
     EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
     EXPECT_EQ(shared.stopFlag, 0);
-    EXPECT_EQ(shared.sweepR, 120.5f);
+    EXPECT_TRUE(shared.mainWindow->unsaved);
     EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(RenderCommand, ThePictureTurnsBlackAtOnceAndShowsOnlyFinishedPixels)
+{
+    UseSource(NoisePicture(1601, 1201, 3));
+    shared.centerX = 800;
+    shared.centerY = 600;
+    const ReferencePicture expected = Expected();
+
+    shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    const Image* shown = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->canvas.GetPixel(800, 600), kBlack);
+    // Every look while it runs shows black or the render's own pixel.
+    int looks = 0;
+    int wrong = 0;
+    while (RenderRunning(*shared.mainWindow)) {
+        PumpMessages();
+        shown = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+        ++looks;
+        for (int y = 0; y < 1201; y += 7)
+            for (int x = 0; x < 1601; x += 7) {
+                const Colour colour = shown->canvas.GetPixel(x, y);
+                wrong += colour != kBlack && colour != expected.rgb[std::size_t(y) * 1601 + x];
+            }
+    }
+    EXPECT_GT(looks, 0);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
 }
 
 TEST_F(RenderCommand, WithoutAnySourceRendersTheBlankSourceAroundTheCorner)
@@ -121,14 +147,14 @@ TEST_F(RenderCommand, WithoutAnySourceRendersTheBlankSourceAroundTheCorner)
     EXPECT_EQ(painted->canvas.GetPixel(0, 0), kBlack);
 }
 
-// A command that stops the render, issued from inside the render's first
-// pump: the render ends at the facet step that follows, with its closing
-// steps, and the picture holds the rows painted before the pump.
+// A command that stops the render, issued while it runs (right after it
+// started, on a picture that takes the workers far longer): the render ends
+// before the command returns, with its closing steps, as a step Undo takes
+// back, and without the "*" of a finished render.
 struct StopCase
 {
     const char* name;
     std::function<void()> issue;
-    bool kaleidoscopeViewWhenIssued;
 };
 
 void PrintTo(const StopCase& c, std::ostream* out)
@@ -136,69 +162,63 @@ void PrintTo(const StopCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class RenderStoppedFromThePump : public RenderCommand,
+class RenderStoppedWhileItRuns : public RenderCommand,
                                  public ::testing::WithParamInterface<StopCase>
 {
 };
 
-TEST_P(RenderStoppedFromThePump, EndsAtTheNextFacetStep)
+TEST_P(RenderStoppedWhileItRuns, EndsAtOnceKeepingWhatWasPainted)
 {
-    const ReferencePicture expected = Expected(
-        [](int pump, ReferenceRender& render) { render.stop = render.stop || pump == 1; });
-    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
-    bool issued = false;
-    WhenPumped([&] {
-        EXPECT_EQ(KaleidoscopeView(), GetParam().kaleidoscopeViewWhenIssued);
-        GetParam().issue();
-        EXPECT_EQ(shared.stopFlag, 1);
-        issued = true;
-    });
-    Application->ProcessMessages();
+    UseSource(NoisePicture(3001, 2001, 5));
+    const std::size_t stepsBefore = pictureHistory.Steps();
 
-    ASSERT_TRUE(issued);
-    EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
-    // The render's closing steps ran after the command.
+    shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    ASSERT_TRUE(RenderRunning(*shared.mainWindow));
+    EXPECT_TRUE(KaleidoscopeView());
+    GetParam().issue();
+
+    EXPECT_FALSE(RenderRunning(*shared.mainWindow));
     EXPECT_TRUE(SourceView());
     EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
     EXPECT_EQ(shared.stopFlag, 1);
-    EXPECT_EQ(shared.sweepR, 7.0f); // the 15th row, r = 7, saw the stop
+    EXPECT_FALSE(shared.mainWindow->unsaved);
+    EXPECT_NE(view.notice, "Kaleidoscope done: F3 shows it");
+    EXPECT_EQ(pictureHistory.Steps(), stepsBefore + 1);
+    EXPECT_EQ(pictureHistory.UndoName(), "Kaleidoscope");
+    // The far corner of the wedge's reach was not painted yet.
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap()->canvas.GetPixel(1500, 20),
+        kBlack);
     EXPECT_TRUE(failures.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, RenderStoppedFromThePump,
+INSTANTIATE_TEST_SUITE_P(Commands, RenderStoppedWhileItRuns,
     ::testing::Values(StopCase { "Stop",
                           [] {
                               shared.mainWindow->stopItem->Action()->trigger();
-                              Application->ProcessMessages();
-                          },
-                          true },
+                              PumpMessages();
+                          } },
         StopCase { "ShowSource",
             [] {
                 shared.mainWindow->showSourceItem->Action()->trigger();
-                Application->ProcessMessages();
-                EXPECT_TRUE(shared.mainWindow->sourceImage->Visible());
-                EXPECT_FALSE(shared.mainWindow->kaleidoscopeImage->Visible());
-            },
-            true },
+                PumpMessages();
+            } },
         // kaleidoscopeImage is disabled: the press and the click over it are the window's.
-        StopCase { "LeftClickOnTheKaleidoscopePicture", [] { ClickAt(shared.mainWindow, 120, 48); },
-            true },
+        StopCase {
+            "LeftClickOnTheKaleidoscopePicture", [] { ClickAt(shared.mainWindow, 120, 48); } },
         StopCase { "RightPressOnTheKaleidoscopePicture",
             [] {
                 PressAt(shared.mainWindow, 60, 20, Qt::RightButton);
                 ReleaseAt(shared.mainWindow, 60, 20, Qt::RightButton);
-            },
-            true },
+            } },
         // The button is let go again afterwards: a button left held would
         // stay held for the tests that follow.
         StopCase { "PressOnTheEmptyWindow",
             [] {
                 PressAt(shared.mainWindow, 400, 300);
                 ReleaseAt(shared.mainWindow, 400, 300);
-            },
-            true },
+            } },
         StopCase { "MiddleClickOnTheEmptyWindow",
-            [] { ClickAt(shared.mainWindow, 300, 150, Qt::MiddleButton); }, true }),
+            [] { ClickAt(shared.mainWindow, 300, 150, Qt::MiddleButton); } }),
     [](const ::testing::TestParamInfo<StopCase>& param) { return std::string(param.param.name); });
 
 TEST_F(RenderCommand, ClickOnTheKaleidoscopeRunsTheWindowsHandlersNotTheImagesOwn)
@@ -228,153 +248,102 @@ TEST_F(RenderCommand, ClickOnTheKaleidoscopeRunsTheWindowsHandlersNotTheImagesOw
 
 TEST_F(RenderCommand, ShowKaleidDuringARenderShowsThePictureBeingPaintedAndTheRenderGoesOn)
 {
+    UseSource(NoisePicture(1601, 1201, 3));
+    shared.mainWindow->onActualSizeClicked(nullptr);
     const ReferencePicture expected = Expected();
-    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
-    bool issued = false;
-    WhenPumped([&] {
-        shared.mainWindow->showKaleidItem->Action()->trigger();
-        Application->ProcessMessages();
-        EXPECT_TRUE(KaleidoscopeView());
-        EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
-        EXPECT_EQ(shared.stopFlag, 0);
-        // The window shows the rows painted so far.
-        const Image* painting = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
-        ASSERT_NE(painting, nullptr);
-        const QImage shown = OnScreen(shared.mainWindow->kaleidoscopeImage);
-        ASSERT_EQ(shown.width(), painting->Width());
-        ASSERT_EQ(shown.height(), painting->Height());
-        int differing = 0, painted = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x) {
-                const Colour colour = shown.pixel(x, y) & 0xFFFFFF;
-                differing += colour != painting->canvas.GetPixel(x, y);
-                painted += colour != kBlack;
-            }
-        EXPECT_EQ(differing, 0);
-        EXPECT_GT(painted, 0);
-        issued = true;
-    });
-    Application->ProcessMessages();
+    shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    shared.mainWindow->onShowKaleidClicked(nullptr);
+    EXPECT_TRUE(KaleidoscopeView());
+    EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_EQ(shared.stopFlag, 0);
+    // The window shows the picture as it stands.
+    const Image* painting = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+    ASSERT_NE(painting, nullptr);
+    const QImage shown = OnScreen(shared.mainWindow->kaleidoscopeImage);
+    ASSERT_EQ(shown.width(), painting->Width());
+    ASSERT_EQ(shown.height(), painting->Height());
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            differing += (shown.pixel(x, y) & 0xFFFFFF) != painting->canvas.GetPixel(x, y);
+    EXPECT_EQ(differing, 0);
+    ASSERT_TRUE(WaitForRender());
 
-    ASSERT_TRUE(issued);
     EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
     EXPECT_TRUE(SourceView());
     EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
     EXPECT_EQ(shared.stopFlag, 0);
 }
 
-TEST_F(RenderCommand, FacetItemDuringARenderChangesTheCountAtOnceAndTheRenderGoesOn)
+TEST_F(RenderCommand, FacetItemDuringARenderSetsTheCountForTheNextRender)
 {
-    const ReferencePicture expected = Expected([](int pump, ReferenceRender& render) {
-        if (pump == 1)
-            render.facets = 6;
-    });
-    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
-    WhenPumped([&] {
-        shared.mainWindow->facetItem(6)->Action()->trigger();
-        Application->ProcessMessages();
-        EXPECT_EQ(shared.facetCount, 6);
-    });
-    Application->ProcessMessages();
-
+    const ReferencePicture started = Expected();
+    shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    shared.mainWindow->facetItem(6)->Action()->trigger();
+    PumpMessages();
     EXPECT_EQ(shared.facetCount, 6);
-    EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
+    ASSERT_TRUE(WaitForRender());
+
+    // The render kept the count it started with.
+    EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), started));
+    EXPECT_EQ(shared.facetCount, 6);
     EXPECT_TRUE(SourceView());
     EXPECT_EQ(shared.stopFlag, 0);
+    const ReferencePicture next = Expected();
+    Choose(shared.mainWindow->kaleidoscopeItem);
+    EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), next));
 }
 
-TEST_F(RenderCommand, SecondRenderInsideTheFirstLeavesItOneFurtherRow)
+TEST_F(RenderCommand, KaleidoscopeChosenDuringARenderStopsItAndStartsAfresh)
 {
-    // A square picture, so that the row r = 120.5 lands inside it.
-    SetSource(NoisePicture(241, 241, 11));
-    Choose(shared.mainWindow->loadSaveItem);
-    loadSaveWindow->returnButton->Click();
-    shared.mainWindow->wedgeTimer->SetEnabled(false);
-    ASSERT_EQ(shared.mainWindow->kaleidoscopeImage->Height(), 241);
     const ReferencePicture expected = Expected();
-
+    const std::size_t stepsBefore = pictureHistory.Steps();
     shared.mainWindow->kaleidoscopeItem->Action()->trigger();
-    bool secondDone = false;
-    WhenPumped([&] {
-        shared.mainWindow->kaleidoscopeItem->Action()->trigger();
-        Application->ProcessMessages();
-        // The second render ran to its end inside this pump.
-        EXPECT_EQ(shared.sweepR, 120.5f);
-        EXPECT_TRUE(SourceView());
-        secondDone = true;
-    });
-    Application->ProcessMessages();
+    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
+    PumpMessages();
+    ASSERT_TRUE(WaitForRender());
 
-    ASSERT_TRUE(secondDone);
-    // The first render painted the row r = 120.5 and then ended.
-    EXPECT_EQ(shared.sweepR, 121.0f);
+    EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
     EXPECT_TRUE(SourceView());
     EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
     EXPECT_EQ(shared.stopFlag, 0);
-    // Inside that row's circle the picture is the second render's; on the
-    // circle the further row shows.
-    const Image* painted = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
-    ASSERT_NE(painted, nullptr);
-    int insideDiffering = 0, rimDiffering = 0;
-    for (int y = 0; y < 241; ++y)
-        for (int x = 0; x < 241; ++x) {
-            const bool differs
-                = painted->canvas.GetPixel(x, y) != expected.rgb[std::size_t(y) * 241 + x];
-            const int dx = x - 120, dy = y - 120;
-            (dx * dx + dy * dy < 118 * 118 ? insideDiffering : rimDiffering) += differs;
-        }
-    EXPECT_EQ(insideDiffering, 0);
-    EXPECT_GT(rimDiffering, 0);
+    EXPECT_TRUE(shared.mainWindow->unsaved);
+    // Two renders, two steps for Undo: the stopped one and the finished one.
+    EXPECT_EQ(pictureHistory.Steps(), stepsBefore + 2);
 }
 
 TEST_F(RenderCommand, LoadSaveDuringARenderStopsItAndSwitchesWindows)
 {
-    const ReferencePicture expected = Expected(
-        [](int pump, ReferenceRender& render) { render.stop = render.stop || pump == 1; });
     shared.mainWindow->kaleidoscopeItem->Action()->trigger();
-    WhenPumped([&] {
-        shared.mainWindow->loadSaveItem->Action()->trigger();
-        Application->ProcessMessages();
-        EXPECT_FALSE(shared.mainWindow->Visible());
-        EXPECT_TRUE(loadSaveWindow->Visible());
-        EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
-        EXPECT_EQ(shared.stopFlag, 1);
-    });
-    Application->ProcessMessages();
+    shared.mainWindow->loadSaveItem->Action()->trigger();
+    PumpMessages();
 
-    EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
+    EXPECT_FALSE(RenderRunning(*shared.mainWindow));
     EXPECT_FALSE(shared.mainWindow->Visible());
     EXPECT_TRUE(loadSaveWindow->Visible());
-    // The render's closing steps ran on the hidden main window.
+    EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_EQ(shared.stopFlag, 1);
+    // The render's closing steps ran on the main window before it was hidden.
     EXPECT_TRUE(shared.mainWindow->sourceImage->Visible());
     EXPECT_FALSE(shared.mainWindow->kaleidoscopeImage->Visible());
-    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
-    EXPECT_EQ(shared.stopFlag, 1);
 }
 
-TEST_F(RenderCommand, Xfer2SourceDuringARenderGivesTheRestOfTheRenderTheNewSource)
+TEST_F(RenderCommand, Xfer2SourceDuringARenderLeavesTheRenderItsOwnSource)
 {
-    // At the first pump kaleidoscopeImage holds the first 14 rows painted over black;
-    // from then on the render reads that picture as its source.
-    const ReferencePicture atThePump = Expected(
-        [](int pump, ReferenceRender& render) { render.stop = render.stop || pump == 1; });
     const ReferencePicture fromTheOldSource = Expected();
-    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
-    std::optional<Image> copied;
-    WhenPumped([&] {
-        shared.mainWindow->xfer2SourceItem->Action()->trigger();
-        Application->ProcessMessages();
-        ASSERT_NE(shared.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
-        copied.emplace(*shared.mainWindow->sourceImage->Picture().Bitmap());
-    });
-    Application->ProcessMessages();
+    shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    const Image atTheCommand = *shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+    shared.mainWindow->onXfer2SourceClicked(nullptr);
+    ASSERT_NE(shared.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
+    const Image copied = *shared.mainWindow->sourceImage->Picture().Bitmap();
+    ASSERT_TRUE(WaitForRender());
 
-    ASSERT_TRUE(copied.has_value());
-    EXPECT_TRUE(SamePicture(&*copied, atThePump));
-    // The render only read the new source, and went on painting its own.
-    EXPECT_TRUE(SamePicture(shared.mainWindow->sourceImage->Picture().Bitmap(), atThePump));
-    EXPECT_FALSE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), atThePump));
-    EXPECT_FALSE(
+    // The new source is the kaleidoscope as it stood; the render went on
+    // reading the source it started from.
+    EXPECT_TRUE(SamePicture(&copied, ReferenceOf(atTheCommand)));
+    EXPECT_TRUE(
+        SamePicture(shared.mainWindow->sourceImage->Picture().Bitmap(), ReferenceOf(atTheCommand)));
+    EXPECT_TRUE(
         SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), fromTheOldSource));
     EXPECT_TRUE(SourceView());
     EXPECT_EQ(shared.stopFlag, 0);
@@ -393,17 +362,19 @@ TEST_F(RenderCommand, FailureReachesTheStandardDisplayAndSkipsTheClosingSteps)
     shared.mainWindow->sourceImage->Picture().SetGraphic(std::make_unique<Drawing>());
     shared.mainWindow->wedgeTimer->SetEnabled(true);
 
+    const Image before = NoisePicture(64, 48, 2);
+    shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(std::make_unique<Image>(before));
     Choose(shared.mainWindow->kaleidoscopeItem);
 
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], "Can only modify an image if it contains a bitmap");
+    EXPECT_FALSE(RenderRunning(*shared.mainWindow));
     EXPECT_TRUE(KaleidoscopeView());
     EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
     EXPECT_EQ(shared.stopFlag, 0);
-    // The kaleidoscope was cleared to black before the source was read.
-    const Image* painted = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
-    ASSERT_NE(painted, nullptr);
-    EXPECT_EQ(painted->canvas.GetPixel(120, 48), kBlack);
+    // The source could not be read: the kaleidoscope keeps what it held.
+    EXPECT_TRUE(
+        SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), ReferenceOf(before)));
 }
 
 } // namespace

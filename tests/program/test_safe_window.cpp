@@ -7,7 +7,6 @@
 
 #include "graphics/picture.h"
 #include "platform/dispatch.h"
-#include "platform/process_exit.h"
 #include "windows/main_view.h"
 #include "windows/outline_taken_out.h"
 #include "windows/picture_file_jobs.h"
@@ -16,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdlib>
 #include <memory>
@@ -146,10 +146,10 @@ TEST_F(SafeWindow, AStoppedRenderLeavesNothingUnsaved)
 {
     Start();
     Open(WritePicture("photo.bmp", 400, 300));
-    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
-    WhenPumped([] { Choose(shared.mainWindow->stopItem); });
-    Application->ProcessMessages();
+    shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    Choose(shared.mainWindow->stopItem);
 
+    EXPECT_FALSE(RenderRunning(*shared.mainWindow));
     EXPECT_FALSE(shared.mainWindow->unsaved);
     EXPECT_EQ(shared.mainWindow->Caption(), "photo.bmp \u2014 Zentriscal");
 }
@@ -362,13 +362,11 @@ TEST_F(UndoInTheWindow, UndoDuringARenderLeavesItsPaintingAlone)
     Open(WritePicture("photo.bmp", 200, 150));
     Render(6);
     shared.mainWindow->onFacetsChosen(14);
-    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
-    std::string noticeDuring;
-    WhenPumped([&] {
-        shared.mainWindow->undoItem->Click();
-        noticeDuring = Panel(kNoticePanel);
-    });
-    Application->ProcessMessages();
+    shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    shared.mainWindow->undoItem->Click();
+    const std::string noticeDuring = Panel(kNoticePanel);
+    ASSERT_TRUE(WaitForRender());
+    PumpMessages();
 
     EXPECT_EQ(noticeDuring, "A render is under way: Esc stops it");
     EXPECT_EQ(Panel(kNoticePanel), "Kaleidoscope done: F3 shows it");
@@ -376,7 +374,9 @@ TEST_F(UndoInTheWindow, UndoDuringARenderLeavesItsPaintingAlone)
     EXPECT_EQ(pictureHistory.Steps(), 2u);
 }
 
-// Closing: each case in a process of its own, as the entry point starts it.
+// Closing: each case in a process of its own, as the entry point starts it
+// and runs its message loop; the loop's end is the program's return with
+// exit code 0.
 void StartProgramWithAFinishedRender()
 {
     StartProgram();
@@ -409,19 +409,25 @@ TEST_P(ClosingTheWindowDeathTest, AsksOnlyAboutUnsavedWorkAndEndsWithCodeZero)
             } else {
                 StartProgram();
             }
-            bool asked = false;
-            Application->OnQuestion = [&](const std::string& question) {
+            static bool asked = false;
+            static bool answerQuit = false;
+            answerQuit = c.answerQuit;
+            Application->OnQuestion = [](const std::string& question) {
                 if (question != "The kaleidoscope has not been saved. Quit anyway?")
                     std::exit(8);
                 asked = true;
-                return c.answerQuit;
+                return answerQuit;
             };
-            Choose(shared.mainWindow->quitItem);
-            if (asked != c.asked)
-                std::exit(9);
-            if (!shared.mainWindow->Visible())
-                std::exit(10);
-            std::exit(7); // still running, window shown
+            const bool expectAsked = c.asked;
+            QTimer::singleShot(0, [expectAsked] {
+                shared.mainWindow->onQuitClicked(nullptr);
+                if (asked != expectAsked)
+                    std::exit(9);
+                if (Application->Terminations() == 0)
+                    std::exit(shared.mainWindow->Visible() ? 7 : 10); // still running
+            });
+            Application->Run();
+            std::exit(0);
         },
         ::testing::ExitedWithCode(c.exitCode), "");
 }

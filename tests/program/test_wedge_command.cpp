@@ -148,7 +148,7 @@ protected:
             answer(dialog);
         };
         QTest::keyClick(shared.mainWindow->Window(), Qt::Key_F6);
-        Application->ProcessMessages();
+        PumpMessages();
         OnNumberDialogOpen = nullptr;
         EXPECT_TRUE(opened) << "F6 opens the dialog";
     }
@@ -167,7 +167,7 @@ protected:
     static WedgeResult Result()
     {
         Tick();
-        Application->ProcessMessages();
+        PumpMessages();
         const TStatusBar& bar = *shared.mainWindow->statusBar;
         const TMenuItem* item = shared.mainWindow->facetItem(shared.facetCount);
         return WedgeResult { shared.centerX, shared.centerY, shared.rotation, shared.facetCount,

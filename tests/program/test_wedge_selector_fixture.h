@@ -190,7 +190,7 @@ protected:
         shared.mainWindow->wedgeTimer->SetEnabled(false);
         shared.mainWindow->Hide();
         loadSaveWindow->Hide();
-        Application->ProcessMessages();
+        PumpMessages();
         Application->OnException = nullptr;
     }
 
@@ -225,7 +225,12 @@ protected:
             Tick();
     }
 
-    static void Choose(TMenuItem* item) { item->Click(); }
+    // Chooses the item; a render it starts is waited for.
+    static void Choose(TMenuItem* item)
+    {
+        item->Click();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !RenderRunning(*shared.mainWindow); }, 60000));
+    }
 
     // Mouse input at a point given in source picture pixels, sent to the
     // main window.
