@@ -13,7 +13,8 @@ namespace zentriscal {
 
 RenderJob::RenderJob(std::shared_ptr<const Image> source, int width, int height)
     : source_(std::move(source))
-    , work_(width, height)
+    , width_(width)
+    , height_(height)
 { }
 
 // Each kind of job stops its workers in its own destructor, while its
@@ -27,6 +28,7 @@ void RenderJob::Start()
 {
     worker_ = std::jthread([this] {
         try {
+            work_.SetSizeUnfilled(width_, height_);
             Paint();
         } catch (...) {
             failure_ = std::current_exception();
@@ -56,7 +58,8 @@ bool RenderJob::Show(Image& shown, std::vector<PixelRect>& changed)
     const bool ended = ended_.load(std::memory_order_acquire);
     if (ended)
         Join();
-    if (shown.Width() == work_.Width() && shown.Height() == work_.Height())
+    // A job that failed may not even have its picture.
+    if (!(ended && failure_) && shown.Width() == width_ && shown.Height() == height_)
         ShowFinished(shown, changed);
     return ended;
 }
@@ -125,9 +128,9 @@ private:
     // Copies the rings inner .. outer - 1 and notes their bands.
     void CopyRings(Image& shown, int inner, int outer, std::vector<PixelRect>& changed) const
     {
-        const int width = work_.Width();
+        const int width = Width();
         const int centreX = width / 2;
-        const int centreY = work_.Height() / 2;
+        const int centreY = Height() / 2;
         PixelRect left {};
         PixelRect right {};
         int band = -1;
@@ -138,7 +141,7 @@ private:
             left = right = PixelRect {};
         };
         ForEachRingSpan(
-            width, work_.Height(), centreX, centreY, inner, outer, [&](int y, int from, int to) {
+            width, Height(), centreX, centreY, inner, outer, [&](int y, int from, int to) {
                 CopySpan(work_, shown, y, from, to);
                 if (y / kBandRows != band) {
                     flush();
@@ -182,14 +185,14 @@ public:
 
     int Percent() const override
     {
-        const int height = work_.Height();
+        const int height = Height();
         return height > 0 ? 100 * rowsDone_.load(std::memory_order_relaxed) / height : 100;
     }
 
 private:
     void Paint() override
     {
-        const int height = work_.Height();
+        const int height = Height();
         for (int row = 0; row < height && !stop_.load(std::memory_order_relaxed);) {
             const int end = std::min(row + kFillBandRows, height);
             RenderSeamlessFillRows(state_, *source_, work_, row, end, threads_);
@@ -208,8 +211,8 @@ private:
         if (done <= rowsShown_)
             return;
         for (int y = rowsShown_; y < done; ++y)
-            CopySpan(work_, shown, y, 0, work_.Width());
-        changed.push_back(Rect(0, rowsShown_, work_.Width(), done));
+            CopySpan(work_, shown, y, 0, Width());
+        changed.push_back(Rect(0, rowsShown_, Width(), done));
         rowsShown_ = done;
     }
 

@@ -41,23 +41,29 @@ public:
     virtual int Percent() const = 0;
     // The failure that ended the workers, or nullptr.
     std::exception_ptr Failure() const { return failure_; }
-    int Width() const { return work_.Width(); }
-    int Height() const { return work_.Height(); }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
 
 protected:
     RenderJob(std::shared_ptr<const Image> source, int width, int height);
     // Starts the workers on Paint.
     void Start();
-    // Runs on the worker: paints work_ from source_.
+    // Runs on the worker, with work_ at the render's size but not yet
+    // painted: paints work_ from source_.
     virtual void Paint() = 0;
     virtual void RequestStop() = 0;
     // Copies into shown what has been finished since the last call.
     virtual void ShowFinished(Image& shown, std::vector<PixelRect>& changed) = 0;
 
     std::shared_ptr<const Image> source_;
+    // Sized by the worker (the memory is taken there, off the window's
+    // thread); the window's thread reads only what the job has told it is
+    // finished.
     Image work_;
 
 private:
+    int width_;
+    int height_;
     void Join();
 
     std::jthread worker_;
