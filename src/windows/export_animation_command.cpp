@@ -1,5 +1,6 @@
 #include "export_animation_command.h"
 
+#include "engine/tile_fold.h"
 #include "engine/wedge_animation.h"
 #include "engine/wedge_outline.h"
 #include "file_commands.h"
@@ -102,6 +103,16 @@ float Scaled(float value, int to, int from)
     return static_cast<float>(double(value) * to / from);
 }
 
+// The tile's cell in pixels of frames scaled from `from` to `to` pixels
+// wide: the same share of the picture, never under the smallest cell.
+int ScaledCell(int cell, int to, int from)
+{
+    if (to == from || from <= 0)
+        return cell;
+    return std::max(
+        kSmallestTileCell, static_cast<int>(std::lround(static_cast<double>(cell) * to / from)));
+}
+
 std::string AboutTimeLeft(double seconds)
 {
     const long whole = std::lround(std::ceil(seconds));
@@ -119,7 +130,8 @@ enum FieldIndex {
     kApexToX,
     kApexToY,
     kSize,
-    kFill,
+    kRender,
+    kSmooth,
     kFile,
 };
 
@@ -165,11 +177,13 @@ FieldQuestion ExportQuestion(const AnimationExport& start, int width, int height
                 "Fitted to 1920 \u00d7 1080", "Fitted to 1280 \u00d7 720" },
             static_cast<int>(start.size)),
     };
-    DialogField fill;
-    fill.kind = DialogField::Kind::Check;
-    fill.label = "Seamless fill";
-    fill.checked = start.fill;
-    question.fields.push_back(fill);
+    question.fields.push_back(Choice(
+        "Render", { "Kaleidoscope", "Seamless fill", "Tile" }, static_cast<int>(start.render)));
+    DialogField smooth;
+    smooth.kind = DialogField::Kind::Check;
+    smooth.label = "Smooth edges";
+    smooth.checked = start.smooth;
+    question.fields.push_back(smooth);
     DialogField file;
     file.kind = DialogField::Kind::SaveFile;
     file.label = "File";
@@ -194,7 +208,9 @@ AnimationExport ExportOf(const std::vector<DialogField>& fields)
     settings.apexToX = static_cast<float>(fields[kApexToX].number);
     settings.apexToY = static_cast<float>(fields[kApexToY].number);
     settings.size = static_cast<AnimationExport::Size>(std::clamp(fields[kSize].chosen, 0, 2));
-    settings.fill = fields[kFill].checked;
+    settings.render
+        = static_cast<AnimationExport::Render>(std::clamp(fields[kRender].chosen, 0, 2));
+    settings.smooth = fields[kSmooth].checked;
     settings.fileName = fields[kFile].fileName;
     return settings;
 }
@@ -258,6 +274,9 @@ void ExportAnimation(MainWindow& form, const AnimationExport& settings)
         throw InvalidOperationError("There is no picture to animate: open one first");
     if (!picture.Bitmap())
         throw InvalidPictureError(kBitmapNotValid);
+    const bool tile = settings.render == AnimationExport::Render::Tile;
+    if (tile && !IsTileFacetCount(shared.facetCount))
+        throw InvalidOperationError("A tile needs 6, 8 or 12 facets");
     BeginExportJob(settings.fileName);
 
     auto work = std::make_shared<ExportWork>();
@@ -286,7 +305,10 @@ void ExportAnimation(MainWindow& form, const AnimationExport& settings)
         .moveApex = settings.apexToX != wedge.centerX || settings.apexToY != wedge.centerY,
         .apexToX = Scaled(settings.apexToX, w, width),
         .apexToY = Scaled(settings.apexToY, h, height),
-        .fill = settings.fill,
+        .fill = settings.render == AnimationExport::Render::Fill,
+        .tile = tile,
+        .tileCell = tile ? ScaledCell(TileCellFor(width, height), w, width) : 0,
+        .smooth = settings.smooth,
     };
 
     running = std::make_unique<RunningExport>();
@@ -318,6 +340,11 @@ AnimationExport DefaultAnimationExport(int width, int height)
     // hardware decoders refuse larger videos, and they take long to encode.
     if (width > 1920 || height > 1080)
         settings.size = AnimationExport::Size::Fit1920x1080;
+    // The render chosen last and Smooth Edges, as the window shows them.
+    settings.render = view.chosenRender == RenderKind::Fill ? AnimationExport::Render::Fill
+        : view.chosenRender == RenderKind::Tile             ? AnimationExport::Render::Tile
+                                                            : AnimationExport::Render::Kaleidoscope;
+    settings.smooth = view.smooth;
     const std::string& named
         = fileHistory.savedName.empty() ? fileHistory.titleName : fileHistory.savedName;
     std::filesystem::path file = named.empty() ? std::filesystem::path(fileHistory.folder.empty()

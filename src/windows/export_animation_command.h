@@ -9,8 +9,9 @@ class TProgressWindow;
 
 // What File > Export Animation… asks: how long the animation runs (in
 // seconds or in frames) at how many frames a second, how many turns the
-// wedge makes, where its apex ends, the frames' size, the seamless fill or
-// the kaleidoscope, and the file, whose extension names the format (.mp4,
+// wedge makes, where its apex ends, the frames' size, the render (the
+// kaleidoscope, the seamless fill or the tile), smooth edges or not, and the
+// file, whose extension names the format (.mp4,
 // .webm, .gif, .webp). The defaults make a pleasant animation as they
 // stand: 4 s at 30 frames a second, one turn, the apex staying put, MP4.
 struct AnimationExport
@@ -25,7 +26,9 @@ struct AnimationExport
     float apexToX = 0;
     float apexToY = 0;
     Size size = Size::Source;
-    bool fill = false;
+    enum class Render { Kaleidoscope, Fill, Tile };
+    Render render = Render::Kaleidoscope;
+    bool smooth = false;
     std::string fileName;
 
     // The frames the animation has: length x frames a second rounded, or the

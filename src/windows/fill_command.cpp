@@ -1,3 +1,5 @@
+#include "engine/seamless_fill.h"
+#include "engine/smooth_render.h"
 #include "main_view.h"
 #include "main_window.h"
 #include "render_command.h"
@@ -5,25 +7,27 @@
 namespace zentriscal {
 
 // Paints the seamless fill of the source with the wedge's apex, rotation and
-// facet count into the kaleidoscope picture, as a render command, from the
-// top down; the live preview shows the fill from now on. A kaleidoscope
-// picture of another size than the source is replaced by a blank one first.
+// facet count into the kaleidoscope picture (smooth with Smooth Edges), as a
+// render command, from the top down; the live preview shows the fill from
+// now on.
 void MainWindow::onSeamlessFillClicked(TObject*)
 {
-    view.fillChosen = true;
+    view.chosenRender = RenderKind::Fill;
     StartRenderCommand(*this, "Seamless Fill", "Seamless fill done: F3 shows it",
         [this](std::shared_ptr<const Image> source) {
-            kaleidoscopeImage->PictureCanvas(PixelRect {});
-            const Image* target = kaleidoscopeImage->Picture().Bitmap();
-            if (target->Width() != source->Width() || target->Height() != source->Height())
-                kaleidoscopeImage->Picture().SetGraphic(
-                    std::make_unique<Image>(source->Width(), source->Height()));
-            RenderState wedge;
-            wedge.facetCount = shared.facetCount;
-            wedge.centerX = shared.centerX;
-            wedge.centerY = shared.centerY;
-            wedge.rotation = shared.rotation;
-            return StartFillJob(wedge, std::move(source), RenderThreads());
+            const int width = source->Width();
+            const int height = source->Height();
+            KaleidoscopeAtSourceSize(*this, width, height);
+            const RenderState wedge = WedgeOf(shared);
+            if (view.smooth)
+                return StartRowsJob(std::move(source), width, height, RenderThreads(),
+                    [wedge](const Image& from, Image& to, int first, int end, int threads) {
+                        RenderSmoothFillRows(wedge, from, to, first, end, threads);
+                    });
+            return StartRowsJob(std::move(source), width, height, RenderThreads(),
+                [wedge](const Image& from, Image& to, int first, int end, int threads) {
+                    RenderSeamlessFillRows(wedge, from, to, first, end, threads);
+                });
         });
 }
 

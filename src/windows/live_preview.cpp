@@ -2,6 +2,9 @@
 
 #include "engine/preview_render.h"
 #include "engine/seamless_fill.h"
+#include "engine/smooth_render.h"
+#include "engine/smooth_tile.h"
+#include "engine/tile_fold.h"
 #include "engine/wedge_outline.h"
 #include "graphics/downscale.h"
 #include "main_window.h"
@@ -24,7 +27,9 @@ struct LivePreview
     int fromHeight = 0;
     RenderState state;
     Wedge rendered;
-    bool renderedFill = false;
+    RenderKind renderedKind = RenderKind::Kaleidoscope;
+    bool renderedSmooth = false;
+    int renderedCell = 0;
     bool current = false;
 };
 
@@ -90,25 +95,55 @@ void UpdateLivePreview(MainWindow& form)
     wedge.apexY = view.hovering ? shared.pointerY : shared.centerY;
     wedge.rotation = shared.rotation;
     wedge.facetCount = shared.facetCount;
-    if (preview.current && wedge == preview.rendered && view.fillChosen == preview.renderedFill)
+    // The tile shows only at the counts that tile; at others, the
+    // kaleidoscope.
+    const RenderKind kind
+        = view.chosenRender == RenderKind::Tile && !IsTileFacetCount(wedge.facetCount)
+        ? RenderKind::Kaleidoscope
+        : view.chosenRender;
+    const int cell = TileCellFor(source->Width(), source->Height());
+    if (preview.current && wedge == preview.rendered && kind == preview.renderedKind
+        && view.smooth == preview.renderedSmooth
+        && (kind != RenderKind::Tile || cell == preview.renderedCell))
         return;
     const double scaleX = static_cast<double>(width) / source->Width();
     const double scaleY = static_cast<double>(height) / source->Height();
-    if (view.fillChosen) {
-        // The fill of the fitted source, with the apex scaled as the
-        // kaleidoscope's is.
-        RenderState fill;
-        fill.facetCount = wedge.facetCount;
-        fill.rotation = wedge.rotation;
-        fill.centerX = static_cast<float>(static_cast<double>(wedge.apexX) * scaleX);
-        fill.centerY = static_cast<float>(static_cast<double>(wedge.apexY) * scaleY);
-        RenderSeamlessFill(fill, preview.fitted, *target, RenderThreads());
-    } else {
-        RenderScaledKaleidoscope(preview.state, wedge, scaleX, scaleY, preview.fitted, *target);
+    // The fill and the tile of the fitted source, with the apex scaled as
+    // the kaleidoscope's is (and the tile's cell with the picture's width).
+    RenderState scaled;
+    scaled.facetCount = wedge.facetCount;
+    scaled.rotation = wedge.rotation;
+    scaled.centerX = static_cast<float>(static_cast<double>(wedge.apexX) * scaleX);
+    scaled.centerY = static_cast<float>(static_cast<double>(wedge.apexY) * scaleY);
+    const double scaledCell = cell * scaleX;
+    switch (kind) {
+    case RenderKind::Fill:
+        if (view.smooth)
+            RenderSmoothFill(scaled, preview.fitted, *target, RenderThreads());
+        else
+            RenderSeamlessFill(scaled, preview.fitted, *target, RenderThreads());
+        break;
+    case RenderKind::Tile:
+        if (view.smooth)
+            RenderSmoothTile(scaled, scaledCell, CentredTileLayout(width, height), preview.fitted,
+                *target, RenderThreads());
+        else
+            RenderTile(scaled, scaledCell, CentredTileLayout(width, height), preview.fitted,
+                *target, RenderThreads());
+        break;
+    case RenderKind::Kaleidoscope:
+        if (view.smooth)
+            RenderScaledSmoothKaleidoscope(
+                wedge, scaleX, scaleY, preview.fitted, *target, RenderThreads());
+        else
+            RenderScaledKaleidoscope(preview.state, wedge, scaleX, scaleY, preview.fitted, *target);
+        break;
     }
     form.previewImage->InvalidatePicture(Rect(0, 0, width, height));
     preview.rendered = wedge;
-    preview.renderedFill = view.fillChosen;
+    preview.renderedKind = kind;
+    preview.renderedSmooth = view.smooth;
+    preview.renderedCell = cell;
     preview.current = true;
 }
 

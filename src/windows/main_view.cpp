@@ -214,6 +214,8 @@ void ShowFacetCount(MainWindow& form)
     }
     if (form.liveItem->Checked() != view.live)
         form.liveItem->SetChecked(view.live);
+    if (form.smoothEdgesItem->Checked() != view.smooth)
+        form.smoothEdgesItem->SetChecked(view.smooth);
 }
 
 // Runs whenever the screen is brought up to date: after every handler and
@@ -260,6 +262,13 @@ void MainWindow::onLiveClicked(TObject*)
     view.live = liveItem->Checked();
     view.fitting = true;
     ArrangeViews(*this);
+}
+
+// Smooth Edges: every render from now on is the smooth one, the live
+// preview's too.
+void MainWindow::onSmoothEdgesClicked(TObject*)
+{
+    view.smooth = smoothEdgesItem->Checked();
 }
 
 void MainWindow::onFewerFacetsClicked(TObject*)

@@ -6,6 +6,13 @@ namespace zentriscal {
 
 class MainWindow;
 
+// The renders the window paints into the kaleidoscope picture.
+enum class RenderKind {
+    Kaleidoscope, // F5
+    Fill, // Shift+F5
+    Tile, // Ctrl+F5
+};
+
 // How the main window shows its pictures: the zoom both views share, the
 // live preview beside the source, and what the status bar reports. It
 // starts afresh when the main window is created; the settings keep Live and
@@ -42,9 +49,14 @@ struct MainView
     // step Undo takes back (the blank picture the window starts with is
     // nothing to get back).
     bool pictureOpened = false;
-    // The last render command was Seamless Fill (not Kaleidoscope): the live
-    // preview shows the fill of the wedge.
-    bool fillChosen = false;
+    // The render command chosen last: the live preview shows that render of
+    // the wedge.
+    RenderKind chosenRender = RenderKind::Kaleidoscope;
+    // Smooth Edges: every render is the smooth one (smooth_render.h).
+    bool smooth = false;
+    // The tile's cell in source pixels; 0: the default for the picture
+    // (DefaultTileCell).
+    int tileCell = 0;
 };
 
 extern MainView view;

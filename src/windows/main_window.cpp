@@ -62,6 +62,7 @@ MainWindow::MainWindow(TApplication* owner)
     loadSaveItem = NewMenuItem(this, "LoadSave1", "Load/Save");
     kaleidoscopeItem = NewMenuItem(this, "Kaleidoscope1", "Kaleidoscope");
     seamlessFillItem = NewMenuItem(this, "seamlessFillItem", "Seamless Fill", "Shift+F5");
+    seamlessTileItem = NewMenuItem(this, "seamlessTileItem", "Seamless Tile", "Ctrl+F5");
     facetsMenu = NewMenuItem(this, "facets1", "facets?");
     stopItem = NewMenuItem(this, "Stop1", "Stop");
     showSourceItem = NewMenuItem(this, "ShowSource1", "ShowSource");
@@ -93,8 +94,10 @@ MainWindow::MainWindow(TApplication* owner)
     viewSeparator = NewMenuItem(this, "N2", "-");
     liveItem = NewMenuItem(this, "Live1", "Live", "Ctrl+L");
     liveItem->SetAutoCheck(true);
-    for (TMenuItem* item :
-        { fitToWindowItem, actualSizeItem, zoomInItem, zoomOutItem, viewSeparator, liveItem })
+    smoothEdgesItem = NewMenuItem(this, "smoothEdgesItem", "Smooth Edges", "Ctrl+Shift+A");
+    smoothEdgesItem->SetAutoCheck(true);
+    for (TMenuItem* item : { fitToWindowItem, actualSizeItem, zoomInItem, zoomOutItem,
+             viewSeparator, liveItem, smoothEdgesItem })
         viewMenu->Add(item);
     BuildFileMenu(*this);
     BuildEditMenu(*this);
@@ -106,9 +109,9 @@ MainWindow::MainWindow(TApplication* owner)
     showKaleidItem->SetShortCut("F3");
     xfer2SourceItem->SetShortCut("Ctrl+T");
     helpItem->SetShortCut("F1");
-    for (TMenuItem* item :
-        { fileMenu, editMenu, loadSaveItem, kaleidoscopeItem, seamlessFillItem, facetsMenu,
-            stopItem, showSourceItem, showKaleidItem, xfer2SourceItem, helpItem, viewMenu })
+    for (TMenuItem* item : { fileMenu, editMenu, loadSaveItem, kaleidoscopeItem, seamlessFillItem,
+             seamlessTileItem, facetsMenu, stopItem, showSourceItem, showKaleidItem,
+             xfer2SourceItem, helpItem, viewMenu })
         mainMenu->Add(item);
 
     sourceImage = new TImage(this);
@@ -153,6 +156,8 @@ MainWindow::MainWindow(TApplication* owner)
     loadSaveItem->OnClick = Bind(this, &MainWindow::onLoadSaveClicked);
     kaleidoscopeItem->OnClick = Bind(this, &MainWindow::onKaleidoscopeClicked);
     seamlessFillItem->OnClick = Bind(this, &MainWindow::onSeamlessFillClicked);
+    seamlessTileItem->OnClick = Bind(this, &MainWindow::onSeamlessTileClicked);
+    smoothEdgesItem->OnClick = Bind(this, &MainWindow::onSmoothEdgesClicked);
     stopItem->OnClick = Bind(this, &MainWindow::onStopClicked);
     showSourceItem->OnClick = Bind(this, &MainWindow::onShowSourceClicked);
     showKaleidItem->OnClick = Bind(this, &MainWindow::onShowKaleidClicked);

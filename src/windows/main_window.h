@@ -33,6 +33,7 @@ public:
     TMenuItem* loadSaveItem;
     TMenuItem* kaleidoscopeItem;
     TMenuItem* seamlessFillItem;
+    TMenuItem* seamlessTileItem;
     TMenuItem* facetsMenu;
     // The items of the facets menu, one for each of kFacetCounts, in order.
     std::array<TMenuItem*, kFacetCounts.size()> facetItems {};
@@ -62,6 +63,7 @@ public:
     TMenuItem* zoomOutItem;
     TMenuItem* viewSeparator;
     TMenuItem* liveItem;
+    TMenuItem* smoothEdgesItem;
     TImage* previewImage;
     TStatusBar* statusBar;
     // The File menu (file_commands.h), first in the menu bar.
@@ -93,6 +95,8 @@ public:
     void onXfer2SourceClicked(TObject* Sender);
     void onKaleidoscopeClicked(TObject* Sender);
     void onSeamlessFillClicked(TObject* Sender);
+    void onSeamlessTileClicked(TObject* Sender);
+    void onSmoothEdgesClicked(TObject* Sender);
     void onActivate(TObject* Sender);
     void onClick(TObject* Sender);
     void onWedgeTimerTick(TObject* Sender);

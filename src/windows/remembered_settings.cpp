@@ -1,6 +1,7 @@
 #include "remembered_settings.h"
 
 #include "engine/facet_counts.h"
+#include "engine/tile_fold.h"
 #include "file_commands.h"
 #include "main_view.h"
 #include "main_window.h"
@@ -37,6 +38,13 @@ void RestoreSettings(MainWindow& form)
     if (std::find(kFacetCounts.begin(), kFacetCounts.end(), facets) != kFacetCounts.end())
         shared.facetCount = facets;
     view.live = SettingFlag("view/live", false);
+    view.smooth = SettingFlag("view/smooth", false);
+    const std::string render = SettingText("view/render", "kaleidoscope");
+    view.chosenRender = render == "fill" ? RenderKind::Fill
+        : render == "tile"               ? RenderKind::Tile
+                                         : RenderKind::Kaleidoscope;
+    const int cell = SettingNumber("wedge/tileCell", 0);
+    view.tileCell = cell >= kSmallestTileCell ? cell : 0;
     view.fitNewPictures = SettingText("view/zoom", "fit") != "actual";
     view.fitting = view.fitNewPictures;
 
@@ -57,6 +65,12 @@ void RememberSettings(const MainWindow& form)
     SetSettingList("files/recent", fileHistory.recent);
     SetSettingNumber("view/facets", shared.facetCount);
     SetSettingFlag("view/live", view.live);
+    SetSettingFlag("view/smooth", view.smooth);
+    SetSettingText("view/render",
+        view.chosenRender == RenderKind::Fill       ? "fill"
+            : view.chosenRender == RenderKind::Tile ? "tile"
+                                                    : "kaleidoscope");
+    SetSettingNumber("wedge/tileCell", view.tileCell);
     SetSettingText("view/zoom", view.fitNewPictures ? "fit" : "actual");
     SetSettingNumber("window/left", form.Left());
     SetSettingNumber("window/top", form.Top());

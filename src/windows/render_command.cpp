@@ -107,6 +107,24 @@ void StopRender(MainWindow& form)
     EndRender(form);
 }
 
+RenderState WedgeOf(const RenderState& state)
+{
+    RenderState wedge;
+    wedge.facetCount = state.facetCount;
+    wedge.centerX = state.centerX;
+    wedge.centerY = state.centerY;
+    wedge.rotation = state.rotation;
+    return wedge;
+}
+
+void KaleidoscopeAtSourceSize(MainWindow& form, int width, int height)
+{
+    form.kaleidoscopeImage->PictureCanvas(PixelRect {});
+    const Image* target = form.kaleidoscopeImage->Picture().Bitmap();
+    if (target->Width() != width || target->Height() != height)
+        form.kaleidoscopeImage->Picture().SetGraphic(std::make_unique<Image>(width, height));
+}
+
 bool RenderRunning(const MainWindow& form)
 {
     return form.render != nullptr;

@@ -60,4 +60,17 @@ bool RenderRunning(const MainWindow& form);
 // the machine's processors.
 int RenderThreads();
 
+// The wedge the render commands paint: the state's facet count, apex and
+// rotation, in a render state of its own.
+RenderState WedgeOf(const RenderState& state);
+
+// Makes the kaleidoscope picture a bitmap of width x height for a render
+// that paints every pixel at the source's size: a picture of another size
+// is replaced by a blank one.
+void KaleidoscopeAtSourceSize(MainWindow& form, int width, int height);
+
+// The tile's cell for a source of this size: the one set in the Wedge…
+// dialog, or the default (a quarter of the shorter side).
+int TileCellFor(int sourceWidth, int sourceHeight);
+
 } // namespace zentriscal

@@ -2,7 +2,6 @@
 
 #include "engine/parallel_sweep.h"
 #include "engine/ring_spans.h"
-#include "engine/seamless_fill.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,19 +168,20 @@ private:
 // Rows painted between two looks at the stop request.
 constexpr int kFillBandRows = 32;
 
-class FillJob final : public RenderJob
+class RowsJob final : public RenderJob
 {
 public:
-    FillJob(const RenderState& state, const std::shared_ptr<const Image>& source, int threads)
-        : RenderJob(source, source->Width(), source->Height())
-        , state_(state)
+    RowsJob(
+        std::shared_ptr<const Image> source, int width, int height, int threads, RowPainter paint)
+        : RenderJob(std::move(source), width, height)
+        , paint_(std::move(paint))
         , threads_(threads)
     {
         Start();
     }
-    ~FillJob() override { Stop(); }
-    FillJob(const FillJob&) = delete;
-    FillJob& operator=(const FillJob&) = delete;
+    ~RowsJob() override { Stop(); }
+    RowsJob(const RowsJob&) = delete;
+    RowsJob& operator=(const RowsJob&) = delete;
 
     int Percent() const override
     {
@@ -195,7 +195,7 @@ private:
         const int height = Height();
         for (int row = 0; row < height && !stop_.load(std::memory_order_relaxed);) {
             const int end = std::min(row + kFillBandRows, height);
-            RenderSeamlessFillRows(state_, *source_, work_, row, end, threads_);
+            paint_(*source_, work_, row, end, threads_);
             rowsDone_.store(end, std::memory_order_release);
             row = end;
         }
@@ -216,7 +216,7 @@ private:
         rowsShown_ = done;
     }
 
-    RenderState state_;
+    RowPainter paint_;
     int threads_;
     std::atomic<bool> stop_ { false };
     std::atomic<int> rowsDone_ { 0 };
@@ -231,10 +231,10 @@ std::unique_ptr<RenderJob> StartKaleidoscopeJob(const RenderState& state,
     return std::make_unique<KaleidoscopeJob>(state, std::move(source), width, height, threads);
 }
 
-std::unique_ptr<RenderJob> StartFillJob(
-    const RenderState& state, const std::shared_ptr<const Image>& source, int threads)
+std::unique_ptr<RenderJob> StartRowsJob(
+    std::shared_ptr<const Image> source, int width, int height, int threads, RowPainter paint)
 {
-    return std::make_unique<FillJob>(state, source, threads);
+    return std::make_unique<RowsJob>(std::move(source), width, height, threads, std::move(paint));
 }
 
 } // namespace zentriscal

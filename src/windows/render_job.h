@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -78,9 +79,16 @@ private:
 std::unique_ptr<RenderJob> StartKaleidoscopeJob(const RenderState& state,
     std::shared_ptr<const Image> source, int width, int height, int threads);
 
-// The seamless fill of the wedge in state, at the source's size, painted
-// from the top down on `threads` threads.
-std::unique_ptr<RenderJob> StartFillJob(
-    const RenderState& state, const std::shared_ptr<const Image>& source, int threads);
+// Paints the rows firstRow .. endRow - 1 of target from source on `threads`
+// threads; the rows together make the whole picture, for any split.
+using RowPainter = std::function<void(
+    const Image& source, Image& target, int firstRow, int endRow, int threads)>;
+
+// A render that paints every pixel from the source on its own (the fill,
+// the tile, the smooth renders), width x height, painted from the top down
+// in bands of rows on `threads` threads. The shown picture takes the rows
+// as they are finished; the others keep what it held.
+std::unique_ptr<RenderJob> StartRowsJob(
+    std::shared_ptr<const Image> source, int width, int height, int threads, RowPainter paint);
 
 } // namespace zentriscal

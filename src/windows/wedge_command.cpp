@@ -2,11 +2,13 @@
 
 #include "engine/facet_counts.h"
 #include "engine/pixel_index.h"
+#include "engine/tile_fold.h"
 #include "engine/wedge_outline.h"
 #include "main_view.h"
 #include "main_window.h"
 #include "shared_state.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -66,13 +68,14 @@ std::string SizeText(int width, int height)
 
 } // namespace
 
-std::vector<NumberField> WedgeFields(const RenderState& state)
+std::vector<NumberField> WedgeFields(const RenderState& state, int tileCell)
 {
     return {
         { "Apex X (pixels):", std::to_string(TruncToPixel(state.centerX)) },
         { "Apex Y (pixels):", std::to_string(TruncToPixel(state.centerY)) },
         { "Angle (degrees):", WedgeDegrees(state.rotation) },
         { "Facets:", std::to_string(state.facetCount) },
+        { "Tile cell (pixels):", std::to_string(tileCell) },
     };
 }
 
@@ -98,8 +101,8 @@ float RotationForDegrees(double degrees)
     return typed.rotation;
 }
 
-std::variant<TypedWedge, FieldRefusal> ReadWedge(
-    const std::vector<std::string>& texts, const RenderState& state, int width, int height)
+std::variant<TypedWedge, FieldRefusal> ReadWedge(const std::vector<std::string>& texts,
+    const RenderState& state, int width, int height, int defaultCell)
 {
     const auto text = [&](WedgeField field) {
         return field < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(field)]
@@ -135,6 +138,19 @@ std::variant<TypedWedge, FieldRefusal> ReadWedge(
     if (!facets || !IsFacetCount(*facets))
         return FieldRefusal { kFacetsField, "The facet count must be " + FacetCountList() + "." };
     wedge.facetCount = *facets;
+
+    // Empty, or as filled in with the default: the default, which follows
+    // the picture.
+    const std::string cellText = std::string(Trimmed(text(kTileCellField)));
+    if (cellText.empty() || cellText == std::to_string(defaultCell))
+        return wedge;
+    const int longest = std::max(width, height);
+    const std::optional<int> cell = NumberIn<int>(cellText);
+    if (!cell || *cell < kSmallestTileCell || *cell > longest)
+        return FieldRefusal { kTileCellField,
+            "The tile cell must be a whole number from " + std::to_string(kSmallestTileCell)
+                + " to " + std::to_string(longest) + ", the picture's longer side." };
+    wedge.tileCell = *cell;
     return wedge;
 }
 
@@ -146,6 +162,7 @@ void ApplyWedge(MainWindow& form, const TypedWedge& wedge)
     // Where the right-button turn would have left the wedge.
     shared.rotation = wedge.rotation;
     form.facetItem(wedge.facetCount)->Click();
+    view.tileCell = wedge.tileCell;
     // The outline shows the new wedge at its apex, as after a press there.
     shared.pointerX = static_cast<float>(wedge.apexX);
     shared.pointerY = static_cast<float>(wedge.apexY);
@@ -159,12 +176,16 @@ void MainWindow::onWedgeClicked(TObject*)
     std::optional<TypedWedge> typed;
     NumberQuestion question;
     question.title = "Wedge";
-    question.fields = WedgeFields(shared);
+    const auto [shownWidth, shownHeight] = SourceSize(*this);
+    // A cell set before is shown as it is; the default as this picture's.
+    const int defaultCell = DefaultTileCell(shownWidth, shownHeight);
+    question.fields = WedgeFields(shared, view.tileCell > 0 ? view.tileCell : defaultCell);
     // Checked against the picture there is when OK is chosen: a file being
     // opened may arrive while the dialog is open.
     question.check = [&](const std::vector<std::string>& texts) -> std::optional<FieldRefusal> {
         const auto [width, height] = SourceSize(*this);
-        auto read = ReadWedge(texts, shared, width, height);
+        auto read = ReadWedge(
+            texts, shared, width, height, view.tileCell > 0 ? -1 : DefaultTileCell(width, height));
         if (const auto* refusal = std::get_if<FieldRefusal>(&read))
             return *refusal;
         typed = std::get<TypedWedge>(read);

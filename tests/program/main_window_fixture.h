@@ -105,6 +105,8 @@ protected:
         Application->HelpFile.clear();
         Application->OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
+        // A question no test answers is asked in its box (and waits there).
+        Application->OnQuestion = nullptr;
         Application->CreateForm(shared.mainWindow);
         Application->CreateForm(loadSaveWindow);
         Record(shared.mainWindow->OnShow, "FormShow");

@@ -12,6 +12,7 @@
 #include "graphics/picture.h"
 #include "platform/application.h"
 #include "windows/load_save_window.h"
+#include "windows/main_view.h"
 #include "windows/main_window.h"
 
 #include "windows/shared_state.h"
@@ -54,6 +55,16 @@ Image NoisePicture(int width, int height, unsigned seed)
     return SamePicture(actual.Bitmap(), ReferenceOf(*expected.Bitmap()));
 }
 
+// Which render, in the window (its command, View > Smooth Edges) and on
+// the command line (its options).
+enum class Render {
+    Kaleidoscope, // F5; no option
+    SmoothKaleidoscope, // Ctrl+Shift+A, F5; --smooth
+    SmoothFill, // Ctrl+Shift+A, Shift+F5; --fill --smooth
+    Tile, // Ctrl+F5; --tile
+    SmoothTile, // Ctrl+Shift+A, Ctrl+F5; --tile --smooth
+};
+
 struct RenderCase
 {
     int width;
@@ -62,12 +73,13 @@ struct RenderCase
     float apexX;
     float apexY;
     float turn;
+    Render render = Render::Kaleidoscope;
 };
 
 void PrintTo(const RenderCase& c, std::ostream* out)
 {
     *out << c.width << "x" << c.height << ", " << c.facets << " facets, apex " << c.apexX << ","
-         << c.apexY << ", turn " << c.turn;
+         << c.apexY << ", turn " << c.turn << ", render " << static_cast<int>(c.render);
 }
 
 class BatchRenderMatchesWindow : public BatchRenderFolder,
@@ -110,6 +122,14 @@ TEST_P(BatchRenderMatchesWindow, PixelForPixel)
             arguments.end(), { "--apex", FloatText(c.apexX) + "," + FloatText(c.apexY) });
     if (c.turn != 0)
         arguments.insert(arguments.end(), { "--rotation", FloatText(c.turn) });
+    if (c.render == Render::SmoothFill)
+        arguments.emplace_back("--fill");
+    if (c.render == Render::Tile || c.render == Render::SmoothTile)
+        arguments.emplace_back("--tile");
+    const bool smooth = c.render == Render::SmoothKaleidoscope || c.render == Render::SmoothFill
+        || c.render == Render::SmoothTile;
+    if (smooth)
+        arguments.emplace_back("--smooth");
     arguments.insert(arguments.end(), { "--quiet", source, File("kaleidoscope.bmp") });
     const ToolRun run = RunRenderTool(arguments, folder);
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -129,7 +149,19 @@ TEST_P(BatchRenderMatchesWindow, PixelForPixel)
     shared.centerY = c.apexY;
     shared.rotation = c.turn;
     shared.facetCount = c.facets != 0 ? c.facets : 14;
-    shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    if (smooth) {
+        // Ctrl+Shift+A, as the menu item's key chooses it.
+        shared.mainWindow->smoothEdgesItem->Action()->trigger();
+        PumpMessages();
+    }
+    ASSERT_EQ(view.smooth, smooth);
+    if (c.render == Render::SmoothFill)
+        shared.mainWindow->onSeamlessFillClicked(nullptr);
+    else if (c.render == Render::Tile || c.render == Render::SmoothTile)
+        shared.mainWindow->onSeamlessTileClicked(nullptr);
+    else
+        shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    ASSERT_TRUE(RenderRunning(*shared.mainWindow));
     ASSERT_TRUE(QTest::qWaitFor([] { return !RenderRunning(*shared.mainWindow); }, 60000));
     shared.mainWindow->wedgeTimer->SetEnabled(false);
     EXPECT_TRUE(failures.empty());
@@ -151,7 +183,14 @@ INSTANTIATE_TEST_SUITE_P(SourcesApexesTurnsAndFacets, BatchRenderMatchesWindow,
         // An apex on the bottom-left pixel: most of the wedge lies below the
         // picture. (The window moves an apex off the picture to its centre.)
         RenderCase { 99, 151, 20, 0, 150, 6.2200522f },
-        RenderCase { 200, 75, 10, 13.25f, 7.75f, 0.0628318f }, RenderCase { 1, 1, 16, 0, 0, 0 }));
+        RenderCase { 200, 75, 10, 13.25f, 7.75f, 0.0628318f }, RenderCase { 1, 1, 16, 0, 0, 0 },
+        // Smooth Edges and Seamless Tile: the window paints what --smooth,
+        // --fill --smooth, --tile and --tile --smooth paint.
+        RenderCase { 241, 97, 14, 100, 50, 0.5f, Render::SmoothKaleidoscope },
+        RenderCase { 127, 301, 6, 63, 150, 2.5132737f, Render::SmoothFill },
+        RenderCase { 333, 111, 8, 166.5f, 55, 4.0212374f, Render::Tile },
+        RenderCase { 240, 160, 12, 100, 70, 0.3f, Render::Tile },
+        RenderCase { 200, 151, 6, 60, 75, 1.5f, Render::SmoothTile }));
 
 TEST_F(BatchRenderFolder, CommandLineMistakesExitWithTwoAndOneLine)
 {

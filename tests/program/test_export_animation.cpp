@@ -146,7 +146,10 @@ TEST_F(ExportAnimationTest, TheDefaultsWriteFourSecondsOfMp4AtThirtyFramesAtTheS
     EXPECT_EQ(Field(fields, "Apex ends at Y").number, 25);
     EXPECT_EQ(Field(fields, "Size").chosen, 0);
     EXPECT_EQ(Field(fields, "Size").choices[0], "The picture's own (97 \u00d7 61)");
-    EXPECT_FALSE(Field(fields, "Seamless fill").checked);
+    EXPECT_EQ(Field(fields, "Render").chosen, 0); // the kaleidoscope, as chosen last
+    EXPECT_EQ(Field(fields, "Render").choices,
+        (std::vector<std::string> { "Kaleidoscope", "Seamless fill", "Tile" }));
+    EXPECT_FALSE(Field(fields, "Smooth edges").checked);
     EXPECT_EQ(Field(fields, "File").fileName, File("spin.mp4"));
 
     ASSERT_NE(AnimationExportProgress(), nullptr);
@@ -336,21 +339,52 @@ TEST_F(ExportAnimationTest, ADestinationThatCannotBeWrittenIsNamedInTheMessage)
     EXPECT_FALSE(fs::exists(File("missing")));
 }
 
+TEST_F(ExportAnimationTest, TheTileAtACountThatDoesNotTileIsRefusedAndNoFileIsWritten)
+{
+    Start();
+    SetSource(SmoothPicture(75, 53));
+    shared.facetCount = 14;
+    const std::string file = File("tile.gif");
+    edit = [&](std::vector<DialogField>& fields) {
+        Field(fields, "Render").chosen = 2;
+        Field(fields, "File").fileName = file;
+    };
+    Choose(shared.mainWindow->exportAnimationItem);
+    ASSERT_TRUE(FinishFileJobs());
+    EXPECT_EQ(failures, std::vector<std::string> { "A tile needs 6, 8 or 12 facets" });
+    EXPECT_FALSE(ExportJobRunning());
+    EXPECT_FALSE(fs::exists(file));
+}
+
 TEST_F(ExportAnimationTest, FramesAreTheBatchToolsFramesForTheSameWedge)
 {
     Start();
     SaveBitmap(SmoothPicture(75, 53), File("source.bmp"));
     TPicture source;
     source.LoadFromFile(File("source.bmp"));
-    for (const bool fill : { false, true }) {
-        SCOPED_TRACE(fill ? "seamless fill" : "kaleidoscope");
+    // The dialog's Render and Smooth edges, and the tool's options for them.
+    struct RenderCase
+    {
+        const char* name;
+        int render; // Kaleidoscope, Seamless fill, Tile
+        bool smooth;
+        int facets;
+        std::vector<std::string> options;
+    };
+    const std::vector<RenderCase> cases = {
+        { "kaleidoscope", 0, false, 10, {} },
+        { "fill", 1, false, 10, { "--fill" } },
+        { "smooth-tile", 2, true, 8, { "--tile", "--smooth" } },
+    };
+    for (const RenderCase& c : cases) {
+        SCOPED_TRACE(c.name);
         SetSource(*source.Bitmap());
-        shared.facetCount = 10;
+        shared.facetCount = c.facets;
         shared.centerX = 30;
         shared.centerY = 20;
         shared.rotation = 0.3f;
-        const std::string window = File(fill ? "window-fill.gif" : "window.gif");
-        const std::string tool = File(fill ? "tool-fill.gif" : "tool.gif");
+        const std::string window = File(std::string("window-") + c.name + ".gif");
+        const std::string tool = File(std::string("tool-") + c.name + ".gif");
         edit = [&](std::vector<DialogField>& fields) {
             Field(fields, "Length").number = 8;
             Field(fields, "Counted in").chosen = 1;
@@ -358,18 +392,18 @@ TEST_F(ExportAnimationTest, FramesAreTheBatchToolsFramesForTheSameWedge)
             Field(fields, "Turns").number = 0.5;
             Field(fields, "Apex ends at X").number = 50;
             Field(fields, "Apex ends at Y").number = 40;
-            Field(fields, "Seamless fill").checked = fill;
+            Field(fields, "Render").chosen = c.render;
+            Field(fields, "Smooth edges").checked = c.smooth;
             Field(fields, "File").fileName = window;
         };
         Choose(shared.mainWindow->exportAnimationItem);
         ASSERT_TRUE(FinishFileJobs());
         ASSERT_EQ(failures, std::vector<std::string> {});
 
-        std::vector<std::string> arguments
-            = { "--quiet", "--facets", "10", "--apex", "30,20", "--rotation", FloatText(0.3f),
-                  "--frames", "8", "--turns", "0.5", "--apex-to", "50,40", "--fps", "10" };
-        if (fill)
-            arguments.emplace_back("--fill");
+        std::vector<std::string> arguments = { "--quiet", "--facets", std::to_string(c.facets),
+            "--apex", "30,20", "--rotation", FloatText(0.3f), "--frames", "8", "--turns", "0.5",
+            "--apex-to", "50,40", "--fps", "10" };
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         arguments.insert(arguments.end(), { File("source.bmp"), tool });
         const test::ToolRun run = RunRenderTool(arguments, folder);
         ASSERT_EQ(run.exitCode, 0) << run.err;

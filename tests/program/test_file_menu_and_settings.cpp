@@ -255,6 +255,38 @@ TEST_F(RememberedSettings, FacetCountLiveAndZoomModeAreBackAfterAQuit)
     EXPECT_TRUE(failures.empty());
 }
 
+TEST_F(RememberedSettings, SmoothEdgesTheChosenRenderAndTheTileCellAreBackAfterAQuit)
+{
+    // The renders leave the kaleidoscope unsaved: Quit anyway.
+    Application->OnQuestion = [](const std::string&) { return true; };
+    Start();
+    Choose(shared.mainWindow->smoothEdgesItem);
+    Choose(shared.mainWindow->facetItem(8));
+    Choose(shared.mainWindow->seamlessTileItem);
+    view.tileCell = 37;
+    ASSERT_TRUE(view.smooth);
+    ASSERT_EQ(view.chosenRender, RenderKind::Tile);
+    Quit();
+
+    StartAgain();
+    EXPECT_TRUE(view.smooth);
+    EXPECT_EQ(view.chosenRender, RenderKind::Tile);
+    EXPECT_EQ(view.tileCell, 37);
+    Start();
+    EXPECT_TRUE(shared.mainWindow->smoothEdgesItem->Checked());
+
+    // And back to the defaults: Kaleidoscope chosen last, Smooth Edges off.
+    Choose(shared.mainWindow->smoothEdgesItem);
+    Choose(shared.mainWindow->kaleidoscopeItem);
+    view.tileCell = 0;
+    Quit();
+    StartAgain();
+    EXPECT_FALSE(view.smooth);
+    EXPECT_EQ(view.chosenRender, RenderKind::Kaleidoscope);
+    EXPECT_EQ(view.tileCell, 0);
+    EXPECT_TRUE(failures.empty());
+}
+
 TEST_F(RememberedSettings, TheNormalBoundsAndTheMaximizedStateAreBack)
 {
     Start();

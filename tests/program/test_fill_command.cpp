@@ -120,7 +120,7 @@ TEST_P(FillOfWedge, ShiftF5PaintsTheEnginesFillEveryPixelColoured)
     EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
     EXPECT_EQ(view.renders, 0);
     EXPECT_EQ(shared.stopFlag, 0);
-    EXPECT_TRUE(view.fillChosen);
+    EXPECT_EQ(view.chosenRender, RenderKind::Fill);
     EXPECT_TRUE(failures.empty());
 }
 
@@ -214,7 +214,7 @@ TEST_F(FillCommand, LiveShowsTheFillUntilKaleidoscopeIsChosen)
     // again once Kaleidoscope is chosen.
     shared.mainWindow->wedgeTimer->SetEnabled(false);
     Choose(shared.mainWindow->kaleidoscopeItem);
-    EXPECT_FALSE(view.fillChosen);
+    EXPECT_EQ(view.chosenRender, RenderKind::Kaleidoscope);
     const Image kaleidoscope(*Painted());
     EXPECT_TRUE(PumpUntil(
         [&] { return static_cast<bool>(SamePicture(preview(), ReferenceOf(kaleidoscope))); }));

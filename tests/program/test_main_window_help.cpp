@@ -168,7 +168,8 @@ TEST_F(HelpCommand, TheShippedHelpFileTeachesEveryCommand)
     const std::string shown = Application->HelpViewerText();
     ASSERT_EQ(shown.find("Cannot open"), std::string::npos) << shown;
     for (const char* topic : { "Load/Save", "Return to Main", "Load", "Save", "Kaleidoscope",
-             "Seamless Fill", "Shift+F5", "facets?", "6", "20", "Stop", "ShowSource", "ShowKaleid",
+             "Seamless Fill", "Shift+F5", "Seamless Tile", "Ctrl+F5", "Smooth Edges",
+             "Ctrl+Shift+A", "Tile cell", "facets?", "6", "20", "Stop", "ShowSource", "ShowKaleid",
              "Xfer2Source", "Help", "right button", "3.6", "apex", "Undo", "Ctrl+Z", "Redo" })
         EXPECT_NE(shown.find(topic), std::string::npos) << topic;
 }

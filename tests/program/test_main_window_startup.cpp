@@ -111,8 +111,9 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
     };
     const std::vector<Entry> bar = { { "File", "" }, { "Edit", "" },
         { "Load/Save", "Ctrl+Shift+O" }, { "Kaleidoscope", "F5" }, { "Seamless Fill", "Shift+F5" },
-        { "facets?", "" }, { "Stop", "Esc" }, { "ShowSource", "F2" }, { "ShowKaleid", "F3" },
-        { "Xfer2Source", "Ctrl+T" }, { "Help", "F1" }, { "View", "" } };
+        { "Seamless Tile", "Ctrl+F5" }, { "facets?", "" }, { "Stop", "Esc" },
+        { "ShowSource", "F2" }, { "ShowKaleid", "F3" }, { "Xfer2Source", "Ctrl+T" },
+        { "Help", "F1" }, { "View", "" } };
     const std::vector<Entry> facets = { { "6", "" }, { "8", "" }, { "10", "" }, { "12", "" },
         { "14", "" }, { "16", "" }, { "18", "" }, { "20", "" }, { "", "" }, { "Fewer Facets", "[" },
         { "More Facets", "]" }, { "", "" }, { "Wedge\u2026", "F6" } };
@@ -121,9 +122,9 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
               { "Save As\u2026", "Ctrl+Shift+S" }, { "Export Animation\u2026", "Ctrl+E" },
               { "Lossless WebP", "" }, { "", "" }, { "Quit", "Ctrl+Q" } };
     const std::vector<Entry> editMenu = { { "Undo", "Ctrl+Z" }, { "Redo", "Ctrl+Shift+Z" } };
-    const std::vector<Entry> viewMenu
-        = { { "Fit to Window", "Ctrl+0" }, { "Actual Size", "Ctrl+1" }, { "Zoom In", "Ctrl++" },
-              { "Zoom Out", "Ctrl+-" }, { "", "" }, { "Live", "Ctrl+L" } };
+    const std::vector<Entry> viewMenu = { { "Fit to Window", "Ctrl+0" },
+        { "Actual Size", "Ctrl+1" }, { "Zoom In", "Ctrl++" }, { "Zoom Out", "Ctrl+-" }, { "", "" },
+        { "Live", "Ctrl+L" }, { "Smooth Edges", "Ctrl+Shift+A" } };
 
     const auto expectEntries = [](const QList<QAction*>& shown, const std::vector<Entry>& entries) {
         ASSERT_EQ(shown.size(), static_cast<qsizetype>(entries.size()));
@@ -149,24 +150,24 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
     ASSERT_NE(menuBar, nullptr);
     const QList<QAction*> shown = menuBar->actions();
     expectEntries(shown, bar);
-    ASSERT_EQ(shown.size(), 12);
+    ASSERT_EQ(shown.size(), 13);
     for (qsizetype i = 0; i < shown.size(); ++i) {
-        EXPECT_EQ(shown[i]->menu() != nullptr, i == 0 || i == 1 || i == 5 || i == 11) << i;
+        EXPECT_EQ(shown[i]->menu() != nullptr, i == 0 || i == 1 || i == 6 || i == 12) << i;
         EXPECT_EQ(shared.mainWindow->mainMenu->Items(static_cast<int>(i))->Caption(),
             shown[i]->text().toStdString());
     }
     expectEntries(shown[0]->menu()->actions(), fileMenu);
     expectEntries(shown[1]->menu()->actions(), editMenu);
-    expectEntries(shown[5]->menu()->actions(), facets);
-    expectEntries(shown[11]->menu()->actions(), viewMenu);
+    expectEntries(shown[6]->menu()->actions(), facets);
+    expectEntries(shown[12]->menu()->actions(), viewMenu);
     // Zoom In answers Ctrl+= as well, as the key under "+" without Shift.
-    EXPECT_TRUE(shown[11]->menu()->actions()[2]->shortcuts().contains(QKeySequence("Ctrl+=")));
+    EXPECT_TRUE(shown[12]->menu()->actions()[2]->shortcuts().contains(QKeySequence("Ctrl+=")));
     // A separator is a line with no text beside it.
-    EXPECT_TRUE(shown[5]->menu()->actions()[8]->text().isEmpty());
+    EXPECT_TRUE(shown[6]->menu()->actions()[8]->text().isEmpty());
 
     // Only the current facet count carries a mark, the counts drawn as one
     // group of radio items; Live is off.
-    const QList<QAction*> counts = shown[5]->menu()->actions();
+    const QList<QAction*> counts = shown[6]->menu()->actions();
     for (qsizetype i = 0; i < 8; ++i) {
         EXPECT_EQ(counts[i]->isChecked(), counts[i]->text() == "14") << i;
         EXPECT_TRUE(counts[i]->isCheckable()) << i;
@@ -175,8 +176,8 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
         EXPECT_TRUE(counts[i]->actionGroup()->isExclusive());
     }
     EXPECT_EQ(counts[9]->actionGroup(), nullptr) << "Fewer Facets is a command";
-    EXPECT_FALSE(shown[11]->menu()->actions()[5]->isChecked());
-    EXPECT_TRUE(shown[11]->menu()->actions()[5]->isCheckable());
+    EXPECT_FALSE(shown[12]->menu()->actions()[5]->isChecked());
+    EXPECT_TRUE(shown[12]->menu()->actions()[5]->isCheckable());
 }
 
 TEST_F(MainWindowStartUp, ReturningToTheWindowRunsShowThenActivateAgain)

@@ -274,7 +274,8 @@ TEST_P(WedgeCommandRefused, StaysOpenWithAMessageAndAMendedFieldIsTaken)
         // Cancel after the refusal changes nothing either.
         dialog.PressEscape();
     });
-    EXPECT_EQ(prefilled, (std::vector<std::string> { "30", "40", "10.8", "8" }));
+    // The tile's cell: the default for 200 x 150, a quarter of 150.
+    EXPECT_EQ(prefilled, (std::vector<std::string> { "30", "40", "10.8", "8", "37" }));
     EXPECT_TRUE(openAfterRefusal);
     EXPECT_EQ(message, c.message);
     EXPECT_EQ(focused, c.field);
@@ -303,6 +304,8 @@ constexpr const char* kApexYRefused = "Apex Y must be a whole number from 0 to 1
 constexpr const char* kAngleRefused
     = "The angle must be a number of degrees from -360 to 360, clockwise from the right.";
 constexpr const char* kFacetsRefused = "The facet count must be 6, 8, 10, 12, 14, 16, 18 or 20.";
+constexpr const char* kTileCellRefused
+    = "The tile cell must be a whole number from 4 to 200, the picture's longer side.";
 
 INSTANTIATE_TEST_SUITE_P(Table, WedgeCommandRefused,
     ::testing::Values(RefusedCase { "x_past_the_right_edge", kApexXField, "200", kApexXRefused },
@@ -312,7 +315,9 @@ INSTANTIATE_TEST_SUITE_P(Table, WedgeCommandRefused,
         RefusedCase { "angle_beyond_a_turn", kAngleField, "360.5", kAngleRefused },
         RefusedCase { "angle_not_a_number", kAngleField, "north", kAngleRefused },
         RefusedCase { "odd_facets", kFacetsField, "7", kFacetsRefused },
-        RefusedCase { "too_many_facets", kFacetsField, "22", kFacetsRefused }),
+        RefusedCase { "too_many_facets", kFacetsField, "22", kFacetsRefused },
+        RefusedCase { "tile_cell_too_small", kTileCellField, "3", kTileCellRefused },
+        RefusedCase { "tile_cell_past_the_longer_side", kTileCellField, "201", kTileCellRefused }),
     [](const ::testing::TestParamInfo<RefusedCase>& row) { return std::string(row.param.name); });
 
 TEST_F(WedgeCommand, CancelChangesNothing)

@@ -1,0 +1,48 @@
+#include "engine/smooth_tile.h"
+#include "engine/tile_fold.h"
+#include "main_view.h"
+#include "main_window.h"
+#include "render_command.h"
+
+namespace zentriscal {
+
+int TileCellFor(int sourceWidth, int sourceHeight)
+{
+    return view.tileCell > 0 ? view.tileCell : DefaultTileCell(sourceWidth, sourceHeight);
+}
+
+// Paints the tile of the wedge (6, 8 or 12 facets) into the kaleidoscope
+// picture at the source's size, the wedge's apex at its centre (smooth with
+// Smooth Edges), as a render command, from the top down; the live preview
+// shows the tile from now on. Another facet count tiles nothing: the status
+// bar says so and nothing changes.
+void MainWindow::onSeamlessTileClicked(TObject*)
+{
+    if (!IsTileFacetCount(shared.facetCount)) {
+        view.notice = "A tile needs 6, 8 or 12 facets";
+        return;
+    }
+    view.chosenRender = RenderKind::Tile;
+    StartRenderCommand(*this, "Seamless Tile", "Seamless tile done: F3 shows it",
+        [this](std::shared_ptr<const Image> source) {
+            const int width = source->Width();
+            const int height = source->Height();
+            KaleidoscopeAtSourceSize(*this, width, height);
+            const RenderState wedge = WedgeOf(shared);
+            const double cell = TileCellFor(width, height);
+            const TileLayout layout = CentredTileLayout(width, height);
+            if (view.smooth)
+                return StartRowsJob(std::move(source), width, height, RenderThreads(),
+                    [wedge, cell, layout](
+                        const Image& from, Image& to, int first, int end, int threads) {
+                        RenderSmoothTileRows(wedge, cell, layout, from, to, first, end, threads);
+                    });
+            return StartRowsJob(std::move(source), width, height, RenderThreads(),
+                [wedge, cell, layout](
+                    const Image& from, Image& to, int first, int end, int threads) {
+                    RenderTileRows(wedge, cell, layout, from, to, first, end, threads);
+                });
+        });
+}
+
+} // namespace zentriscal

@@ -1,0 +1,179 @@
+// Seamless Tile (Ctrl+F5) and Smooth Edges (Ctrl+Shift+A) in the window:
+// what the tile refuses, the tile's cell typed into the Wedge… dialog, and
+// the settings that remember both. That the pictures are the batch tool's
+// is held in test_batch_render.cpp.
+
+#include "common/picture_comparison.h"
+#include "common/sweep_fixture.h"
+#include "main_window_fixture.h"
+
+#include "engine/smooth_render.h"
+#include "engine/tile_fold.h"
+#include "platform/number_dialog.h"
+#include "windows/main_view.h"
+#include "windows/picture_history_commands.h"
+#include "windows/wedge_command.h"
+
+#include <string>
+#include <vector>
+
+using namespace zentriscal;
+using namespace zentriscal::test;
+
+namespace {
+
+constexpr int kWidth = 240;
+constexpr int kHeight = 160;
+
+class TileAndSmooth : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        SetSource(NoisePicture(kWidth, kHeight, 5));
+        // As a load leaves it: the kaleidoscope picture a copy of the source.
+        shared.mainWindow->newSourceLoaded = true;
+        Start();
+        shared.mainWindow->wedgeTimer->SetEnabled(false);
+        shared.centerX = 100;
+        shared.centerY = 70;
+        shared.rotation = 0.3f;
+    }
+
+    void TearDown() override
+    {
+        OnNumberDialogOpen = nullptr;
+        MainWindowFixture::TearDown();
+    }
+
+    static Image* Painted() { return shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(); }
+
+    static Image Tile(int cell)
+    {
+        RenderState wedge;
+        wedge.facetCount = shared.facetCount;
+        wedge.centerX = shared.centerX;
+        wedge.centerY = shared.centerY;
+        wedge.rotation = shared.rotation;
+        Image tile(kWidth, kHeight);
+        RenderTile(wedge, cell, CentredTileLayout(kWidth, kHeight),
+            *shared.mainWindow->sourceImage->Picture().Bitmap(), tile, 1);
+        return tile;
+    }
+
+    // The Wedge… dialog with its fields as filled in, the tile cell's typed.
+    static void TypeTileCell(const std::string& text, std::string* refusal = nullptr)
+    {
+        OnNumberDialogOpen = [&](NumberDialogInput& dialog) {
+            dialog.Type(kTileCellField, text);
+            dialog.PressEnter();
+            // A refused text keeps the dialog open, saying why.
+            if (refusal) {
+                *refusal = dialog.Message();
+                dialog.PressEscape();
+            }
+        };
+        shared.mainWindow->onWedgeClicked(nullptr);
+        OnNumberDialogOpen = nullptr;
+    }
+};
+
+TEST_F(TileAndSmooth, CtrlF5AtACountThatDoesNotTileSaysSoAndChangesNothing)
+{
+    ASSERT_EQ(shared.facetCount, 14);
+    const Image before(*Painted());
+    const std::size_t steps = pictureHistory.Steps();
+    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_F5, Qt::ControlModifier);
+    PumpMessages();
+
+    EXPECT_FALSE(RenderRunning(*shared.mainWindow));
+    EXPECT_EQ(shared.mainWindow->statusBar->PanelText(6), "A tile needs 6, 8 or 12 facets");
+    EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(before)));
+    EXPECT_EQ(pictureHistory.Steps(), steps);
+    EXPECT_FALSE(shared.mainWindow->unsaved);
+    EXPECT_EQ(view.chosenRender, RenderKind::Kaleidoscope);
+    EXPECT_TRUE(SourceView());
+}
+
+TEST_F(TileAndSmooth, CtrlF5PaintsTheTileAsARenderCommandAndLiveFollowsIt)
+{
+    Choose(shared.mainWindow->facetItem(8));
+    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_F5, Qt::ControlModifier);
+    PumpMessages();
+    ASSERT_TRUE(WaitForRender());
+
+    EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(Tile(DefaultTileCell(kWidth, kHeight)))));
+    EXPECT_TRUE(shared.mainWindow->unsaved);
+    EXPECT_EQ(view.notice, "Seamless tile done: F3 shows it");
+    EXPECT_EQ(pictureHistory.UndoName(), "Seamless Tile");
+    EXPECT_EQ(view.chosenRender, RenderKind::Tile);
+    EXPECT_TRUE(SourceView());
+    // At full scale the live preview is the tile too.
+    Choose(shared.mainWindow->liveItem);
+    ASSERT_DOUBLE_EQ(PreviewZoom(*shared.mainWindow), 1.0);
+    EXPECT_TRUE(PumpUntil([] {
+        return static_cast<bool>(SamePicture(
+            shared.mainWindow->previewImage->Picture().Bitmap(), ReferenceOf(*Painted())));
+    }));
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(TileAndSmooth, TheWedgeDialogSetsTheTilesCellAndRefusesOneOutOfRange)
+{
+    Choose(shared.mainWindow->facetItem(12));
+    // Left as filled in, the cell stays the picture's default.
+    TypeTileCell(std::to_string(DefaultTileCell(kWidth, kHeight)));
+    EXPECT_EQ(view.tileCell, 0);
+
+    struct Refused
+    {
+        const char* text;
+    };
+    for (const Refused c :
+        { Refused { "3" }, Refused { "241" }, Refused { "12.5" }, Refused { "many" } }) {
+        std::string refusal;
+        TypeTileCell(c.text, &refusal);
+        EXPECT_EQ(refusal,
+            "The tile cell must be a whole number from 4 to 240, the picture's longer side.")
+            << c.text;
+        EXPECT_EQ(view.tileCell, 0) << c.text;
+    }
+
+    TypeTileCell("33");
+    EXPECT_EQ(view.tileCell, 33);
+    Choose(shared.mainWindow->seamlessTileItem);
+    EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(Tile(33))));
+    // An empty field gives the default back.
+    TypeTileCell("");
+    EXPECT_EQ(view.tileCell, 0);
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(TileAndSmooth, SmoothEdgesIsCheckableAndItsF5PaintsTheSmoothKaleidoscope)
+{
+    EXPECT_FALSE(shared.mainWindow->smoothEdgesItem->Checked());
+    QTest::keyClick(
+        shared.mainWindow->Window(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    PumpMessages();
+    EXPECT_TRUE(view.smooth);
+    EXPECT_TRUE(shared.mainWindow->smoothEdgesItem->Checked());
+
+    Choose(shared.mainWindow->kaleidoscopeItem);
+    RenderState wedge;
+    wedge.facetCount = 14;
+    wedge.centerX = shared.centerX;
+    wedge.centerY = shared.centerY;
+    wedge.rotation = shared.rotation;
+    Image smooth(kWidth, kHeight);
+    RenderSmoothKaleidoscope(wedge, *shared.mainWindow->sourceImage->Picture().Bitmap(), smooth, 1);
+    EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(smooth)));
+
+    QTest::keyClick(
+        shared.mainWindow->Window(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    PumpMessages();
+    EXPECT_FALSE(view.smooth);
+    EXPECT_FALSE(shared.mainWindow->smoothEdgesItem->Checked());
+}
+
+} // namespace
