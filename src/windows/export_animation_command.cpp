@@ -10,6 +10,7 @@
 #include "media/picture_scaling.h"
 #include "media/video_formats.h"
 #include "media/video_writer.h"
+#include "outline_taken_out.h"
 #include "picture_file_jobs.h"
 #include "platform/background_job.h"
 #include "platform/field_dialog.h"
@@ -84,18 +85,6 @@ void WriteAnimation(ExportWork& work)
         writer.Finish();
         work.written.store(written);
     }
-}
-
-// The source picture as the export sees it: without the wedge outline that
-// the selector may have drawn into it.
-std::unique_ptr<const Image> CleanSource(MainWindow& form)
-{
-    const TPicture& picture = form.sourceImage->Picture();
-    auto source = std::make_unique<Image>(*picture.Bitmap());
-    if (shared.outlineDrawnIn.picture == &picture
-        && shared.outlineDrawnIn.generation == picture.Generation())
-        ComplementLastOutline(shared, source->canvas);
-    return source;
 }
 
 float Scaled(float value, int to, int from)

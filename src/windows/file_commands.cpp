@@ -1,9 +1,11 @@
 #include "file_commands.h"
 
+#include "engine/tile_fold.h"
 #include "export_animation_command.h"
 #include "graphics/exceptions.h"
 #include "graphics/picture_formats.h"
 #include "imageio/picture_io.h"
+#include "main_view.h"
 #include "main_window.h"
 #include "picture_file_jobs.h"
 #include "platform/file_dialogs.h"
@@ -59,6 +61,23 @@ void SaveAsChosen(MainWindow& form)
         SaveKaleidoscopeAs(*chosen);
 }
 
+void SaveTileCellChosen(MainWindow& form)
+{
+    if (!IsTileFacetCount(shared.facetCount)) {
+        view.notice = "A tile needs 6, 8 or 12 facets";
+        return;
+    }
+    FileQuestion question;
+    question.kind = FileQuestion::Kind::Save;
+    question.title = "Save the Tile Cell As";
+    question.folder
+        = fileHistory.savedName.empty() ? fileHistory.folder : FolderOf(fileHistory.savedName);
+    question.name = "tile-cell.png";
+    question.extensions = WritablePictureExtensions();
+    if (const auto chosen = AskFileName(&form, question))
+        SaveTileCellPicture(*chosen);
+}
+
 void SaveChosen(MainWindow& form)
 {
     if (fileHistory.savedName.empty())
@@ -85,6 +104,7 @@ void BuildFileMenu(MainWindow& form)
     form.fileSeparator = item("FileSeparator", "-", "");
     form.saveItem = item("SaveItem", "Save", "Ctrl+S");
     form.saveAsItem = item("SaveAsItem", "Save As\u2026", "Ctrl+Shift+S");
+    form.saveTileCellItem = item("SaveTileCellItem", "Save Tile Cell\u2026", "");
     form.exportAnimationItem = item("ExportAnimationItem", "Export Animation\u2026", "Ctrl+E");
     form.losslessWebpItem = item("LosslessWebpItem", "Lossless WebP", "");
     form.losslessWebpItem->SetAutoCheck(true);
@@ -98,9 +118,9 @@ void BuildFileMenu(MainWindow& form)
         };
         form.openRecentMenu->Add(form.recentItems[i]);
     }
-    for (TMenuItem* entry :
-        { form.openItem, form.openRecentMenu, form.fileSeparator, form.saveItem, form.saveAsItem,
-            form.exportAnimationItem, form.losslessWebpItem, form.quitSeparator, form.quitItem })
+    for (TMenuItem* entry : { form.openItem, form.openRecentMenu, form.fileSeparator, form.saveItem,
+             form.saveAsItem, form.saveTileCellItem, form.exportAnimationItem,
+             form.losslessWebpItem, form.quitSeparator, form.quitItem })
         form.fileMenu->Add(entry);
     form.quitItem->OnClick = [&form](TObject* sender) { form.onQuitClicked(sender); };
     // WebP files are lossy at quality 92 unless the user asks for lossless;
@@ -113,6 +133,7 @@ void BuildFileMenu(MainWindow& form)
     form.openItem->OnClick = [&form](TObject*) { OpenChosen(form); };
     form.saveItem->OnClick = [&form](TObject*) { SaveChosen(form); };
     form.saveAsItem->OnClick = [&form](TObject*) { SaveAsChosen(form); };
+    form.saveTileCellItem->OnClick = [&form](TObject*) { SaveTileCellChosen(form); };
     form.exportAnimationItem->OnClick = [&form](TObject*) { ExportAnimationChosen(form); };
 }
 

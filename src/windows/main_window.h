@@ -74,6 +74,7 @@ public:
     TMenuItem* fileSeparator = nullptr;
     TMenuItem* saveItem = nullptr;
     TMenuItem* saveAsItem = nullptr;
+    TMenuItem* saveTileCellItem = nullptr;
     TMenuItem* exportAnimationItem = nullptr;
     TMenuItem* losslessWebpItem = nullptr;
     TMenuItem* quitSeparator = nullptr;

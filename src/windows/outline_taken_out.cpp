@@ -31,4 +31,14 @@ OutlineTakenOut::~OutlineTakenOut()
     shared.outlineFresh = freshBefore_;
 }
 
+std::unique_ptr<const Image> CleanSource(MainWindow& form)
+{
+    const TPicture& picture = form.sourceImage->Picture();
+    auto source = std::make_unique<Image>(*picture.Bitmap());
+    if (shared.outlineDrawnIn.picture == &picture
+        && shared.outlineDrawnIn.generation == picture.Generation())
+        ComplementLastOutline(shared, source->canvas);
+    return source;
+}
+
 } // namespace zentriscal

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "graphics/image.h"
+
 #include <cstdint>
+#include <memory>
 
 namespace zentriscal {
 
@@ -30,5 +33,9 @@ private:
     std::int32_t freshBefore_ = 0;
     bool takenOut_ = false;
 };
+
+// A copy of the source picture (which must hold a bitmap) without the wedge
+// outline the selector may have drawn into it, for a worker to read.
+std::unique_ptr<const Image> CleanSource(MainWindow& form);
 
 } // namespace zentriscal

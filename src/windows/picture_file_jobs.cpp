@@ -1,15 +1,17 @@
 #include "picture_file_jobs.h"
 
-#include "render_command.h"
-
+#include "engine/smooth_tile.h"
+#include "engine/tile_fold.h"
 #include "file_commands.h"
 #include "graphics/exceptions.h"
 #include "graphics/picture_files.h"
 #include "load_save_window.h"
 #include "main_view.h"
 #include "main_window.h"
+#include "outline_taken_out.h"
 #include "picture_history_commands.h"
 #include "platform/background_job.h"
+#include "render_command.h"
 
 #include <memory>
 #include <optional>
@@ -156,6 +158,48 @@ void LoadSourcePicture(const std::string& fileName, std::function<void()> whenLo
             ShowLoadedPicture(fileName, std::move(*picture), std::move(*copy));
             if (whenLoaded)
                 whenLoaded();
+        });
+}
+
+void SaveTileCellPicture(const std::string& fileName)
+{
+    RefuseWhileRunning(jobs.saving, jobs.saveName, "saved");
+    RefuseWhileUsed(jobs.loading, jobs.loadName, fileName, "opened");
+    RefuseWhileUsed(jobs.exporting, jobs.exportName, fileName, "exported");
+    MainWindow& window = *shared.mainWindow;
+    if (!IsTileFacetCount(shared.facetCount))
+        throw InvalidOperationError("A tile needs 6, 8 or 12 facets");
+    const TPicture& picture = window.sourceImage->Picture();
+    if (!picture.Graphic())
+        throw InvalidOperationError("There is no picture to tile: open one first");
+    if (!picture.Bitmap())
+        throw InvalidPictureError(kBitmapNotValid);
+    std::shared_ptr<const Image> source = CleanSource(window);
+    RenderState wedge = WedgeOf(shared);
+    KeepApexInside(wedge, source->Width(), source->Height());
+    const double cell = TileCellFor(source->Width(), source->Height());
+    const bool smooth = view.smooth;
+    jobs.saving = true;
+    jobs.saveName = fileName;
+    view.notice = "Saving " + ShownFileName(fileName) + " \u2026";
+    RunInBackground(
+        [fileName, source, wedge, cell, smooth] {
+            const TileCellSize size = PeriodCellSize(wedge.facetCount, cell);
+            Image tile(size.width, size.height);
+            const TileLayout layout
+                = PeriodCellLayout(wedge.facetCount, cell, size.width, size.height);
+            if (smooth)
+                RenderSmoothTile(wedge, cell, layout, *source, tile, RenderThreads());
+            else
+                RenderTile(wedge, cell, layout, *source, tile, RenderThreads());
+            WritePictureFile(tile, fileName);
+        },
+        [fileName](const std::exception_ptr& failure) {
+            jobs.saving = false;
+            view.notice.clear();
+            if (failure)
+                std::rethrow_exception(failure);
+            view.notice = "Saved " + ShownFileName(fileName);
         });
 }
 

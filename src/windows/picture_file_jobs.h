@@ -21,6 +21,16 @@ namespace zentriscal {
 // render finished meanwhile.
 void SaveKaleidoscopePicture(const std::string& fileName, std::function<void()> whenDone);
 
+// Writes the period cell of the wedge's tile (6, 8 or 12 facets; the
+// smallest rectangle of the pattern that repeats, from the apex) to
+// fileName, in the format its extension names: the cell is painted and
+// written on a worker, from the source picture without the wedge outline,
+// with the tile's cell and Smooth Edges as the window has them. The
+// kaleidoscope picture and its unsaved mark stay as they are. Refused, as a
+// failure, at a facet count that does not tile and while another file is
+// being saved or uses the same name.
+void SaveTileCellPicture(const std::string& fileName);
+
 // Whether a picture file is being read or written, or an animation
 // exported.
 bool PictureFileJobRunning();

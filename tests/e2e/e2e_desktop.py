@@ -716,7 +716,7 @@ class DesktopEndToEnd(common.Steps):
             # From the first field (Length) past Counted in, Frames a second,
             # Turns, the apex's end X and Y, Size and Seamless fill to File;
             # the name it holds is replaced.
-            self.answer_dialog("ctrl+e", "Export Animation", [(("Tab",) * 8 + ("ctrl+a",), exported)], pinger)
+            self.answer_dialog("ctrl+e", "Export Animation", [(("Tab",) * 9 + ("ctrl+a",), exported)], pinger)
             deadline = time.monotonic() + 300
             while not os.path.exists(exported):
                 if time.monotonic() > deadline:

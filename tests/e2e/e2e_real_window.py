@@ -58,7 +58,7 @@ FIRST_POINTER = (60, 100)
 PARK = (165, 135)
 FACETS = 12
 FACET_ITEMS = [6, 8, 10, 12, 14, 16, 18, 20]
-MENU = ["File", "Edit", "Load/Save", "Kaleidoscope", "Seamless Fill", "facets?", "Stop", "ShowSource",
+MENU = ["File", "Edit", "Load/Save", "Kaleidoscope", "Seamless Fill", "Seamless Tile", "facets?", "Stop", "ShowSource",
         "ShowKaleid", "Xfer2Source", "Help", "View"]
 # The Load/Save window's controls, in its client coordinates (left, top, width, height).
 EDIT1 = (24, 224, 225, 21)

@@ -117,10 +117,10 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
     const std::vector<Entry> facets = { { "6", "" }, { "8", "" }, { "10", "" }, { "12", "" },
         { "14", "" }, { "16", "" }, { "18", "" }, { "20", "" }, { "", "" }, { "Fewer Facets", "[" },
         { "More Facets", "]" }, { "", "" }, { "Wedge\u2026", "F6" } };
-    const std::vector<Entry> fileMenu
-        = { { "Open\u2026", "Ctrl+O" }, { "Open Recent", "" }, { "", "" }, { "Save", "Ctrl+S" },
-              { "Save As\u2026", "Ctrl+Shift+S" }, { "Export Animation\u2026", "Ctrl+E" },
-              { "Lossless WebP", "" }, { "", "" }, { "Quit", "Ctrl+Q" } };
+    const std::vector<Entry> fileMenu = { { "Open\u2026", "Ctrl+O" }, { "Open Recent", "" },
+        { "", "" }, { "Save", "Ctrl+S" }, { "Save As\u2026", "Ctrl+Shift+S" },
+        { "Save Tile Cell\u2026", "" }, { "Export Animation\u2026", "Ctrl+E" },
+        { "Lossless WebP", "" }, { "", "" }, { "Quit", "Ctrl+Q" } };
     const std::vector<Entry> editMenu = { { "Undo", "Ctrl+Z" }, { "Redo", "Ctrl+Shift+Z" } };
     const std::vector<Entry> viewMenu = { { "Fit to Window", "Ctrl+0" },
         { "Actual Size", "Ctrl+1" }, { "Zoom In", "Ctrl++" }, { "Zoom Out", "Ctrl+-" }, { "", "" },

@@ -8,12 +8,18 @@
 #include "main_window_fixture.h"
 
 #include "engine/smooth_render.h"
+#include "engine/smooth_tile.h"
 #include "engine/tile_fold.h"
+#include "graphics/picture.h"
 #include "platform/number_dialog.h"
 #include "windows/main_view.h"
+#include "windows/picture_file_jobs.h"
 #include "windows/picture_history_commands.h"
 #include "windows/wedge_command.h"
 
+#include <QTemporaryDir>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -174,6 +180,51 @@ TEST_F(TileAndSmooth, SmoothEdgesIsCheckableAndItsF5PaintsTheSmoothKaleidoscope)
     PumpMessages();
     EXPECT_FALSE(view.smooth);
     EXPECT_FALSE(shared.mainWindow->smoothEdgesItem->Checked());
+}
+
+TEST_F(TileAndSmooth, SaveTileCellWritesThePeriodCellAndLeavesTheKaleidoscopeAlone)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Choose(shared.mainWindow->smoothEdgesItem);
+    Choose(shared.mainWindow->facetItem(12));
+    view.tileCell = 20;
+    const Image kaleidoscope(*Painted());
+    const std::string file = folder.filePath("cell.png").toStdString();
+    SaveTileCellPicture(file);
+    ASSERT_TRUE(FinishFileJobs());
+    ASSERT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(view.notice, "Saved cell.png");
+
+    // 2L x 2 sqrt(3) L, rounded: 40 x 69, smooth as Smooth Edges asks.
+    const TileCellSize size = PeriodCellSize(12, 20);
+    ASSERT_EQ(size.width, 40);
+    ASSERT_EQ(size.height, 69);
+    RenderState wedge;
+    wedge.facetCount = 12;
+    wedge.centerX = shared.centerX;
+    wedge.centerY = shared.centerY;
+    wedge.rotation = shared.rotation;
+    Image expected(size.width, size.height);
+    RenderSmoothTile(wedge, 20, PeriodCellLayout(12, 20, size.width, size.height),
+        *shared.mainWindow->sourceImage->Picture().Bitmap(), expected, 1);
+    TPicture saved;
+    saved.LoadFromFile(file);
+    EXPECT_TRUE(SamePicture(saved.Bitmap(), ReferenceOf(expected)));
+    EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(kaleidoscope)));
+    EXPECT_FALSE(shared.mainWindow->unsaved);
+
+    // At a count that does not tile: refused, no file.
+    Choose(shared.mainWindow->facetItem(14));
+    const std::string refused = folder.filePath("refused.png").toStdString();
+    try {
+        SaveTileCellPicture(refused);
+        ADD_FAILURE() << "a tile at 14 facets was saved";
+    } catch (const InvalidOperationError& refusal) {
+        EXPECT_EQ(refusal.Message, "A tile needs 6, 8 or 12 facets");
+    }
+    EXPECT_FALSE(PictureFileJobRunning());
+    EXPECT_FALSE(std::filesystem::exists(refused));
 }
 
 } // namespace
