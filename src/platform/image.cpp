@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QWidget>
 
 #include <algorithm>
@@ -202,7 +203,7 @@ private:
     void DrawWedgeMark(QPainter& painter, const Image& bitmap, int width, int height)
     {
         const TWedgeMark& mark = image_->WedgeMark();
-        if (!mark.outlineShown && !mark.apexShown)
+        if (!mark.outlineShown && !mark.apexShown && !mark.triangleShown)
             return;
         const double across = static_cast<double>(width) / bitmap.Width();
         const double down = static_cast<double>(height) / bitmap.Height();
@@ -233,6 +234,18 @@ private:
         }
         if (mark.apexShown)
             painter.drawEllipse(middleOf(mark.apexX, mark.apexY), kApexRingRadius, kApexRingRadius);
+        if (mark.triangleShown) {
+            // Dashed black on white, not complemented: where it runs along
+            // the outline's edges, two complements would cancel out.
+            QPolygonF corners;
+            for (const auto& corner : mark.triangle)
+                corners << QPointF(corner[0] * across, corner[1] * down);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.setPen(QPen(Qt::white, 0));
+            painter.drawPolygon(corners);
+            painter.setPen(QPen(Qt::black, 0, Qt::DashLine));
+            painter.drawPolygon(corners);
+        }
     }
 
     TImage* image_;

@@ -18,8 +18,9 @@ struct TLine
 // The wedge as a picture control marks it over its picture, in the view
 // only (never in the picture's pixels): the outline's two edges from its
 // tip, at least kShortestMarkedEdge screen pixels long however far the
-// picture is shrunk, the tip's own pixel at every zoom, and a ring round the
-// apex a press fixed. Everything is drawn complementing what is shown.
+// picture is shrunk, the tip's own pixel at every zoom, a ring round the
+// apex a press fixed, and the tile's triangle when asked for. Everything but
+// the triangle (dashed black on white) is drawn complementing what is shown.
 struct TWedgeMark
 {
     bool outlineShown = false;
@@ -33,6 +34,10 @@ struct TWedgeMark
     bool apexShown = false;
     int apexX = 0;
     int apexY = 0;
+    // The tile's triangle, drawn at every zoom while the tile is the chosen
+    // render: its corners in picture pixels (not whole pixels).
+    bool triangleShown = false;
+    double triangle[3][2] = {};
     bool operator==(const TWedgeMark&) const = default;
 };
 

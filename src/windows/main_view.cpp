@@ -2,8 +2,10 @@
 
 #include "engine/facet_counts.h"
 #include "engine/pixel_index.h"
+#include "engine/tile_fold.h"
 #include "main_window.h"
 #include "platform/zoom.h"
+#include "render_command.h"
 #include "view_layout.h"
 
 #include <array>
@@ -201,6 +203,22 @@ void ShowApexMark(MainWindow& form)
     mark.apexShown = !view.hovering;
     mark.apexX = TruncToPixel(shared.centerX);
     mark.apexY = TruncToPixel(shared.centerY);
+    // While the tile is the chosen render, its triangle from the apex the
+    // outline shows (the pointer's over the picture, the fixed one away).
+    const PictureSize size = SourceSize(form);
+    mark.triangleShown = view.chosenRender == RenderKind::Tile
+        && IsTileFacetCount(shared.facetCount) && size.width > 0 && size.height > 0;
+    if (mark.triangleShown) {
+        const TileTriangle triangle
+            = TileTriangleOf(shared.facetCount, view.hovering ? shared.pointerX : shared.centerX,
+                view.hovering ? shared.pointerY : shared.centerY, shared.rotation,
+                TileCellFor(size.width, size.height));
+        const SourcePoint corners[3] = { triangle.a, triangle.b, triangle.c };
+        for (int i = 0; i < 3; ++i) {
+            mark.triangle[i][0] = corners[i].x;
+            mark.triangle[i][1] = corners[i].y;
+        }
+    }
     form.sourceImage->SetWedgeMark(mark);
 }
 

@@ -125,6 +125,30 @@ TEST_F(TileAndSmooth, CtrlF5PaintsTheTileAsARenderCommandAndLiveFollowsIt)
     EXPECT_TRUE(failures.empty());
 }
 
+TEST_F(TileAndSmooth, TheViewMarksTheTilesTriangleWhileTheTileIsChosen)
+{
+    const auto mark = [] {
+        PumpMessages();
+        return shared.mainWindow->sourceImage->WedgeMark();
+    };
+    EXPECT_FALSE(mark().triangleShown) << "the kaleidoscope is chosen";
+    Choose(shared.mainWindow->facetItem(8));
+    Choose(shared.mainWindow->seamlessTileItem);
+    view.hovering = false;
+    const TWedgeMark shown = mark();
+    ASSERT_TRUE(shown.triangleShown);
+    const TileTriangle triangle = TileTriangleOf(
+        8, shared.centerX, shared.centerY, shared.rotation, DefaultTileCell(kWidth, kHeight));
+    const SourcePoint corners[3] = { triangle.a, triangle.b, triangle.c };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(shown.triangle[i][0], corners[i].x) << i;
+        EXPECT_DOUBLE_EQ(shown.triangle[i][1], corners[i].y) << i;
+    }
+    // A count that does not tile shows no triangle.
+    Choose(shared.mainWindow->facetItem(14));
+    EXPECT_FALSE(mark().triangleShown);
+}
+
 TEST_F(TileAndSmooth, TheWedgeDialogSetsTheTilesCellAndRefusesOneOutOfRange)
 {
     Choose(shared.mainWindow->facetItem(12));
