@@ -7,7 +7,7 @@ namespace zentriscal {
 
 // Runs work on a worker thread, away from the window's thread, so that the
 // windows repaint and answer the window manager meanwhile; then runs
-// finished on the window's thread, from the message loop (a later pump),
+// finished on the window's thread, from the message loop (a later turn),
 // with the failure that work threw or nullptr. finished runs through the
 // layer's dispatch (dispatch.h): a failure it throws is shown as a
 // handler's. The workers are the layer's own (not the pool Qt scales

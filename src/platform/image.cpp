@@ -294,7 +294,8 @@ Canvas& TImage::BitmapCanvas()
 Canvas& TImage::PictureCanvas()
 {
     Canvas& canvas = BitmapCanvas();
-    // Whoever takes the canvas may draw: the control repaints at the next pump.
+    // Whoever takes the canvas may draw: the control repaints at the loop's
+    // next turn.
     view_->ChangedWhole();
     return canvas;
 }

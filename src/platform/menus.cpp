@@ -18,7 +18,7 @@ TMenuItem::TMenuItem(TObject* owner)
     AdoptComponent(owner, this);
     // Queued: the command runs from the message loop once the menu has
     // closed, not inside the menu's own mouse handling, so a long command
-    // that pumps messages leaves the menu bar usable.
+    // leaves the menu bar usable.
     QObject::connect(
         action_.get(), &QAction::triggered, action_.get(), [this] { Chosen(); },
         Qt::QueuedConnection);

@@ -4,8 +4,9 @@ class QWidget;
 
 namespace zentriscal {
 
-// Repaints changed pictures when messages are pumped, at most about 60 times
-// a second, so a long render spends its time rendering and not painting.
+// Repaints changed pictures when the message loop turns, at most about 60 times
+// a second, so that a render shows its progress without repainting for
+// every band it finishes.
 namespace RepaintScheduler {
 
 // The widget's picture has (or may have) changed.

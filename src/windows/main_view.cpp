@@ -237,7 +237,7 @@ void ShowFacetCount(MainWindow& form)
 }
 
 // Runs whenever the screen is brought up to date: after every handler and
-// at every pump of a render.
+// while a render runs, at every look at its progress.
 void MainWindow::onApplicationRefresh(TObject*)
 {
     ArrangeViews(*this);

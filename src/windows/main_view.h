@@ -34,8 +34,8 @@ struct MainView
     // The pointer is over the source picture: the preview follows the
     // outline's apex; elsewhere it shows the rendered wedge's apex.
     bool hovering = false;
-    // Renders running (one inside another's pump counts twice), and how far
-    // the innermost has come, 0 to 100.
+    // Renders running (0 or 1: a new one stops the one under way), and how far
+    // it has come, 0 to 100.
     int renders = 0;
     int progress = 0;
     // What the last command that finished has to tell (a render done, a

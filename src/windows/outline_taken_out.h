@@ -16,7 +16,7 @@ class TPicture;
 // is taken out of it, and put back when the scope ends (however it ends) if
 // the picture is still the same one and no outline was drawn meanwhile.
 // While it is out, the outline counts as fresh, so that one drawn meanwhile
-// (the source view shown inside a render's pump) erases nothing. A scope
+// (the source view shown while a command runs) erases nothing. A scope
 // opened inside another finds the outline already out.
 class OutlineTakenOut
 {
