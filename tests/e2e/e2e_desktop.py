@@ -33,6 +33,9 @@ What it checks:
     zentriscal-render's kaleidoscope of the same picture for that apex,
     facet count and rotation (an angle the right-button turn reaches, so
     that its rotation is one the turn sums);
+  - then a press on the picture, ] twice to 12 facets, Seamless Tile
+    (Ctrl+F5) and Save As write exactly zentriscal-render --tile --facets 12
+    with that apex;
   - Export Animation... (Ctrl+E): a name ending in .mp4 typed into its file
     field, Enter: an H.264 MP4 of 120 frames (4 s at 30 frames a second, as
     the dialog starts) is written, counted by ffprobe, and the window answers
@@ -708,6 +711,39 @@ class DesktopEndToEnd(common.Steps):
             raise Failure(f"the kaleidoscope shown is not zentriscal-render's ({shown.path}, {rendered})")
         common.xdotool("key", "F2")
         self.settle()
+        self.check_tile_saved(small, (left, top), rotation[str(TYPED_TICKS)])
+
+    def check_tile_saved(self, small, origin, rotation):
+        """A press on the picture, ] twice to 12 facets, Ctrl+F5 and Save As:
+        the file is zentriscal-render --tile --facets 12 with that apex."""
+        pixel = (400, 150)
+        log(f"a press on pixel {pixel}, 12 facets, Seamless Tile (Ctrl+F5), Save As")
+        common.click_at(origin[0] + pixel[0], origin[1] + pixel[1])
+        self.settle()
+        # The status bar's "12", learnt from the Pointer panel on pixel (12, 12).
+        self.known_words[(12, 12)] = self.pointer_words(origin, (12, 12))
+        common.xdotool("key", "bracketright", "bracketright")
+        screen, panels = self.status("tile-facets")
+        self.check_facets_shown(panels, 12, screen)
+        common.xdotool("key", "ctrl+F5")
+        common.visible_window("\\*small\\.png \u2014 Zentriscal", timeout=120)
+        self.settle()
+        self.shot("seamless-tile")
+        saved = os.path.join(self.artifacts, "tile.bmp")
+        self.answer_file_dialog("ctrl+shift+s", "Save the Kaleidoscope As", saved)
+        common.visible_window("tile\\.bmp \u2014 Zentriscal", timeout=120)
+        rendered = os.path.join(self.artifacts, "tile-render.bmp")
+        arguments = ["--tile", "--facets", "12", "--apex", f"{pixel[0]},{pixel[1]}",
+                     "--rotation", rotation]
+        common.run(self.options.render, "--quiet", *arguments, small, rendered)
+        pixels = [subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
+                                 stdout=subprocess.PIPE).stdout for path in (saved, rendered)]
+        differing = sum(pixels[0][at:at + 3] != pixels[1][at:at + 3]
+                        for at in range(0, len(pixels[1]), 3))
+        log(f"  the saved tile against zentriscal-render {' '.join(arguments)}: "
+            f"{differing} pixels differ")
+        if len(pixels[0]) != len(pixels[1]) or differing:
+            raise Failure(f"the saved tile is not zentriscal-render's ({saved}, {rendered})")
 
     def check_export(self):
         exported = os.path.join(self.artifacts, "spin.mp4")
