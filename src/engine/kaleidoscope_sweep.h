@@ -51,9 +51,9 @@ public:
 //
 // Works in the state's sweep values (sweepR, wedgeSlope, stepCos, stepSin),
 // reads its facetCount, centerX, centerY, rotation and stopFlag, and calls
-// the host's checkpoint before every 15th row. Returns when the sweep is done or a facet
-// step sees stopFlag at 1. Failures (a picture that is no bitmap) leave it as
-// they come.
+// the host's checkpoint before every 15th row. Returns when the sweep is
+// done or a facet step sees stopFlag at 1. Failures (a picture that is no
+// bitmap) leave it as they come.
 //
 // Rows are painted a few samples at a time where the processor allows it;
 // OneByOne paints each sample on its own (the same pixels, for tests that

@@ -216,8 +216,8 @@ inline void StorePixels(PointPair a, int (&pixels)[2])
 }
 
 // The faster row. Within a row nothing but the row itself runs (the
-// checkpoint comes only between rows), so facetCount and stopFlag keep their values
-// through it, and where a sample's copies land depends on nothing the
+// checkpoint comes only between rows), so facetCount and stopFlag keep their
+// values through it, and where a sample's copies land depends on nothing the
 // painting changes. The row therefore works out the landing pixels of
 // kBatch samples at once, their turns interleaved so that the processor
 // overlaps them, and then reads and paints those samples one after the

@@ -15,7 +15,8 @@ constexpr double kMargin = 1;
 // on ring d, whose pixels lie from d to d + 1.
 bool Reaches(double near, double far, int d)
 {
-    return near<far&& double(d) + 1 + kMargin> near && double(d) - kMargin < far;
+    const double first = d;
+    return near < far && first + 1 + kMargin > near && first - kMargin < far;
 }
 
 } // namespace

@@ -265,7 +265,7 @@ void ExportAnimation(MainWindow& form, const AnimationExport& settings)
         throw InvalidPictureError(kBitmapNotValid);
     const bool tile = settings.render == AnimationExport::Render::Tile;
     if (tile && !IsTileFacetCount(shared.facetCount))
-        throw InvalidOperationError("A tile needs 6, 8 or 12 facets");
+        throw InvalidOperationError(kTileNeedsTilingFacets);
     BeginExportJob(settings.fileName);
 
     auto work = std::make_shared<ExportWork>();

@@ -9,6 +9,7 @@
 #include "main_window.h"
 #include "picture_file_jobs.h"
 #include "platform/file_dialogs.h"
+#include "render_command.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -64,7 +65,7 @@ void SaveAsChosen(MainWindow& form)
 void SaveTileCellChosen(MainWindow& form)
 {
     if (!IsTileFacetCount(shared.facetCount)) {
-        view.notice = "A tile needs 6, 8 or 12 facets";
+        view.notice = kTileNeedsTilingFacets;
         return;
     }
     FileQuestion question;

@@ -19,14 +19,10 @@ void MainWindow::onSeamlessFillClicked(TObject*)
             const int height = source->Height();
             KaleidoscopeAtSourceSize(*this, width, height);
             const RenderState wedge = WedgeOf(shared);
-            if (view.smooth)
-                return StartRowsJob(std::move(source), width, height, RenderThreads(),
-                    [wedge](const Image& from, Image& to, int first, int end, int threads) {
-                        RenderSmoothFillRows(wedge, from, to, first, end, threads);
-                    });
+            const auto paintRows = view.smooth ? &RenderSmoothFillRows : &RenderSeamlessFillRows;
             return StartRowsJob(std::move(source), width, height, RenderThreads(),
-                [wedge](const Image& from, Image& to, int first, int end, int threads) {
-                    RenderSeamlessFillRows(wedge, from, to, first, end, threads);
+                [wedge, paintRows](const Image& from, Image& to, int first, int end, int threads) {
+                    paintRows(wedge, from, to, first, end, threads);
                 });
         });
 }

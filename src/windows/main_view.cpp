@@ -191,7 +191,7 @@ void ShowStatus(MainWindow& form)
     bar.SetPanelText(4, std::to_string(shared.facetCount) + " facets");
     bar.SetPanelText(5, "Angle " + WedgeDegrees(shared.rotation) + "\u00b0");
     bar.SetPanelText(6, view.notice);
-    bar.SetProgressVisible(view.renders > 0);
+    bar.SetProgressVisible(RenderRunning(form));
     bar.SetProgress(view.progress);
 }
 

@@ -34,9 +34,7 @@ struct MainView
     // The pointer is over the source picture: the preview follows the
     // outline's apex; elsewhere it shows the rendered wedge's apex.
     bool hovering = false;
-    // Renders running (0 or 1: a new one stops the one under way), and how far
-    // it has come, 0 to 100.
-    int renders = 0;
+    // How far the render under way has come, 0 to 100.
     int progress = 0;
     // What the last command that finished has to tell (a render done, a
     // file saved), shown in the status bar's last panel until the next.

@@ -288,8 +288,9 @@ void MainWindow::onXfer2SourceClicked(TObject*)
     // The new source picture holds no outline: draw the next one afresh.
     shared.outlineFresh = 1;
     // The new source picture is shown, for choosing the next wedge on (a
-    // render under way goes on reading it, and shows it when it ends).
-    if (view.renders == 0) {
+    // render under way goes on from the source it started with, and shows
+    // the new one when it ends).
+    if (!RenderRunning(*this)) {
         sourceImage->Show();
         kaleidoscopeImage->Hide();
         wedgeTimer->SetEnabled(true);

@@ -168,7 +168,7 @@ void SaveTileCellPicture(const std::string& fileName)
     RefuseWhileUsed(jobs.exporting, jobs.exportName, fileName, "exported");
     MainWindow& window = *shared.mainWindow;
     if (!IsTileFacetCount(shared.facetCount))
-        throw InvalidOperationError("A tile needs 6, 8 or 12 facets");
+        throw InvalidOperationError(kTileNeedsTilingFacets);
     const TPicture& picture = window.sourceImage->Picture();
     if (!picture.Graphic())
         throw InvalidOperationError("There is no picture to tile: open one first");

@@ -30,7 +30,6 @@ void EndRender(MainWindow& form)
     RunningRender render = std::move(*form.render);
     form.render.reset();
     form.renderTimer->SetEnabled(false);
-    view.renders = 0;
     if (std::exception_ptr failure = render.job->Failure())
         std::rethrow_exception(failure);
     // A stopped painting has changed the kaleidoscope too: Undo brings back
@@ -86,7 +85,6 @@ void StartRenderCommand(MainWindow& form, const std::string& stepName,
     }
     render.job = makeJob(std::move(source));
     form.render = std::make_unique<RunningRender>(std::move(render));
-    view.renders = 1;
     view.progress = 0;
     form.renderTimer->SetEnabled(true);
 }

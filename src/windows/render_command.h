@@ -69,6 +69,9 @@ RenderState WedgeOf(const RenderState& state);
 // is replaced by a blank one.
 void KaleidoscopeAtSourceSize(MainWindow& form, int width, int height);
 
+// What the tile's commands say at a facet count that does not tile.
+inline constexpr const char* kTileNeedsTilingFacets = "A tile needs 6, 8 or 12 facets";
+
 // The tile's cell for a source of this size: the one set in the Wedge…
 // dialog, or the default (a quarter of the shorter side).
 int TileCellFor(int sourceWidth, int sourceHeight);

@@ -19,7 +19,7 @@ int TileCellFor(int sourceWidth, int sourceHeight)
 void MainWindow::onSeamlessTileClicked(TObject*)
 {
     if (!IsTileFacetCount(shared.facetCount)) {
-        view.notice = "A tile needs 6, 8 or 12 facets";
+        view.notice = kTileNeedsTilingFacets;
         return;
     }
     view.chosenRender = RenderKind::Tile;
@@ -31,16 +31,11 @@ void MainWindow::onSeamlessTileClicked(TObject*)
             const RenderState wedge = WedgeOf(shared);
             const double cell = TileCellFor(width, height);
             const TileLayout layout = CentredTileLayout(width, height);
-            if (view.smooth)
-                return StartRowsJob(std::move(source), width, height, RenderThreads(),
-                    [wedge, cell, layout](
-                        const Image& from, Image& to, int first, int end, int threads) {
-                        RenderSmoothTileRows(wedge, cell, layout, from, to, first, end, threads);
-                    });
+            const auto paintRows = view.smooth ? &RenderSmoothTileRows : &RenderTileRows;
             return StartRowsJob(std::move(source), width, height, RenderThreads(),
-                [wedge, cell, layout](
+                [wedge, cell, layout, paintRows](
                     const Image& from, Image& to, int first, int end, int threads) {
-                    RenderTileRows(wedge, cell, layout, from, to, first, end, threads);
+                    paintRows(wedge, cell, layout, from, to, first, end, threads);
                 });
         });
 }

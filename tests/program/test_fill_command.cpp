@@ -118,7 +118,7 @@ TEST_P(FillOfWedge, ShiftF5PaintsTheEnginesFillEveryPixelColoured)
     // The end state of a Kaleidoscope render.
     EXPECT_TRUE(SourceView());
     EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
-    EXPECT_EQ(view.renders, 0);
+    EXPECT_FALSE(RenderRunning(*shared.mainWindow));
     EXPECT_EQ(shared.stopFlag, 0);
     EXPECT_EQ(view.chosenRender, RenderKind::Fill);
     EXPECT_TRUE(failures.empty());
@@ -165,7 +165,7 @@ TEST_F(FillCommand, EscWhileItRunsStopsItAndTheWindowStaysUsable)
     ASSERT_TRUE(RenderRunning(*shared.mainWindow));
     EXPECT_TRUE(KaleidoscopeView());
     EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
-    EXPECT_EQ(view.renders, 1);
+    EXPECT_TRUE(RenderRunning(*shared.mainWindow));
     QTest::keyClick(shared.mainWindow->Window(), Qt::Key_Escape);
     PumpMessages();
 
@@ -185,7 +185,7 @@ TEST_F(FillCommand, EscWhileItRunsStopsItAndTheWindowStaysUsable)
     EXPECT_LT(filled, 1800);
     EXPECT_TRUE(SourceView());
     EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
-    EXPECT_EQ(view.renders, 0);
+    EXPECT_FALSE(RenderRunning(*shared.mainWindow));
 
     // The next one runs to the end.
     shared.mainWindow->wedgeTimer->SetEnabled(false);

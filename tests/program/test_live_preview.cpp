@@ -123,7 +123,7 @@ TEST_F(LivePreview, EveryChangeOfTheWedgeUpdatesItWithoutARender)
         = PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     const auto expectPreview = [&](const char* what, float apexX, float apexY) {
         EXPECT_TRUE(SamePicture(Preview(), Expected(apexX, apexY))) << what;
-        EXPECT_EQ(view.renders, 0) << what;
+        EXPECT_FALSE(RenderRunning(*shared.mainWindow)) << what;
         EXPECT_EQ(PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap()), kaleidoscope)
             << what;
     };
