@@ -153,6 +153,7 @@ if(ZENTRISCAL_TESTS)
         COMMAND sh -c "for tool in dpkg-deb dpkg-shlibdeps lintian; do command -v $tool >/dev/null || { echo \"$tool is not installed (packages dpkg-dev, lintian): skipped\"; exit 77; }; done; exec \"$@\"" sh
             ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
             -DSCRATCH=${PROJECT_BINARY_DIR}/packaging/package-test
+            -DLIBEXECDIR=${CMAKE_INSTALL_LIBEXECDIR}
             -P ${ZENTRISCAL_PACKAGING_DIR}/check_package.cmake)
     # Both this and install_layout install the build tree: one at a time.
     set_tests_properties(package_lintian PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600
@@ -168,6 +169,7 @@ if(ZENTRISCAL_TESTS)
         COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
             -DPREFIX=${PROJECT_BINARY_DIR}/packaging/install-test/opt/zentriscal
             -DDATADIR=${CMAKE_INSTALL_DATADIR} -DBINDIR=${CMAKE_INSTALL_BINDIR}
+            -DLIBEXECDIR=${CMAKE_INSTALL_LIBEXECDIR}
             -P ${ZENTRISCAL_PACKAGING_DIR}/check_install.cmake)
     set_tests_properties(install_layout PROPERTIES RESOURCE_LOCK zentriscal_install_tree)
 endif()

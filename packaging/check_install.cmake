@@ -1,7 +1,7 @@
 # Installs the build in BUILD_DIR under PREFIX and checks that every file of a
 # desktop installation is in its place and that the menu entry starts the
 # program, with the picture it is given, in the installed help file's folder.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DDATADIR=share -DBINDIR=bin -P check_install.cmake
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DDATADIR=share -DBINDIR=bin -DLIBEXECDIR=libexec -P check_install.cmake
 
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
@@ -13,6 +13,7 @@ endif()
 set(expected
     "${BINDIR}/zentriscal"
     "${BINDIR}/zentriscal-render"
+    "${LIBEXECDIR}/zentriscal/zentriscal-file-formats.so"
     "${DATADIR}/zentriscal/zentr.HLP"
     "${DATADIR}/applications/zentriscal.desktop"
     "${DATADIR}/metainfo/io.github.zentriscal.Zentriscal.metainfo.xml"
@@ -32,8 +33,9 @@ foreach(path IN LISTS expected)
     endif()
 endforeach()
 
-foreach(program zentriscal zentriscal-render)
-    set(path "${PREFIX}/${BINDIR}/${program}")
+foreach(program ${BINDIR}/zentriscal ${BINDIR}/zentriscal-render
+        ${LIBEXECDIR}/zentriscal/zentriscal-file-formats.so)
+    set(path "${PREFIX}/${program}")
     if(EXISTS "${path}" AND NOT IS_DIRECTORY "${path}")
         file(GET_RUNTIME_DEPENDENCIES EXECUTABLES "${path}" RESOLVED_DEPENDENCIES_VAR ignored
             UNRESOLVED_DEPENDENCIES_VAR unresolved)
@@ -42,6 +44,19 @@ foreach(program zentriscal zentriscal-render)
         endif()
     endif()
 endforeach()
+
+# The installed tool finds its module: a PNG is written through it.
+set(tool "${PREFIX}/${BINDIR}/zentriscal-render")
+if(EXISTS "${tool}")
+    set(written "${PREFIX}/installed-tool-check.png")
+    execute_process(COMMAND "${tool}" --quiet
+            "${CMAKE_CURRENT_LIST_DIR}/../tests/data/bmpsuite/g/rgb24.bmp" "${written}"
+        RESULT_VARIABLE result ERROR_VARIABLE errors)
+    if(NOT result EQUAL 0 OR NOT EXISTS "${written}")
+        message(SEND_ERROR "the installed zentriscal-render cannot write a PNG (${result}): ${errors}")
+    endif()
+    file(REMOVE "${written}")
+endif()
 
 set(entry "${PREFIX}/${DATADIR}/applications/zentriscal.desktop")
 if(EXISTS "${entry}")

@@ -3,7 +3,7 @@
 # copyright file, the changelog, the manual pages) and the desktop files, and
 # runs lintian on it: an error or a warning fails the check, and every tag
 # that lintian reports is printed. Leaves nothing in SCRATCH when it passes.
-#   cmake -DBUILD_DIR=... -DSCRATCH=... -P check_package.cmake
+#   cmake -DBUILD_DIR=... -DSCRATCH=... -DLIBEXECDIR=libexec -P check_package.cmake
 
 file(REMOVE_RECURSE "${SCRATCH}")
 execute_process(COMMAND "${CMAKE_CPACK_COMMAND}" -G DEB --config "${BUILD_DIR}/CPackConfig.cmake"
@@ -25,6 +25,7 @@ set(missing "")
 foreach(path
         usr/bin/zentriscal
         usr/bin/zentriscal-render
+        usr/${LIBEXECDIR}/zentriscal/zentriscal-file-formats.so
         usr/share/doc/zentriscal/copyright
         usr/share/doc/zentriscal/changelog.Debian.gz
         usr/share/man/man1/zentriscal.1.gz

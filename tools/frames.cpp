@@ -2,11 +2,11 @@
 
 #include "animation.h"
 #include "engine/landing_map.h"
+#include "file_format_library.h"
 #include "frame_names.h"
 #include "graphics/exceptions.h"
 #include "graphics/picture.h"
 #include "interrupts.h"
-#include "media/video_writer.h"
 #include "picture_streams.h"
 #include "stream_file.h"
 #include "y4m_writer.h"
@@ -42,7 +42,8 @@ public:
             stream_.emplace(*file_, width, height, FrameRate { options.framesPerSecond, 1 });
         }
         if (kind_ == OutputKind::VideoFile)
-            video_.emplace(options.output, width, height, FrameRate { options.framesPerSecond, 1 });
+            video_ = FileFormats().createVideo(
+                options.output, width, height, FrameRate { options.framesPerSecond, 1 }, {});
     }
 
     void Write(const TPicture& frame, int k, int threads)
@@ -85,7 +86,7 @@ private:
     std::optional<FrameNamePattern> names_;
     std::optional<StreamFile> file_;
     std::optional<Y4mWriter> stream_;
-    std::optional<VideoWriter> video_; // destroyed unfinished, it leaves no file
+    std::unique_ptr<FrameSink> video_; // destroyed unfinished, it leaves no file
 };
 
 void RenderFrame(const RenderOptions& options, int k, const Image& source, Image& target,

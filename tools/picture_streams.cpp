@@ -1,9 +1,9 @@
 #include "picture_streams.h"
 
+#include "file_format_library.h"
 #include "graphics/exceptions.h"
 #include "graphics/picture_files.h"
 #include "graphics/safe_file_write.h"
-#include "imageio/picture_io.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -37,7 +37,7 @@ std::vector<std::uint8_t> ReadStandardInput(const std::string& alreadyRead)
         bytes.resize(held + std::size_t(got));
         const bool ended = got == 0;
         if (!checked && (ended || bytes.size() >= kSignatureBytes)) {
-            if (!LooksLikePicture(bytes.data(), bytes.size()))
+            if (!FileFormats().looksLikePicture(bytes.data(), bytes.size()))
                 throw InvalidPictureError("Picture file is not valid");
             checked = true;
         }
@@ -55,7 +55,7 @@ void LoadPicture(TPicture& picture, const std::string& input, const std::string&
         return;
     }
     const std::vector<std::uint8_t> bytes = ReadStandardInput(alreadyRead);
-    picture.SetGraphic(DecodePicture(bytes.data(), bytes.size()));
+    picture.SetGraphic(FileFormats().decodePicture(bytes.data(), bytes.size()));
 }
 
 StandardInputStart StartOfStandardInput(std::size_t count)
@@ -96,7 +96,7 @@ void SavePicture(const TPicture& picture, const std::string& output, const std::
         WritePictureFile(*bitmap, output);
         return;
     }
-    EncodePicture(
+    FileFormats().encodePicture(
         *bitmap, format.empty() ? "bmp" : format, [](const std::uint8_t* data, std::size_t size) {
             if (!WriteAllBytes(STDOUT_FILENO, data, size))
                 throw FileWriteError("Stream write error");

@@ -4,7 +4,6 @@
 #include "engine/tile_fold.h"
 #include "frame_names.h"
 #include "media/video_formats.h"
-#include "media/video_writer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -546,7 +545,8 @@ OutputKind OutputKindOf(const RenderOptions& options)
         return OutputKind::Stream;
     if (options.frames > 0 && FrameNamePattern::Parse(options.output))
         return OutputKind::NumberedFiles;
-    if (frames && VideoWriter::Writes(options.output))
+    if (const std::string extension = LowerExtension(options.output);
+        frames && !extension.empty() && FindVideoFileFormat(extension.substr(1)))
         return OutputKind::VideoFile;
     return OutputKind::Picture;
 }

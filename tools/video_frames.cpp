@@ -2,8 +2,8 @@
 
 #include "animation.h"
 #include "engine/thread_bands.h"
+#include "file_format_library.h"
 #include "interrupts.h"
-#include "media/video_writer.h"
 #include "stream_file.h"
 #include "y4m_writer.h"
 
@@ -29,7 +29,7 @@ public:
         const std::string& audioFrom)
     {
         if (OutputKindOf(options) == OutputKind::VideoFile) {
-            video_.emplace(options.output, width, height, rate, audioFrom);
+            video_ = FileFormats().createVideo(options.output, width, height, rate, audioFrom);
             return;
         }
         file_.emplace(options.output);
@@ -71,7 +71,7 @@ public:
     }
 
 private:
-    std::optional<VideoWriter> video_; // destroyed unfinished, it leaves no file
+    std::unique_ptr<FrameSink> video_; // destroyed unfinished, it leaves no file
     std::optional<StreamFile> file_;
     std::optional<Y4mWriter> stream_;
 };

@@ -3,13 +3,12 @@
 // window system: one picture, a seamless fill, a tile, or the frames of an
 // animation as files or as a video stream.
 
+#include "file_format_library.h"
 #include "frames.h"
 #include "graphics/exceptions.h"
 #include "graphics/image.h"
 #include "graphics/picture.h"
-#include "imageio/picture_io.h"
 #include "interrupts.h"
-#include "media/video_reader.h"
 #include "picture_streams.h"
 #include "progress_bar.h"
 #include "render_options.h"
@@ -67,16 +66,17 @@ int Stopped(const RenderOptions& options, const RunResult& run)
     return 128 + run.stoppedBy;
 }
 
-int RenderVideoFile(const RenderOptions& options, VideoReader& source)
+int RenderVideoFile(const RenderOptions& options, const OpenedVideo& video)
 {
+    FrameSource& source = *video.frames;
     if (const std::string mistake = CellMistake(options, source.Width(), source.Height());
         !mistake.empty())
         return Refuse(mistake);
     ProgressBar bar(stderr, ProgressBar::Clock::now());
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO);
     const int threads = options.threads > 0 ? options.threads : MachineThreads();
-    const RunResult run = RenderVideo(options, source, source.HasAudio() ? options.input : "",
-        threads, showProgress ? &bar : nullptr);
+    const RunResult run = RenderVideo(options, source, video.hasAudio ? options.input : "", threads,
+        showProgress ? &bar : nullptr);
     bar.Finish();
     return run.stoppedBy == 0 ? 0 : Stopped(options, run);
 }
@@ -86,10 +86,10 @@ constexpr std::string_view kY4mSignature = "YUV4MPEG2";
 
 int Render(const RenderOptions& options)
 {
-    if (options.videoInput) {
-        VideoReader source(options.input);
-        return RenderVideoFile(options, source);
-    }
+    if (NeedsFileFormats(options.input, options.output))
+        FileFormats().registerPictureFormats(&RegisterPictureFileFormat);
+    if (options.videoInput)
+        return RenderVideoFile(options, FileFormats().openVideo(options.input, {}));
     StandardInputStart start;
     if (options.input == kStandardStream) {
         start = StartOfStandardInput(kY4mSignature.size());
@@ -99,8 +99,9 @@ int Render(const RenderOptions& options)
             video.turns = 0; // a stream does not tell its length
             if (const std::string mistake = VideoInputMistake(video); !mistake.empty())
                 return Refuse(mistake);
-            VideoReader source(options.input, start.consumed ? start.bytes : std::string());
-            return RenderVideoFile(video, source);
+            return RenderVideoFile(video,
+                FileFormats().openVideo(
+                    options.input, start.consumed ? start.bytes : std::string()));
         }
     }
     TPicture source;
@@ -116,8 +117,11 @@ int Render(const RenderOptions& options)
     ProgressBar bar(stderr, ProgressBar::Clock::now());
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO);
     const int threads = options.threads > 0 ? options.threads : MachineThreads();
-    // Every picture written from here on, files and standard output alike.
-    SetDefaultEncodeOptions({ .webpLossless = options.webpLossless, .threads = threads });
+    // Every picture written from here on, files and standard output alike
+    // (BMP has no options).
+    if (NeedsFileFormats(options.input, options.output))
+        FileFormats().setDefaultEncodeOptions(
+            { .webpLossless = options.webpLossless, .threads = threads });
     const RunResult run
         = RenderAndWrite(options, *sourceBitmap, threads, showProgress ? &bar : nullptr);
     bar.Finish();
@@ -153,7 +157,6 @@ int main(int argc, char** argv)
 
     CatchInterrupts();
     try {
-        RegisterQtPictureFormats();
         return Render(parsed.options);
     } catch (const Exception& failure) {
         return Fail(failure.Message);

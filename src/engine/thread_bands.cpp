@@ -63,9 +63,16 @@ BandPool::~BandPool()
     helpers_.clear(); // joins them
 }
 
-void BandPool::WorkOn(int band)
+void BandPool::WorkOn()
 {
-    (*work_)(BandStart(count_, bands_, band), BandStart(count_, bands_, band + 1));
+    // Pieces are taken in turn, so that a thread the system keeps waiting
+    // (beside a reader or a writer on the same cores) holds up no other.
+    for (;;) {
+        const int piece = nextPiece_.fetch_add(1, std::memory_order_relaxed);
+        if (piece >= pieces_)
+            return;
+        (*work_)(BandStart(count_, pieces_, piece), BandStart(count_, pieces_, piece + 1));
+    }
 }
 
 void BandPool::Help(int band)
@@ -83,7 +90,7 @@ void BandPool::Help(int band)
         }
         std::exception_ptr failure;
         try {
-            WorkOn(band);
+            WorkOn();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -107,6 +114,8 @@ void BandPool::ForEach(int count, const std::function<void(int first, int end)>&
         count_ = count;
         bands_ = bands;
         pending_ = helped;
+        pieces_ = std::clamp(count, 1, bands * kPiecesPerBand); // one empty piece for none
+        nextPiece_.store(0, std::memory_order_relaxed);
         failure_ = nullptr;
         ++call_;
     }
@@ -114,9 +123,7 @@ void BandPool::ForEach(int count, const std::function<void(int first, int end)>&
         started_.notify_all();
     std::exception_ptr failure;
     try {
-        WorkOn(0);
-        for (int band = helped + 1; band < bands; ++band)
-            WorkOn(band);
+        WorkOn();
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -23,10 +24,12 @@ void ForEachBandOnThreads(
     int count, int threads, const std::function<void(int first, int end)>& work);
 
 // Threads that stay for a run of many frames: ForEach shares the items among
-// them as ForEachBandOnThreads does, in the same bands, without starting a
-// thread each time (a 1080p frame is painted in a few milliseconds; starting
-// threads several times a frame cost a good share of that). The helpers wait
-// for work between calls and end with the pool. Not for two callers at once.
+// them without starting a thread each time (a 1080p frame is painted in a
+// few milliseconds; starting threads several times a frame cost a good share
+// of that). The items are cut into pieces of consecutive items, a few for
+// each thread, which the threads take in turn: a thread that the system
+// keeps waiting holds up no other. The helpers wait for work between calls
+// and end with the pool. Not for two callers at once.
 class BandPool
 {
 public:
@@ -40,14 +43,18 @@ public:
     // The bands work is shared into.
     int Threads() const { return threads_; }
 
-    // As ForEachBandOnThreads(count, Threads(), work); the calling thread
-    // takes band 0. An exception of a band reaches the caller once every
-    // band is done.
+    // Calls work(first, end) over pieces that together hold each of the
+    // items 0 .. count - 1 once, at most kPiecesPerBand * Threads() of them,
+    // the calling thread working beside the helpers. The first exception of
+    // a thread reaches the caller once every piece is done (a thread whose
+    // piece failed takes no more; the others take the rest).
     void ForEach(int count, const std::function<void(int first, int end)>& work);
+
+    static constexpr int kPiecesPerBand = 8;
 
 private:
     void Help(int band);
-    void WorkOn(int band);
+    void WorkOn();
 
     int threads_;
     std::mutex mutex_;
@@ -58,6 +65,8 @@ private:
     int bands_ = 0; // of the current call
     std::uint64_t call_ = 0; // counts calls, so that a helper takes each once
     int pending_ = 0; // helper bands of the current call not yet done
+    int pieces_ = 0; // of the current call
+    std::atomic<int> nextPiece_ = 0;
     bool ending_ = false;
     std::exception_ptr failure_;
     std::vector<std::jthread> helpers_;

@@ -33,6 +33,10 @@ struct PictureFileFormat
 // nullptr keeps the one registered before.
 void RegisterPictureFileFormat(const std::string& extension, PictureFileFormat format);
 
+// RegisterPictureFileFormat, or that of another program's table: a module
+// loaded into the batch tool registers its formats in the tool's table.
+using PictureFormatRegistrar = void (*)(const std::string& extension, PictureFileFormat format);
+
 // The format registered for the extension (any letter case); both functions
 // nullptr when none is.
 PictureFileFormat FindPictureFileFormat(const std::string& extension);

@@ -178,7 +178,22 @@ void SafeFileWrite::Write(const std::uint8_t* data, std::size_t size)
             WriteFailed();
     } else if (!WriteAllBytes(fd_, data, size)) {
         WriteFailed();
+    } else {
+        StartWriteBack(size);
     }
+}
+
+void SafeFileWrite::StartWriteBack(std::size_t size)
+{
+    // The disk starts on what is written while the rest is made, so that
+    // Commit's fsync waits only for the last part (a hint: where the system
+    // refuses it, fsync writes everything).
+    written_ += size;
+    if (written_ - writeBackFrom_ < kWriteBackStep)
+        return;
+    ::sync_file_range(
+        fd_, off_t(writeBackFrom_), off_t(written_ - writeBackFrom_), SYNC_FILE_RANGE_WRITE);
+    writeBackFrom_ = written_;
 }
 
 void SafeFileWrite::Commit()

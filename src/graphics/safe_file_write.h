@@ -52,11 +52,18 @@ public:
     void Commit();
 
 private:
+    // Starts the disk writing what the last Writes gave, every
+    // kWriteBackStep bytes.
+    void StartWriteBack(std::size_t size);
+    static constexpr std::uint64_t kWriteBackStep = 4 << 20;
+
     std::string target_; // the file the name stands for
     std::string temporary_; // empty when the target is written in place
     int fd_ = -1;
     bool inPlace_ = false;
     bool committed_ = false;
+    std::uint64_t written_ = 0; // bytes Write wrote
+    std::uint64_t writeBackFrom_ = 0; // where the disk has not been started on
 };
 
 // Writes a picture file the safe way: runs encode with a sink into a

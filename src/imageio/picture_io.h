@@ -21,6 +21,7 @@
 //                    jpeg_warning_watch.h)
 
 #include "graphics/image.h"
+#include "graphics/picture_formats.h"
 #include "graphics/safe_file_write.h"
 
 #include <cstddef>
@@ -33,8 +34,9 @@ namespace zentriscal {
 // Makes TPicture::LoadFromFile read every extension that Qt's image plug-ins
 // read, and SaveToFile write .png and .webp (by the program's own writers)
 // and .jpg, .jpeg, .tif and .tiff, where Qt's plug-ins write them. BMP stays with the program's own
-// codec. Call once at start-up, before the first picture file is read or written.
-void RegisterQtPictureFormats();
+// codec. Call once at start-up, before the first picture file is read or
+// written. The formats go into the table that registrar fills.
+void RegisterQtPictureFormats(PictureFormatRegistrar registrar = &RegisterPictureFileFormat);
 
 // Reads the named file through Qt's image plug-ins; the decoder is chosen by
 // the content, not the name, and BMP content (starting "BM") goes to the

@@ -8,19 +8,19 @@
 
 namespace zentriscal {
 
-void RegisterQtPictureFormats()
+void RegisterQtPictureFormats(PictureFormatRegistrar registrar)
 {
     // Every extension that a plug-in reads; "bmp" stays with our own codec.
     for (const QByteArray& format : QImageReader::supportedImageFormats()) {
         const std::string extension = format.toLower().toStdString();
         if (extension != "bmp")
-            RegisterPictureFileFormat(extension, { &ReadQtPictureFile, nullptr });
+            registrar(extension, { &ReadQtPictureFile, nullptr });
     }
     const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
     const PictureFileWriter write = &EncodePictureFile; // with the default options
     for (const WriteFormat& format : kWriteFormats)
         if (format.encoder != PictureEncoder::Qt || writable.contains(format.qtName))
-            RegisterPictureFileFormat(format.extension, { nullptr, write });
+            registrar(format.extension, { nullptr, write });
 }
 
 } // namespace zentriscal

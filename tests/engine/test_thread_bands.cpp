@@ -1,6 +1,6 @@
-// The pool of threads that stays for a run's frames: the same bands as
-// ForEachBandOnThreads, call after call, every item worked once, and a
-// band's exception handed to the caller once every band is done.
+// The pool of threads that stays for a run's frames: every item worked once,
+// call after call, in pieces the threads take in turn, and a piece's
+// exception handed to the caller once the pieces under way are done.
 
 #include "engine/thread_bands.h"
 
@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,18 +21,7 @@ namespace {
 
 using Bands = std::set<std::pair<int, int>>;
 
-Bands BandsOfForEach(int count, int threads)
-{
-    std::mutex mutex;
-    Bands bands;
-    ForEachBandOnThreads(count, threads, [&](int first, int end) {
-        const std::lock_guard lock(mutex);
-        bands.emplace(first, end);
-    });
-    return bands;
-}
-
-TEST(BandPool, SharesEveryCallIntoTheBandsOfForEachBandOnThreads)
+TEST(BandPool, SharesEveryCallIntoPiecesThatHoldEachItemOnce)
 {
     for (const int threads : { 1, 2, 3, 8 }) {
         BandPool pool(threads);
@@ -38,19 +29,48 @@ TEST(BandPool, SharesEveryCallIntoTheBandsOfForEachBandOnThreads)
         // Many calls in a row, with fewer items than threads among them.
         for (const int count : { 1080, 7, 2, 1, 0, 1080, 541 }) {
             std::mutex mutex;
-            Bands bands;
+            Bands pieces;
             std::vector<int> worked(std::size_t(count), 0);
             pool.ForEach(count, [&](int first, int end) {
                 const std::lock_guard lock(mutex);
-                bands.emplace(first, end);
+                pieces.emplace(first, end);
                 for (int item = first; item < end; ++item)
                     ++worked[std::size_t(item)];
             });
-            EXPECT_EQ(bands, BandsOfForEach(count, threads)) << count << " items, " << threads;
             EXPECT_TRUE(std::all_of(worked.begin(), worked.end(), [](int n) { return n == 1; }))
                 << count << " items, " << threads << " threads";
+            EXPECT_LE(int(pieces.size()), std::max(1, threads * BandPool::kPiecesPerBand))
+                << count << " items, " << threads << " threads";
+            // Pieces of consecutive items, none empty unless there are none.
+            for (const auto& [first, end] : pieces)
+                EXPECT_TRUE(first < end || count == 0) << first << ".." << end;
         }
     }
+}
+
+TEST(BandPool, AThreadHeldUpOnOneItemHoldsUpNoOther)
+{
+    // Item 0 waits until every other item is done. With a fixed band for
+    // each thread, items 1 to 7 would wait behind it on the same thread; with
+    // pieces taken in turn the other thread does them. (The deadline only
+    // ends the test that would otherwise wait for ever.)
+    BandPool pool(2);
+    const int count = 2 * BandPool::kPiecesPerBand;
+    std::atomic<int> done = 0;
+    int doneWhileHeldUp = -1;
+    pool.ForEach(count, [&](int first, int end) {
+        for (int item = first; item < end; ++item) {
+            if (item == 0) {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (done.load() < count - 1 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+                doneWhileHeldUp = done.load();
+            }
+            ++done;
+        }
+    });
+    EXPECT_EQ(doneWhileHeldUp, count - 1);
+    EXPECT_EQ(done, count);
 }
 
 TEST(BandPool, AFailingBandReachesTheCallerAfterEveryBandIsDoneAndThePoolGoesOn)
