@@ -29,7 +29,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace zentriscal {
@@ -38,6 +41,19 @@ namespace {
 
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 constexpr std::uint32_t kUndefined = kOpaque; // black
+
+// Pixels of at least this many bytes are read in parts, one a core (at most
+// kMaxParts): less is read before a thread would have started.
+constexpr std::size_t kPartsFrom = 4 << 20;
+constexpr int kMaxParts = 8;
+
+int PartsFor(std::size_t bytes, int rows)
+{
+    if (bytes < kPartsFrom)
+        return 1;
+    const int cores = int(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, std::min(kMaxParts, rows));
+}
 
 [[noreturn]] void NotValid()
 {
@@ -120,10 +136,16 @@ public:
 private:
     using Row = std::uint32_t*;
 
+    // The bytes of a row with its padding, for 24 bits, 32 bits or a palette.
+    std::size_t PlainStride() const;
+    // Rows first .. end - 1 of the file (24 bits, plain 32 bits or a
+    // palette), read from source, which stands at row first.
+    void PlainRows(BmpSource& source, int first, int end) const;
+
     void PalettedRow(const std::uint8_t* src, Row dst) const;
     void MaskedRows();
     // Row y of the picture for the n-th row of the file.
-    Row FileRow(int n) { return bitmap_.ScanLine(layout_.topDown ? n : height_ - 1 - n); }
+    Row FileRow(int n) const { return bitmap_.ScanLine(layout_.topDown ? n : height_ - 1 - n); }
 
     // Reads the next byte of RLE data; the data must not end here.
     int Byte()
@@ -219,11 +241,54 @@ void PixelDecoder::Uncompressed()
         MaskedRows();
         return;
     }
+    const std::size_t stride = PlainStride();
+    // A large picture is read and converted in parts on every core, each
+    // part from its own place in the file (the size was checked before).
+    const int parts = PartsFor(stride * std::size_t(height_), height_);
+    const auto partStart = [&](int part) { return int(std::int64_t(height_) * part / parts); };
+    const std::uint64_t start = source_.Position();
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(parts));
+    std::vector<std::jthread> helpers;
+    int helped = 1;
+    try {
+        for (; helped < parts; ++helped) {
+            helpers.emplace_back([&, part = helped] {
+                try {
+                    BmpSource own = source_.At(start + std::uint64_t(partStart(part)) * stride);
+                    PlainRows(own, partStart(part), partStart(part + 1));
+                } catch (...) {
+                    failures[std::size_t(part)] = std::current_exception();
+                }
+            });
+        }
+    } catch (const std::system_error&) {
+        // No more threads: the rest is read here.
+    }
+    PlainRows(source_, 0, partStart(1));
+    if (helped < parts) {
+        BmpSource rest = source_.At(start + std::uint64_t(partStart(helped)) * stride);
+        PlainRows(rest, partStart(helped), height_);
+    }
+    helpers.clear(); // joins them
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
+
+std::size_t PixelDecoder::PlainStride() const
+{
+    const std::size_t rowBytes = (std::size_t(width_) * std::size_t(layout_.bitCount) + 7) / 8;
+    return (rowBytes + 3) & ~std::size_t(3);
+}
+
+void PixelDecoder::PlainRows(BmpSource& source, int first, int end) const
+{
+    const int bits = layout_.bitCount;
     const std::size_t rowBytes = (std::size_t(width_) * std::size_t(bits) + 7) / 8;
-    const std::size_t stride = (rowBytes + 3) & ~std::size_t(3);
-    for (int n = 0; n < height_; ++n) {
+    const std::size_t stride = PlainStride();
+    for (int n = first; n < end; ++n) {
         // The last row may lack its padding.
-        const std::uint8_t* src = source_.Take(n + 1 < height_ ? stride : rowBytes);
+        const std::uint8_t* src = source.Take(n + 1 < height_ ? stride : rowBytes);
         if (!src)
             CutShort();
         const Row dst = FileRow(n);

@@ -43,6 +43,15 @@ bool BmpSource::SkipTo(std::uint64_t offset)
     return true;
 }
 
+BmpSource BmpSource::At(std::uint64_t offset) const
+{
+    // A source in memory never moves its window: data_ is the whole file.
+    BmpSource other = fd_ >= 0 ? BmpSource(fd_, size_) : BmpSource(data_, std::size_t(size_));
+    if (!other.SkipTo(offset))
+        throw FileReadError("Stream read error");
+    return other;
+}
+
 const std::uint8_t* BmpSource::TakeSlow(std::size_t n)
 {
     if (fd_ < 0 || Remaining() < n)

@@ -56,6 +56,11 @@ public:
     // lies beyond the end of the file (or behind the current position).
     bool SkipTo(std::uint64_t offset);
 
+    // Another source of the same bytes (the same descriptor, or memory),
+    // standing at the given offset, to read a part of the file beside this
+    // one on another thread.
+    BmpSource At(std::uint64_t offset) const;
+
 private:
     const std::uint8_t* TakeSlow(std::size_t n);
     int NextSlow();

@@ -512,5 +512,89 @@ TEST(BmpReader, LoadsTheFilesThatFuzzingFound)
     }
 }
 
+// ---------------------------------------------------------------------------
+// Large pictures: read in parts on every core and written while the next rows
+// are converted. Odd sizes, so that no part starts on a round row and rows
+// carry padding.
+
+std::uint32_t LargeColourAt(int x, int y)
+{
+    const std::uint32_t blue = std::uint32_t(x * 7 + y * 3) & 0xFF;
+    const std::uint32_t green = std::uint32_t(x ^ y) & 0xFF;
+    const std::uint32_t red = std::uint32_t(x + 5 * y) & 0xFF;
+    return red << 16 | green << 8 | blue;
+}
+
+TEST(BmpCodec, LargePicturesAreReadAndWrittenByteForByte)
+{
+    const int width = 1501;
+    const int height = 1003; // 4.5 MB of rows
+    const Bytes expected = test::Bmp24(width, height, LargeColourAt);
+    Image bitmap(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bitmap.ScanLine(y)[x] = kOpaque | LargeColourAt(x, y);
+
+    test::ScratchFolder folder;
+    WriteBmpFile(bitmap, folder / "large.bmp");
+    EXPECT_TRUE(test::ReadAll(folder / "large.bmp") == expected) << "written file differs";
+
+    // From the file and from memory.
+    EXPECT_TRUE(test::SamePixels(bitmap, *ReadBmpFile(folder / "large.bmp")));
+    EXPECT_TRUE(test::SamePixels(bitmap, *Decode(expected)));
+}
+
+TEST(BmpReader, LargePalettedAndTopDownPicturesKeepEveryRowInItsPlace)
+{
+    struct Case
+    {
+        std::uint16_t bitCount;
+        bool topDown;
+    };
+    for (const Case shape : { Case { 8, false }, Case { 8, true }, Case { 32, true } }) {
+        SCOPED_TRACE(std::to_string(shape.bitCount) + (shape.topDown ? " top-down" : ""));
+        BmpBuilder file;
+        file.width = shape.bitCount == 8 ? 3001 : 1101;
+        const int height = shape.bitCount == 8 ? 1401 : 1003;
+        file.height = shape.topDown ? -height : height;
+        file.bitCount = shape.bitCount;
+        if (shape.bitCount == 8) {
+            for (std::uint32_t i = 0; i < 256; ++i)
+                file.palette.push_back(i * 0x010305 & 0xFFFFFF);
+            file.coloursUsed = 256;
+        }
+        const int bytes = shape.bitCount / 8;
+        const int stride = (file.width * bytes + 3) & ~3;
+        // Stored row n is picture row n top-down, height - 1 - n bottom-up.
+        std::vector<std::uint32_t> expected(std::size_t(file.width) * std::size_t(height));
+        for (int n = 0; n < height; ++n) {
+            const int y = shape.topDown ? n : height - 1 - n;
+            for (int x = 0; x < file.width; ++x) {
+                const std::uint32_t colour = LargeColourAt(x, y);
+                if (bytes == 1) {
+                    const std::uint8_t index = std::uint8_t(colour);
+                    file.pixels.push_back(index);
+                    expected[std::size_t(y) * std::size_t(file.width) + std::size_t(x)]
+                        = kOpaque | file.palette[index];
+                } else {
+                    for (int k = 0; k < 4; ++k)
+                        file.pixels.push_back(std::uint8_t(colour >> (8 * k)));
+                    expected[std::size_t(y) * std::size_t(file.width) + std::size_t(x)]
+                        = kOpaque | colour;
+                }
+            }
+            file.pixels.resize(file.pixels.size() + std::size_t(stride - file.width * bytes), 0);
+        }
+        const auto bitmap = Decode(file.Build());
+        ASSERT_EQ(bitmap->Width(), file.width);
+        ASSERT_EQ(bitmap->Height(), height);
+        int wrongRows = 0;
+        for (int y = 0; y < height; ++y)
+            wrongRows += !std::equal(bitmap->ScanLine(y), bitmap->ScanLine(y) + file.width,
+                expected.begin() + std::ptrdiff_t(y) * file.width);
+        EXPECT_EQ(wrongRows, 0);
+    }
+}
+
 } // namespace
 } // namespace zentriscal
