@@ -28,7 +28,7 @@ const FileFormatLibrary& Load()
     const std::string path = ModulePath();
     // Kept for the life of the process: the pictures and frames it makes may
     // be destroyed as late as the program's end.
-    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!module)
         throw FileOpenError("Cannot load " + path + ": " + ::dlerror());
     const auto entry = reinterpret_cast<FileFormatEntry>(::dlsym(module, kFileFormatEntry));
