@@ -4,13 +4,15 @@
 # 2 threads, and G'MIC's mirrored fold (a true kaleidoscope of the picture's
 # middle, itself multithreaded), in alternation, RUNS times each. Prints the
 # wall time, the CPU time (user + system) and the peak memory of every run,
-# then the medians of the wall times.
+# then the medians of the wall times. Given an earlier build of the tool as
+# BEFORE, its kaleidoscope and fill on 2 threads run in the same alternation.
 #
-#   bench/compare-with-gmic.sh [build/release/tools/zentriscal-render]
+#   bench/compare-with-gmic.sh [build/release/tools/zentriscal-render] [BEFORE]
 #
 # Needs the Debian packages gmic and imagemagick (for the source picture).
 set -euo pipefail
 tool="$(realpath "${1:-build/release/tools/zentriscal-render}")"
+before="${2:+$(realpath "$2")}"
 source "$(dirname "$0")/timed-runs.sh"
 needs_programs "gmic imagemagick" gmic convert
 runs="${RUNS:-5}"
@@ -25,8 +27,12 @@ declare -A commands=(
     [zentriscal-2]="$tool --quiet --threads 2 --apex 2000,1500 source.bmp out.bmp"
     [fill-1]="$tool --quiet --threads 1 --fill --apex 2000,1500 source.bmp out.bmp"
     [fill-2]="$tool --quiet --threads 2 --fill --apex 2000,1500 source.bmp out.bmp"
+    [before-2]="$before --quiet --threads 2 --apex 2000,1500 source.bmp out.bmp"
+    [before-fill-2]="$before --quiet --threads 2 --fill --apex 2000,1500 source.bmp out.bmp"
 )
-order=(zentriscal-1 zentriscal-2 fill-1 fill-2 gmic)
+order=(zentriscal-1 zentriscal-2 fill-1 fill-2)
+[ -n "$before" ] && order+=(before-2 before-fill-2)
+order+=(gmic)
 for ((run = 1; run <= runs; run++)); do
     for name in "${order[@]}"; do
         if [ "$name" = gmic ]; then

@@ -78,6 +78,35 @@ void ChromaRow(const Image& frame, int row, const int (&weights)[3], std::uint8_
     }
 }
 
+// One row of both chroma planes at once: the channels of each block are
+// summed once for both (the same sums and samples as ChromaRow).
+void ChromaRows(const Image& frame, int row, std::uint8_t* blueOut, std::uint8_t* redOut)
+{
+    const int width = frame.Width();
+    const int top = 2 * row;
+    const int rows = std::min(2, frame.Height() - top);
+    const std::uint32_t* upper = frame.ScanLine(top);
+    const std::uint32_t* lower = frame.ScanLine(top + rows - 1);
+    const int pairs = width / 2;
+    for (int x = 0; x < pairs; ++x) {
+        const std::uint32_t a = upper[2 * x], b = upper[2 * x + 1];
+        const std::uint32_t c = lower[2 * x], d = lower[2 * x + 1];
+        const int red = RedOf(a) + RedOf(b) + RedOf(c) + RedOf(d);
+        const int green = GreenOf(a) + GreenOf(b) + GreenOf(c) + GreenOf(d);
+        const int blue = BlueOf(a) + BlueOf(b) + BlueOf(c) + BlueOf(d);
+        blueOut[x] = Sample(Weighted(kBlueDifference, red, green, blue), 2, 128);
+        redOut[x] = Sample(Weighted(kRedDifference, red, green, blue), 2, 128);
+    }
+    if (width % 2 != 0) {
+        const std::uint32_t a = upper[width - 1], c = lower[width - 1];
+        const int red = RedOf(a) + RedOf(c);
+        const int green = GreenOf(a) + GreenOf(c);
+        const int blue = BlueOf(a) + BlueOf(c);
+        blueOut[pairs] = Sample(Weighted(kBlueDifference, red, green, blue), 1, 128);
+        redOut[pairs] = Sample(Weighted(kRedDifference, red, green, blue), 1, 128);
+    }
+}
+
 } // namespace
 
 Y4mWriter::Y4mWriter(StreamFile& file, int width, int height, FrameRate rate)
@@ -141,8 +170,8 @@ void Y4mWriter::ConvertFrame(const Image& frame, std::uint8_t* planes)
     std::uint8_t* blue = planes + std::size_t(width) * std::size_t(height);
     std::uint8_t* red = blue + std::size_t(chromaWidth) * std::size_t(chromaHeight);
     for (int row = 0; row < chromaHeight; ++row) {
-        ChromaRow(frame, row, kBlueDifference, blue + std::size_t(row) * std::size_t(chromaWidth));
-        ChromaRow(frame, row, kRedDifference, red + std::size_t(row) * std::size_t(chromaWidth));
+        const std::size_t at = std::size_t(row) * std::size_t(chromaWidth);
+        ChromaRows(frame, row, blue + at, red + at);
     }
 }
 
@@ -161,8 +190,7 @@ void Y4mWriter::ConvertFrame(const Image& frame, std::uint8_t* planes, BandPool&
     pool.ForEach(chromaHeight, [&](int first, int end) {
         for (int row = first; row < end; ++row) {
             const std::size_t at = std::size_t(row) * std::size_t(chromaWidth);
-            ChromaRow(frame, row, kBlueDifference, blue + at);
-            ChromaRow(frame, row, kRedDifference, red + at);
+            ChromaRows(frame, row, blue + at, red + at);
         }
     });
 }
