@@ -55,6 +55,11 @@ order+=(gstreamer-y4m)
 declare -A rates cpus
 for ((run = 1; run <= runs; run++)); do
     for name in "${order[@]}"; do
+        # Every command starts with the disk idle: the last one's output
+        # removed and nothing left to write (a run writes hundreds of
+        # megabytes; the writing of one run otherwise slows the next).
+        rm -f out.y4m out.mp4 before.y4m gst.y4m
+        sync
         /usr/bin/time -f "%e %U %S" -o time.txt ${commands[$name]}
         read -r wall user system < time.txt
         rate="$(awk -v f="$frames" -v w="$wall" 'BEGIN { printf "%.1f", f / w }')"
