@@ -1,14 +1,15 @@
 #include "file_format_library.h"
 
+#include "graphics/picture.h"
+
 namespace zentriscal::tools {
 
 namespace {
 
+// By the extension that the table of picture formats goes by.
 bool NamesBmpFile(const std::string& name)
 {
-    const std::size_t dot = name.find_last_of("./");
-    return dot != std::string::npos && name[dot] == '.'
-        && LowerCaseExtension(name.substr(dot + 1)) == "bmp";
+    return LowerCaseExtension(PictureFileExtension(name)) == "bmp";
 }
 
 } // namespace

@@ -86,7 +86,8 @@ constexpr std::string_view kY4mSignature = "YUV4MPEG2";
 
 int Render(const RenderOptions& options)
 {
-    if (NeedsFileFormats(options.input, options.output))
+    const bool formatsNeeded = NeedsFileFormats(options.input, options.output);
+    if (formatsNeeded)
         FileFormats().registerPictureFormats(&RegisterPictureFileFormat);
     if (options.videoInput)
         return RenderVideoFile(options, FileFormats().openVideo(options.input, {}));
@@ -119,7 +120,7 @@ int Render(const RenderOptions& options)
     const int threads = options.threads > 0 ? options.threads : MachineThreads();
     // Every picture written from here on, files and standard output alike
     // (BMP has no options).
-    if (NeedsFileFormats(options.input, options.output))
+    if (formatsNeeded)
         FileFormats().setDefaultEncodeOptions(
             { .webpLossless = options.webpLossless, .threads = threads });
     const RunResult run
