@@ -77,13 +77,14 @@ void WriteBmp(const Image& bitmap, const ByteSink& sink)
     // Chunks of whole rows (at least one), from the bottom row up. Two
     // buffers: while the sink takes one chunk, the next is converted into
     // the other on a thread of its own, where the picture is large.
-    const std::size_t rowsPerChunk = std::max<std::size_t>(
-        1, (imageSize < kOverlapFrom ? kWriteChunk : kOverlapChunk) / stride);
+    const bool overlap = imageSize >= kOverlapFrom;
+    const std::size_t rowsPerChunk
+        = std::max<std::size_t>(1, (overlap ? kOverlapChunk : kWriteChunk) / stride);
     const int chunks = int((std::size_t(height) + rowsPerChunk - 1) / rowsPerChunk);
     const std::size_t chunkBytes
         = stride * std::min<std::size_t>(rowsPerChunk, std::size_t(height));
     std::vector<std::uint8_t> buffers[2] = { std::vector<std::uint8_t>(chunkBytes, 0),
-        std::vector<std::uint8_t>(imageSize < kOverlapFrom ? 0 : chunkBytes, 0) };
+        std::vector<std::uint8_t>(overlap ? chunkBytes : 0, 0) };
     // Converts chunk k into the buffer and returns its bytes; row padding
     // stays zero.
     const auto convert = [&](int k, std::uint8_t* buffer) {
@@ -102,7 +103,7 @@ void WriteBmp(const Image& bitmap, const ByteSink& sink)
         }
         return std::size_t(row - buffer);
     };
-    if (buffers[1].empty()) {
+    if (!overlap) {
         for (int k = 0; k < chunks; ++k)
             sink(buffers[0].data(), convert(k, buffers[0].data()));
         return;
