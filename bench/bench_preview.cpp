@@ -102,8 +102,8 @@ void BM_PointerMoveInLiveWindow(benchmark::State& state)
     shared.mainWindow->sourceImage->Picture().SetGraphic(std::make_unique<Image>(LargeSource()));
     shared.mainWindow->newSourceLoaded = true;
     shared.mainWindow->Show();
-    shared.mainWindow->wedgeTimer->SetEnabled(false);
-    shared.mainWindow->liveItem->Action()->trigger();
+    shared.mainWindow->wedgeTimer->stop();
+    shared.mainWindow->liveAction->trigger();
     test::PumpMessages();
     int step = 0;
     for (auto _ : state) {
@@ -112,8 +112,7 @@ void BM_PointerMoveInLiveWindow(benchmark::State& state)
         const int x = 1800 + step % 400;
         const int y = 1300 + (step * 7) % 400;
         ++step;
-        Dispatch(
-            [&] { shared.mainWindow->onSourceMouseMove(shared.mainWindow->sourceImage, 0, x, y); });
+        Dispatch([&] { shared.mainWindow->onSourceMouseMove(0, x, y); });
     }
     state.counters["preview_width"] = shared.mainWindow->previewImage->Width();
     state.counters["preview_height"] = shared.mainWindow->previewImage->Height();

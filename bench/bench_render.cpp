@@ -465,7 +465,7 @@ void BM_SweepInWindow(benchmark::State& state)
     shared.mainWindow->sourceImage->Picture().SetGraphic(std::make_unique<Image>(noise));
     shared.mainWindow->newSourceLoaded = true;
     shared.mainWindow->Show();
-    shared.mainWindow->wedgeTimer->SetEnabled(false);
+    shared.mainWindow->wedgeTimer->stop();
     test::PumpMessages();
 
     LoopClock clock;
@@ -474,7 +474,7 @@ void BM_SweepInWindow(benchmark::State& state)
     for (auto _ : state) {
         StartRender(shared, noise);
         clock.Begin();
-        shared.mainWindow->onKaleidoscopeClicked(nullptr);
+        shared.mainWindow->onKaleidoscopeClicked();
         while (RenderRunning(*shared.mainWindow))
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         clock.End();

@@ -3,7 +3,6 @@
 #include "application.h"
 #include "dispatch.h"
 #include "form_window.h"
-#include "menus.h"
 #include "mouse_input.h"
 
 #include <QCloseEvent>
@@ -305,11 +304,6 @@ bool TForm::Visible() const
 void TForm::Close()
 {
     window_->close();
-}
-
-void TForm::SetMenu(TMainMenu* menu)
-{
-    window_->setMenuBar(menu->Bar());
 }
 
 void TForm::SetFont(const std::string& family, int height)

@@ -13,7 +13,6 @@ class QWidget;
 namespace zentriscal {
 
 class TApplication;
-class TMainMenu;
 class FormWindow;
 
 // A top-level window with a menu bar and a client area that holds controls
@@ -52,7 +51,6 @@ public:
     // As if the user pressed the window's close box.
     void Close();
 
-    void SetMenu(TMainMenu* menu);
     // Sets the window icon from a 32 x 32 picture given as rows of "0".."f"
     // digits, one a pixel, indexing the 16-colour palette.
     void SetIcon16(const char* const rows[32]);

@@ -1,7 +1,5 @@
 #include "repaint_scheduler.h"
 
-#include "timer.h"
-
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
@@ -60,8 +58,8 @@ void Flush()
     if (s.dirty.empty())
         return;
     const qint64 elapsed
-        = s.sinceLastRepaint.isValid() ? s.sinceLastRepaint.elapsed() : TTimer::kFrameMilliseconds;
-    if (elapsed >= TTimer::kFrameMilliseconds) {
+        = s.sinceLastRepaint.isValid() ? s.sinceLastRepaint.elapsed() : kFrameMilliseconds;
+    if (elapsed >= kFrameMilliseconds) {
         RepaintNow();
         return;
     }
@@ -71,7 +69,7 @@ void Flush()
         QObject::connect(s.pending, &QTimer::timeout, [] { RepaintNow(); });
     }
     if (!s.pending->isActive())
-        s.pending->start(static_cast<int>(TTimer::kFrameMilliseconds - elapsed));
+        s.pending->start(static_cast<int>(kFrameMilliseconds - elapsed));
 }
 
 } // namespace zentriscal::RepaintScheduler

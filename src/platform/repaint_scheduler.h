@@ -4,6 +4,10 @@ class QWidget;
 
 namespace zentriscal {
 
+// The display's frame in milliseconds: what changes while the user watches
+// (a render under way, the wedge outline) is shown at this pace.
+inline constexpr int kFrameMilliseconds = 16;
+
 // Repaints changed pictures when the message loop turns, at most about 60 times
 // a second, so that a render shows its progress without repainting for
 // every band it finishes.

@@ -13,9 +13,12 @@
 #include "outline_taken_out.h"
 #include "picture_file_jobs.h"
 #include "platform/background_job.h"
+#include "platform/dispatch.h"
 #include "platform/field_dialog.h"
 #include "platform/progress_window.h"
 #include "render_command.h"
+
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -50,7 +53,7 @@ struct RunningExport
 {
     std::shared_ptr<ExportWork> work;
     std::unique_ptr<TProgressWindow> progress;
-    std::unique_ptr<TTimer> ticker;
+    std::unique_ptr<QTimer> ticker;
     Clock::time_point started;
 };
 std::unique_ptr<RunningExport> running;
@@ -208,7 +211,7 @@ void ExportEnded(const std::exception_ptr& failure)
 {
     const std::unique_ptr<RunningExport> ended = std::move(running);
     EndExportJob();
-    ended->ticker->SetEnabled(false);
+    ended->ticker->stop();
     ended->progress->Close();
     const std::string shown = ShownFileName(ended->work->fileName);
     if (ended->work->stop.load()) {
@@ -306,12 +309,12 @@ void ExportAnimation(MainWindow& form, const AnimationExport& settings)
     running->progress
         = std::make_unique<TProgressWindow>(&form, "Exporting " + ShownFileName(work->fileName));
     running->progress->OnCancel = [] { CancelAnimationExport(); };
-    running->ticker = std::make_unique<TTimer>(nullptr);
-    running->ticker->SetInterval(kProgressMilliseconds);
-    running->ticker->OnTimer = [](TObject*) {
+    running->ticker = std::make_unique<QTimer>();
+    QObject::connect(running->ticker.get(), &QTimer::timeout, [] {
         if (running)
-            ShowExportProgress();
-    };
+            Dispatch(ShowExportProgress);
+    });
+    running->ticker->start(kProgressMilliseconds);
     ShowExportProgress();
     running->progress->Show();
     view.notice = "Exporting " + ShownFileName(work->fileName) + " \u2026";

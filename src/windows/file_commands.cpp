@@ -11,6 +11,9 @@
 #include "platform/file_dialogs.h"
 #include "render_command.h"
 
+#include <QAction>
+#include <QMenu>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -37,6 +40,8 @@ void Remember(std::vector<std::string>& recent, const std::string& fileName)
     if (recent.size() > FileHistory::kMostRecent)
         recent.resize(FileHistory::kMostRecent);
 }
+
+} // namespace
 
 void OpenChosen(MainWindow& form)
 {
@@ -87,55 +92,20 @@ void SaveChosen(MainWindow& form)
         SaveKaleidoscopeAs(fileHistory.savedName);
 }
 
-} // namespace
-
-void BuildFileMenu(MainWindow& form)
+void LosslessWebpChosen(MainWindow& form)
 {
-    const auto item = [&form](const char* name, const char* caption, const char* key) {
-        auto* made = new TMenuItem(&form);
-        made->Name = name;
-        made->SetCaption(caption);
-        if (*key)
-            made->SetShortCut(key);
-        return made;
-    };
-    form.fileMenu = item("FileMenu", "File", "");
-    form.openItem = item("OpenItem", "Open\u2026", "Ctrl+O");
-    form.openRecentMenu = item("OpenRecentMenu", "Open Recent", "");
-    form.fileSeparator = item("FileSeparator", "-", "");
-    form.saveItem = item("SaveItem", "Save", "Ctrl+S");
-    form.saveAsItem = item("SaveAsItem", "Save As\u2026", "Ctrl+Shift+S");
-    form.saveTileCellItem = item("SaveTileCellItem", "Save Tile Cell\u2026", "");
-    form.exportAnimationItem = item("ExportAnimationItem", "Export Animation\u2026", "Ctrl+E");
-    form.losslessWebpItem = item("LosslessWebpItem", "Lossless WebP", "");
-    form.losslessWebpItem->SetAutoCheck(true);
-    form.quitSeparator = item("QuitSeparator", "-", "");
-    form.quitItem = item("QuitItem", "Quit", "Ctrl+Q");
-    for (std::size_t i = 0; i < form.recentItems.size(); ++i) {
-        form.recentItems[i] = item("RecentItem", "", "");
-        form.recentItems[i]->OnClick = [i](TObject*) {
-            if (i < fileHistory.recent.size())
-                LoadSourcePicture(std::string(fileHistory.recent[i]));
-        };
-        form.openRecentMenu->Add(form.recentItems[i]);
-    }
-    for (TMenuItem* entry : { form.openItem, form.openRecentMenu, form.fileSeparator, form.saveItem,
-             form.saveAsItem, form.saveTileCellItem, form.exportAnimationItem,
-             form.losslessWebpItem, form.quitSeparator, form.quitItem })
-        form.fileMenu->Add(entry);
-    form.quitItem->OnClick = [&form](TObject* sender) { form.onQuitClicked(sender); };
     // WebP files are lossy at quality 92 unless the user asks for lossless;
     // every save from now on writes them that way.
-    form.losslessWebpItem->OnClick = [&form](TObject*) {
-        EncodeOptions options = DefaultEncodeOptions();
-        options.webpLossless = form.losslessWebpItem->Checked();
-        SetDefaultEncodeOptions(options);
-    };
-    form.openItem->OnClick = [&form](TObject*) { OpenChosen(form); };
-    form.saveItem->OnClick = [&form](TObject*) { SaveChosen(form); };
-    form.saveAsItem->OnClick = [&form](TObject*) { SaveAsChosen(form); };
-    form.saveTileCellItem->OnClick = [&form](TObject*) { SaveTileCellChosen(form); };
-    form.exportAnimationItem->OnClick = [&form](TObject*) { ExportAnimationChosen(form); };
+    EncodeOptions options = DefaultEncodeOptions();
+    options.webpLossless = !options.webpLossless;
+    SetDefaultEncodeOptions(options);
+    form.losslessWebpAction->setChecked(options.webpLossless);
+}
+
+void OpenRecentFile(std::size_t index)
+{
+    if (index < fileHistory.recent.size())
+        LoadSourcePicture(std::string(fileHistory.recent[index]));
 }
 
 void NotePictureOpened(const std::string& fileName)
@@ -176,12 +146,13 @@ void UpdateTitle(MainWindow& form)
 
 void ShowRecentFiles(MainWindow& form)
 {
-    for (std::size_t i = 0; i < form.recentItems.size(); ++i) {
+    for (std::size_t i = 0; i < form.recentActions.size(); ++i) {
         const bool used = i < fileHistory.recent.size();
-        form.recentItems[i]->SetCaption(used ? fileHistory.recent[i] : std::string());
-        form.recentItems[i]->SetVisible(used);
+        form.recentActions[i]->setText(
+            used ? QString::fromStdString(fileHistory.recent[i]) : QString());
+        form.recentActions[i]->setVisible(used);
     }
-    form.openRecentMenu->SetEnabled(!fileHistory.recent.empty());
+    form.openRecentMenu->menuAction()->setEnabled(!fileHistory.recent.empty());
 }
 
 } // namespace zentriscal

@@ -22,10 +22,14 @@ struct FileHistory
 
 extern FileHistory fileHistory;
 
-// Builds the File menu (Open..., Open Recent, Save, Save As..., Export
-// Animation...) into the main
-// window's fileMenu and binds its commands.
-void BuildFileMenu(MainWindow& form);
+// The File menu's commands (main_commands.h).
+void OpenChosen(MainWindow& form);
+void SaveChosen(MainWindow& form);
+void SaveAsChosen(MainWindow& form);
+void SaveTileCellChosen(MainWindow& form);
+void LosslessWebpChosen(MainWindow& form);
+// Opens the recent file at index in Open Recent (newest first).
+void OpenRecentFile(std::size_t index);
 
 // A picture file was opened: it heads the recent files, its folder is the
 // one the dialogs start in next, and the title names it.

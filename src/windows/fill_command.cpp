@@ -10,7 +10,7 @@ namespace zentriscal {
 // facet count into the kaleidoscope picture (smooth with Smooth Edges), as a
 // render command, from the top down; the live preview shows the fill from
 // now on.
-void MainWindow::onSeamlessFillClicked(TObject*)
+void MainWindow::onSeamlessFillClicked()
 {
     view.chosenRender = RenderKind::Fill;
     StartRenderCommand(*this, "Seamless Fill", "Seamless fill done: F3 shows it",

@@ -9,7 +9,7 @@ namespace zentriscal {
 // that picture's size, as a render command: the picture turns black at once
 // and fills as the workers finish it, from its centre outwards (with Smooth
 // Edges, from the top down).
-void MainWindow::onKaleidoscopeClicked(TObject*)
+void MainWindow::onKaleidoscopeClicked()
 {
     view.chosenRender = RenderKind::Kaleidoscope;
     StartRenderCommand(*this, "Kaleidoscope", "Kaleidoscope done: F3 shows it",

@@ -8,6 +8,8 @@
 #include "render_command.h"
 #include "view_layout.h"
 
+#include <QAction>
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -105,13 +107,12 @@ void ZoomAboutMiddle(MainWindow& form, double zoom)
 // Sets the facet count one step from where it is, as its menu item does.
 void StepFacetCount(MainWindow& form, int step)
 {
-    const auto& items = form.facetItems;
     for (std::size_t i = 0; i < kFacetCounts.size(); ++i) {
         if (kFacetCounts[i] != shared.facetCount)
             continue;
         const auto next = static_cast<std::ptrdiff_t>(i) + step;
-        if (next >= 0 && next < static_cast<std::ptrdiff_t>(items.size()))
-            items[static_cast<std::size_t>(next)]->Click();
+        if (next >= 0 && next < static_cast<std::ptrdiff_t>(kFacetCounts.size()))
+            form.onFacetsChosen(kFacetCounts[static_cast<std::size_t>(next)]);
         return;
     }
 }
@@ -224,21 +225,21 @@ void ShowApexMark(MainWindow& form)
 
 void ShowFacetCount(MainWindow& form)
 {
-    const auto& items = form.facetItems;
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    const auto& actions = form.facetActions;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
         const bool current = kFacetCounts[i] == shared.facetCount;
-        if (items[i]->Checked() != current)
-            items[i]->SetChecked(current);
+        if (actions[i]->isChecked() != current)
+            actions[i]->setChecked(current);
     }
-    if (form.liveItem->Checked() != view.live)
-        form.liveItem->SetChecked(view.live);
-    if (form.smoothEdgesItem->Checked() != view.smooth)
-        form.smoothEdgesItem->SetChecked(view.smooth);
+    if (form.liveAction->isChecked() != view.live)
+        form.liveAction->setChecked(view.live);
+    if (form.smoothEdgesAction->isChecked() != view.smooth)
+        form.smoothEdgesAction->setChecked(view.smooth);
 }
 
 // Runs whenever the screen is brought up to date: after every handler and
 // while a render runs, at every look at its progress.
-void MainWindow::onApplicationRefresh(TObject*)
+void MainWindow::onApplicationRefresh()
 {
     ArrangeViews(*this);
     UpdateLivePreview(*this);
@@ -247,77 +248,76 @@ void MainWindow::onApplicationRefresh(TObject*)
     ShowStatus(*this);
 }
 
-void MainWindow::onResize(TObject*)
+void MainWindow::onResize()
 {
     ArrangeViews(*this);
 }
 
-void MainWindow::onFitToWindowClicked(TObject*)
+void MainWindow::onFitToWindowClicked()
 {
     view.fitting = true;
     view.fitNewPictures = true;
     ArrangeViews(*this);
 }
 
-void MainWindow::onActualSizeClicked(TObject*)
+void MainWindow::onActualSizeClicked()
 {
     view.fitNewPictures = false;
     ZoomAboutMiddle(*this, 1);
 }
 
-void MainWindow::onZoomInClicked(TObject*)
+void MainWindow::onZoomInClicked()
 {
     ZoomAboutMiddle(*this, ZoomInFrom(sourceImage->Zoom()));
 }
 
-void MainWindow::onZoomOutClicked(TObject*)
+void MainWindow::onZoomOutClicked()
 {
     ZoomAboutMiddle(*this, ZoomOutFrom(sourceImage->Zoom()));
 }
 
-void MainWindow::onLiveClicked(TObject*)
+void MainWindow::onLiveClicked()
 {
-    view.live = liveItem->Checked();
+    view.live = !view.live;
     view.fitting = true;
     ArrangeViews(*this);
 }
 
 // Smooth Edges: every render from now on is the smooth one, the live
 // preview's too.
-void MainWindow::onSmoothEdgesClicked(TObject*)
+void MainWindow::onSmoothEdgesClicked()
 {
-    view.smooth = smoothEdgesItem->Checked();
+    view.smooth = !view.smooth;
 }
 
-void MainWindow::onFewerFacetsClicked(TObject*)
+void MainWindow::onFewerFacetsClicked()
 {
     StepFacetCount(*this, -1);
 }
 
-void MainWindow::onMoreFacetsClicked(TObject*)
+void MainWindow::onMoreFacetsClicked()
 {
     StepFacetCount(*this, +1);
 }
 
 // Ctrl and the wheel zoom about the pointer; the wheel alone scrolls.
-void MainWindow::onMouseWheel(
-    TObject*, TShiftState Shift, int WheelDelta, int X, int Y, bool& Handled)
+bool MainWindow::onMouseWheel(TShiftState shift, int wheelDelta, int x, int y)
 {
-    if (!(Shift & ssCtrl))
-        return;
-    Handled = true;
+    if (!(shift & ssCtrl))
+        return false;
     constexpr int kNotch = 120;
-    view.wheelRest += WheelDelta;
+    view.wheelRest += wheelDelta;
     double zoom = sourceImage->Zoom();
     for (; view.wheelRest >= kNotch; view.wheelRest -= kNotch)
         zoom = ZoomInFrom(zoom);
     for (; view.wheelRest <= -kNotch; view.wheelRest += kNotch)
         zoom = ZoomOutFrom(zoom);
     if (zoom != sourceImage->Zoom())
-        ZoomAbout(*this, zoom, X - ScrollLeft(), Y - ScrollTop());
+        ZoomAbout(*this, zoom, x - ScrollLeft(), y - ScrollTop());
+    return true;
 }
 
-void MainWindow::onSourceMouseLeave(TObject*)
+void MainWindow::onSourceMouseLeave()
 {
     view.hovering = false;
 }

@@ -1,8 +1,8 @@
 #include "main_window.h"
 
-#include "event_binding.h"
 #include "file_commands.h"
 #include "load_save_window.h"
+#include "main_commands.h"
 #include "main_view.h"
 #include "main_window_icon.h"
 #include "picture_file_jobs.h"
@@ -11,8 +11,12 @@
 #include "remembered_settings.h"
 #include "render_command.h"
 
+#include <QMainWindow>
+#include <QTimer>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -30,19 +34,16 @@ std::string CurrentFolder()
     return error ? std::string() : folder;
 }
 
-TMenuItem* NewMenuItem(MainWindow* form, const char* name, const char* caption)
+// A timer of the window that, while it runs, has tick handled once a
+// display frame.
+QTimer* NewFrameTimer(QObject* window, const char* name, std::function<void()> tick)
 {
-    auto* item = new TMenuItem(form);
-    item->Name = name;
-    item->SetCaption(caption);
-    return item;
-}
-
-TMenuItem* NewMenuItem(MainWindow* form, const char* name, const char* caption, const char* key)
-{
-    TMenuItem* item = NewMenuItem(form, name, caption);
-    item->SetShortCut(key);
-    return item;
+    auto* timer = new QTimer(window);
+    timer->setObjectName(name);
+    timer->setInterval(kFrameMilliseconds);
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, window, [tick = std::move(tick)] { Dispatch(tick); });
+    return timer;
 }
 
 } // namespace
@@ -58,61 +59,7 @@ MainWindow::MainWindow(TApplication* owner)
     SetWindowState(wsMaximized);
     SetIcon16(kMainWindowIcon);
 
-    mainMenu = new TMainMenu(this);
-    loadSaveItem = NewMenuItem(this, "LoadSave1", "Load/Save");
-    kaleidoscopeItem = NewMenuItem(this, "Kaleidoscope1", "Kaleidoscope");
-    seamlessFillItem = NewMenuItem(this, "seamlessFillItem", "Seamless Fill", "Shift+F5");
-    seamlessTileItem = NewMenuItem(this, "seamlessTileItem", "Seamless Tile", "Ctrl+F5");
-    facetsMenu = NewMenuItem(this, "facets1", "facets?");
-    stopItem = NewMenuItem(this, "Stop1", "Stop");
-    showSourceItem = NewMenuItem(this, "ShowSource1", "ShowSource");
-    showKaleidItem = NewMenuItem(this, "ShowKaleid1", "ShowKaleid");
-    for (std::size_t i = 0; i < kFacetCounts.size(); ++i) {
-        const std::string count = std::to_string(kFacetCounts[i]);
-        facetItems[i] = NewMenuItem(this, ("N" + count + "1").c_str(), count.c_str());
-        facetItems[i]->SetRadioItem(true);
-        facetItems[i]->OnClick = [this, i](TObject*) { onFacetsChosen(kFacetCounts[i]); };
-    }
-    xfer2SourceItem = NewMenuItem(this, "Xfer2Source1", "Xfer2Source");
-    helpItem = NewMenuItem(this, "Help1", "Help");
-    facetsSeparator = NewMenuItem(this, "N1", "-");
-    fewerFacetsItem = NewMenuItem(this, "FewerFacets1", "Fewer Facets", "[");
-    moreFacetsItem = NewMenuItem(this, "MoreFacets1", "More Facets", "]");
-    for (TMenuItem* count : facetItems)
-        facetsMenu->Add(count);
-    wedgeSeparator = NewMenuItem(this, "wedgeSeparator", "-");
-    wedgeItem = NewMenuItem(this, "wedgeItem", "Wedge\u2026", "F6");
-    for (TMenuItem* item :
-        { facetsSeparator, fewerFacetsItem, moreFacetsItem, wedgeSeparator, wedgeItem })
-        facetsMenu->Add(item);
-    viewMenu = NewMenuItem(this, "View1", "View");
-    fitToWindowItem = NewMenuItem(this, "FittoWindow1", "Fit to Window", "Ctrl+0");
-    actualSizeItem = NewMenuItem(this, "ActualSize1", "Actual Size", "Ctrl+1");
-    zoomInItem = NewMenuItem(this, "ZoomIn1", "Zoom In", "Ctrl++");
-    zoomInItem->AddSecondaryShortCut("Ctrl+=");
-    zoomOutItem = NewMenuItem(this, "ZoomOut1", "Zoom Out", "Ctrl+-");
-    viewSeparator = NewMenuItem(this, "N2", "-");
-    liveItem = NewMenuItem(this, "Live1", "Live", "Ctrl+L");
-    liveItem->SetAutoCheck(true);
-    smoothEdgesItem = NewMenuItem(this, "smoothEdgesItem", "Smooth Edges", "Ctrl+Shift+A");
-    smoothEdgesItem->SetAutoCheck(true);
-    for (TMenuItem* item : { fitToWindowItem, actualSizeItem, zoomInItem, zoomOutItem,
-             viewSeparator, liveItem, smoothEdgesItem })
-        viewMenu->Add(item);
-    BuildFileMenu(*this);
-    BuildEditMenu(*this);
-    // Ctrl+O is the File menu's Open....
-    loadSaveItem->SetShortCut("Ctrl+Shift+O");
-    kaleidoscopeItem->SetShortCut("F5");
-    stopItem->SetShortCut("Esc");
-    showSourceItem->SetShortCut("F2");
-    showKaleidItem->SetShortCut("F3");
-    xfer2SourceItem->SetShortCut("Ctrl+T");
-    helpItem->SetShortCut("F1");
-    for (TMenuItem* item : { fileMenu, editMenu, loadSaveItem, kaleidoscopeItem, seamlessFillItem,
-             seamlessTileItem, facetsMenu, stopItem, showSourceItem, showKaleidItem,
-             xfer2SourceItem, helpItem, viewMenu })
-        mainMenu->Add(item);
+    BuildMainMenus(*this);
 
     sourceImage = new TImage(this);
     sourceImage->Name = "Image1";
@@ -122,15 +69,9 @@ MainWindow::MainWindow(TApplication* owner)
     kaleidoscopeImage->SetBounds(24, 24, 185, 105);
     kaleidoscopeImage->SetEnabled(false);
     newSourceLoaded = false;
-    wedgeTimer = new TTimer(this);
-    wedgeTimer->Name = "Timer1";
-    wedgeTimer->SetEnabled(false);
-    wedgeTimer->SetInterval(1);
-    renderTimer = new TTimer(this);
-    renderTimer->Name = "renderTimer";
-    renderTimer->SetEnabled(false);
-    renderTimer->SetInterval(TTimer::kFrameMilliseconds);
-    renderTimer->OnTimer = [this](TObject*) { ShowRenderProgress(*this); };
+    // The outline follows the pointer at the display's pace.
+    wedgeTimer = NewFrameTimer(Window(), "Timer1", [this] { onWedgeTimerTick(); });
+    renderTimer = NewFrameTimer(Window(), "renderTimer", [this] { ShowRenderProgress(*this); });
     previewImage = new TImage(this);
     previewImage->Name = "Image3";
     previewImage->SetEnabled(false);
@@ -141,41 +82,30 @@ MainWindow::MainWindow(TApplication* owner)
     statusBar->SetPanelCount(7);
     statusBar->SetButtonCaption("Stop (Esc)");
 
-    OnActivate = Bind(this, &MainWindow::onActivate);
-    OnClick = Bind(this, &MainWindow::onClick);
-    OnClose = Bind(this, &MainWindow::onClose);
-    OnCreate = Bind(this, &MainWindow::onCreate);
-    OnMouseDown = Bind(this, &MainWindow::onMouseDown);
-    OnMouseMove = Bind(this, &MainWindow::onMouseMove);
-    OnShow = Bind(this, &MainWindow::onShow);
-    sourceImage->OnMouseDown = Bind(this, &MainWindow::onSourceMouseDown);
-    sourceImage->OnMouseMove = Bind(this, &MainWindow::onSourceMouseMove);
-    sourceImage->OnMouseUp = Bind(this, &MainWindow::onSourceMouseUp);
-    kaleidoscopeImage->OnClick = Bind(this, &MainWindow::onKaleidoscopeImageClicked);
-    wedgeTimer->OnTimer = Bind(this, &MainWindow::onWedgeTimerTick);
-    loadSaveItem->OnClick = Bind(this, &MainWindow::onLoadSaveClicked);
-    kaleidoscopeItem->OnClick = Bind(this, &MainWindow::onKaleidoscopeClicked);
-    seamlessFillItem->OnClick = Bind(this, &MainWindow::onSeamlessFillClicked);
-    seamlessTileItem->OnClick = Bind(this, &MainWindow::onSeamlessTileClicked);
-    smoothEdgesItem->OnClick = Bind(this, &MainWindow::onSmoothEdgesClicked);
-    stopItem->OnClick = Bind(this, &MainWindow::onStopClicked);
-    showSourceItem->OnClick = Bind(this, &MainWindow::onShowSourceClicked);
-    showKaleidItem->OnClick = Bind(this, &MainWindow::onShowKaleidClicked);
-    xfer2SourceItem->OnClick = Bind(this, &MainWindow::onXfer2SourceClicked);
-    helpItem->OnClick = Bind(this, &MainWindow::onHelpClicked);
-    OnDropFiles = Bind(this, &MainWindow::onFilesDropped);
-    fewerFacetsItem->OnClick = Bind(this, &MainWindow::onFewerFacetsClicked);
-    moreFacetsItem->OnClick = Bind(this, &MainWindow::onMoreFacetsClicked);
-    wedgeItem->OnClick = Bind(this, &MainWindow::onWedgeClicked);
-    fitToWindowItem->OnClick = Bind(this, &MainWindow::onFitToWindowClicked);
-    actualSizeItem->OnClick = Bind(this, &MainWindow::onActualSizeClicked);
-    zoomInItem->OnClick = Bind(this, &MainWindow::onZoomInClicked);
-    zoomOutItem->OnClick = Bind(this, &MainWindow::onZoomOutClicked);
-    liveItem->OnClick = Bind(this, &MainWindow::onLiveClicked);
-    OnResize = Bind(this, &MainWindow::onResize);
-    OnMouseWheel = Bind(this, &MainWindow::onMouseWheel);
-    sourceImage->OnMouseLeave = Bind(this, &MainWindow::onSourceMouseLeave);
-    statusBar->OnButtonClick = Bind(this, &MainWindow::onStopClicked);
+    OnActivate = [this](TObject*) { onActivate(); };
+    OnClick = [this](TObject*) { onClick(); };
+    OnClose = [this](TObject*, TCloseAction& action) {
+        if (!onClose())
+            action = caNone;
+    };
+    OnCreate = [this](TObject*) { onCreate(); };
+    OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { onMouseDown(); };
+    OnShow = [this](TObject*) { onShow(); };
+    OnResize = [this](TObject*) { onResize(); };
+    OnMouseWheel = [this](TObject*, TShiftState shift, int delta, int x, int y, bool& handled) {
+        handled = onMouseWheel(shift, delta, x, y);
+    };
+    OnDropFiles
+        = [this](TObject*, const std::vector<std::string>& files) { onFilesDropped(files); };
+    sourceImage->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState shift, int x,
+                                   int y) { onSourceMouseDown(button, shift, x, y); };
+    sourceImage->OnMouseMove
+        = [this](TObject*, TShiftState shift, int x, int y) { onSourceMouseMove(shift, x, y); };
+    sourceImage->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState shift, int x,
+                                 int y) { onSourceMouseUp(button, shift, x, y); };
+    sourceImage->OnMouseLeave = [this](TObject*) { onSourceMouseLeave(); };
+    kaleidoscopeImage->OnClick = [this](TObject*) { onKaleidoscopeImageClicked(); };
+    statusBar->OnButtonClick = [this](TObject*) { onStopClicked(); };
 }
 
 void MainWindow::onFacetsChosen(int count)
@@ -183,15 +113,15 @@ void MainWindow::onFacetsChosen(int count)
     shared.facetCount = count;
 }
 
-TMenuItem* MainWindow::facetItem(int count) const
+QAction* MainWindow::facetAction(int count) const
 {
     const auto* place = std::find(kFacetCounts.begin(), kFacetCounts.end(), count);
     return place == kFacetCounts.end()
         ? nullptr
-        : facetItems[static_cast<std::size_t>(place - kFacetCounts.begin())];
+        : facetActions[static_cast<std::size_t>(place - kFacetCounts.begin())];
 }
 
-void MainWindow::onCreate(TObject*)
+void MainWindow::onCreate()
 {
     newSourceLoaded = false;
     shared.startDir = CurrentFolder();
@@ -205,11 +135,11 @@ void MainWindow::onCreate(TObject*)
     ResetLivePreview();
     ForgetPictureSteps(*this);
     RestoreSettings(*this);
-    Application->OnRefresh = Bind(this, &MainWindow::onApplicationRefresh);
+    Application->OnRefresh = [this](TObject*) { onApplicationRefresh(); };
     Application->OnSessionEnding = [this] { return MayEnd(); };
 }
 
-void MainWindow::onShow(TObject*)
+void MainWindow::onShow()
 {
     kaleidoscopeImage->SetWidth(sourceImage->Width());
     kaleidoscopeImage->SetHeight(sourceImage->Height());
@@ -232,55 +162,52 @@ void MainWindow::onShow(TObject*)
         KeepApexInside(shared, sourceImage->Picture().Width(), sourceImage->Picture().Height());
         SetUnsaved(false);
     }
-    wedgeTimer->SetEnabled(true);
+    KeepTicking(*wedgeTimer);
 }
 
-void MainWindow::onActivate(TObject*)
+void MainWindow::onActivate()
 {
     kaleidoscopeImage->SetWidth(sourceImage->Width());
     kaleidoscopeImage->SetHeight(sourceImage->Height());
 }
 
-void MainWindow::onMouseDown(TObject*, TMouseButton, TShiftState, int, int)
+void MainWindow::onMouseDown()
 {
     StopRender(*this);
 }
 
-void MainWindow::onClick(TObject*)
+void MainWindow::onClick()
 {
     StopRender(*this);
 }
 
-void MainWindow::onKaleidoscopeImageClicked(TObject*)
+void MainWindow::onKaleidoscopeImageClicked()
 {
     StopRender(*this);
 }
 
-void MainWindow::onMouseMove(TObject*, TShiftState, int, int)
-{ }
-
-void MainWindow::onStopClicked(TObject*)
+void MainWindow::onStopClicked()
 {
     StopRender(*this);
     CancelPictureLoad();
 }
 
-void MainWindow::onShowSourceClicked(TObject*)
+void MainWindow::onShowSourceClicked()
 {
     StopRender(*this);
     sourceImage->Show();
     kaleidoscopeImage->Hide();
-    wedgeTimer->SetEnabled(true);
+    KeepTicking(*wedgeTimer);
 }
 
-void MainWindow::onShowKaleidClicked(TObject*)
+void MainWindow::onShowKaleidClicked()
 {
-    wedgeTimer->SetEnabled(false);
+    wedgeTimer->stop();
     sourceImage->Hide();
     kaleidoscopeImage->Show();
 }
 
-void MainWindow::onXfer2SourceClicked(TObject*)
+void MainWindow::onXfer2SourceClicked()
 {
     std::optional<PictureSnapshot> before = SnapshotForUndo(*this);
     sourceImage->Picture().Assign(kaleidoscopeImage->Picture());
@@ -293,23 +220,23 @@ void MainWindow::onXfer2SourceClicked(TObject*)
     if (!RenderRunning(*this)) {
         sourceImage->Show();
         kaleidoscopeImage->Hide();
-        wedgeTimer->SetEnabled(true);
+        KeepTicking(*wedgeTimer);
     }
     view.notice = "The kaleidoscope is now the source picture";
 }
 
-void MainWindow::onHelpClicked(TObject*)
+void MainWindow::onHelpClicked()
 {
     const std::string helpPath = shared.startDir + shared.helpFileSuffix;
     Application->HelpFile = helpPath;
     Application->HelpCommand(HELP_CONTENTS, 0);
 }
 
-void MainWindow::onFilesDropped(TObject*, const std::vector<std::string>& Files)
+void MainWindow::onFilesDropped(const std::vector<std::string>& files)
 {
     // One picture at a time: the first file dropped.
-    if (!Files.empty())
-        LoadSourcePicture(Files.front());
+    if (!files.empty())
+        LoadSourcePicture(files.front());
 }
 
 void OpenStartPicture(const std::string& fileName)
@@ -317,10 +244,10 @@ void OpenStartPicture(const std::string& fileName)
     Dispatch([&] { LoadSourcePicture(fileName); });
 }
 
-void MainWindow::onLoadSaveClicked(TObject*)
+void MainWindow::onLoadSaveClicked()
 {
     StopRender(*this);
-    wedgeTimer->SetEnabled(false);
+    wedgeTimer->stop();
     loadSaveWindow->Show();
     shared.mainWindow->Hide();
 }

@@ -5,17 +5,21 @@
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "platform/image.h"
-#include "platform/menus.h"
+#include "platform/repaint_scheduler.h"
 #include "platform/status_bar.h"
-#include "platform/timer.h"
 #include "render_command.h"
 #include "shared_state.h"
+
+#include <QTimer>
 
 #include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+class QAction;
+class QMenu;
 
 namespace zentriscal {
 
@@ -29,100 +33,98 @@ class MainWindow : public TForm
 public:
     explicit MainWindow(TApplication* owner);
 
-    TMainMenu* mainMenu;
-    TMenuItem* loadSaveItem;
-    TMenuItem* kaleidoscopeItem;
-    TMenuItem* seamlessFillItem;
-    TMenuItem* seamlessTileItem;
-    TMenuItem* facetsMenu;
-    // The items of the facets menu, one for each of kFacetCounts, in order.
-    std::array<TMenuItem*, kFacetCounts.size()> facetItems {};
-    TMenuItem* stopItem;
-    TMenuItem* showSourceItem;
-    TMenuItem* showKaleidItem;
-    TMenuItem* xfer2SourceItem;
-    TImage* sourceImage;
-    TImage* kaleidoscopeImage;
-    TTimer* wedgeTimer;
-    // Shows a render under way as its workers finish it, at the display's
-    // pace (render_command.h); on only while one is.
-    TTimer* renderTimer;
-    std::unique_ptr<RunningRender> render;
-    TMenuItem* helpItem;
-    TMenuItem* facetsSeparator;
-    TMenuItem* fewerFacetsItem;
-    TMenuItem* moreFacetsItem;
+    // The commands (main_commands.h), each an action of the window.
+    QAction* loadSaveAction = nullptr;
+    QAction* kaleidoscopeAction = nullptr;
+    QAction* seamlessFillAction = nullptr;
+    QAction* seamlessTileAction = nullptr;
+    QAction* stopAction = nullptr;
+    QAction* showSourceAction = nullptr;
+    QAction* showKaleidAction = nullptr;
+    QAction* xfer2SourceAction = nullptr;
+    QAction* helpAction = nullptr;
+    QMenu* facetsMenu = nullptr;
+    // The facets menu's counts, one for each of kFacetCounts, in order.
+    std::array<QAction*, kFacetCounts.size()> facetActions {};
+    QAction* fewerFacetsAction = nullptr;
+    QAction* moreFacetsAction = nullptr;
     // The facets menu's Wedge… (wedge_command.h): apex, angle and facets
     // typed as numbers.
-    TMenuItem* wedgeSeparator;
-    TMenuItem* wedgeItem;
-    TMenuItem* viewMenu;
-    TMenuItem* fitToWindowItem;
-    TMenuItem* actualSizeItem;
-    TMenuItem* zoomInItem;
-    TMenuItem* zoomOutItem;
-    TMenuItem* viewSeparator;
-    TMenuItem* liveItem;
-    TMenuItem* smoothEdgesItem;
+    QAction* wedgeAction = nullptr;
+    QMenu* viewMenu = nullptr;
+    QAction* fitToWindowAction = nullptr;
+    QAction* actualSizeAction = nullptr;
+    QAction* zoomInAction = nullptr;
+    QAction* zoomOutAction = nullptr;
+    QAction* liveAction = nullptr;
+    QAction* smoothEdgesAction = nullptr;
+    // The File menu (file_commands.h), first in the menu bar.
+    QMenu* fileMenu = nullptr;
+    QAction* openAction = nullptr;
+    QMenu* openRecentMenu = nullptr;
+    std::array<QAction*, 10> recentActions {};
+    QAction* saveAction = nullptr;
+    QAction* saveAsAction = nullptr;
+    QAction* saveTileCellAction = nullptr;
+    QAction* exportAnimationAction = nullptr;
+    QAction* losslessWebpAction = nullptr;
+    QAction* quitAction = nullptr;
+    // The Edit menu (picture_history_commands.h), after the File menu.
+    QMenu* editMenu = nullptr;
+    QAction* undoAction = nullptr;
+    QAction* redoAction = nullptr;
+
+    TImage* sourceImage;
+    TImage* kaleidoscopeImage;
     TImage* previewImage;
     TStatusBar* statusBar;
-    // The File menu (file_commands.h), first in the menu bar.
-    TMenuItem* fileMenu = nullptr;
-    TMenuItem* openItem = nullptr;
-    TMenuItem* openRecentMenu = nullptr;
-    std::array<TMenuItem*, 10> recentItems {};
-    TMenuItem* fileSeparator = nullptr;
-    TMenuItem* saveItem = nullptr;
-    TMenuItem* saveAsItem = nullptr;
-    TMenuItem* saveTileCellItem = nullptr;
-    TMenuItem* exportAnimationItem = nullptr;
-    TMenuItem* losslessWebpItem = nullptr;
-    TMenuItem* quitSeparator = nullptr;
-    TMenuItem* quitItem = nullptr;
-    // The Edit menu (picture_history_commands.h), after the File menu.
-    TMenuItem* editMenu = nullptr;
-    TMenuItem* undoItem = nullptr;
-    TMenuItem* redoItem = nullptr;
+    // Draws the wedge outline while the source picture is shown (every
+    // display frame).
+    QTimer* wedgeTimer;
+    // Shows a render under way as its workers finish it, at the display's
+    // pace (render_command.h); on only while one is.
+    QTimer* renderTimer;
+    std::unique_ptr<RunningRender> render;
 
     // Sets the facet count, as its item in the facets menu does.
     void onFacetsChosen(int count);
-    void onCreate(TObject* Sender);
-    void onMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void onClose(TObject* Sender, TCloseAction& Action);
-    void onStopClicked(TObject* Sender);
-    void onShowSourceClicked(TObject* Sender);
-    void onShowKaleidClicked(TObject* Sender);
-    void onLoadSaveClicked(TObject* Sender);
-    void onXfer2SourceClicked(TObject* Sender);
-    void onKaleidoscopeClicked(TObject* Sender);
-    void onSeamlessFillClicked(TObject* Sender);
-    void onSeamlessTileClicked(TObject* Sender);
-    void onSmoothEdgesClicked(TObject* Sender);
-    void onActivate(TObject* Sender);
-    void onClick(TObject* Sender);
-    void onWedgeTimerTick(TObject* Sender);
-    void onSourceMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void onSourceMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void onSourceMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void onMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void onShow(TObject* Sender);
-    void onKaleidoscopeImageClicked(TObject* Sender);
-    void onHelpClicked(TObject* Sender);
-    void onFilesDropped(TObject* Sender, const std::vector<std::string>& Files);
-    void onFewerFacetsClicked(TObject* Sender);
-    void onMoreFacetsClicked(TObject* Sender);
-    void onWedgeClicked(TObject* Sender);
-    void onFitToWindowClicked(TObject* Sender);
-    void onActualSizeClicked(TObject* Sender);
-    void onZoomInClicked(TObject* Sender);
-    void onZoomOutClicked(TObject* Sender);
-    void onLiveClicked(TObject* Sender);
-    void onResize(TObject* Sender);
-    void onMouseWheel(
-        TObject* Sender, TShiftState Shift, int WheelDelta, int X, int Y, bool& Handled);
-    void onSourceMouseLeave(TObject* Sender);
-    void onApplicationRefresh(TObject* Sender);
-    void onQuitClicked(TObject* Sender);
+    void onCreate();
+    void onMouseDown();
+    // Whether the window may close now.
+    bool onClose();
+    void onStopClicked();
+    void onShowSourceClicked();
+    void onShowKaleidClicked();
+    void onLoadSaveClicked();
+    void onXfer2SourceClicked();
+    void onKaleidoscopeClicked();
+    void onSeamlessFillClicked();
+    void onSeamlessTileClicked();
+    void onSmoothEdgesClicked();
+    void onActivate();
+    void onClick();
+    void onWedgeTimerTick();
+    void onSourceMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void onSourceMouseMove(TShiftState Shift, int X, int Y);
+    void onSourceMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void onShow();
+    void onKaleidoscopeImageClicked();
+    void onHelpClicked();
+    void onFilesDropped(const std::vector<std::string>& files);
+    void onFewerFacetsClicked();
+    void onMoreFacetsClicked();
+    void onWedgeClicked();
+    void onFitToWindowClicked();
+    void onActualSizeClicked();
+    void onZoomInClicked();
+    void onZoomOutClicked();
+    void onLiveClicked();
+    void onResize();
+    // Whether the window took the turn (otherwise the view scrolls).
+    bool onMouseWheel(TShiftState shift, int wheelDelta, int x, int y);
+    void onSourceMouseLeave();
+    void onApplicationRefresh();
+    void onQuitClicked();
 
     // The kaleidoscope picture holds a finished render that has not been
     // saved: closing asks first, and the caption carries a "*".
@@ -134,8 +136,8 @@ public:
     // the user says Quit to the question about the unsaved kaleidoscope.
     bool MayEnd();
 
-    // The facets menu's item for this count.
-    TMenuItem* facetItem(int count) const;
+    // The facets menu's action for this count.
+    QAction* facetAction(int count) const;
 
     // Set by a completed load, cleared when the window is next shown: the
     // show steps then copy the new source picture into the kaleidoscope.
@@ -148,6 +150,14 @@ public:
     // Draws the wedge outline at the pointer into the source picture.
     void DrawWedgeOnSource();
 };
+
+// Starts timer unless it runs already (a new start would put its next tick
+// off).
+inline void KeepTicking(QTimer& timer)
+{
+    if (!timer.isActive())
+        timer.start();
+}
 
 // Opens a picture file, for every way of opening one (the Load/Save window,
 // the command line, a file dropped on the main window, the file dialogs):

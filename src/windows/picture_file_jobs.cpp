@@ -56,7 +56,7 @@ void ShowLoadedPicture(const std::string& fileName, std::unique_ptr<Image> pictu
     // Showing the window runs its show steps; a window already shown (a
     // drop) runs them here.
     if (window.Visible())
-        window.onShow(&window);
+        window.onShow();
     else
         window.Show();
     loadSaveWindow->Hide();

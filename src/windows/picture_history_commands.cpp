@@ -6,6 +6,8 @@
 #include "outline_taken_out.h"
 #include "render_command.h"
 
+#include <QAction>
+
 #include <memory>
 #include <utility>
 
@@ -44,8 +46,8 @@ void ShowIn(TImage& image, const std::shared_ptr<const Image>& picture)
 
 void ShowEditCommands(MainWindow& form)
 {
-    form.undoItem->SetEnabled(pictureHistory.CanUndo());
-    form.redoItem->SetEnabled(pictureHistory.CanRedo());
+    form.undoAction->setEnabled(pictureHistory.CanUndo());
+    form.redoAction->setEnabled(pictureHistory.CanRedo());
 }
 
 // Puts the pictures of state back, and shows the one the step changed: the
@@ -78,9 +80,9 @@ void ShowSnapshot(
     if (sourceChanged) {
         form.sourceImage->Show();
         form.kaleidoscopeImage->Hide();
-        form.wedgeTimer->SetEnabled(true);
+        KeepTicking(*form.wedgeTimer);
     } else {
-        form.wedgeTimer->SetEnabled(false);
+        form.wedgeTimer->stop();
         form.sourceImage->Hide();
         form.kaleidoscopeImage->Show();
     }
@@ -131,27 +133,6 @@ void RecordPictureStep(
         pictureHistory.Record(name, std::move(*before));
     else
         pictureHistory.Clear();
-    ShowEditCommands(form);
-}
-
-void BuildEditMenu(MainWindow& form)
-{
-    form.editMenu = new TMenuItem(&form);
-    form.editMenu->Name = "editMenu";
-    form.editMenu->SetCaption("Edit");
-    form.undoItem = new TMenuItem(&form);
-    form.undoItem->Name = "undoItem";
-    form.undoItem->SetCaption("Undo");
-    form.undoItem->SetShortCut("Ctrl+Z");
-    form.undoItem->OnClick = [&form](TObject*) { UndoPictureStep(form); };
-    form.redoItem = new TMenuItem(&form);
-    form.redoItem->Name = "redoItem";
-    form.redoItem->SetCaption("Redo");
-    form.redoItem->SetShortCut("Ctrl+Shift+Z");
-    form.redoItem->AddSecondaryShortCut("Ctrl+Y");
-    form.redoItem->OnClick = [&form](TObject*) { RedoPictureStep(form); };
-    form.editMenu->Add(form.undoItem);
-    form.editMenu->Add(form.redoItem);
     ShowEditCommands(form);
 }
 

@@ -24,10 +24,6 @@ std::optional<PictureSnapshot> SnapshotForUndo(MainWindow& form);
 void RecordPictureStep(
     MainWindow& form, const std::string& name, std::optional<PictureSnapshot> before);
 
-// The Edit menu: Undo (Ctrl+Z) and Redo (Ctrl+Shift+Z, Ctrl+Y), each enabled
-// only when it has a step to take.
-void BuildEditMenu(MainWindow& form);
-
 // Starts the history afresh (a new main window).
 void ForgetPictureSteps(MainWindow& form);
 

@@ -29,7 +29,7 @@ void EndRender(MainWindow& form)
 {
     RunningRender render = std::move(*form.render);
     form.render.reset();
-    form.renderTimer->SetEnabled(false);
+    form.renderTimer->stop();
     if (std::exception_ptr failure = render.job->Failure())
         std::rethrow_exception(failure);
     // A stopped painting has changed the kaleidoscope too: Undo brings back
@@ -42,7 +42,7 @@ void EndRender(MainWindow& form)
     }
     form.sourceImage->Show();
     form.kaleidoscopeImage->Hide();
-    form.wedgeTimer->SetEnabled(true);
+    KeepTicking(*form.wedgeTimer);
 }
 
 // Shows what the job finished since the last look; returns whether it has
@@ -69,7 +69,7 @@ void StartRenderCommand(MainWindow& form, const std::string& stepName,
     form.kaleidoscopeImage->Show();
     form.sourceImage->Hide();
     shared.stopFlag = 0;
-    form.wedgeTimer->SetEnabled(false);
+    form.wedgeTimer->stop();
 
     RunningRender render;
     render.stepName = stepName;
@@ -86,7 +86,7 @@ void StartRenderCommand(MainWindow& form, const std::string& stepName,
     render.job = makeJob(std::move(source));
     form.render = std::make_unique<RunningRender>(std::move(render));
     view.progress = 0;
-    form.renderTimer->SetEnabled(true);
+    KeepTicking(*form.renderTimer);
 }
 
 void ShowRenderProgress(MainWindow& form)

@@ -16,7 +16,7 @@ int TileCellFor(int sourceWidth, int sourceHeight)
 // Smooth Edges), as a render command, from the top down; the live preview
 // shows the tile from now on. Another facet count tiles nothing: the status
 // bar says so and nothing changes.
-void MainWindow::onSeamlessTileClicked(TObject*)
+void MainWindow::onSeamlessTileClicked()
 {
     if (!IsTileFacetCount(shared.facetCount)) {
         view.notice = kTileNeedsTilingFacets;

@@ -31,20 +31,19 @@ bool MainWindow::MayEnd()
 // picture file being written is finished first, so that the save the user
 // asked for happens, and an animation being exported is stopped, leaving no
 // file. Then the message loop ends and the program returns with exit code 0.
-void MainWindow::onClose(TObject*, TCloseAction& Action)
+bool MainWindow::onClose()
 {
-    if (!MayEnd()) {
-        Action = caNone;
-        return;
-    }
+    if (!MayEnd())
+        return false;
     StopRender(*this);
     CancelAnimationExport();
     WaitForBackgroundWork();
     RememberSettings(*this);
     Application->Terminate();
+    return true;
 }
 
-void MainWindow::onQuitClicked(TObject*)
+void MainWindow::onQuitClicked()
 {
     Close();
 }

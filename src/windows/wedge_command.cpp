@@ -157,21 +157,21 @@ std::variant<TypedWedge, FieldRefusal> ReadWedge(const std::vector<std::string>&
 void ApplyWedge(MainWindow& form, const TypedWedge& wedge)
 {
     // The press that fixes the apex, and its release.
-    form.onSourceMouseDown(form.sourceImage, mbLeft, 0, wedge.apexX, wedge.apexY);
-    form.onSourceMouseUp(form.sourceImage, mbLeft, 0, wedge.apexX, wedge.apexY);
+    form.onSourceMouseDown(mbLeft, 0, wedge.apexX, wedge.apexY);
+    form.onSourceMouseUp(mbLeft, 0, wedge.apexX, wedge.apexY);
     // Where the right-button turn would have left the wedge.
     shared.rotation = wedge.rotation;
-    form.facetItem(wedge.facetCount)->Click();
+    form.onFacetsChosen(wedge.facetCount);
     view.tileCell = wedge.tileCell;
     // The outline shows the new wedge at its apex, as after a press there.
     shared.pointerX = static_cast<float>(wedge.apexX);
     shared.pointerY = static_cast<float>(wedge.apexY);
     view.hovering = false;
-    if (form.wedgeTimer->Enabled())
+    if (form.wedgeTimer->isActive())
         form.DrawWedgeOnSource();
 }
 
-void MainWindow::onWedgeClicked(TObject*)
+void MainWindow::onWedgeClicked()
 {
     std::optional<TypedWedge> typed;
     NumberQuestion question;

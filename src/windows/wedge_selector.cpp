@@ -11,29 +11,29 @@
 
 namespace zentriscal {
 
-void MainWindow::onSourceMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y)
+void MainWindow::onSourceMouseDown(TMouseButton button, TShiftState, int x, int y)
 {
-    shared.centerX = static_cast<float>(X);
-    shared.centerY = static_cast<float>(Y);
+    shared.centerX = static_cast<float>(x);
+    shared.centerY = static_cast<float>(y);
     StopRender(*this);
-    shared.heldButton = static_cast<float>(static_cast<int>(Button));
+    shared.heldButton = static_cast<float>(static_cast<int>(button));
     view.hovering = true;
 }
 
-void MainWindow::onSourceMouseMove(TObject*, TShiftState, int X, int Y)
+void MainWindow::onSourceMouseMove(TShiftState, int x, int y)
 {
-    shared.pointerX = static_cast<float>(X);
-    shared.pointerY = static_cast<float>(Y);
+    shared.pointerX = static_cast<float>(x);
+    shared.pointerY = static_cast<float>(y);
     view.hovering = true;
     DrawWedgeOnSource();
 }
 
-void MainWindow::onSourceMouseUp(TObject*, TMouseButton, TShiftState, int, int)
+void MainWindow::onSourceMouseUp(TMouseButton, TShiftState, int, int)
 {
     shared.heldButton = 0;
 }
 
-void MainWindow::onWedgeTimerTick(TObject*)
+void MainWindow::onWedgeTimerTick()
 {
     TurnWedge(shared);
     DrawWedgeOnSource();

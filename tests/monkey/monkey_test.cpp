@@ -149,7 +149,7 @@ private:
     static void WaitForFileJobs();
     // Gives the name the content it holds each time it is used.
     void PrepareName(const std::string& name);
-    void ChooseMenu(TMenuItem* item);
+    void ChooseMenu(QAction* item);
     void Click(TButton* button);
     void Render(Where where);
     void CloseMainWindow();
@@ -371,12 +371,12 @@ void Monkey::PumpHook()
     --hookDepth_;
 }
 
-void Monkey::ChooseMenu(TMenuItem* item)
+void Monkey::ChooseMenu(QAction* item)
 {
-    Log("choose " + item->Caption());
+    Log("choose " + item->text().toStdString());
     // As a person chooses it: the action fires, the command runs from the
     // message loop.
-    item->Action()->trigger();
+    item->trigger();
     PumpMessages();
 }
 
@@ -413,7 +413,7 @@ void Monkey::Render(Where where)
                 },
                 Qt::QueuedConnection);
     }
-    ChooseMenu(shared.mainWindow->kaleidoscopeItem);
+    ChooseMenu(shared.mainWindow->kaleidoscopeAction);
 }
 
 void Monkey::Mouse()
@@ -501,23 +501,24 @@ void Monkey::DropFile()
 void Monkey::MainWindowAction(Where where)
 {
     MainWindow* f = shared.mainWindow;
-    const std::array<TMenuItem*, 8> facetItems { f->facetItem(6), f->facetItem(8), f->facetItem(10),
-        f->facetItem(12), f->facetItem(14), f->facetItem(16), f->facetItem(18), f->facetItem(20) };
+    const std::array<QAction*, 8> facetActions { f->facetAction(6), f->facetAction(8),
+        f->facetAction(10), f->facetAction(12), f->facetAction(14), f->facetAction(16),
+        f->facetAction(18), f->facetAction(20) };
     switch (Pick(17)) {
     case 14:
-        ChooseMenu(f->liveItem);
+        ChooseMenu(f->liveAction);
         break;
     case 15: {
-        const std::array<TMenuItem*, 4> zoomItems { f->fitToWindowItem, f->actualSizeItem,
-            f->zoomInItem, f->zoomOutItem };
+        const std::array<QAction*, 4> zoomItems { f->fitToWindowAction, f->actualSizeAction,
+            f->zoomInAction, f->zoomOutAction };
         ChooseMenu(zoomItems[static_cast<std::size_t>(Pick(4))]);
         break;
     }
     case 16:
-        ChooseMenu(Chance(0.5) ? f->fewerFacetsItem : f->moreFacetsItem);
+        ChooseMenu(Chance(0.5) ? f->fewerFacetsAction : f->moreFacetsAction);
         break;
     case 0:
-        ChooseMenu(f->loadSaveItem);
+        ChooseMenu(f->loadSaveAction);
         break;
     case 1:
     case 2:
@@ -525,29 +526,29 @@ void Monkey::MainWindowAction(Where where)
         Render(where);
         break;
     case 3:
-        ChooseMenu(facetItems[static_cast<std::size_t>(Pick(8))]);
+        ChooseMenu(facetActions[static_cast<std::size_t>(Pick(8))]);
         break;
     case 4:
-        ChooseMenu(f->stopItem);
+        ChooseMenu(f->stopAction);
         break;
     case 5:
-        ChooseMenu(f->showSourceItem);
+        ChooseMenu(f->showSourceAction);
         break;
     case 6:
-        ChooseMenu(f->showKaleidItem);
+        ChooseMenu(f->showKaleidAction);
         break;
     case 7:
-        ChooseMenu(f->xfer2SourceItem);
+        ChooseMenu(f->xfer2SourceAction);
         break;
     case 8:
         if (Chance(0.1))
-            ChooseMenu(f->helpItem);
+            ChooseMenu(f->helpAction);
         else
             Mouse();
         break;
     case 9:
         Log("timer tick");
-        Dispatch([] { shared.mainWindow->onWedgeTimerTick(shared.mainWindow->wedgeTimer); });
+        Dispatch([] { shared.mainWindow->onWedgeTimerTick(); });
         break;
     case 10:
         if (where == Where::TopLevel && Chance(0.05))
@@ -617,11 +618,10 @@ void Monkey::LoadSaveWindowAction()
 void Monkey::CloseMainWindow()
 {
     Log("close the main window");
-    TCloseAction action = caFree;
     const int before = Application->Terminations();
-    shared.mainWindow->onClose(shared.mainWindow, action);
+    const bool closing = shared.mainWindow->onClose();
     // Closing with nothing unsaved, or answered Quit, ends the message loop.
-    if (Application->Terminations() == before && action != caNone)
+    if (Application->Terminations() == before && closing)
         unexpected_.push_back("closing the main window did not end the program");
 }
 

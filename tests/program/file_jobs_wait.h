@@ -6,6 +6,7 @@
 #include "windows/picture_file_jobs.h"
 #include "windows/shared_state.h"
 
+#include <QSignalBlocker>
 #include <QTest>
 
 namespace zentriscal::test {
@@ -18,14 +19,10 @@ namespace zentriscal::test {
 // the picture only when the test lets it.
 inline bool FinishFileJobs()
 {
-    TTimer* timer = shared.mainWindow ? shared.mainWindow->wedgeTimer : nullptr;
-    TNotifyEvent tick;
-    if (timer)
-        std::swap(tick, timer->OnTimer);
+    const QSignalBlocker ticksSwallowed(
+        shared.mainWindow ? shared.mainWindow->wedgeTimer : nullptr);
     const bool done = QTest::qWaitFor([] { return !PictureFileJobRunning(); }, 60000);
     PumpMessages();
-    if (timer)
-        timer->OnTimer = std::move(tick);
     return done;
 }
 

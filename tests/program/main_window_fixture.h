@@ -37,12 +37,11 @@ inline bool WaitForRender()
     return QTest::qWaitFor([] { return !RenderRunning(*shared.mainWindow); }, 60000);
 }
 
-// Chooses a menu item as a person does: the item's action fires, its
-// command runs when messages are dispatched, and a render it starts is
-// waited for.
-inline void Choose(TMenuItem* item)
+// Chooses a command as a person does: its action fires, the command runs
+// when messages are dispatched, and a render it starts is waited for.
+inline void Choose(QAction* action)
 {
-    item->Action()->trigger();
+    action->trigger();
     PumpMessages();
     WaitForRender();
 }
@@ -120,7 +119,7 @@ protected:
         EXPECT_TRUE(FinishFileJobs());
         if (shared.mainWindow) {
             StopRender(*shared.mainWindow);
-            shared.mainWindow->wedgeTimer->SetEnabled(false);
+            shared.mainWindow->wedgeTimer->stop();
             shared.mainWindow->Hide();
         }
         if (loadSaveWindow)

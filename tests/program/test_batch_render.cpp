@@ -91,7 +91,7 @@ protected:
     void TearDown() override
     {
         if (shared.mainWindow) {
-            shared.mainWindow->wedgeTimer->SetEnabled(false);
+            shared.mainWindow->wedgeTimer->stop();
             shared.mainWindow->Hide();
         }
         if (loadSaveWindow)
@@ -144,26 +144,26 @@ TEST_P(BatchRenderMatchesWindow, PixelForPixel)
     shared.mainWindow->sourceImage->Picture().LoadFromFile(source);
     shared.mainWindow->newSourceLoaded = true;
     shared.mainWindow->Show();
-    shared.mainWindow->wedgeTimer->SetEnabled(false);
+    shared.mainWindow->wedgeTimer->stop();
     shared.centerX = c.apexX;
     shared.centerY = c.apexY;
     shared.rotation = c.turn;
     shared.facetCount = c.facets != 0 ? c.facets : 14;
     if (smooth) {
         // Ctrl+Shift+A, as the menu item's key chooses it.
-        shared.mainWindow->smoothEdgesItem->Action()->trigger();
+        shared.mainWindow->smoothEdgesAction->trigger();
         PumpMessages();
     }
     ASSERT_EQ(view.smooth, smooth);
     if (c.render == Render::SmoothFill)
-        shared.mainWindow->onSeamlessFillClicked(nullptr);
+        shared.mainWindow->onSeamlessFillClicked();
     else if (c.render == Render::Tile || c.render == Render::SmoothTile)
-        shared.mainWindow->onSeamlessTileClicked(nullptr);
+        shared.mainWindow->onSeamlessTileClicked();
     else
-        shared.mainWindow->onKaleidoscopeClicked(nullptr);
+        shared.mainWindow->onKaleidoscopeClicked();
     ASSERT_TRUE(RenderRunning(*shared.mainWindow));
     ASSERT_TRUE(QTest::qWaitFor([] { return !RenderRunning(*shared.mainWindow); }, 60000));
-    shared.mainWindow->wedgeTimer->SetEnabled(false);
+    shared.mainWindow->wedgeTimer->stop();
     EXPECT_TRUE(failures.empty());
     EXPECT_EQ(shared.stopFlag, 0); // the render ran to its end
 

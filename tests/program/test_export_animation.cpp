@@ -134,7 +134,7 @@ TEST_F(ExportAnimationTest, TheDefaultsWriteFourSecondsOfMp4AtThirtyFramesAtTheS
     shared.centerX = 40;
     shared.centerY = 25;
     fileHistory.savedName = File("spin.png");
-    Choose(shared.mainWindow->exportAnimationItem);
+    Choose(shared.mainWindow->exportAnimationAction);
 
     ASSERT_EQ(questions.size(), 1u);
     std::vector<DialogField> fields = questions[0].fields;
@@ -172,7 +172,7 @@ TEST_F(ExportAnimationTest, ShortGifAndWebpAnimationsReadBackWithTheirFrameCount
         SCOPED_TRACE(extension);
         const std::string file = File("short." + extension);
         AnswerFrames(12, 10, file);
-        Choose(shared.mainWindow->exportAnimationItem);
+        Choose(shared.mainWindow->exportAnimationAction);
         ASSERT_TRUE(FinishFileJobs());
         EXPECT_EQ(failures, std::vector<std::string> {});
         if (extension == "gif") {
@@ -221,7 +221,7 @@ TEST_F(ExportAnimationTest, ALargePictureIsFittedToFullHdByDefault)
     Start();
     SetSource(SmoothPicture(2000, 500));
     fileHistory.savedName = File("large.png");
-    Choose(shared.mainWindow->exportAnimationItem);
+    Choose(shared.mainWindow->exportAnimationAction);
     ASSERT_EQ(questions.size(), 1u);
     const DialogField& size = Field(questions[0].fields, "Size");
     EXPECT_EQ(size.chosen, 1);
@@ -274,7 +274,7 @@ TEST_F(ExportAnimationTest, AFittedExportHasTheFittedSize)
         frames(fields);
         Field(fields, "Size").chosen = 2; // 1280 x 720
     };
-    Choose(shared.mainWindow->exportAnimationItem);
+    Choose(shared.mainWindow->exportAnimationAction);
     ASSERT_TRUE(FinishFileJobs());
     EXPECT_EQ(failures, std::vector<std::string> {});
     EXPECT_EQ(FramesAndSize(file), "960,720,3");
@@ -286,12 +286,12 @@ TEST_F(ExportAnimationTest, EscStopsTheExportLeavesNoFileAndTheWindowGoesOn)
     SetSource(SmoothPicture(64, 48));
     const std::string file = File("long.mp4");
     AnswerFrames(100000, 30, file);
-    Choose(shared.mainWindow->exportAnimationItem);
+    Choose(shared.mainWindow->exportAnimationAction);
     ASSERT_TRUE(ExportUnderWay());
 
     // While it runs, its file is no one else's, and one export is enough.
     failures.clear();
-    Choose(shared.mainWindow->exportAnimationItem);
+    Choose(shared.mainWindow->exportAnimationAction);
     const std::string busy = "Please wait: long.mp4 is still being exported";
     EXPECT_EQ(failures, (std::vector<std::string> { busy }));
     EXPECT_EQ(questions.size(), 1u);
@@ -319,7 +319,7 @@ TEST_F(ExportAnimationTest, EscStopsTheExportLeavesNoFileAndTheWindowGoesOn)
 
     // The window goes on: the next export runs to its end.
     AnswerFrames(2, 30, File("after.mp4"));
-    Choose(shared.mainWindow->exportAnimationItem);
+    Choose(shared.mainWindow->exportAnimationAction);
     ASSERT_TRUE(FinishFileJobs());
     EXPECT_EQ(failures, std::vector<std::string> {});
     EXPECT_EQ(FramesAndSize(File("after.mp4")), "64,48,2");
@@ -331,7 +331,7 @@ TEST_F(ExportAnimationTest, ADestinationThatCannotBeWrittenIsNamedInTheMessage)
     SetSource(SmoothPicture(32, 32));
     const std::string file = File("missing/out.mp4");
     AnswerFrames(5, 30, file);
-    Choose(shared.mainWindow->exportAnimationItem);
+    Choose(shared.mainWindow->exportAnimationAction);
     ASSERT_TRUE(FinishFileJobs());
     EXPECT_EQ(failures, std::vector<std::string> { "Cannot create file " + file });
     EXPECT_EQ(AnimationExportProgress(), nullptr);
@@ -349,7 +349,7 @@ TEST_F(ExportAnimationTest, TheTileAtACountThatDoesNotTileIsRefusedAndNoFileIsWr
         Field(fields, "Render").chosen = 2;
         Field(fields, "File").fileName = file;
     };
-    Choose(shared.mainWindow->exportAnimationItem);
+    Choose(shared.mainWindow->exportAnimationAction);
     ASSERT_TRUE(FinishFileJobs());
     EXPECT_EQ(failures, std::vector<std::string> { "A tile needs 6, 8 or 12 facets" });
     EXPECT_FALSE(ExportJobRunning());
@@ -396,7 +396,7 @@ TEST_F(ExportAnimationTest, FramesAreTheBatchToolsFramesForTheSameWedge)
             Field(fields, "Smooth edges").checked = c.smooth;
             Field(fields, "File").fileName = window;
         };
-        Choose(shared.mainWindow->exportAnimationItem);
+        Choose(shared.mainWindow->exportAnimationAction);
         ASSERT_TRUE(FinishFileJobs());
         ASSERT_EQ(failures, std::vector<std::string> {});
 

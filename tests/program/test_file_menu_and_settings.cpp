@@ -80,7 +80,7 @@ TEST_F(FileMenu, OpenLoadsTheChosenPictureNamesItInTheTitleAndRemembersItsFolder
 
     // Cancelled: nothing changes; the dialog starts in the folder used last.
     answer.reset();
-    Choose(shared.mainWindow->openItem);
+    Choose(shared.mainWindow->openAction);
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[1].folder, folder);
     EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 90);
@@ -103,10 +103,10 @@ TEST_F(FileMenu, OpenRecentListsTheLastTenNewestFirstAndOpensThem)
     EXPECT_EQ(fileHistory.recent[0], names[5]);
     EXPECT_EQ(fileHistory.recent[1], names[11]);
     EXPECT_EQ(fileHistory.recent[9], names[2]);
-    EXPECT_EQ(shared.mainWindow->recentItems[1]->Caption(), names[11]);
-    EXPECT_TRUE(shared.mainWindow->recentItems[9]->Visible());
+    EXPECT_EQ(shared.mainWindow->recentActions[1]->text().toStdString(), names[11]);
+    EXPECT_TRUE(shared.mainWindow->recentActions[9]->isVisible());
 
-    Choose(shared.mainWindow->recentItems[2]);
+    Choose(shared.mainWindow->recentActions[2]);
     ASSERT_TRUE(FinishFileJobs());
     EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 20 + 10);
     EXPECT_EQ(fileHistory.recent[0], names[10]);
@@ -165,22 +165,22 @@ TEST_F(FileMenu, LosslessWebpIsTheUsersChoice)
     const Image kaleidoscope = *shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     const auto saveAndReadBack = [&](const std::string& name) {
         answer = folder + "/" + name;
-        Choose(shared.mainWindow->saveAsItem);
+        Choose(shared.mainWindow->saveAsAction);
         EXPECT_TRUE(FinishFileJobs());
         TPicture back;
         back.LoadFromFile(*answer);
         return *back.Bitmap();
     };
 
-    EXPECT_FALSE(shared.mainWindow->losslessWebpItem->Checked());
+    EXPECT_FALSE(shared.mainWindow->losslessWebpAction->isChecked());
     const Image lossy = saveAndReadBack("lossy.webp");
     EXPECT_NE(colours(lossy), colours(kaleidoscope)) << "noise does not survive lossy WebP";
 
-    Choose(shared.mainWindow->losslessWebpItem);
-    EXPECT_TRUE(shared.mainWindow->losslessWebpItem->Checked());
+    Choose(shared.mainWindow->losslessWebpAction);
+    EXPECT_TRUE(shared.mainWindow->losslessWebpAction->isChecked());
     EXPECT_EQ(colours(saveAndReadBack("lossless.webp")), colours(kaleidoscope));
 
-    Choose(shared.mainWindow->losslessWebpItem);
+    Choose(shared.mainWindow->losslessWebpAction);
     EXPECT_FALSE(DefaultEncodeOptions().webpLossless);
     EXPECT_TRUE(failures.empty());
 }
@@ -189,7 +189,7 @@ TEST_F(FileMenu, AFailedOpenChangesNothingAndIsReported)
 {
     Start();
     answer = folder + "/missing.png";
-    Choose(shared.mainWindow->openItem);
+    Choose(shared.mainWindow->openAction);
     ASSERT_TRUE(FinishFileJobs());
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].find("missing.png"), std::string::npos) << failures[0];
@@ -211,8 +211,7 @@ using RememberedSettings = MainWindowFixture;
 void Quit()
 {
     const int before = Application->Terminations();
-    TCloseAction action = caHide;
-    shared.mainWindow->onClose(shared.mainWindow, action);
+    EXPECT_TRUE(shared.mainWindow->onClose());
     EXPECT_EQ(Application->Terminations(), before + 1);
     shared.mainWindow->Hide();
 }
@@ -224,7 +223,7 @@ void Quit()
 void StartAgain()
 {
     if (shared.mainWindow) {
-        shared.mainWindow->wedgeTimer->SetEnabled(false);
+        shared.mainWindow->wedgeTimer->stop();
         shared.mainWindow->Hide();
     }
     ReopenSettings();
@@ -236,9 +235,9 @@ void StartAgain()
 TEST_F(RememberedSettings, FacetCountLiveAndZoomModeAreBackAfterAQuit)
 {
     Start();
-    Choose(shared.mainWindow->facetItem(8));
-    Choose(shared.mainWindow->liveItem);
-    Choose(shared.mainWindow->actualSizeItem);
+    Choose(shared.mainWindow->facetAction(8));
+    Choose(shared.mainWindow->liveAction);
+    Choose(shared.mainWindow->actualSizeAction);
     ASSERT_EQ(shared.facetCount, 8);
     ASSERT_TRUE(view.live);
     Quit();
@@ -249,9 +248,9 @@ TEST_F(RememberedSettings, FacetCountLiveAndZoomModeAreBackAfterAQuit)
     EXPECT_FALSE(view.fitNewPictures);
     Start();
     EXPECT_TRUE(shared.mainWindow->previewImage->Visible()) << "the view shows Live";
-    EXPECT_TRUE(shared.mainWindow->liveItem->Checked());
-    EXPECT_TRUE(shared.mainWindow->facetItem(8)->Checked());
-    EXPECT_FALSE(shared.mainWindow->facetItem(14)->Checked());
+    EXPECT_TRUE(shared.mainWindow->liveAction->isChecked());
+    EXPECT_TRUE(shared.mainWindow->facetAction(8)->isChecked());
+    EXPECT_FALSE(shared.mainWindow->facetAction(14)->isChecked());
     EXPECT_TRUE(failures.empty());
 }
 
@@ -260,9 +259,9 @@ TEST_F(RememberedSettings, SmoothEdgesTheChosenRenderAndTheTileCellAreBackAfterA
     // The renders leave the kaleidoscope unsaved: Quit anyway.
     Application->OnQuestion = [](const std::string&) { return true; };
     Start();
-    Choose(shared.mainWindow->smoothEdgesItem);
-    Choose(shared.mainWindow->facetItem(8));
-    Choose(shared.mainWindow->seamlessTileItem);
+    Choose(shared.mainWindow->smoothEdgesAction);
+    Choose(shared.mainWindow->facetAction(8));
+    Choose(shared.mainWindow->seamlessTileAction);
     view.tileCell = 37;
     ASSERT_TRUE(view.smooth);
     ASSERT_EQ(view.chosenRender, RenderKind::Tile);
@@ -273,11 +272,11 @@ TEST_F(RememberedSettings, SmoothEdgesTheChosenRenderAndTheTileCellAreBackAfterA
     EXPECT_EQ(view.chosenRender, RenderKind::Tile);
     EXPECT_EQ(view.tileCell, 37);
     Start();
-    EXPECT_TRUE(shared.mainWindow->smoothEdgesItem->Checked());
+    EXPECT_TRUE(shared.mainWindow->smoothEdgesAction->isChecked());
 
     // And back to the defaults: Kaleidoscope chosen last, Smooth Edges off.
-    Choose(shared.mainWindow->smoothEdgesItem);
-    Choose(shared.mainWindow->kaleidoscopeItem);
+    Choose(shared.mainWindow->smoothEdgesAction);
+    Choose(shared.mainWindow->kaleidoscopeAction);
     view.tileCell = 0;
     Quit();
     StartAgain();

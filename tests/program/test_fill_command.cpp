@@ -38,7 +38,7 @@ protected:
         Start();
         // The wedge selector's ticks draw its outline into the source: the
         // tests draw it themselves where they need it.
-        shared.mainWindow->wedgeTimer->SetEnabled(false);
+        shared.mainWindow->wedgeTimer->stop();
     }
 
     static void SetWedge(float apexX, float apexY, float rotation, int facets)
@@ -117,7 +117,7 @@ TEST_P(FillOfWedge, ShiftF5PaintsTheEnginesFillEveryPixelColoured)
         EXPECT_NE(Painted()->canvas.GetPixel(x, y), kBlack) << x << ", " << y;
     // The end state of a Kaleidoscope render.
     EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
     EXPECT_FALSE(RenderRunning(*shared.mainWindow));
     EXPECT_EQ(shared.stopFlag, 0);
     EXPECT_EQ(view.chosenRender, RenderKind::Fill);
@@ -139,7 +139,7 @@ TEST_F(FillCommand, SamplesTheSourceWithoutTheOutlineAndPutsItBack)
     const Image outlined(*Source());
     ASSERT_FALSE(SamePicture(&outlined, ReferenceOf(loaded)));
 
-    Choose(shared.mainWindow->seamlessFillItem);
+    Choose(shared.mainWindow->seamlessFillAction);
 
     EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(expected)));
     EXPECT_TRUE(SamePicture(Source(), ReferenceOf(outlined)));
@@ -164,7 +164,7 @@ TEST_F(FillCommand, EscWhileItRunsStopsItAndTheWindowStaysUsable)
     // The command returned with the fill under way on the workers.
     ASSERT_TRUE(RenderRunning(*shared.mainWindow));
     EXPECT_TRUE(KaleidoscopeView());
-    EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
     EXPECT_TRUE(RenderRunning(*shared.mainWindow));
     QTest::keyClick(shared.mainWindow->Window(), Qt::Key_Escape);
     PumpMessages();
@@ -184,11 +184,11 @@ TEST_F(FillCommand, EscWhileItRunsStopsItAndTheWindowStaysUsable)
     }
     EXPECT_LT(filled, 1800);
     EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
     EXPECT_FALSE(RenderRunning(*shared.mainWindow));
 
     // The next one runs to the end.
-    shared.mainWindow->wedgeTimer->SetEnabled(false);
+    shared.mainWindow->wedgeTimer->stop();
     PressShiftF5();
     ASSERT_TRUE(WaitForRender());
     EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(expected)));
@@ -200,20 +200,20 @@ TEST_F(FillCommand, LiveShowsTheFillUntilKaleidoscopeIsChosen)
 {
     SetWedge(60, 40, 0.5f, 12);
     const Image expected = ExpectedFill();
-    Choose(shared.mainWindow->liveItem);
+    Choose(shared.mainWindow->liveAction);
     ASSERT_TRUE(shared.mainWindow->previewImage->Visible());
     ASSERT_DOUBLE_EQ(PreviewZoom(*shared.mainWindow), 1.0) << "the source fits its half";
     const auto preview = [] { return shared.mainWindow->previewImage->Picture().Bitmap(); };
     ASSERT_FALSE(SamePicture(preview(), ReferenceOf(expected)));
 
-    Choose(shared.mainWindow->seamlessFillItem);
+    Choose(shared.mainWindow->seamlessFillAction);
     EXPECT_TRUE(PumpUntil(
         [&] { return static_cast<bool>(SamePicture(preview(), ReferenceOf(expected))); }));
 
     // At full scale the preview is the command's picture, kaleidoscope
     // again once Kaleidoscope is chosen.
-    shared.mainWindow->wedgeTimer->SetEnabled(false);
-    Choose(shared.mainWindow->kaleidoscopeItem);
+    shared.mainWindow->wedgeTimer->stop();
+    Choose(shared.mainWindow->kaleidoscopeAction);
     EXPECT_EQ(view.chosenRender, RenderKind::Kaleidoscope);
     const Image kaleidoscope(*Painted());
     EXPECT_TRUE(PumpUntil(

@@ -28,8 +28,8 @@ protected:
         SetSource(Image(*source));
         Start();
         // Ticks come only when a test asks for one.
-        shared.mainWindow->wedgeTimer->SetEnabled(false);
-        Choose(shared.mainWindow->liveItem);
+        shared.mainWindow->wedgeTimer->stop();
+        Choose(shared.mainWindow->liveAction);
         ASSERT_TRUE(view.live);
         ASSERT_TRUE(shared.mainWindow->previewImage->Visible());
     }
@@ -102,13 +102,13 @@ TEST_F(LivePreview, AtFullScaleItIsTheKaleidoscopeCommandsPicture)
     Release(70, 60);
     MoveTo(10, 140);
     Leave();
-    Choose(shared.mainWindow->facetItem(12));
+    Choose(shared.mainWindow->facetAction(12));
     shared.rotation = 0.3f;
     PumpMessages();
     const Image preview(*Preview());
     EXPECT_TRUE(SamePicture(&preview, Expected(70, 60)));
 
-    Choose(shared.mainWindow->kaleidoscopeItem);
+    Choose(shared.mainWindow->kaleidoscopeAction);
 
     EXPECT_TRUE(SamePicture(
         shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), ReferenceOf(preview)));
@@ -143,8 +143,8 @@ TEST_F(LivePreview, EveryChangeOfTheWedgeUpdatesItWithoutARender)
 
     MoveTo(60, 45);
     Press(60, 45, Qt::RightButton);
-    Dispatch([] { shared.mainWindow->onWedgeTimerTick(shared.mainWindow->wedgeTimer); });
-    Dispatch([] { shared.mainWindow->onWedgeTimerTick(shared.mainWindow->wedgeTimer); });
+    Dispatch([] { shared.mainWindow->onWedgeTimerTick(); });
+    Dispatch([] { shared.mainWindow->onWedgeTimerTick(); });
     ASSERT_GT(shared.rotation, 0.1f);
     expectPreview("turning ticks", 60, 45);
     Release(60, 45, Qt::RightButton);
@@ -153,7 +153,7 @@ TEST_F(LivePreview, EveryChangeOfTheWedgeUpdatesItWithoutARender)
     PumpMessages();
     ASSERT_EQ(shared.facetCount, 16);
     expectPreview("facet count", 60, 45);
-    Choose(shared.mainWindow->facetItem(6));
+    Choose(shared.mainWindow->facetAction(6));
     expectPreview("facet menu", 60, 45);
     EXPECT_TRUE(failures.empty());
 }
@@ -198,11 +198,11 @@ TEST_F(LivePreview, ShowSourceDuringARenderStopsItAndThePreviewFollowsTheWedge)
     Leave();
     shared.centerX = 80;
     shared.centerY = 70;
-    shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    shared.mainWindow->onKaleidoscopeClicked();
     ASSERT_TRUE(RenderRunning(*shared.mainWindow));
     // The live view shown again while the render runs: it stops, and the
     // preview renders the wedge as it is now.
-    shared.mainWindow->onShowSourceClicked(nullptr);
+    shared.mainWindow->onShowSourceClicked();
     shared.facetCount = 8; // a new count, so the preview renders anew
     PumpMessages();
     EXPECT_FALSE(RenderRunning(*shared.mainWindow));
@@ -214,9 +214,9 @@ TEST_F(LivePreview, ShowSourceDuringARenderStopsItAndThePreviewFollowsTheWedge)
 TEST_F(LivePreview, OffAgainTheWindowShowsTodaysViews)
 {
     StartLive();
-    Choose(shared.mainWindow->liveItem);
+    Choose(shared.mainWindow->liveAction);
     EXPECT_FALSE(view.live);
-    EXPECT_FALSE(shared.mainWindow->liveItem->Checked());
+    EXPECT_FALSE(shared.mainWindow->liveAction->isChecked());
     EXPECT_FALSE(shared.mainWindow->previewImage->Visible());
     EXPECT_TRUE(SourceView());
     EXPECT_EQ(shared.mainWindow->sourceImage->Zoom(), 1);
@@ -226,7 +226,7 @@ TEST_F(LivePreview, OffAgainTheWindowShowsTodaysViews)
     QTest::keyClick(shared.mainWindow->Window(), Qt::Key_L, Qt::ControlModifier);
     PumpMessages();
     EXPECT_TRUE(shared.mainWindow->previewImage->Visible());
-    EXPECT_TRUE(shared.mainWindow->liveItem->Checked());
+    EXPECT_TRUE(shared.mainWindow->liveAction->isChecked());
 }
 
 } // namespace

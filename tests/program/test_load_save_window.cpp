@@ -90,13 +90,13 @@ TEST_F(LoadSaveWindowTest, TabOrderFollowsTheFormDescription)
 TEST_F(LoadSaveWindowTest, OpensMaximizedWithItsNormalBoundsAndHidesTheMainWindow)
 {
     shared.mainWindow->Show();
-    shared.mainWindow->wedgeTimer->SetEnabled(true);
+    shared.mainWindow->wedgeTimer->start();
     shared.stopFlag = 0;
 
     OpenWindow();
 
     EXPECT_EQ(shared.stopFlag, 1);
-    EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
     EXPECT_TRUE(OnlyLoadSaveShown());
     EXPECT_TRUE(loadSaveWindow->Window()->isMaximized());
     EXPECT_EQ(loadSaveWindow->Left(), 185);
@@ -152,7 +152,7 @@ TEST_F(LoadSaveWindowTest, LoadReadsTheFileIntoTheSourceAndReturnsWithACopy)
     EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Width(), 40);
     EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Height(), 25);
     EXPECT_EQ(shared.outlineFresh, 1);
-    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
 
     // A copy: drawing on the kaleidoscope leaves the source as it was.
     shared.mainWindow->kaleidoscopeImage->PictureCanvas().Pixels[0][0]
@@ -426,7 +426,7 @@ TEST_F(LoadSaveWindowTest, SaveWritesTheFormatThatTheExtensionNamesUnderExactlyT
         FinishFileJobs();
         ASSERT_TRUE(messages.empty());
         EXPECT_EQ(PixelsOf(shared.mainWindow->sourceImage->Picture().Bitmap()), kaleidoscope);
-        shared.mainWindow->loadSaveItem->Click();
+        Dispatch([] { shared.mainWindow->onLoadSaveClicked(); });
     }
 }
 
@@ -645,7 +645,7 @@ TEST_P(ReturnToMain, ShowsTheMainWindowAndKeepsTheKaleidoscope)
     EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
     EXPECT_EQ(PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap()), kaleidoscope);
     EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Idle!!");
-    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ReturnToMain, ::testing::Values(false, true),
@@ -721,7 +721,7 @@ TEST_F(LoadSaveWindowTest, EveryActionLeavesExactlyOneWindowInTheStateOfTheTable
         EXPECT_EQ(messages.size() - messagesBefore, std::size_t(row.messageCount));
         if (row.loadSaveShown) {
             EXPECT_EQ(shared.stopFlag, 1);
-            EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
+            EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
         }
     }
 }

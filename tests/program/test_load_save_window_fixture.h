@@ -115,7 +115,7 @@ public:
         // A file job left running would finish inside the next test.
         EXPECT_TRUE(FinishFileJobs());
         // The windows live on, like the program's: silence them.
-        shared.mainWindow->wedgeTimer->SetEnabled(false);
+        shared.mainWindow->wedgeTimer->stop();
         shared.mainWindow->Hide();
         loadSaveWindow->Hide();
         Application->OnException = nullptr;
@@ -130,7 +130,10 @@ public:
     std::string Path(const std::string& name) const { return folder + "/" + name; }
 
     // The Load/Save command, as the menu runs it.
-    void OpenWindow() { shared.mainWindow->loadSaveItem->Click(); }
+    void OpenWindow()
+    {
+        Dispatch([] { shared.mainWindow->onLoadSaveClicked(); });
+    }
 
     // A loaded source picture and a different kaleidoscope picture, with the
     // Load/Save window shown.

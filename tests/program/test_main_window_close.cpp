@@ -35,7 +35,7 @@ TEST(MainWindowCloseDeathTest, ClosingDuringARenderStopsItAndEndsTheMessageLoop)
             shared.mainWindow->sourceImage->Picture().SetGraphic(
                 std::make_unique<Image>(1200, 900));
             QTimer::singleShot(0, [] {
-                shared.mainWindow->onKaleidoscopeClicked(nullptr);
+                shared.mainWindow->onKaleidoscopeClicked();
                 // The render's end comes only from the message loop: it runs.
                 if (!RenderRunning(*shared.mainWindow))
                     std::exit(4);

@@ -51,25 +51,25 @@ const StartState kStartStates[] = {
 
 CommandCase FacetItem(const char* name, int count)
 {
-    return { name, [count] { Choose(shared.mainWindow->facetItem(count)); }, std::nullopt,
+    return { name, [count] { Choose(shared.mainWindow->facetAction(count)); }, std::nullopt,
         View::Unchanged, std::nullopt, [count] { EXPECT_EQ(shared.facetCount, count); } };
 }
 
 std::vector<CommandCase> Commands()
 {
     std::vector<CommandCase> cases = {
-        { "Stop", [] { Choose(shared.mainWindow->stopItem); }, 1, View::Unchanged, std::nullopt,
+        { "Stop", [] { Choose(shared.mainWindow->stopAction); }, 1, View::Unchanged, std::nullopt,
             nullptr },
-        { "ShowSource", [] { Choose(shared.mainWindow->showSourceItem); }, 1, View::Source, true,
+        { "ShowSource", [] { Choose(shared.mainWindow->showSourceAction); }, 1, View::Source, true,
             nullptr },
-        { "ShowKaleid", [] { Choose(shared.mainWindow->showKaleidItem); }, std::nullopt,
+        { "ShowKaleid", [] { Choose(shared.mainWindow->showKaleidAction); }, std::nullopt,
             View::Kaleidoscope, false, nullptr },
-        { "LoadSave", [] { Choose(shared.mainWindow->loadSaveItem); }, 1, View::Unchanged, false,
+        { "LoadSave", [] { Choose(shared.mainWindow->loadSaveAction); }, 1, View::Unchanged, false,
             [] {
                 EXPECT_FALSE(shared.mainWindow->Visible());
                 EXPECT_TRUE(loadSaveWindow->Visible());
             } },
-        { "Xfer2Source", [] { Choose(shared.mainWindow->xfer2SourceItem); }, std::nullopt,
+        { "Xfer2Source", [] { Choose(shared.mainWindow->xfer2SourceAction); }, std::nullopt,
             View::Source, true,
             [] {
                 const Image* source = shared.mainWindow->sourceImage->Picture().Bitmap();
@@ -82,7 +82,7 @@ std::vector<CommandCase> Commands()
                 EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 90);
                 EXPECT_EQ(shared.mainWindow->sourceImage->Height(), 70);
             } },
-        { "Help", [] { Choose(shared.mainWindow->helpItem); }, std::nullopt, View::Unchanged,
+        { "Help", [] { Choose(shared.mainWindow->helpAction); }, std::nullopt, View::Unchanged,
             std::nullopt,
             [] {
                 EXPECT_EQ(Application->HelpFile, shared.startDir + "/zentr.HLP");
@@ -133,7 +133,10 @@ TEST_P(MainWindowCommand, ChangesStopViewAndTimerAsItShould)
     shared.stopFlag = state.stop;
     shared.mainWindow->sourceImage->SetVisible(!state.kaleidoscopeView);
     shared.mainWindow->kaleidoscopeImage->SetVisible(state.kaleidoscopeView);
-    shared.mainWindow->wedgeTimer->SetEnabled(state.timer);
+    if (state.timer)
+        shared.mainWindow->wedgeTimer->start();
+    else
+        shared.mainWindow->wedgeTimer->stop();
 
     command.issue();
 
@@ -142,7 +145,7 @@ TEST_P(MainWindowCommand, ChangesStopViewAndTimerAsItShould)
                                                               : command.view == View::Kaleidoscope;
     EXPECT_EQ(shared.mainWindow->sourceImage->Visible(), !kaleidoscope);
     EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Visible(), kaleidoscope);
-    EXPECT_EQ(shared.mainWindow->wedgeTimer->Enabled(), command.timer.value_or(state.timer));
+    EXPECT_EQ(shared.mainWindow->wedgeTimer->isActive(), command.timer.value_or(state.timer));
     if (command.otherEffect)
         command.otherEffect();
     if (std::string(command.name).rfind("Facets", 0) != 0) {
@@ -162,7 +165,7 @@ using MainWindowPictures = MainWindowFixture;
 TEST_F(MainWindowPictures, ShowKaleidBeforeAnyLoadShowsAnEmptyPicture)
 {
     Start();
-    Choose(shared.mainWindow->showKaleidItem);
+    Choose(shared.mainWindow->showKaleidAction);
 
     EXPECT_TRUE(shared.mainWindow->kaleidoscopeImage->Visible());
     EXPECT_FALSE(shared.mainWindow->sourceImage->Visible());
@@ -175,10 +178,10 @@ TEST_F(MainWindowPictures, Xfer2SourceOfAnEmptyKaleidoscopeEmptiesTheSourceButKe
 {
     SetSource(Image(160, 120));
     Start();
-    shared.mainWindow->wedgeTimer->SetEnabled(false);
+    shared.mainWindow->wedgeTimer->stop();
     ASSERT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Graphic(), nullptr);
 
-    Choose(shared.mainWindow->xfer2SourceItem);
+    Choose(shared.mainWindow->xfer2SourceAction);
 
     EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Graphic(), nullptr);
     EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 160);
@@ -196,13 +199,13 @@ TEST_F(MainWindowPictures, Xfer2SourceOfAnEmptyKaleidoscopeEmptiesTheSourceButKe
 TEST_F(MainWindowPictures, Xfer2SourceAfterARenderGivesTheSourceAnIndependentCopy)
 {
     Start();
-    Choose(shared.mainWindow->kaleidoscopeItem);
-    shared.mainWindow->wedgeTimer->SetEnabled(false);
+    Choose(shared.mainWindow->kaleidoscopeAction);
+    shared.mainWindow->wedgeTimer->stop();
     Image* kaleidoscope = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(kaleidoscope, nullptr);
     const Colour centre = kaleidoscope->canvas.GetPixel(120, 48);
 
-    Choose(shared.mainWindow->xfer2SourceItem);
+    Choose(shared.mainWindow->xfer2SourceAction);
 
     Image* source = shared.mainWindow->sourceImage->Picture().Bitmap();
     ASSERT_NE(source, nullptr);

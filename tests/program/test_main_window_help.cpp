@@ -91,7 +91,7 @@ TEST_F(HelpCommand, OpensTheStartDirectorysHelpFileFromItsTopEveryTime)
 
     for (int time = 0; time < 3; ++time) {
         SCOPED_TRACE(time);
-        Choose(shared.mainWindow->helpItem);
+        Choose(shared.mainWindow->helpAction);
 
         EXPECT_EQ(Application->HelpFile, folder + "/zentr.HLP");
         ASSERT_TRUE(Application->HelpViewerVisible());
@@ -114,7 +114,7 @@ TEST_F(HelpCommand, AMissingHelpFileIsReportedByTheViewer)
 {
     StartIn(folder);
 
-    Choose(shared.mainWindow->helpItem);
+    Choose(shared.mainWindow->helpAction);
 
     EXPECT_EQ(Application->HelpFile, folder + "/zentr.HLP");
     ASSERT_TRUE(Application->HelpViewerVisible());
@@ -145,7 +145,7 @@ TEST_P(HelpFromALongDirectory, FindsTheHelpFileInAFolderOfAnyLength)
     StartIn(deep);
     ASSERT_EQ(WorkingDirectory(), deep);
 
-    Choose(shared.mainWindow->helpItem);
+    Choose(shared.mainWindow->helpAction);
 
     EXPECT_EQ(shared.startDir, deep);
     EXPECT_EQ(Application->HelpFile, deep + "/zentr.HLP");
@@ -163,7 +163,7 @@ TEST_F(HelpCommand, TheShippedHelpFileTeachesEveryCommand)
 {
     StartIn(ZENTRISCAL_SOURCE_DIR);
 
-    Choose(shared.mainWindow->helpItem);
+    Choose(shared.mainWindow->helpAction);
 
     const std::string shown = Application->HelpViewerText();
     ASSERT_EQ(shown.find("Cannot open"), std::string::npos) << shown;

@@ -3,12 +3,21 @@
 
 #include "main_window_fixture.h"
 
+#include "windows/main_commands.h"
 #include "windows/main_view.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
 #include <QTextBrowser>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 using namespace zentriscal;
 using namespace zentriscal::test;
@@ -76,16 +85,16 @@ TEST_F(MainWindowKeys, EachKeyChoosesItsCommand)
 TEST_F(MainWindowKeys, BracketsStepTheFacetCountAndTheCheckMarkFollowsIt)
 {
     Start();
-    const std::vector<TMenuItem*> items
-        = { shared.mainWindow->facetItem(6), shared.mainWindow->facetItem(8),
-              shared.mainWindow->facetItem(10), shared.mainWindow->facetItem(12),
-              shared.mainWindow->facetItem(14), shared.mainWindow->facetItem(16),
-              shared.mainWindow->facetItem(18), shared.mainWindow->facetItem(20) };
+    const std::vector<QAction*> items
+        = { shared.mainWindow->facetAction(6), shared.mainWindow->facetAction(8),
+              shared.mainWindow->facetAction(10), shared.mainWindow->facetAction(12),
+              shared.mainWindow->facetAction(14), shared.mainWindow->facetAction(16),
+              shared.mainWindow->facetAction(18), shared.mainWindow->facetAction(20) };
     const auto checkedCount = [&] {
         int checked = 0;
         int count = 0;
         for (std::size_t i = 0; i < items.size(); ++i)
-            if (items[i]->Action()->isChecked()) {
+            if (items[i]->isChecked()) {
                 ++checked;
                 count = 6 + 2 * static_cast<int>(i);
             }
@@ -104,7 +113,7 @@ TEST_F(MainWindowKeys, BracketsStepTheFacetCountAndTheCheckMarkFollowsIt)
         EXPECT_EQ(shared.facetCount, step.count);
         EXPECT_EQ(checkedCount(), step.count);
     }
-    Choose(shared.mainWindow->facetItem(6));
+    Choose(shared.mainWindow->facetAction(6));
     EXPECT_EQ(checkedCount(), 6);
     Press(Qt::Key_BracketLeft);
     EXPECT_EQ(shared.facetCount, 6);
@@ -113,8 +122,83 @@ TEST_F(MainWindowKeys, BracketsStepTheFacetCountAndTheCheckMarkFollowsIt)
     PumpMessages();
     EXPECT_EQ(checkedCount(), 10);
     // The menu shows the keys and the mark itself.
-    EXPECT_EQ(shared.mainWindow->moreFacetsItem->Action()->shortcut(), QKeySequence("]"));
-    EXPECT_TRUE(shared.mainWindow->facetItem(10)->Checked());
+    EXPECT_EQ(shared.mainWindow->moreFacetsAction->shortcut(), QKeySequence("]"));
+    EXPECT_TRUE(shared.mainWindow->facetAction(10)->isChecked());
+}
+
+// The rows of the key table in a document (the table headed "| key |
+// command |"): each key its first cell names, with the row's second cell.
+std::multimap<std::string, std::string> KeyTable(const std::string& fileName)
+{
+    std::ifstream file(fileName);
+    EXPECT_TRUE(file) << fileName;
+    std::multimap<std::string, std::string> keys;
+    std::string line;
+    while (std::getline(file, line) && line != "| key | command |") { }
+    std::getline(file, line); // the rule under the heading
+    while (std::getline(file, line) && line.starts_with("| ")) {
+        const std::size_t end = line.find(" | ", 2);
+        std::string cell = line.substr(2, end - 2);
+        const std::string command = line.substr(end + 3);
+        // The wheel is no key of a command.
+        if (cell.find("wheel") != std::string::npos)
+            continue;
+        // "F2 / F3", "Ctrl+0, Ctrl+1", "[ and ]", "Ctrl+Shift+Z (or Ctrl+Y)"
+        for (const char* joint : { " / ", ", ", " and ", " (or ", ")" })
+            for (std::size_t at; (at = cell.find(joint)) != std::string::npos;)
+                cell.replace(at, std::string(joint).size(), "\n");
+        std::size_t start = 0;
+        while (start <= cell.size()) {
+            const std::size_t stop = std::min(cell.find('\n', start), cell.size());
+            const std::string key = cell.substr(start, stop - start);
+            if (!key.empty())
+                keys.emplace(key, command);
+            start = stop + 1;
+        }
+    }
+    return keys;
+}
+
+std::string Lowercase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The README's and Help's key lists name exactly the keys of the window's
+// commands, each in the row of its command: a key added, changed or dropped
+// in one place fails here until the lists follow.
+TEST(MainWindowKeyLists, NameEveryKeyOfTheCommandTableInItsCommandsRow)
+{
+    std::set<std::string> commandKeys;
+    for (const MainCommand& command : MainCommands())
+        for (const std::string key : { command.key, command.otherKey })
+            if (!key.empty())
+                commandKeys.insert(key);
+    ASSERT_GT(commandKeys.size(), 25u);
+
+    for (const char* document : { "/README.md", "/zentr.HLP" }) {
+        const auto listed = KeyTable(std::string(ZENTRISCAL_SOURCE_DIR) + document);
+        std::set<std::string> listedKeys;
+        for (const auto& [key, command] : listed)
+            listedKeys.insert(key);
+        EXPECT_EQ(listedKeys, commandKeys) << document;
+        for (const MainCommand& command : MainCommands()) {
+            // The caption's first word, as the row may run on ("fewer / more
+            // facets", "Open… (the name saved under last)").
+            std::string word = Lowercase(command.caption);
+            word = word.substr(0, word.find_first_of(" \xE2"));
+            for (const std::string key : { command.key, command.otherKey }) {
+                const auto row = listed.find(key);
+                if (key.empty() || row == listed.end())
+                    continue;
+                EXPECT_NE(Lowercase(row->second).find(word), std::string::npos)
+                    << document << ": " << key << " is listed for \"" << row->second << "\", not "
+                    << command.caption;
+            }
+        }
+    }
 }
 
 } // namespace

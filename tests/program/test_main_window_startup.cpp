@@ -36,7 +36,7 @@ TEST_F(MainWindowStartUp, CreationSetsTheFlagsBeforeAnythingIsShown)
     EXPECT_EQ(shared.startDir, WorkingDirectory());
     EXPECT_FALSE(shared.mainWindow->Visible());
     EXPECT_FALSE(loadSaveWindow->Visible());
-    EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
     EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
     EXPECT_TRUE(shared.mainWindow->sourceImage->AutoSize());
     EXPECT_TRUE(shared.mainWindow->kaleidoscopeImage->AutoSize());
@@ -68,8 +68,9 @@ TEST_F(MainWindowStartUp, ShowsTheMaximizedMainWindowInTheSourceView)
     EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Height(), 97);
     EXPECT_FALSE(shared.mainWindow->kaleidoscopeImage->Enabled());
     EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
-    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
-    EXPECT_EQ(shared.mainWindow->wedgeTimer->Interval(), 1);
+    EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
+    // The outline follows the pointer once a display frame.
+    EXPECT_EQ(shared.mainWindow->wedgeTimer->interval(), kFrameMilliseconds);
     EXPECT_EQ(shared.stopFlag, 1);
     EXPECT_EQ(shared.facetCount, 14);
     ASSERT_GE(formEvents.size(), 2u);
@@ -151,11 +152,8 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
     const QList<QAction*> shown = menuBar->actions();
     expectEntries(shown, bar);
     ASSERT_EQ(shown.size(), 13);
-    for (qsizetype i = 0; i < shown.size(); ++i) {
+    for (qsizetype i = 0; i < shown.size(); ++i)
         EXPECT_EQ(shown[i]->menu() != nullptr, i == 0 || i == 1 || i == 6 || i == 12) << i;
-        EXPECT_EQ(shared.mainWindow->mainMenu->Items(static_cast<int>(i))->Caption(),
-            shown[i]->text().toStdString());
-    }
     expectEntries(shown[0]->menu()->actions(), fileMenu);
     expectEntries(shown[1]->menu()->actions(), editMenu);
     expectEntries(shown[6]->menu()->actions(), facets);
@@ -183,7 +181,7 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
 TEST_F(MainWindowStartUp, ReturningToTheWindowRunsShowThenActivateAgain)
 {
     Start();
-    Choose(shared.mainWindow->loadSaveItem);
+    Choose(shared.mainWindow->loadSaveAction);
     ASSERT_FALSE(shared.mainWindow->Visible());
     formEvents.clear();
 
@@ -214,7 +212,7 @@ TEST_P(ShowingTheWindow, CopiesANewSourceOnlyWhenFlagged)
     kaleidoscope.canvas.Pixels[1][1] = 0x123456;
     shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(
         std::make_unique<Image>(kaleidoscope));
-    Choose(shared.mainWindow->loadSaveItem);
+    Choose(shared.mainWindow->loadSaveAction);
     Image source(160, 120);
     source.canvas.Pixels[5][6] = 0x00FF00;
     SetSource(source);
@@ -224,7 +222,7 @@ TEST_P(ShowingTheWindow, CopiesANewSourceOnlyWhenFlagged)
     loadSaveWindow->returnButton->Click();
 
     EXPECT_TRUE(shared.mainWindow->Visible());
-    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
     EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
     const Image* shown = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(shown, nullptr);

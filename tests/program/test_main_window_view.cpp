@@ -30,7 +30,7 @@ protected:
     // Loads a picture as the Load/Save window's Load does.
     void Load(Image picture)
     {
-        Choose(shared.mainWindow->loadSaveItem);
+        Choose(shared.mainWindow->loadSaveAction);
         SetSource(std::move(picture));
         shared.mainWindow->newSourceLoaded = true;
         loadSaveWindow->returnButton->Click();
@@ -68,7 +68,7 @@ TEST_F(MainWindowView, ALargePictureIsFittedWhenLoadedASmallOneShownAtActualSize
     EXPECT_LE(Source()->Left() + Source()->ShownWidth(), roomWidth);
     EXPECT_LE(Source()->Top() + Source()->ShownHeight(), roomHeight);
     // The kaleidoscope view shows its picture whole as well.
-    Choose(shared.mainWindow->showKaleidItem);
+    Choose(shared.mainWindow->showKaleidAction);
     EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Zoom(), Source()->Zoom());
     EXPECT_LE(shared.mainWindow->kaleidoscopeImage->Left()
             + shared.mainWindow->kaleidoscopeImage->ShownWidth(),
@@ -76,7 +76,7 @@ TEST_F(MainWindowView, ALargePictureIsFittedWhenLoadedASmallOneShownAtActualSize
     EXPECT_LE(shared.mainWindow->kaleidoscopeImage->Top()
             + shared.mainWindow->kaleidoscopeImage->ShownHeight(),
         roomHeight);
-    Choose(shared.mainWindow->showSourceItem);
+    Choose(shared.mainWindow->showSourceAction);
 
     Load(Image(120, 90));
     EXPECT_EQ(Source()->Zoom(), 1);
@@ -118,11 +118,11 @@ TEST_F(MainWindowView, TheOutlineStaysVisibleWhenShrunkAndThePictureKeepsItsPixe
 {
     Start();
     Load(Dark(2400, 1800));
-    Choose(shared.mainWindow->actualSizeItem);
+    Choose(shared.mainWindow->actualSizeAction);
     for (int step = 0; step < 4; ++step)
-        Choose(shared.mainWindow->zoomOutItem);
+        Choose(shared.mainWindow->zoomOutAction);
     ASSERT_DOUBLE_EQ(Source()->Zoom(), 0.25);
-    shared.mainWindow->wedgeTimer->SetEnabled(false);
+    shared.mainWindow->wedgeTimer->stop();
     // Shrunk this far the picture fits the view: nothing is scrolled, and
     // the pointer's place on the picture is its place on the shown picture.
     const QPoint pointer(100, 100);
@@ -173,10 +173,10 @@ TEST_F(MainWindowView, TheTipPixelIsMarkedWhenEnlarged)
 {
     Start();
     Load(Dark(300, 200));
-    shared.mainWindow->wedgeTimer->SetEnabled(false);
+    shared.mainWindow->wedgeTimer->stop();
     for (const double zoom : { 1.0, 3.0 }) {
         while (Source()->Zoom() < zoom)
-            Choose(shared.mainWindow->zoomInItem);
+            Choose(shared.mainWindow->zoomInAction);
         ASSERT_DOUBLE_EQ(Source()->Zoom(), zoom);
         // The middle of picture pixel (50, 40) as shown (OnSource's client
         // area coordinates take the scrolling into account themselves).
@@ -199,7 +199,7 @@ TEST_F(MainWindowView, TheFixedApexIsMarkedWhileThePointerIsAway)
 {
     Start();
     Load(Image(300, 200));
-    shared.mainWindow->wedgeTimer->SetEnabled(false);
+    shared.mainWindow->wedgeTimer->stop();
     QTest::mouseMove(Window(), OnSource(120, 80));
     QTest::mouseClick(Window(), Qt::LeftButton, {}, OnSource(120, 80));
     EXPECT_FALSE(Source()->WedgeMark().apexShown) << "the outline at the pointer shows";
@@ -230,9 +230,9 @@ TEST_F(MainWindowView, AFittedPictureIsCentredAndActualSizeKeepsTheMiddle)
     EXPECT_LE(std::abs(2 * Source()->Left() + Source()->ShownWidth() - roomWidth), 1);
     EXPECT_LE(std::abs(2 * Source()->Top() + Source()->ShownHeight() - roomHeight), 1);
     const QRect placed = Source()->Widget()->geometry();
-    Choose(shared.mainWindow->showKaleidItem);
+    Choose(shared.mainWindow->showKaleidAction);
     EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Widget()->geometry(), placed);
-    Choose(shared.mainWindow->showSourceItem);
+    Choose(shared.mainWindow->showSourceAction);
 
     const int middleX = roomWidth / 2;
     const int middleY = roomHeight / 2;
@@ -255,7 +255,7 @@ TEST_F(MainWindowView, LivesPairIsCentredAndFillsTheView)
     for (const QSize size : { QSize(4000, 3000), QSize(3000, 600) }) {
         Load(Image(size.width(), size.height()));
         if (!view.live)
-            Choose(shared.mainWindow->liveItem);
+            Choose(shared.mainWindow->liveAction);
         PumpMessages();
         const QRect source = Source()->Widget()->geometry();
         const QRect preview = shared.mainWindow->previewImage->Widget()->geometry();
@@ -303,7 +303,7 @@ TEST_F(MainWindowView, ZoomCommandsAnswerTheirKeys)
         }
     }
     // The menu does the same.
-    Choose(shared.mainWindow->zoomOutItem);
+    Choose(shared.mainWindow->zoomOutAction);
     EXPECT_DOUBLE_EQ(Source()->Zoom(), ZoomOutFrom(fitted));
 }
 
@@ -311,7 +311,7 @@ TEST_F(MainWindowView, CtrlAndTheWheelZoomAboutThePointer)
 {
     Start();
     Load(Image(1500, 1200));
-    Choose(shared.mainWindow->actualSizeItem);
+    Choose(shared.mainWindow->actualSizeAction);
     shared.mainWindow->ScrollTo(200, 150);
     const QPoint client(
         300 + shared.mainWindow->ScrollLeft(), 200 + shared.mainWindow->ScrollTop());
@@ -340,7 +340,7 @@ TEST_F(MainWindowView, TheStatusBarTellsSizeZoomPointerAndApexAndShowsARendersPr
 {
     Start();
     Load(NoisePicture(300, 200, 3));
-    shared.mainWindow->wedgeTimer->SetEnabled(false);
+    shared.mainWindow->wedgeTimer->stop();
     QTest::mouseMove(Window(), OnSource(40, 30));
     QTest::mouseClick(Window(), Qt::LeftButton, {}, OnSource(25, 35));
     EXPECT_EQ(Panel(0), "300 \u00d7 200");
@@ -358,7 +358,7 @@ TEST_F(MainWindowView, TheStatusBarTellsSizeZoomPointerAndApexAndShowsARendersPr
     EXPECT_LE(viewport->mapTo(shared.mainWindow->Window(), QPoint(0, viewport->height())).y(),
         shared.mainWindow->Window()->statusBar()->geometry().top());
 
-    shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    shared.mainWindow->onKaleidoscopeClicked();
     PumpMessages();
     ASSERT_TRUE(RenderRunning(*shared.mainWindow));
     EXPECT_TRUE(shared.mainWindow->statusBar->ProgressVisible());

@@ -99,7 +99,7 @@ protected:
     {
         switch (way) {
         case Way::Load:
-            Choose(shared.mainWindow->loadSaveItem);
+            Choose(shared.mainWindow->loadSaveAction);
             loadSaveWindow->fileNameBox->SetText(path);
             loadSaveWindow->loadButton->Click();
             FinishFileJobs();
@@ -120,7 +120,7 @@ protected:
     static void ShowKaleidoscopeView()
     {
         shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(PatternBitmap(241, 97, 3));
-        Choose(shared.mainWindow->showKaleidItem);
+        Choose(shared.mainWindow->showKaleidAction);
         ASSERT_TRUE(shared.mainWindow->kaleidoscopeImage->Visible());
         ASSERT_FALSE(shared.mainWindow->sourceImage->Visible());
     }
@@ -197,7 +197,7 @@ TEST_F(OpeningPictures, ReturningWithoutALoadKeepsTheKaleidoscopeView)
     ShowKaleidoscopeView();
     for (const bool closeBox : { false, true }) {
         SCOPED_TRACE(closeBox ? "close box" : "Return to Main");
-        Choose(shared.mainWindow->loadSaveItem);
+        Choose(shared.mainWindow->loadSaveAction);
         if (closeBox)
             loadSaveWindow->Close();
         else
@@ -318,7 +318,7 @@ TEST_F(OpeningPictures, ADropJustBeforeTheLoadSaveCommandEndsInTheMainWindowAlon
     bool dropped = false;
     DropWhenPumped(Path("photo.bmp"), dropped);
 
-    Choose(shared.mainWindow->loadSaveItem);
+    Choose(shared.mainWindow->loadSaveAction);
     EXPECT_TRUE(QTest::qWaitFor([] { return shared.mainWindow->Visible(); }, 30000));
     ASSERT_TRUE(FinishFileJobs());
 
@@ -338,7 +338,7 @@ TEST_F(OpeningPictures, ADropDuringARenderStopsItAndShowsTheNewPicture)
     const Pixels next = WritePicture(Path("next.bmp"), 90, 60, 9);
     Start();
     bool droppedInRender = false;
-    shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    shared.mainWindow->onKaleidoscopeClicked();
     DropWhenPumped(
         Path("next.bmp"), droppedInRender, [] { return RenderRunning(*shared.mainWindow); });
     // The drop's command runs from the message loop: it stops the render

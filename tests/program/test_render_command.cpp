@@ -38,7 +38,7 @@ protected:
         Start();
         // The wedge selector's ticks draw its outline into the source; keep
         // the source still so that the reference reads what the render reads.
-        shared.mainWindow->wedgeTimer->SetEnabled(false);
+        shared.mainWindow->wedgeTimer->stop();
         shared.centerX = 60;
         shared.centerY = 40;
         shared.rotation = 0.5f;
@@ -71,21 +71,21 @@ protected:
     static void UseSource(Image picture)
     {
         SetSource(std::move(picture));
-        Choose(shared.mainWindow->loadSaveItem);
+        Choose(shared.mainWindow->loadSaveAction);
         loadSaveWindow->returnButton->Click();
-        shared.mainWindow->wedgeTimer->SetEnabled(false);
+        shared.mainWindow->wedgeTimer->stop();
     }
 };
 
 TEST_F(RenderCommand, PaintsTheSweepOnWorkersIntoTheKaleidoscopePictureAndReturnsToTheSource)
 {
     const ReferencePicture expected = Expected();
-    shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    shared.mainWindow->onKaleidoscopeClicked();
     // The command has returned, and the render goes on: the window is free.
     // Its end comes from the message loop.
     EXPECT_TRUE(RenderRunning(*shared.mainWindow));
     EXPECT_TRUE(KaleidoscopeView());
-    EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
     EXPECT_EQ(shared.stopFlag, 0);
     ASSERT_TRUE(WaitForRender());
 
@@ -95,7 +95,7 @@ TEST_F(RenderCommand, PaintsTheSweepOnWorkersIntoTheKaleidoscopePictureAndReturn
     EXPECT_EQ(
         shared.mainWindow->kaleidoscopeImage->Height(), shared.mainWindow->sourceImage->Height());
     EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
     EXPECT_EQ(shared.stopFlag, 0);
     EXPECT_TRUE(shared.mainWindow->unsaved);
     EXPECT_TRUE(failures.empty());
@@ -108,7 +108,7 @@ TEST_F(RenderCommand, ThePictureTurnsBlackAtOnceAndShowsOnlyFinishedPixels)
     shared.centerY = 600;
     const ReferencePicture expected = Expected();
 
-    shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    shared.mainWindow->onKaleidoscopeClicked();
     const Image* shown = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->canvas.GetPixel(800, 600), kBlack);
@@ -136,7 +136,7 @@ TEST_F(RenderCommand, WithoutAnySourceRendersTheBlankSourceAroundTheCorner)
     // only the part of the wedge inside it is white, the rest black.
     shared.mainWindow->sourceImage->Picture().SetGraphic(nullptr);
     shared.centerX = shared.centerY = shared.rotation = 0;
-    Choose(shared.mainWindow->kaleidoscopeItem);
+    Choose(shared.mainWindow->kaleidoscopeAction);
 
     const Image* painted = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(painted, nullptr);
@@ -172,14 +172,14 @@ TEST_P(RenderStoppedWhileItRuns, EndsAtOnceKeepingWhatWasPainted)
     UseSource(NoisePicture(3001, 2001, 5));
     const std::size_t stepsBefore = pictureHistory.Steps();
 
-    shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    shared.mainWindow->onKaleidoscopeClicked();
     ASSERT_TRUE(RenderRunning(*shared.mainWindow));
     EXPECT_TRUE(KaleidoscopeView());
     GetParam().issue();
 
     EXPECT_FALSE(RenderRunning(*shared.mainWindow));
     EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
     EXPECT_EQ(shared.stopFlag, 1);
     EXPECT_FALSE(shared.mainWindow->unsaved);
     EXPECT_NE(view.notice, "Kaleidoscope done: F3 shows it");
@@ -194,12 +194,12 @@ TEST_P(RenderStoppedWhileItRuns, EndsAtOnceKeepingWhatWasPainted)
 INSTANTIATE_TEST_SUITE_P(Commands, RenderStoppedWhileItRuns,
     ::testing::Values(StopCase { "Stop",
                           [] {
-                              shared.mainWindow->stopItem->Action()->trigger();
+                              shared.mainWindow->stopAction->trigger();
                               PumpMessages();
                           } },
         StopCase { "ShowSource",
             [] {
-                shared.mainWindow->showSourceItem->Action()->trigger();
+                shared.mainWindow->showSourceAction->trigger();
                 PumpMessages();
             } },
         // kaleidoscopeImage is disabled: the press and the click over it are the window's.
@@ -235,7 +235,7 @@ TEST_F(RenderCommand, ClickOnTheKaleidoscopeRunsTheWindowsHandlersNotTheImagesOw
         ++windowClicks;
         click(s);
     };
-    Choose(shared.mainWindow->showKaleidItem);
+    Choose(shared.mainWindow->showKaleidAction);
     shared.stopFlag = 0;
 
     ClickAt(shared.mainWindow, 100, 50);
@@ -249,12 +249,12 @@ TEST_F(RenderCommand, ClickOnTheKaleidoscopeRunsTheWindowsHandlersNotTheImagesOw
 TEST_F(RenderCommand, ShowKaleidDuringARenderShowsThePictureBeingPaintedAndTheRenderGoesOn)
 {
     UseSource(NoisePicture(1601, 1201, 3));
-    shared.mainWindow->onActualSizeClicked(nullptr);
+    shared.mainWindow->onActualSizeClicked();
     const ReferencePicture expected = Expected();
-    shared.mainWindow->onKaleidoscopeClicked(nullptr);
-    shared.mainWindow->onShowKaleidClicked(nullptr);
+    shared.mainWindow->onKaleidoscopeClicked();
+    shared.mainWindow->onShowKaleidClicked();
     EXPECT_TRUE(KaleidoscopeView());
-    EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
     EXPECT_EQ(shared.stopFlag, 0);
     // The window shows the picture as it stands.
     const Image* painting = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
@@ -271,15 +271,15 @@ TEST_F(RenderCommand, ShowKaleidDuringARenderShowsThePictureBeingPaintedAndTheRe
 
     EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
     EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
     EXPECT_EQ(shared.stopFlag, 0);
 }
 
 TEST_F(RenderCommand, FacetItemDuringARenderSetsTheCountForTheNextRender)
 {
     const ReferencePicture started = Expected();
-    shared.mainWindow->onKaleidoscopeClicked(nullptr);
-    shared.mainWindow->facetItem(6)->Action()->trigger();
+    shared.mainWindow->onKaleidoscopeClicked();
+    shared.mainWindow->facetAction(6)->trigger();
     PumpMessages();
     EXPECT_EQ(shared.facetCount, 6);
     ASSERT_TRUE(WaitForRender());
@@ -290,7 +290,7 @@ TEST_F(RenderCommand, FacetItemDuringARenderSetsTheCountForTheNextRender)
     EXPECT_TRUE(SourceView());
     EXPECT_EQ(shared.stopFlag, 0);
     const ReferencePicture next = Expected();
-    Choose(shared.mainWindow->kaleidoscopeItem);
+    Choose(shared.mainWindow->kaleidoscopeAction);
     EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), next));
 }
 
@@ -298,14 +298,14 @@ TEST_F(RenderCommand, KaleidoscopeChosenDuringARenderStopsItAndStartsAfresh)
 {
     const ReferencePicture expected = Expected();
     const std::size_t stepsBefore = pictureHistory.Steps();
-    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
-    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
+    shared.mainWindow->kaleidoscopeAction->trigger();
+    shared.mainWindow->kaleidoscopeAction->trigger();
     PumpMessages();
     ASSERT_TRUE(WaitForRender());
 
     EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
     EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
     EXPECT_EQ(shared.stopFlag, 0);
     EXPECT_TRUE(shared.mainWindow->unsaved);
     // Two renders, two steps for Undo: the stopped one and the finished one.
@@ -314,14 +314,14 @@ TEST_F(RenderCommand, KaleidoscopeChosenDuringARenderStopsItAndStartsAfresh)
 
 TEST_F(RenderCommand, LoadSaveDuringARenderStopsItAndSwitchesWindows)
 {
-    shared.mainWindow->kaleidoscopeItem->Action()->trigger();
-    shared.mainWindow->loadSaveItem->Action()->trigger();
+    shared.mainWindow->kaleidoscopeAction->trigger();
+    shared.mainWindow->loadSaveAction->trigger();
     PumpMessages();
 
     EXPECT_FALSE(RenderRunning(*shared.mainWindow));
     EXPECT_FALSE(shared.mainWindow->Visible());
     EXPECT_TRUE(loadSaveWindow->Visible());
-    EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
     EXPECT_EQ(shared.stopFlag, 1);
     // The render's closing steps ran on the main window before it was hidden.
     EXPECT_TRUE(shared.mainWindow->sourceImage->Visible());
@@ -331,9 +331,9 @@ TEST_F(RenderCommand, LoadSaveDuringARenderStopsItAndSwitchesWindows)
 TEST_F(RenderCommand, Xfer2SourceDuringARenderLeavesTheRenderItsOwnSource)
 {
     const ReferencePicture fromTheOldSource = Expected();
-    shared.mainWindow->onKaleidoscopeClicked(nullptr);
+    shared.mainWindow->onKaleidoscopeClicked();
     const Image atTheCommand = *shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
-    shared.mainWindow->onXfer2SourceClicked(nullptr);
+    shared.mainWindow->onXfer2SourceClicked();
     ASSERT_NE(shared.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
     const Image copied = *shared.mainWindow->sourceImage->Picture().Bitmap();
     ASSERT_TRUE(WaitForRender());
@@ -360,17 +360,17 @@ TEST_F(RenderCommand, FailureReachesTheStandardDisplayAndSkipsTheClosingSteps)
         std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<Drawing>(); }
     };
     shared.mainWindow->sourceImage->Picture().SetGraphic(std::make_unique<Drawing>());
-    shared.mainWindow->wedgeTimer->SetEnabled(true);
+    shared.mainWindow->wedgeTimer->start();
 
     const Image before = NoisePicture(64, 48, 2);
     shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(std::make_unique<Image>(before));
-    Choose(shared.mainWindow->kaleidoscopeItem);
+    Choose(shared.mainWindow->kaleidoscopeAction);
 
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], "Can only modify an image if it contains a bitmap");
     EXPECT_FALSE(RenderRunning(*shared.mainWindow));
     EXPECT_TRUE(KaleidoscopeView());
-    EXPECT_FALSE(shared.mainWindow->wedgeTimer->Enabled());
+    EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
     EXPECT_EQ(shared.stopFlag, 0);
     // The source could not be read: the kaleidoscope keeps what it held.
     EXPECT_TRUE(

@@ -111,7 +111,7 @@ TEST_F(SafeWindow, AKaleidoscopeNeverStartsFromAnApexOffTheSource)
     shared.centerX = 1302; // left by a larger picture
     shared.centerY = 868;
 
-    Choose(shared.mainWindow->kaleidoscopeItem);
+    Choose(shared.mainWindow->kaleidoscopeAction);
 
     EXPECT_EQ(shared.centerX, 36.0f);
     EXPECT_EQ(shared.centerY, 24.0f);
@@ -124,7 +124,7 @@ TEST_F(SafeWindow, AFinishedRenderIsAnnouncedAndMarkedUnsavedUntilSaved)
     Open(WritePicture("photo.bmp", 60, 40));
     EXPECT_EQ(shared.mainWindow->Caption(), "photo.bmp \u2014 Zentriscal");
 
-    Choose(shared.mainWindow->kaleidoscopeItem);
+    Choose(shared.mainWindow->kaleidoscopeAction);
 
     EXPECT_EQ(Panel(kNoticePanel), "Kaleidoscope done: F3 shows it");
     EXPECT_EQ(shared.mainWindow->Caption(), "*photo.bmp \u2014 Zentriscal");
@@ -146,8 +146,8 @@ TEST_F(SafeWindow, AStoppedRenderLeavesNothingUnsaved)
 {
     Start();
     Open(WritePicture("photo.bmp", 400, 300));
-    shared.mainWindow->onKaleidoscopeClicked(nullptr);
-    Choose(shared.mainWindow->stopItem);
+    shared.mainWindow->onKaleidoscopeClicked();
+    Choose(shared.mainWindow->stopAction);
 
     EXPECT_FALSE(RenderRunning(*shared.mainWindow));
     EXPECT_FALSE(shared.mainWindow->unsaved);
@@ -183,7 +183,7 @@ TEST_F(SafeWindow, StopAbandonsAPictureBeingReadAndKeepsTheOldOne)
 
     Dispatch([&] { LoadSourcePicture(second); });
     // Stop before the next pump, which may already bring the read's end.
-    shared.mainWindow->stopItem->Click();
+    Dispatch([] { shared.mainWindow->onStopClicked(); });
     ASSERT_TRUE(FinishFileJobs());
 
     EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Width(), 50);
@@ -196,7 +196,7 @@ TEST_F(SafeWindow, AFailedSaveNamesTheFileAndLeavesItAsItWas)
 {
     Start();
     Open(WritePicture("photo.bmp", 60, 40));
-    Choose(shared.mainWindow->kaleidoscopeItem);
+    Choose(shared.mainWindow->kaleidoscopeAction);
     const std::string taken = folder.filePath("taken.png").toStdString();
     ASSERT_TRUE(QDir().mkdir(QString::fromStdString(taken)));
 
@@ -230,7 +230,7 @@ protected:
     static void Render(int facets)
     {
         shared.mainWindow->onFacetsChosen(facets);
-        Choose(shared.mainWindow->kaleidoscopeItem);
+        Choose(shared.mainWindow->kaleidoscopeAction);
     }
 };
 
@@ -244,22 +244,22 @@ TEST_F(UndoInTheWindow, UndoAfterXfer2SourceShowsTheEarlierSourcePixelForPixel)
     const auto photo = SourceCopy();
     Render(6);
     const auto kaleidoscope = KaleidoscopeCopy();
-    Choose(shared.mainWindow->xfer2SourceItem);
+    Choose(shared.mainWindow->xfer2SourceAction);
     ASSERT_TRUE(SamePixels(*SourceCopy(), *kaleidoscope));
 
-    Choose(shared.mainWindow->undoItem);
+    Choose(shared.mainWindow->undoAction);
 
     EXPECT_TRUE(SamePixels(*SourceCopy(), *photo));
     EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *kaleidoscope));
     EXPECT_TRUE(SourceView());
     EXPECT_EQ(Panel(kNoticePanel), "Undone: Xfer2Source");
-    EXPECT_TRUE(shared.mainWindow->redoItem->Enabled());
+    EXPECT_TRUE(shared.mainWindow->redoAction->isEnabled());
 
-    Choose(shared.mainWindow->redoItem);
+    Choose(shared.mainWindow->redoAction);
 
     EXPECT_TRUE(SamePixels(*SourceCopy(), *kaleidoscope));
     EXPECT_EQ(Panel(kNoticePanel), "Redone: Xfer2Source");
-    EXPECT_FALSE(shared.mainWindow->redoItem->Enabled());
+    EXPECT_FALSE(shared.mainWindow->redoAction->isEnabled());
     EXPECT_TRUE(failures.empty());
 }
 
@@ -274,20 +274,20 @@ TEST_F(UndoInTheWindow, UndoAfterARenderBringsBackTheKaleidoscopeAndItsUnsavedMa
     const auto second = KaleidoscopeCopy();
     ASSERT_FALSE(SamePixels(*first, *second));
 
-    Choose(shared.mainWindow->undoItem);
+    Choose(shared.mainWindow->undoAction);
     EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *first));
     EXPECT_TRUE(KaleidoscopeView());
     EXPECT_EQ(Panel(kNoticePanel), "Undone: Kaleidoscope");
     EXPECT_EQ(shared.mainWindow->Caption(), "*photo.bmp \u2014 Zentriscal");
 
-    Choose(shared.mainWindow->undoItem);
+    Choose(shared.mainWindow->undoAction);
     EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *loaded));
     EXPECT_EQ(shared.mainWindow->Caption(), "photo.bmp \u2014 Zentriscal");
     // The opening of the first picture replaced nothing: it is no step.
-    EXPECT_FALSE(shared.mainWindow->undoItem->Enabled());
+    EXPECT_FALSE(shared.mainWindow->undoAction->isEnabled());
 
-    Choose(shared.mainWindow->redoItem);
-    Choose(shared.mainWindow->redoItem);
+    Choose(shared.mainWindow->redoAction);
+    Choose(shared.mainWindow->redoAction);
     EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *second));
     EXPECT_TRUE(shared.mainWindow->unsaved);
 }
@@ -301,14 +301,14 @@ TEST_F(UndoInTheWindow, UndoAfterOpeningBringsBackThePicturesAndTheirName)
     const auto rendered = KaleidoscopeCopy();
     Open(WritePicture("second.bmp", 30, 70));
 
-    Choose(shared.mainWindow->undoItem);
+    Choose(shared.mainWindow->undoAction);
 
     EXPECT_TRUE(SamePixels(*SourceCopy(), *firstPicture));
     EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *rendered));
     EXPECT_EQ(Panel(kNoticePanel), "Undone: Open second.bmp");
     EXPECT_EQ(shared.mainWindow->Caption(), "*first.bmp \u2014 Zentriscal");
 
-    Choose(shared.mainWindow->redoItem);
+    Choose(shared.mainWindow->redoAction);
 
     EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Width(), 30);
     EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Height(), 70);
@@ -326,11 +326,11 @@ TEST_F(UndoInTheWindow, TwelveRendersAreTakenBackOneByOne)
         Render(render % 2 == 0 ? 6 : 20);
     }
     for (int render = 11; render >= 0; --render) {
-        ASSERT_TRUE(shared.mainWindow->undoItem->Enabled()) << render;
-        Choose(shared.mainWindow->undoItem);
+        ASSERT_TRUE(shared.mainWindow->undoAction->isEnabled()) << render;
+        Choose(shared.mainWindow->undoAction);
         EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *before[std::size_t(render)])) << render;
     }
-    EXPECT_FALSE(shared.mainWindow->undoItem->Enabled());
+    EXPECT_FALSE(shared.mainWindow->undoAction->isEnabled());
 }
 
 // Pictures too large to keep for Redo do not stop Undo: the step is taken,
@@ -346,13 +346,13 @@ TEST_F(UndoInTheWindow, UndoFromPicturesTooLargeToKeepStillTakesTheStep)
     Open(WritePicture("small.bmp", 40, 30));
     const auto small = SourceCopy();
     Open(WritePicture("large.bmp", 80, 60));
-    ASSERT_TRUE(shared.mainWindow->undoItem->Enabled());
+    ASSERT_TRUE(shared.mainWindow->undoAction->isEnabled());
 
-    Choose(shared.mainWindow->undoItem);
+    Choose(shared.mainWindow->undoAction);
 
     EXPECT_TRUE(SamePixels(*SourceCopy(), *small));
     EXPECT_EQ(Panel(kNoticePanel), "Undone: Open large.bmp");
-    EXPECT_FALSE(shared.mainWindow->redoItem->Enabled());
+    EXPECT_FALSE(shared.mainWindow->redoAction->isEnabled());
 }
 
 // While a render paints, its pictures are its own: Undo waits for it.
@@ -362,15 +362,15 @@ TEST_F(UndoInTheWindow, UndoDuringARenderLeavesItsPaintingAlone)
     Open(WritePicture("photo.bmp", 200, 150));
     Render(6);
     shared.mainWindow->onFacetsChosen(14);
-    shared.mainWindow->onKaleidoscopeClicked(nullptr);
-    shared.mainWindow->undoItem->Click();
+    shared.mainWindow->onKaleidoscopeClicked();
+    Dispatch([] { UndoPictureStep(*shared.mainWindow); });
     const std::string noticeDuring = Panel(kNoticePanel);
     ASSERT_TRUE(WaitForRender());
     PumpMessages();
 
     EXPECT_EQ(noticeDuring, "A render is under way: Esc stops it");
     EXPECT_EQ(Panel(kNoticePanel), "Kaleidoscope done: F3 shows it");
-    EXPECT_FALSE(shared.mainWindow->redoItem->Enabled());
+    EXPECT_FALSE(shared.mainWindow->redoAction->isEnabled());
     EXPECT_EQ(pictureHistory.Steps(), 2u);
 }
 
@@ -380,7 +380,7 @@ TEST_F(UndoInTheWindow, UndoDuringARenderLeavesItsPaintingAlone)
 void StartProgramWithAFinishedRender()
 {
     StartProgram();
-    Choose(shared.mainWindow->kaleidoscopeItem);
+    Choose(shared.mainWindow->kaleidoscopeAction);
     if (!shared.mainWindow->unsaved)
         std::exit(6);
 }
@@ -420,7 +420,7 @@ TEST_P(ClosingTheWindowDeathTest, AsksOnlyAboutUnsavedWorkAndEndsWithCodeZero)
             };
             const bool expectAsked = c.asked;
             QTimer::singleShot(0, [expectAsked] {
-                shared.mainWindow->onQuitClicked(nullptr);
+                shared.mainWindow->onQuitClicked();
                 if (asked != expectAsked)
                     std::exit(9);
                 if (Application->Terminations() == 0)

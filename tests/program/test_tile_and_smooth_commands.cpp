@@ -41,7 +41,7 @@ protected:
         // As a load leaves it: the kaleidoscope picture a copy of the source.
         shared.mainWindow->newSourceLoaded = true;
         Start();
-        shared.mainWindow->wedgeTimer->SetEnabled(false);
+        shared.mainWindow->wedgeTimer->stop();
         shared.centerX = 100;
         shared.centerY = 70;
         shared.rotation = 0.3f;
@@ -80,7 +80,7 @@ protected:
                 dialog.PressEscape();
             }
         };
-        shared.mainWindow->onWedgeClicked(nullptr);
+        shared.mainWindow->onWedgeClicked();
         OnNumberDialogOpen = nullptr;
     }
 };
@@ -104,7 +104,7 @@ TEST_F(TileAndSmooth, CtrlF5AtACountThatDoesNotTileSaysSoAndChangesNothing)
 
 TEST_F(TileAndSmooth, CtrlF5PaintsTheTileAsARenderCommandAndLiveFollowsIt)
 {
-    Choose(shared.mainWindow->facetItem(8));
+    Choose(shared.mainWindow->facetAction(8));
     QTest::keyClick(shared.mainWindow->Window(), Qt::Key_F5, Qt::ControlModifier);
     PumpMessages();
     ASSERT_TRUE(WaitForRender());
@@ -116,7 +116,7 @@ TEST_F(TileAndSmooth, CtrlF5PaintsTheTileAsARenderCommandAndLiveFollowsIt)
     EXPECT_EQ(view.chosenRender, RenderKind::Tile);
     EXPECT_TRUE(SourceView());
     // At full scale the live preview is the tile too.
-    Choose(shared.mainWindow->liveItem);
+    Choose(shared.mainWindow->liveAction);
     ASSERT_DOUBLE_EQ(PreviewZoom(*shared.mainWindow), 1.0);
     EXPECT_TRUE(PumpUntil([] {
         return static_cast<bool>(SamePicture(
@@ -132,8 +132,8 @@ TEST_F(TileAndSmooth, TheViewMarksTheTilesTriangleWhileTheTileIsChosen)
         return shared.mainWindow->sourceImage->WedgeMark();
     };
     EXPECT_FALSE(mark().triangleShown) << "the kaleidoscope is chosen";
-    Choose(shared.mainWindow->facetItem(8));
-    Choose(shared.mainWindow->seamlessTileItem);
+    Choose(shared.mainWindow->facetAction(8));
+    Choose(shared.mainWindow->seamlessTileAction);
     view.hovering = false;
     const TWedgeMark shown = mark();
     ASSERT_TRUE(shown.triangleShown);
@@ -145,13 +145,13 @@ TEST_F(TileAndSmooth, TheViewMarksTheTilesTriangleWhileTheTileIsChosen)
         EXPECT_DOUBLE_EQ(shown.triangle[i][1], corners[i].y) << i;
     }
     // A count that does not tile shows no triangle.
-    Choose(shared.mainWindow->facetItem(14));
+    Choose(shared.mainWindow->facetAction(14));
     EXPECT_FALSE(mark().triangleShown);
 }
 
 TEST_F(TileAndSmooth, TheWedgeDialogSetsTheTilesCellAndRefusesOneOutOfRange)
 {
-    Choose(shared.mainWindow->facetItem(12));
+    Choose(shared.mainWindow->facetAction(12));
     // Left as filled in, the cell stays the picture's default.
     TypeTileCell(std::to_string(DefaultTileCell(kWidth, kHeight)));
     EXPECT_EQ(view.tileCell, 0);
@@ -172,7 +172,7 @@ TEST_F(TileAndSmooth, TheWedgeDialogSetsTheTilesCellAndRefusesOneOutOfRange)
 
     TypeTileCell("33");
     EXPECT_EQ(view.tileCell, 33);
-    Choose(shared.mainWindow->seamlessTileItem);
+    Choose(shared.mainWindow->seamlessTileAction);
     EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(Tile(33))));
     // An empty field gives the default back.
     TypeTileCell("");
@@ -182,14 +182,14 @@ TEST_F(TileAndSmooth, TheWedgeDialogSetsTheTilesCellAndRefusesOneOutOfRange)
 
 TEST_F(TileAndSmooth, SmoothEdgesIsCheckableAndItsF5PaintsTheSmoothKaleidoscope)
 {
-    EXPECT_FALSE(shared.mainWindow->smoothEdgesItem->Checked());
+    EXPECT_FALSE(shared.mainWindow->smoothEdgesAction->isChecked());
     QTest::keyClick(
         shared.mainWindow->Window(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     PumpMessages();
     EXPECT_TRUE(view.smooth);
-    EXPECT_TRUE(shared.mainWindow->smoothEdgesItem->Checked());
+    EXPECT_TRUE(shared.mainWindow->smoothEdgesAction->isChecked());
 
-    Choose(shared.mainWindow->kaleidoscopeItem);
+    Choose(shared.mainWindow->kaleidoscopeAction);
     RenderState wedge;
     wedge.facetCount = 14;
     wedge.centerX = shared.centerX;
@@ -203,15 +203,15 @@ TEST_F(TileAndSmooth, SmoothEdgesIsCheckableAndItsF5PaintsTheSmoothKaleidoscope)
         shared.mainWindow->Window(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     PumpMessages();
     EXPECT_FALSE(view.smooth);
-    EXPECT_FALSE(shared.mainWindow->smoothEdgesItem->Checked());
+    EXPECT_FALSE(shared.mainWindow->smoothEdgesAction->isChecked());
 }
 
 TEST_F(TileAndSmooth, SaveTileCellWritesThePeriodCellAndLeavesTheKaleidoscopeAlone)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    Choose(shared.mainWindow->smoothEdgesItem);
-    Choose(shared.mainWindow->facetItem(12));
+    Choose(shared.mainWindow->smoothEdgesAction);
+    Choose(shared.mainWindow->facetAction(12));
     view.tileCell = 20;
     const Image kaleidoscope(*Painted());
     const std::string file = folder.filePath("cell.png").toStdString();
@@ -239,7 +239,7 @@ TEST_F(TileAndSmooth, SaveTileCellWritesThePeriodCellAndLeavesTheKaleidoscopeAlo
     EXPECT_FALSE(shared.mainWindow->unsaved);
 
     // At a count that does not tile: refused, no file.
-    Choose(shared.mainWindow->facetItem(14));
+    Choose(shared.mainWindow->facetAction(14));
     const std::string refused = folder.filePath("refused.png").toStdString();
     try {
         SaveTileCellPicture(refused);

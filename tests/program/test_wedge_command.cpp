@@ -80,8 +80,8 @@ protected:
         SetSource(Pattern(kWidth, kHeight));
         Start();
         // Ticks come only when a test asks for one.
-        shared.mainWindow->wedgeTimer->SetEnabled(false);
-        Choose(shared.mainWindow->liveItem);
+        shared.mainWindow->wedgeTimer->stop();
+        Choose(shared.mainWindow->liveAction);
         ASSERT_TRUE(shared.mainWindow->previewImage->Visible());
         ASSERT_EQ(shared.mainWindow->sourceImage->Zoom(), 1.0) << "pixels map one to one";
     }
@@ -100,13 +100,13 @@ protected:
         shared.centerX = shared.centerY = 0;
         shared.pointerX = shared.pointerY = 0;
         shared.rotation = 0;
-        Choose(shared.mainWindow->facetItem(kDefaultFacetCount));
+        Choose(shared.mainWindow->facetAction(kDefaultFacetCount));
         view.hovering = false;
     }
 
     static void Tick()
     {
-        Fire(shared.mainWindow->wedgeTimer->OnTimer, shared.mainWindow->wedgeTimer);
+        Dispatch([] { shared.mainWindow->onWedgeTimerTick(); });
     }
 
     static QPoint At(int x, int y)
@@ -131,7 +131,7 @@ protected:
         for (int i = 0; i < steps; ++i)
             Tick();
         QTest::mouseRelease(Window(), Qt::RightButton, {}, At(x, y));
-        Choose(shared.mainWindow->facetItem(facets));
+        Choose(shared.mainWindow->facetAction(facets));
         Park();
     }
 
@@ -169,10 +169,11 @@ protected:
         Tick();
         PumpMessages();
         const TStatusBar& bar = *shared.mainWindow->statusBar;
-        const TMenuItem* item = shared.mainWindow->facetItem(shared.facetCount);
+        const QAction* item = shared.mainWindow->facetAction(shared.facetCount);
         return WedgeResult { shared.centerX, shared.centerY, shared.rotation, shared.facetCount,
             shared.stopFlag, shared.heldButton, bar.PanelText(3), bar.PanelText(4),
-            bar.PanelText(5), item && item->Checked(), shared.mainWindow->sourceImage->WedgeMark(),
+            bar.PanelText(5), item && item->isChecked(),
+            shared.mainWindow->sourceImage->WedgeMark(),
             PixelsOf(shared.mainWindow->sourceImage->Picture()),
             PixelsOf(shared.mainWindow->previewImage->Picture()) };
     }

@@ -128,7 +128,7 @@ TEST_F(WedgeOutline, ANewFacetCountRedrawsTheOutlineAndErasesTheOldOneExactly)
     const float turn = shared.rotation;
     Release(Qt::RightButton, 37, 61);
     for (const int facets : counts) {
-        Choose(shared.mainWindow->facetItem(facets));
+        Choose(shared.mainWindow->facetAction(facets));
         EXPECT_EQ(shared.facetCount, facets);
         Tick();
         EXPECT_EQ(shared.outlineAngle, WedgeAngle(facets)) << facets;

@@ -187,7 +187,7 @@ protected:
                 Release(button, 0, 0);
         // A file job left running would finish inside the next test.
         EXPECT_TRUE(FinishFileJobs());
-        shared.mainWindow->wedgeTimer->SetEnabled(false);
+        shared.mainWindow->wedgeTimer->stop();
         shared.mainWindow->Hide();
         loadSaveWindow->Hide();
         PumpMessages();
@@ -210,14 +210,14 @@ protected:
     // The timer stays as the program set it; only the clock's ticks stop.
     static void QuietClock()
     {
-        timerWasOn = shared.mainWindow->wedgeTimer->Enabled();
-        shared.mainWindow->wedgeTimer->SetEnabled(false);
+        timerWasOn = shared.mainWindow->wedgeTimer->isActive();
+        shared.mainWindow->wedgeTimer->stop();
     }
 
-    // One tick of wedgeTimer, raised as the timer raises it.
+    // One tick of wedgeTimer, handled as the timer has it handled.
     static void Tick()
     {
-        Fire(shared.mainWindow->wedgeTimer->OnTimer, shared.mainWindow->wedgeTimer);
+        Dispatch([] { shared.mainWindow->onWedgeTimerTick(); });
     }
     static void Ticks(int n)
     {
@@ -225,10 +225,12 @@ protected:
             Tick();
     }
 
-    // Chooses the item; a render it starts is waited for.
-    static void Choose(TMenuItem* item)
+    // Chooses the action: its command runs (from the queue it is posted to,
+    // and nothing else that waits there); a render it starts is waited for.
+    static void Choose(QAction* action)
     {
-        item->Click();
+        action->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         EXPECT_TRUE(QTest::qWaitFor([] { return !RenderRunning(*shared.mainWindow); }, 60000));
     }
 

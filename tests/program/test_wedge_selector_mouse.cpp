@@ -146,7 +146,7 @@ TEST_F(WedgeMouse, AHiddenSourcePictureReceivesNothingAndPressesStopARender)
 {
     Start();
     Move(10, 10);
-    Choose(shared.mainWindow->showKaleidItem);
+    Choose(shared.mainWindow->showKaleidAction);
     ASSERT_FALSE(shared.mainWindow->sourceImage->Visible());
     QuietClock();
     int formPresses = 0;
@@ -175,7 +175,7 @@ TEST_F(WedgeMouse, AHiddenSourcePictureReceivesNothingAndPressesStopARender)
 TEST_F(WedgeMouse, PressesAndClicksOnTheDisabledKaleidoscopePictureAreTheWindows)
 {
     Start();
-    Choose(shared.mainWindow->showKaleidItem);
+    Choose(shared.mainWindow->showKaleidAction);
     ASSERT_TRUE(shared.mainWindow->kaleidoscopeImage->Visible());
     ASSERT_FALSE(shared.mainWindow->kaleidoscopeImage->Enabled());
     std::vector<std::string> calls;
@@ -284,10 +284,10 @@ TEST_F(WedgeMouse, RandomInputLeavesExactlyTheCurrentOutlineInThePicture)
     const Pixels original = SourcePixels();
     Start();
 
-    TMenuItem* const items[] = { shared.mainWindow->facetItem(6), shared.mainWindow->facetItem(8),
-        shared.mainWindow->facetItem(10), shared.mainWindow->facetItem(12),
-        shared.mainWindow->facetItem(14), shared.mainWindow->facetItem(16),
-        shared.mainWindow->facetItem(18), shared.mainWindow->facetItem(20) };
+    QAction* const items[] = { shared.mainWindow->facetAction(6), shared.mainWindow->facetAction(8),
+        shared.mainWindow->facetAction(10), shared.mainWindow->facetAction(12),
+        shared.mainWindow->facetAction(14), shared.mainWindow->facetAction(16),
+        shared.mainWindow->facetAction(18), shared.mainWindow->facetAction(20) };
     const int counts[] = { 6, 8, 10, 12, 14, 16, 18, 20 };
     const Qt::MouseButton buttons[] = { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton };
     WedgeInputModel model;

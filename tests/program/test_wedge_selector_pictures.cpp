@@ -71,7 +71,7 @@ TEST_P(WedgeAfterChange, AfterTransferringTheKaleidoscopeThePictureHoldsOnlyTheC
     shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(PatternBitmap(241, 97, 9));
     const Pixels kaleidoscope = PixelsOf(*shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     DrawAnOutline();
-    Choose(shared.mainWindow->xfer2SourceItem);
+    Choose(shared.mainWindow->xfer2SourceAction);
     EXPECT_TRUE(SamePixels(Source(), kaleidoscope));
     const Outline current = Act();
     EXPECT_TRUE(SamePixels(Source(), WithOutline(kaleidoscope, current))) << NameOf(GetParam());
@@ -84,7 +84,7 @@ TEST_P(WedgeAfterChange, AfterALoadThePictureHoldsOnlyTheCurrentOutline)
     Start();
     DrawAnOutline();
     // A completed load, as the Load/Save window does it.
-    Choose(shared.mainWindow->loadSaveItem);
+    Choose(shared.mainWindow->loadSaveAction);
     ASSERT_TRUE(loadSaveWindow->Visible());
     TPicture loaded;
     loaded.SetGraphic(PatternBitmap(200, 150, 21));
@@ -114,7 +114,7 @@ TEST_P(WedgeAfterChange, AfterTheLoadSaveWindowLoadsAFileThePictureHoldsOnlyTheC
     const Pixels picture = PixelsOf(*saved.Bitmap());
     Start();
     DrawAnOutline();
-    Choose(shared.mainWindow->loadSaveItem);
+    Choose(shared.mainWindow->loadSaveAction);
     loadSaveWindow->fileNameBox->SetText(file);
     loadSaveWindow->loadButton->Click();
     FinishFileJobs();
@@ -132,7 +132,7 @@ TEST_P(WedgeAfterChange, AfterAReturnWithoutLoadingThePictureHoldsOnlyTheCurrent
     const Pixels original = SourcePixels();
     Start();
     DrawAnOutline();
-    Choose(shared.mainWindow->loadSaveItem);
+    Choose(shared.mainWindow->loadSaveAction);
     ASSERT_TRUE(loadSaveWindow->Visible());
     loadSaveWindow->returnButton->Click();
     ASSERT_TRUE(shared.mainWindow->Visible());
@@ -153,7 +153,7 @@ TEST_F(WedgeSourceChange, TransferringAnEmptyKaleidoscopeGivesABlankPictureWithT
     shared.mainWindow->sourceImage->Picture().SetGraphic(PatternBitmap(241, 97, 2));
     Start();
     Move(12, 80);
-    Choose(shared.mainWindow->xfer2SourceItem);
+    Choose(shared.mainWindow->xfer2SourceAction);
     EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Graphic(), nullptr);
     Tick();
     EXPECT_TRUE(SamePixels(Source(), WithOutline(WhitePixels(241, 97), OutlineAt(12, 80, 0, 14))));
@@ -177,7 +177,7 @@ TEST_F(WedgeSourceChange, ARenderSamplesTheSourceWithoutTheWedgeOutline)
     ASSERT_TRUE(
         SamePixels(Source(), WithOutline(original, OutlineAt(120, 48, shared.rotation, 14))));
 
-    Choose(shared.mainWindow->kaleidoscopeItem);
+    Choose(shared.mainWindow->kaleidoscopeAction);
     QuietClock();
 
     // The kaleidoscope is that of the picture as it was loaded.
@@ -219,7 +219,7 @@ TEST_F(WedgeSourceChange, ASourcePictureThatIsNoBitmapIsLeftAsItIsAndEachDrawing
     const Outline remembered = Remembered();
     shared.mainWindow->sourceImage->Picture().SetGraphic(std::make_unique<TinyGraphic>());
     const TGraphic* graphic = shared.mainWindow->sourceImage->Picture().Graphic();
-    Choose(shared.mainWindow->facetItem(6));
+    Choose(shared.mainWindow->facetAction(6));
 
     // Each move over it and each tick tries to draw, and fails.
     Move(5, 6);
