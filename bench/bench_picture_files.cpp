@@ -112,8 +112,8 @@ private:
                     | (std::uint32_t(x ^ y) & 0xFF) << 8 | (std::uint32_t(x + y * 3) & 0xFF);
         }
         for (const char* name : { "picture.png", "picture.jpg" }) {
-            TPicture file;
-            file.SetGraphic(picture_.Clone());
+            HeldPicture file;
+            file.SetBitmap(std::make_unique<Image>(picture_));
             file.SaveToFile(Path(name));
         }
     }
@@ -124,7 +124,7 @@ private:
 
 void RefuseOversized()
 {
-    TPicture picture;
+    HeldPicture picture;
     try {
         picture.LoadFromFile(OversizedPng());
     } catch (const PictureTooLargeError&) {
@@ -147,7 +147,7 @@ void BM_Load(benchmark::State& state, const char* name)
 {
     const std::string file = Fixture::Get().Path(name);
     const auto load = [&] {
-        TPicture picture;
+        HeldPicture picture;
         picture.LoadFromFile(file);
         benchmark::DoNotOptimize(picture.Bitmap());
     };
@@ -238,8 +238,8 @@ BENCHMARK_CAPTURE(BM_DecodeByTheLibraryAlone, Jpeg, "picture.jpg")
 
 void BM_Save(benchmark::State& state, const char* name)
 {
-    TPicture picture;
-    picture.SetGraphic(Fixture::Get().Picture().Clone());
+    HeldPicture picture;
+    picture.SetBitmap(std::make_unique<Image>(Fixture::Get().Picture()));
     const std::string file = Fixture::Get().Path(name);
     for (auto _ : state)
         picture.SaveToFile(file);

@@ -99,7 +99,7 @@ void BM_PointerMoveInLiveWindow(benchmark::State& state)
     Application->OnException = [](const Exception&) { std::abort(); };
     Application->CreateForm(shared.mainWindow);
     Application->CreateForm(loadSaveWindow);
-    shared.mainWindow->sourceImage->Picture().SetGraphic(std::make_unique<Image>(LargeSource()));
+    shared.mainWindow->sourceImage->Picture().SetBitmap(std::make_unique<Image>(LargeSource()));
     shared.mainWindow->newSourceLoaded = true;
     shared.mainWindow->Show();
     shared.mainWindow->wedgeTimer->stop();

@@ -462,7 +462,7 @@ void BM_SweepInWindow(benchmark::State& state)
     Application->CreateForm(shared.mainWindow);
     Application->CreateForm(loadSaveWindow);
     const Image& noise = NoiseSource(static_cast<int>(state.range(0)));
-    shared.mainWindow->sourceImage->Picture().SetGraphic(std::make_unique<Image>(noise));
+    shared.mainWindow->sourceImage->Picture().SetBitmap(std::make_unique<Image>(noise));
     shared.mainWindow->newSourceLoaded = true;
     shared.mainWindow->Show();
     shared.mainWindow->wedgeTimer->stop();

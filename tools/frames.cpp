@@ -46,7 +46,7 @@ public:
                 options.output, width, height, FrameRate { options.framesPerSecond, 1 }, {});
     }
 
-    void Write(const TPicture& frame, int k, int threads)
+    void Write(const HeldPicture& frame, int k, int threads)
     {
         switch (kind_) {
         case OutputKind::Picture:
@@ -105,7 +105,7 @@ void RenderFrame(const RenderOptions& options, int k, const Image& source, Image
 // stream, its converted planes.
 struct FrameSlot
 {
-    TPicture picture;
+    HeldPicture picture;
     Image* bitmap = nullptr;
     std::vector<std::uint8_t> planes;
     int ready = -1; // the frame held, ready to be written; -1: free
@@ -135,7 +135,7 @@ bool RenderAhead(const RenderOptions& options, const Image& source, int width, i
         auto bitmap = std::make_unique<Image>();
         bitmap->SetSizeUnfilled(width, height);
         slot.bitmap = bitmap.get();
-        slot.picture.SetGraphic(std::move(bitmap));
+        slot.picture.SetBitmap(std::move(bitmap));
         if (output.IsStream())
             slot.planes.resize(Y4mWriter::PlaneBytes(width, height));
     }
@@ -234,11 +234,11 @@ RunResult RenderAndWrite(
 
     // Every pixel of the frame is painted (the sweep paints its black
     // first), so the memory is not filled beforehand.
-    TPicture frame;
+    HeldPicture frame;
     auto bitmap = std::make_unique<Image>();
     bitmap->SetSizeUnfilled(width, height);
     Image& target = *bitmap;
-    frame.SetGraphic(std::move(bitmap));
+    frame.SetBitmap(std::move(bitmap));
 
     for (int k = 0; k < result.framesAsked; ++k) {
         if ((result.stoppedBy = CaughtInterrupt()) != 0)

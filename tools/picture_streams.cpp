@@ -48,14 +48,14 @@ std::vector<std::uint8_t> ReadStandardInput(const std::string& alreadyRead)
 
 } // namespace
 
-void LoadPicture(TPicture& picture, const std::string& input, const std::string& alreadyRead)
+void LoadPicture(HeldPicture& picture, const std::string& input, const std::string& alreadyRead)
 {
     if (input != kStandardStream) {
-        picture.SetGraphic(ReadPictureFile(input));
+        picture.SetBitmap(ReadPictureFile(input));
         return;
     }
     const std::vector<std::uint8_t> bytes = ReadStandardInput(alreadyRead);
-    picture.SetGraphic(FileFormats().decodePicture(bytes.data(), bytes.size()));
+    picture.SetBitmap(FileFormats().decodePicture(bytes.data(), bytes.size()));
 }
 
 StandardInputStart StartOfStandardInput(std::size_t count)
@@ -85,10 +85,10 @@ StandardInputStart StartOfStandardInput(std::size_t count)
     return start;
 }
 
-void SavePicture(const TPicture& picture, const std::string& output, const std::string& format)
+void SavePicture(const HeldPicture& picture, const std::string& output, const std::string& format)
 {
     const Image* bitmap = picture.Bitmap();
-    if (output != kStandardStream && !picture.Graphic())
+    if (output != kStandardStream && !bitmap)
         return;
     if (!bitmap)
         throw InvalidPictureError(kBitmapNotValid);

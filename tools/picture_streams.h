@@ -17,7 +17,8 @@ inline constexpr const char* kStandardStream = "-";
 // first bytes have been read, not after reading all of it.
 // alreadyRead holds the first bytes of standard input when they were read
 // before (StartOfStandardInput).
-void LoadPicture(TPicture& picture, const std::string& input, const std::string& alreadyRead = {});
+void LoadPicture(
+    HeldPicture& picture, const std::string& input, const std::string& alreadyRead = {});
 
 // The first bytes of standard input, up to count (fewer where it ends
 // sooner), to tell a video stream from a picture. A file is read where it
@@ -33,6 +34,6 @@ StandardInputStart StartOfStandardInput(std::size_t count);
 // Saves the picture under the name given on the command line, in the format
 // its extension names, or writes it to standard output for "-", as a file
 // of the given format (bmp, png, jpg, webp, tiff; empty for bmp).
-void SavePicture(const TPicture& picture, const std::string& output, const std::string& format);
+void SavePicture(const HeldPicture& picture, const std::string& output, const std::string& format);
 
 } // namespace zentriscal::tools

@@ -105,7 +105,7 @@ int Render(const RenderOptions& options)
                     options.input, start.consumed ? start.bytes : std::string()));
         }
     }
-    TPicture source;
+    HeldPicture source;
     LoadPicture(source, options.input, start.consumed ? start.bytes : std::string());
     const Image* sourceBitmap = source.Bitmap();
     if (!sourceBitmap)

@@ -48,7 +48,6 @@ Image::Image(int width, int height)
 }
 
 Image::Image(const Image& other)
-    : TGraphic()
 {
     const std::size_t count = std::size_t(other.width_) * std::size_t(other.height_);
     pixels_ = AllocatePixels(count);
@@ -57,11 +56,6 @@ Image::Image(const Image& other)
     width_ = other.width_;
     height_ = other.height_;
     canvas.Attach(pixels_.get(), width_, height_);
-}
-
-std::unique_ptr<TGraphic> Image::Clone() const
-{
-    return std::make_unique<Image>(*this);
 }
 
 void Image::SetSize(int width, int height)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "canvas.h"
-#include "graphic.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +20,7 @@ struct PixelRelease
 
 // A picture held as one contiguous buffer of 32-bit pixels, row after row
 // from the top, with a canvas to draw on it.
-class Image : public TGraphic
+class Image
 {
 public:
     // The largest picture the program holds: 2^28 pixels (1 GiB of pixels).
@@ -34,9 +33,8 @@ public:
     Image(const Image& other);
     Image& operator=(const Image&) = delete;
 
-    int Width() const override { return width_; }
-    int Height() const override { return height_; }
-    std::unique_ptr<TGraphic> Clone() const override;
+    int Width() const { return width_; }
+    int Height() const { return height_; }
 
     // Gives the bitmap a new size with every pixel white. Throws
     // PictureTooLargeError for a size beyond kMaxPixels or a negative one.

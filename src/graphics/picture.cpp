@@ -6,20 +6,20 @@
 
 namespace zentriscal {
 
-void TPicture::Assign(const TPicture& source)
+void HeldPicture::Assign(const HeldPicture& source)
 {
     if (&source == this)
         return;
-    SetGraphic(source.graphic_ ? source.graphic_->Clone() : nullptr);
+    SetBitmap(source.bitmap_ ? std::make_unique<Image>(*source.bitmap_) : nullptr);
 }
 
-void TPicture::SetGraphic(std::unique_ptr<TGraphic> graphic)
+void HeldPicture::SetBitmap(std::unique_ptr<Image> bitmap)
 {
-    graphic_ = std::move(graphic);
+    bitmap_ = std::move(bitmap);
     Changed();
 }
 
-void TPicture::Changed()
+void HeldPicture::Changed()
 {
     ++generation_;
     if (OnChange)
@@ -34,22 +34,20 @@ std::string PictureFileExtension(const std::string& fileName)
     return fileName.substr(dot + 1);
 }
 
-void TPicture::LoadFromFile(const std::string& fileName)
+void HeldPicture::LoadFromFile(const std::string& fileName)
 {
     const std::string extension = PictureFileExtension(fileName);
     const PictureFileFormat format = FindPictureFileFormat(extension);
     if (extension.empty() || !format.read)
         throw InvalidPictureError("Unknown picture file extension (." + extension + ")");
-    SetGraphic(format.read(fileName));
+    SetBitmap(format.read(fileName));
 }
 
-void TPicture::SaveToFile(const std::string& fileName) const
+void HeldPicture::SaveToFile(const std::string& fileName) const
 {
-    if (!graphic_)
-        return;
     const Image* bitmap = Bitmap();
     if (!bitmap)
-        throw InvalidPictureError(kBitmapNotValid);
+        return;
     const std::string extension = PictureFileExtension(fileName);
     if (extension.empty()) {
         WriteBmpFile(*bitmap, fileName);

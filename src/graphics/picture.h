@@ -1,6 +1,5 @@
 #pragma once
 
-#include "graphic.h"
 #include "image.h"
 
 #include <cstdint>
@@ -10,30 +9,27 @@
 
 namespace zentriscal {
 
-// What a picture control shows: nothing, a bitmap, or (in principle) another
-// kind of graphic. Assigning one picture to another copies the graphic, so
-// two pictures never share pixels.
-class TPicture
+// What a picture view shows: nothing, or a bitmap. Assigning one picture to
+// another copies the bitmap, so two pictures never share pixels.
+class HeldPicture
 {
 public:
-    TPicture() = default;
-    TPicture(const TPicture&) = delete;
-    TPicture& operator=(const TPicture&) = delete;
+    HeldPicture() = default;
+    HeldPicture(const HeldPicture&) = delete;
+    HeldPicture& operator=(const HeldPicture&) = delete;
 
-    // The graphic held, or nullptr for an empty picture.
-    TGraphic* Graphic() const { return graphic_.get(); }
-    // The bitmap held, or nullptr when the picture is empty or no bitmap.
-    Image* Bitmap() const { return dynamic_cast<Image*>(graphic_.get()); }
-    int Width() const { return graphic_ ? graphic_->Width() : 0; }
-    int Height() const { return graphic_ ? graphic_->Height() : 0; }
-    // Counts the changes of the graphic (not drawing on it): two equal
-    // readings of one picture mean it still holds the same graphic.
+    // The bitmap held, or nullptr for an empty picture.
+    Image* Bitmap() const { return bitmap_.get(); }
+    int Width() const { return bitmap_ ? bitmap_->Width() : 0; }
+    int Height() const { return bitmap_ ? bitmap_->Height() : 0; }
+    // Counts the changes of the bitmap (not drawing on it): two equal
+    // readings of one picture mean it still holds the same bitmap.
     std::uint64_t Generation() const { return generation_; }
 
-    // Holds a copy of source's graphic (or nothing, if source is empty).
-    void Assign(const TPicture& source);
-    // Holds the given graphic (nullptr empties the picture).
-    void SetGraphic(std::unique_ptr<TGraphic> graphic);
+    // Holds a copy of source's bitmap (or nothing, if source is empty).
+    void Assign(const HeldPicture& source);
+    // Holds the given bitmap (nullptr empties the picture).
+    void SetBitmap(std::unique_ptr<Image> bitmap);
 
     // Replaces the picture by the file's content, read by the format that
     // the name's extension selects (the text after the last "." that no "/"
@@ -51,13 +47,13 @@ public:
     // is replaced only once the new one is complete (safe_file_write.h).
     void SaveToFile(const std::string& fileName) const;
 
-    // Runs after every change of the graphic (not after drawing on it).
+    // Runs after every change of the bitmap (not after drawing on it).
     std::function<void()> OnChange;
 
 private:
     void Changed();
 
-    std::unique_ptr<TGraphic> graphic_;
+    std::unique_ptr<Image> bitmap_;
     std::uint64_t generation_ = 0;
 };
 

@@ -8,7 +8,7 @@
 
 namespace zentriscal {
 
-// The picture file formats that TPicture::LoadFromFile and SaveToFile know,
+// The picture file formats that HeldPicture::LoadFromFile and SaveToFile know,
 // by file name extension. BMP, the program's own codec, is always known;
 // other libraries (src/imageio) add theirs at start-up, before any picture
 // file is read or written, so that this library needs none of them.

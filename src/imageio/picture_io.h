@@ -31,7 +31,7 @@
 
 namespace zentriscal {
 
-// Makes TPicture::LoadFromFile read every extension that Qt's image plug-ins
+// Makes HeldPicture::LoadFromFile read every extension that Qt's image plug-ins
 // read, and SaveToFile write .png and .webp (by the program's own writers)
 // and .jpg, .jpeg, .tif and .tiff, where Qt's plug-ins write them. BMP stays with the program's own
 // codec. Call once at start-up, before the first picture file is read or
@@ -62,7 +62,7 @@ struct EncodeOptions
     int threads = 0;
 };
 
-// The options that TPicture::SaveToFile saves with, and EncodePicture when
+// The options that HeldPicture::SaveToFile saves with, and EncodePicture when
 // it is given none: EncodeOptions {} until set. A setting holds for every
 // save that starts after it, from any thread.
 void SetDefaultEncodeOptions(const EncodeOptions& options);
@@ -83,7 +83,7 @@ void EncodePicture(const Image& bitmap, const std::string& extension, const Byte
 // Writes the bitmap under exactly this name, in the format its extension
 // names (one of kWriteFormats, write_formats.h), the safe way
 // (safe_file_write.h); the first with the default options. The first is
-// what TPicture::SaveToFile calls for these extensions.
+// what HeldPicture::SaveToFile calls for these extensions.
 void EncodePictureFile(const Image& bitmap, const std::string& fileName);
 void EncodePictureFile(
     const Image& bitmap, const std::string& fileName, const EncodeOptions& options);

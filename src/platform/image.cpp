@@ -283,12 +283,9 @@ void TImage::PictureChanged()
 
 Canvas& TImage::BitmapCanvas()
 {
-    if (!picture_.Graphic())
-        picture_.SetGraphic(std::make_unique<Image>(Width(), Height()));
-    Image* bitmap = picture_.Bitmap();
-    if (!bitmap)
-        throw InvalidOperationError("Can only modify an image if it contains a bitmap");
-    return bitmap->canvas;
+    if (!picture_.Bitmap())
+        picture_.SetBitmap(std::make_unique<Image>(Width(), Height()));
+    return picture_.Bitmap()->canvas;
 }
 
 Canvas& TImage::PictureCanvas()

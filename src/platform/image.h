@@ -64,17 +64,15 @@ class TImage : public TControl
 public:
     explicit TImage(TForm* owner);
 
-    TPicture& Picture() { return picture_; }
-    const TPicture& Picture() const { return picture_; }
+    HeldPicture& Picture() { return picture_; }
+    const HeldPicture& Picture() const { return picture_; }
 
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool autoSize);
 
     // The canvas of the picture's bitmap. A control without a picture first
-    // gets a blank white bitmap of its own size. Throws InvalidOperationError
-    // "Can only modify an image if it contains a bitmap" when the picture
-    // holds another kind of graphic. Whoever takes the canvas may change any
-    // pixel: the whole picture is shown anew.
+    // gets a blank white bitmap of its own size. Whoever takes the canvas may
+    // change any pixel: the whole picture is shown anew.
     Canvas& PictureCanvas();
     // The same canvas, for drawing that changes only the pixels inside
     // changing (an empty rectangle: the caller only reads); only those are
@@ -114,7 +112,7 @@ private:
     void PictureChanged();
     Canvas& BitmapCanvas();
 
-    TPicture picture_;
+    HeldPicture picture_;
     bool autoSize_ = false;
     double zoom_ = 1;
     std::vector<TLine> hairlines_;

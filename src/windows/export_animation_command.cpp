@@ -261,11 +261,9 @@ void ExportAnimation(MainWindow& form, const AnimationExport& settings)
 {
     if (settings.fileName.empty())
         throw InvalidOperationError("Please name the file the animation is written to");
-    const TPicture& picture = form.sourceImage->Picture();
-    if (!picture.Graphic())
-        throw InvalidOperationError("There is no picture to animate: open one first");
+    const HeldPicture& picture = form.sourceImage->Picture();
     if (!picture.Bitmap())
-        throw InvalidPictureError(kBitmapNotValid);
+        throw InvalidOperationError("There is no picture to animate: open one first");
     const bool tile = settings.render == AnimationExport::Render::Tile;
     if (tile && !IsTileFacetCount(shared.facetCount))
         throw InvalidOperationError(kTileNeedsTilingFacets);
@@ -354,7 +352,7 @@ void ExportAnimationChosen(MainWindow& form)
     if (ExportJobRunning() && running)
         throw InvalidOperationError(
             "Please wait: " + ShownFileName(running->work->fileName) + " is still being exported");
-    const TPicture& picture = form.sourceImage->Picture();
+    const HeldPicture& picture = form.sourceImage->Picture();
     const auto answers = AskFields(&form,
         ExportQuestion(DefaultAnimationExport(picture.Width(), picture.Height()), picture.Width(),
             picture.Height()));

@@ -39,7 +39,7 @@ LivePreview preview;
 // outline taken out of it for the time of the copy when the picture holds it.
 void FitSource(MainWindow& form, Image& source, int width, int height)
 {
-    const TPicture& picture = form.sourceImage->Picture();
+    const HeldPicture& picture = form.sourceImage->Picture();
     const bool outlined = shared.outlineDrawnIn.picture == &picture
         && shared.outlineDrawnIn.generation == picture.Generation();
     if (outlined)
@@ -83,7 +83,7 @@ void UpdateLivePreview(MainWindow& form)
 
     Image* target = form.previewImage->Picture().Bitmap();
     if (!target || target->Width() != width || target->Height() != height) {
-        form.previewImage->Picture().SetGraphic(std::make_unique<Image>(width, height));
+        form.previewImage->Picture().SetBitmap(std::make_unique<Image>(width, height));
         target = form.previewImage->Picture().Bitmap();
         preview.current = false;
     }

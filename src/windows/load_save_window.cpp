@@ -108,7 +108,7 @@ void LoadSaveWindow::onSaveClicked(TObject*)
     // A file is replaced only when the user says so; No leaves everything,
     // the status text included, as it was.
     const std::string fileName = fileNameBox->Text();
-    if (shared.mainWindow->kaleidoscopeImage->Picture().Graphic() && IsExistingFile(fileName)
+    if (shared.mainWindow->kaleidoscopeImage->Picture().Bitmap() && IsExistingFile(fileName)
         && !Application->AskYesNo("Replace " + fileName + "?"))
         return;
     statusLabel->SetCaption("Working!!");

@@ -136,7 +136,7 @@ std::string WedgeDegrees(float rotation)
 
 PictureSize SourceSize(const MainWindow& form)
 {
-    const TPicture& picture = form.sourceImage->Picture();
+    const HeldPicture& picture = form.sourceImage->Picture();
     if (picture.Width() > 0 && picture.Height() > 0)
         return { picture.Width(), picture.Height() };
     return { form.sourceImage->Width(), form.sourceImage->Height() };

@@ -145,10 +145,10 @@ void MainWindow::onShow()
     kaleidoscopeImage->SetHeight(sourceImage->Height());
     if (newSourceLoaded) {
         newSourceLoaded = false;
-        const TPicture& source = sourceImage->Picture();
+        const HeldPicture& source = sourceImage->Picture();
         if (loadedCopy && loadedCopy->Width() == source.Width()
             && loadedCopy->Height() == source.Height())
-            kaleidoscopeImage->Picture().SetGraphic(std::move(loadedCopy));
+            kaleidoscopeImage->Picture().SetBitmap(std::move(loadedCopy));
         else
             kaleidoscopeImage->Picture().Assign(source);
         loadedCopy.reset();

@@ -33,7 +33,7 @@ OutlineTakenOut::~OutlineTakenOut()
 
 std::unique_ptr<const Image> CleanSource(MainWindow& form)
 {
-    const TPicture& picture = form.sourceImage->Picture();
+    const HeldPicture& picture = form.sourceImage->Picture();
     auto source = std::make_unique<Image>(*picture.Bitmap());
     if (shared.outlineDrawnIn.picture == &picture
         && shared.outlineDrawnIn.generation == picture.Generation())

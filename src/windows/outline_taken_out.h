@@ -9,7 +9,7 @@ namespace zentriscal {
 
 class MainWindow;
 class TImage;
-class TPicture;
+class HeldPicture;
 
 // The wedge outline is a view aid, not part of the source picture: while a
 // render samples the picture (or its pixels are kept for Undo), the outline
@@ -27,7 +27,7 @@ public:
     OutlineTakenOut& operator=(const OutlineTakenOut&) = delete;
 
 private:
-    TPicture& picture_;
+    HeldPicture& picture_;
     TImage* canvas_;
     std::uint64_t generation_ = 0;
     std::int32_t freshBefore_ = 0;

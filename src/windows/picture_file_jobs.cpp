@@ -46,7 +46,7 @@ void ShowLoadedPicture(const std::string& fileName, std::unique_ptr<Image> pictu
         before = SnapshotForUndo(window);
     view.pictureOpened = true;
     NotePictureOpened(fileName);
-    window.sourceImage->Picture().SetGraphic(std::move(picture));
+    window.sourceImage->Picture().SetBitmap(std::move(picture));
     window.newSourceLoaded = true;
     window.loadedCopy = std::move(kaleidoscopeCopy);
     // The new picture is for choosing a wedge on, whichever view was showing.
@@ -169,11 +169,9 @@ void SaveTileCellPicture(const std::string& fileName)
     MainWindow& window = *shared.mainWindow;
     if (!IsTileFacetCount(shared.facetCount))
         throw InvalidOperationError(kTileNeedsTilingFacets);
-    const TPicture& picture = window.sourceImage->Picture();
-    if (!picture.Graphic())
-        throw InvalidOperationError("There is no picture to tile: open one first");
+    const HeldPicture& picture = window.sourceImage->Picture();
     if (!picture.Bitmap())
-        throw InvalidPictureError(kBitmapNotValid);
+        throw InvalidOperationError("There is no picture to tile: open one first");
     std::shared_ptr<const Image> source = CleanSource(window);
     RenderState wedge = WedgeOf(shared);
     KeepApexInside(wedge, source->Width(), source->Height());
@@ -208,12 +206,10 @@ void SaveKaleidoscopePicture(const std::string& fileName, std::function<void()> 
     RefuseWhileRunning(jobs.saving, jobs.saveName, "saved");
     RefuseWhileUsed(jobs.loading, jobs.loadName, fileName, "opened");
     RefuseWhileUsed(jobs.exporting, jobs.exportName, fileName, "exported");
-    const TPicture& shownPicture = shared.mainWindow->kaleidoscopeImage->Picture();
+    const HeldPicture& shownPicture = shared.mainWindow->kaleidoscopeImage->Picture();
     // Saving nothing must not look like a saved file.
-    if (!shownPicture.Graphic())
-        throw InvalidOperationError("There is no kaleidoscope picture to save");
     if (!shownPicture.Bitmap())
-        throw InvalidPictureError(kBitmapNotValid);
+        throw InvalidOperationError("There is no kaleidoscope picture to save");
     // The worker writes a copy: the window may paint the next render meanwhile.
     auto picture = std::make_shared<const Image>(*shownPicture.Bitmap());
     const int rendersBefore = view.completedRenders;

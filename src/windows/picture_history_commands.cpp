@@ -39,9 +39,9 @@ std::shared_ptr<const Image> Kept(const Image* live, const std::shared_ptr<const
 void ShowIn(TImage& image, const std::shared_ptr<const Image>& picture)
 {
     if (picture)
-        image.Picture().SetGraphic(std::make_unique<Image>(*picture));
+        image.Picture().SetBitmap(std::make_unique<Image>(*picture));
     else
-        image.Picture().SetGraphic(nullptr);
+        image.Picture().SetBitmap(nullptr);
 }
 
 void ShowEditCommands(MainWindow& form)

@@ -120,7 +120,7 @@ void KaleidoscopeAtSourceSize(MainWindow& form, int width, int height)
     form.kaleidoscopeImage->PictureCanvas(PixelRect {});
     const Image* target = form.kaleidoscopeImage->Picture().Bitmap();
     if (target->Width() != width || target->Height() != height)
-        form.kaleidoscopeImage->Picture().SetGraphic(std::make_unique<Image>(width, height));
+        form.kaleidoscopeImage->Picture().SetBitmap(std::make_unique<Image>(width, height));
 }
 
 bool RenderRunning(const MainWindow& form)

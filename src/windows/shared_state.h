@@ -8,13 +8,13 @@
 namespace zentriscal {
 
 class MainWindow;
-class TPicture;
+class HeldPicture;
 
 // The picture the wedge outline was last drawn into, and that picture's
 // generation then: while both still match, the picture holds the outline.
 struct OutlinePlace
 {
-    const TPicture* picture = nullptr;
+    const HeldPicture* picture = nullptr;
     std::uint64_t generation = 0;
 };
 

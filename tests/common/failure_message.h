@@ -21,12 +21,12 @@ template <typename Action> std::string FailureOf(Action action)
     return "";
 }
 
-inline std::string LoadFailure(TPicture& picture, const std::string& name)
+inline std::string LoadFailure(HeldPicture& picture, const std::string& name)
 {
     return FailureOf([&] { picture.LoadFromFile(name); });
 }
 
-inline std::string SaveFailure(const TPicture& picture, const std::string& name)
+inline std::string SaveFailure(const HeldPicture& picture, const std::string& name)
 {
     return FailureOf([&] { picture.SaveToFile(name); });
 }

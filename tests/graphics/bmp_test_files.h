@@ -108,21 +108,21 @@ struct FailedLoad
 };
 
 // Loads each name into a picture that holds a pattern: each load must fail
-// with its message and leave the picture as it was (the same graphic, the
+// with its message and leave the picture as it was (the same bitmap, the
 // same pixels, no change reported).
 inline void ExpectFailedLoadsLeaveThePicture(const std::vector<FailedLoad>& loads)
 {
-    TPicture picture;
+    HeldPicture picture;
     Image original(5, 4);
     FillPattern(original);
-    picture.SetGraphic(original.Clone());
-    const TGraphic* held = picture.Graphic();
+    picture.SetBitmap(std::make_unique<Image>(original));
+    const Image* held = picture.Bitmap();
     int changes = 0;
     picture.OnChange = [&] { ++changes; };
     for (const FailedLoad& load : loads) {
         SCOPED_TRACE(load.name);
         EXPECT_EQ(LoadFailure(picture, load.name), load.message);
-        EXPECT_EQ(picture.Graphic(), held);
+        EXPECT_EQ(picture.Bitmap(), held);
         const Image* bitmap = picture.Bitmap();
         ASSERT_NE(bitmap, nullptr);
         EXPECT_TRUE(SamePixels(*bitmap, original));

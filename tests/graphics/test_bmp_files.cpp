@@ -57,7 +57,7 @@ TEST(BmpFiles, ExtensionIsComparedWithoutRegardToCase)
     for (const char* name : { "pic.bmp", "PIC.BMP", "Pic.Bmp" }) {
         SCOPED_TRACE(name);
         test::WriteAll(folder / name, SmallBmp());
-        TPicture picture;
+        HeldPicture picture;
         EXPECT_EQ(LoadFailure(picture, folder / name), "");
         EXPECT_EQ(picture.Width(), 3);
         EXPECT_EQ(picture.Height(), 2);
@@ -69,7 +69,7 @@ TEST(BmpFiles, NameWithoutFolderIsReadFromTheCurrentFolder)
     ScratchFolder folder;
     test::WriteAll(folder / "pic.bmp", SmallBmp());
     InFolder here(folder.Path());
-    TPicture picture;
+    HeldPicture picture;
     EXPECT_EQ(LoadFailure(picture, "pic.bmp"), "");
     EXPECT_EQ(picture.Width(), 3);
 }
@@ -105,10 +105,10 @@ TEST(BmpFiles, LoadFailuresGiveTheUsersMessagesAndLeaveThePictureAsItWas)
 TEST(BmpFiles, SaveWritesABitmapUnderExactlyTheNameGiven)
 {
     ScratchFolder folder;
-    TPicture picture;
+    HeldPicture picture;
     auto bitmap = std::make_unique<Image>(6, 5);
     test::FillPattern(*bitmap);
-    picture.SetGraphic(bitmap->Clone());
+    picture.SetBitmap(std::make_unique<Image>(*bitmap));
     // A name without an extension names no other format: a bitmap, as ever.
     for (const char* name : { "result.bmp", "RESULT.BMP", "result" }) {
         SCOPED_TRACE(name);
@@ -122,8 +122,8 @@ TEST(BmpFiles, SaveUnderAnExtensionNoFormatWritesIsRefusedAndWritesNothing)
 {
     ScratchFolder folder;
     test::WriteAll(folder / "kept.xyz", Bytes(10, 'x'));
-    TPicture picture;
-    picture.SetGraphic(std::make_unique<Image>(6, 5));
+    HeldPicture picture;
+    picture.SetBitmap(std::make_unique<Image>(6, 5));
     for (const char* name : { "result.xyz", "kept.xyz", "no-such-folder/result.xyz" }) {
         SCOPED_TRACE(name);
         const std::string message = SaveFailure(picture, folder / name);
@@ -138,7 +138,7 @@ TEST(BmpFiles, SaveUnderAnExtensionNoFormatWritesIsRefusedAndWritesNothing)
 TEST(BmpFiles, SaveOfAnEmptyPictureWritesNothing)
 {
     ScratchFolder folder;
-    TPicture picture;
+    HeldPicture picture;
     EXPECT_EQ(SaveFailure(picture, folder / "nothing.bmp"), "");
     EXPECT_TRUE(folder.Names().empty());
 }
@@ -187,8 +187,8 @@ TEST(BmpFiles, SaveThatCannotCreateTheFileSaysSo)
 {
     ScratchFolder folder;
     fs::create_directory(folder.Path() / "taken");
-    TPicture picture;
-    picture.SetGraphic(std::make_unique<Image>(2, 2));
+    HeldPicture picture;
+    picture.SetBitmap(std::make_unique<Image>(2, 2));
     const std::string noFolder = folder / "no-such-folder/out.bmp";
     const std::string aFolder = folder / "taken";
     EXPECT_EQ(SaveFailure(picture, ""), "Cannot create file ");
@@ -208,8 +208,8 @@ TEST(BmpFiles, SaveIntoAFolderWithoutWritePermissionCannotCreateTheFile)
     fs::create_directory(locked);
     ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
     const std::string name = locked + "/out.bmp";
-    TPicture picture;
-    picture.SetGraphic(std::make_unique<Image>(2, 2));
+    HeldPicture picture;
+    picture.SetBitmap(std::make_unique<Image>(2, 2));
     EXPECT_EQ(SaveFailure(picture, name), "Cannot create file " + name);
     ::chmod(locked.c_str(), 0755);
 }
@@ -225,8 +225,8 @@ TEST(BmpFiles, SaveOntoAFullDiskFailsAndLeavesTheOldFileUntouched)
     const Bytes old = SmallBmp();
     test::WriteAll(name, old);
 
-    TPicture picture;
-    picture.SetGraphic(std::make_unique<Image>(200, 200)); // 120 KB as a file
+    HeldPicture picture;
+    picture.SetBitmap(std::make_unique<Image>(200, 200)); // 120 KB as a file
     EXPECT_EQ(SaveFailure(picture, name), "Stream write error");
     EXPECT_EQ(test::ReadAll(name), old);
     std::vector<std::string> names;
@@ -236,7 +236,7 @@ TEST(BmpFiles, SaveOntoAFullDiskFailsAndLeavesTheOldFileUntouched)
         << "a temporary file was left behind";
 
     // A picture that fits is saved there.
-    picture.SetGraphic(std::make_unique<Image>(20, 20));
+    picture.SetBitmap(std::make_unique<Image>(20, 20));
     EXPECT_EQ(SaveFailure(picture, name), "");
     EXPECT_EQ(ReadBmpFile(name)->Width(), 20);
 }

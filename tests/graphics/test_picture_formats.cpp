@@ -1,4 +1,4 @@
-// The table of picture file formats behind TPicture::LoadFromFile and
+// The table of picture file formats behind HeldPicture::LoadFromFile and
 // SaveToFile: a registered format is chosen by the name's extension in any
 // letter case, a reader or a writer alone is just that, and the file list
 // mask names every readable extension.
@@ -67,13 +67,13 @@ TEST(PictureFormats, TheExtensionInAnyCaseChoosesTheRegisteredReaderOrWriter)
         SCOPED_TRACE(c.name);
         lastRead.clear();
         lastWritten.clear();
-        TPicture picture;
+        HeldPicture picture;
         EXPECT_EQ(LoadFailure(picture, c.name), c.loadMessage);
         EXPECT_EQ(lastRead, c.loadMessage.empty() ? c.name : "");
         EXPECT_EQ(picture.Width(), c.loadMessage.empty() ? 3 : 0);
 
-        TPicture saved;
-        saved.SetGraphic(std::make_unique<Image>(5, 1));
+        HeldPicture saved;
+        saved.SetBitmap(std::make_unique<Image>(5, 1));
         const std::string message = SaveFailure(saved, c.name);
         if (c.written) {
             EXPECT_EQ(message, "");
@@ -95,8 +95,8 @@ TEST(PictureFormats, ListsAndMaskNameEveryReadableOrWritableExtensionOnce)
     EXPECT_EQ(writable, (std::vector<std::string> { "bmp", "both", "writeonly" }));
     EXPECT_EQ(ReadablePictureMask(), "*.bmp;*.both;*.readonly");
 
-    TPicture picture;
-    picture.SetGraphic(std::make_unique<Image>(2, 2));
+    HeldPicture picture;
+    picture.SetBitmap(std::make_unique<Image>(2, 2));
     EXPECT_EQ(SaveFailure(picture, "/nowhere/x.readonly"),
         "Cannot save a picture as .readonly: the file name must end in .bmp, .both or .writeonly");
 }

@@ -46,7 +46,7 @@ TEST_P(SameAsImageMagick, LoadGivesThePixelsImageMagickDecodes)
     std::unique_ptr<Image> expected;
     const std::string file = MakeFixture(GetParam(), folder.Path(), expected);
     ASSERT_NE(expected, nullptr);
-    TPicture picture;
+    HeldPicture picture;
     ASSERT_EQ(LoadFailure(picture, file), "");
     EXPECT_TRUE(SameWithin(picture.Bitmap(), expected.get(), GetParam().tolerance));
 }
@@ -82,7 +82,7 @@ Bytes Rgba8(const std::vector<std::array<int, 4>>& pixels)
 std::unique_ptr<Image> LoadPng(const ScratchFolder& folder, const Bytes& png)
 {
     test::WriteAll(folder / "picture.png", png);
-    TPicture picture;
+    HeldPicture picture;
     const std::string failure = LoadFailure(picture, folder / "picture.png");
     EXPECT_EQ(failure, "");
     return picture.Bitmap() ? std::make_unique<Image>(*picture.Bitmap()) : nullptr;
@@ -129,7 +129,7 @@ TEST(PictureLoading, TransparentPixelsOfOtherFormatsShowOverWhite)
     ASSERT_TRUE(Convert(
         { "-size", "3x1", "xc:none", "-fill", "red", "-draw", "point 1,0", (folder / "clear.gif") },
         folder.Path()));
-    TPicture picture;
+    HeldPicture picture;
     ASSERT_EQ(LoadFailure(picture, folder / "clear.gif"), "");
     EXPECT_EQ(FirstRow(picture.Bitmap()), Opaque({ 0xFFFFFF, 0xFF0000, 0xFFFFFF }));
 
@@ -226,11 +226,11 @@ TEST(PictureLoading, AHeaderClaimingMoreThanTwoToThe28PixelsIsRefusedBeforeDecod
         EXPECT_LT(c.png.size(), 4096u);
         EXPECT_EQ(DecodeFailure(c.png), c.message);
         test::WriteAll(folder / "claim.png", c.png);
-        TPicture picture;
-        picture.SetGraphic(std::make_unique<Image>(3, 3));
-        const TGraphic* held = picture.Graphic();
+        HeldPicture picture;
+        picture.SetBitmap(std::make_unique<Image>(3, 3));
+        const Image* held = picture.Bitmap();
         EXPECT_EQ(LoadFailure(picture, folder / "claim.png"), c.message);
-        EXPECT_EQ(picture.Graphic(), held);
+        EXPECT_EQ(picture.Bitmap(), held);
     }
 }
 
@@ -259,14 +259,14 @@ TEST(PictureLoading, AFileCutShortIsRefusedAndNeverShownHalfDecoded)
     ScratchFolder folder;
     for (const std::string& file : MakeWholeFiles(folder)) {
         SCOPED_TRACE(file);
-        TPicture whole;
+        HeldPicture whole;
         ASSERT_EQ(LoadFailure(whole, file), "");
         const Bytes bytes = test::ReadAll(file);
         const std::string cut = file + ".cut." + PictureFileExtension(file);
 
         // Cut in half: the message says so.
         test::WriteAll(cut, Bytes(bytes.begin(), bytes.begin() + bytes.size() / 2));
-        TPicture picture;
+        HeldPicture picture;
         EXPECT_EQ(LoadFailure(picture, cut), "Picture file is damaged or cut short");
 
         // Cut anywhere: refused, or (cut only after the last pixel) whole.
@@ -315,7 +315,7 @@ TEST(PictureLoading, DecodingBytesReadsBmpWithTheProgramsOwnCodecAndTheRestThrou
 {
     ScratchFolder folder;
     ASSERT_TRUE(Convert({ "rose:", (folder / "rose.png") }, folder.Path()));
-    TPicture fromFile;
+    HeldPicture fromFile;
     ASSERT_EQ(LoadFailure(fromFile, folder / "rose.png"), "");
     const Bytes png = test::ReadAll(folder / "rose.png");
     EXPECT_TRUE(SameWithin(DecodePicture(png.data(), png.size()).get(), fromFile.Bitmap(), 0));

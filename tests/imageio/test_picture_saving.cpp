@@ -50,10 +50,10 @@ Image TestPicture(int width, int height)
     return bitmap;
 }
 
-std::unique_ptr<TPicture> PictureOf(const Image& bitmap)
+std::unique_ptr<HeldPicture> PictureOf(const Image& bitmap)
 {
-    auto picture = std::make_unique<TPicture>();
-    picture->SetGraphic(bitmap.Clone());
+    auto picture = std::make_unique<HeldPicture>();
+    picture->SetBitmap(std::make_unique<Image>(bitmap));
     return picture;
 }
 
@@ -84,7 +84,7 @@ TEST_P(SavedFormat, LoadsBackAndIsReadByImageMagickAsWritten)
     const Bytes bytes = test::ReadAll(file);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + c.signature.size()), c.signature);
 
-    TPicture loaded;
+    HeldPicture loaded;
     ASSERT_EQ(LoadFailure(loaded, file), "");
     const Image* loadedBitmap = loaded.Bitmap();
     ASSERT_NE(loadedBitmap, nullptr);
@@ -144,7 +144,7 @@ TEST(PictureSaving, WebpIsLossyUnlessAskedForLosslessAndTiffCompressed)
         SCOPED_TRACE(name);
         const Bytes lossless = test::ReadAll(folder / name);
         EXPECT_EQ(std::string(lossless.begin() + 8, lossless.begin() + 16), "WEBPVP8L");
-        TPicture loaded;
+        HeldPicture loaded;
         ASSERT_EQ(LoadFailure(loaded, folder / name), "");
         EXPECT_TRUE(SameWithin(loaded.Bitmap(), &picture, 0));
     }
@@ -167,7 +167,7 @@ TEST(PictureSaving, WhatCannotBeWrittenIsRefusedBeforeAnythingIsWritten)
     const auto empty = PictureOf(Image(0, 5));
     const struct
     {
-        const TPicture* picture;
+        const HeldPicture* picture;
         std::string name;
         std::string message;
     } cases[] = {
@@ -203,7 +203,7 @@ TEST(PictureSaving, ReplacingAFileKeepsItsPermissionsAndLeavesNothingElse)
     struct stat status;
     ASSERT_EQ(::stat(name.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
-    TPicture loaded;
+    HeldPicture loaded;
     ASSERT_EQ(LoadFailure(loaded, name), "");
     EXPECT_TRUE(SameWithin(loaded.Bitmap(), &picture, 0));
     EXPECT_EQ(folder.Names(), std::vector<std::string> { "kept.png" });

@@ -327,7 +327,7 @@ TEST_P(WrittenPicture, PngIsReadBackExactlyByLibpngPillowAndImageMagickOnAnyNumb
     EXPECT_TRUE(SameWithin(PillowDecode(file, folder.Path()).get(), &expected, 0)) << "Pillow";
     EXPECT_TRUE(SameWithin(test::MagickDecode(file, folder.Path()).get(), &expected, 0))
         << "ImageMagick";
-    TPicture loaded;
+    HeldPicture loaded;
     ASSERT_EQ(LoadFailure(loaded, file), "");
     EXPECT_TRUE(SameWithin(loaded.Bitmap(), &expected, 0)) << "the program";
 }
@@ -344,7 +344,7 @@ TEST_P(WrittenPicture, WebpIsReadBackByPillowAndImageMagickExactlyWhenLosslessAn
         EncodePictureFile(picture, file, EncodeOptions { .webpLossless = lossless });
         const std::unique_ptr<Image> pillow = PillowDecode(file, folder.Path());
         const std::unique_ptr<Image> magick = test::MagickDecode(file, folder.Path());
-        TPicture loaded;
+        HeldPicture loaded;
         ASSERT_EQ(LoadFailure(loaded, file), "");
         ASSERT_TRUE(pillow && magick);
         if (lossless) {
@@ -374,7 +374,7 @@ TEST(PngWriter, APictureWithTransparencyIsWrittenOpaqueOverWhite)
         { "-size", "40x30", "xc:none", "-fill", "rgba(255,0,0,0.5)", "-draw", "rectangle 0,0 19,29",
             "-fill", "blue", "-draw", "rectangle 25,5 34,14", "PNG32:" + (folder / "alpha.png") },
         folder.Path()));
-    TPicture loaded;
+    HeldPicture loaded;
     ASSERT_EQ(LoadFailure(loaded, folder / "alpha.png"), "");
     ASSERT_EQ(SaveFailure(loaded, folder / "out.png"), "");
     const Bytes png = test::ReadAll(folder / "out.png");

@@ -28,15 +28,6 @@ using namespace zentriscal::test;
 
 namespace {
 
-// A graphic that is no bitmap, as an icon or a metafile would be.
-class TinyGraphic : public TGraphic
-{
-public:
-    int Width() const override { return 3; }
-    int Height() const override { return 2; }
-    std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TinyGraphic>(); }
-};
-
 // A form with one picture control at (left, top) = (8, 1), 60 x 40, and a
 // record of every mouse event that reaches the control or the form.
 class PictureControl : public ::testing::Test
@@ -121,7 +112,7 @@ using Events = std::vector<std::string>;
 
 TEST_F(PictureControl, WithoutAPictureItsCanvasIsABlankWhiteBitmapOfItsSize)
 {
-    ASSERT_EQ(image->Picture().Graphic(), nullptr);
+    ASSERT_EQ(image->Picture().Bitmap(), nullptr);
     Canvas& canvas = image->PictureCanvas();
     const Image* bitmap = image->Picture().Bitmap();
     ASSERT_NE(bitmap, nullptr);
@@ -141,20 +132,6 @@ TEST_F(PictureControl, WithoutAPictureItsCanvasIsABlankWhiteBitmapOfItsSize)
     EXPECT_EQ(drawn->canvas.Pixels[5][6], kBlack);
 }
 
-TEST_F(PictureControl, ACanvasNeedsABitmap)
-{
-    image->Picture().SetGraphic(std::make_unique<TinyGraphic>());
-    const TGraphic* graphic = image->Picture().Graphic();
-    try {
-        image->PictureCanvas();
-        FAIL() << "no failure";
-    } catch (const InvalidOperationError& failure) {
-        EXPECT_EQ(failure.Message, "Can only modify an image if it contains a bitmap");
-    }
-    EXPECT_EQ(image->Picture().Graphic(), graphic);
-    EXPECT_EQ(image->Picture().Bitmap(), nullptr);
-}
-
 TEST_F(PictureControl, AutoSizeTakesTheSizeOfEveryPictureThatHasOne)
 {
     struct Case
@@ -170,12 +147,12 @@ TEST_F(PictureControl, AutoSizeTakesTheSizeOfEveryPictureThatHasOne)
         { false, 17, 5, 60, 40 },
     };
     for (const Case& c : cases) {
-        image->Picture().SetGraphic(nullptr);
+        image->Picture().SetBitmap(nullptr);
         image->SetBounds(kLeft, kTop, 60, 40);
         image->SetAutoSize(c.autoSize);
         auto bitmap = std::make_unique<Image>();
         bitmap->SetSize(c.width, c.height);
-        image->Picture().SetGraphic(std::move(bitmap));
+        image->Picture().SetBitmap(std::move(bitmap));
         EXPECT_EQ(image->Width(), c.expectedWidth) << c.width << " x " << c.height;
         EXPECT_EQ(image->Height(), c.expectedHeight) << c.width << " x " << c.height;
     }
@@ -368,7 +345,7 @@ TEST_F(PictureControl, ShrunkItShowsBlockAveragesAndItsHairlinesOverThem)
     picture.canvas.Pixels[6][6] = 0x808080;
     for (int x = 4; x < 56; ++x)
         picture.canvas.Pixels[x][30] = ~picture.canvas.GetPixel(x, 30) & 0xFFFFFF;
-    image->Picture().SetGraphic(std::make_unique<Image>(picture));
+    image->Picture().SetBitmap(std::make_unique<Image>(picture));
     image->SetHairlines({ { 4, 30, 56, 30 } });
     image->SetZoom(0.5);
 
@@ -406,7 +383,7 @@ TEST_F(PictureControl, EnlargedPixelsAreSquareBlocksFromTwiceUp)
 {
     Image picture(60, 40);
     picture.canvas.Pixels[5][6] = kBlack;
-    image->Picture().SetGraphic(std::make_unique<Image>(picture));
+    image->Picture().SetBitmap(std::make_unique<Image>(picture));
     image->SetZoom(3);
     const QImage shown = Shown(image);
     for (int y = 15; y < 24; ++y)
@@ -418,7 +395,7 @@ TEST_F(PictureControl, EnlargedPixelsAreSquareBlocksFromTwiceUp)
 
 TEST_F(PictureControl, ShrunkAChangeShowsWhereItWasReported)
 {
-    image->Picture().SetGraphic(std::make_unique<Image>(60, 40));
+    image->Picture().SetBitmap(std::make_unique<Image>(60, 40));
     image->SetZoom(0.5);
     ASSERT_EQ(ShownPixel(Shown(image), 2, 2), kWhite);
     // Drawn through a canvas taken for the block at (4, 4): shown. Drawn

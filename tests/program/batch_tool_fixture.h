@@ -52,8 +52,8 @@ inline std::string FloatText(float value)
 
 inline void SaveBitmap(const Image& bitmap, const std::filesystem::path& path)
 {
-    TPicture picture;
-    picture.SetGraphic(std::make_unique<Image>(bitmap));
+    HeldPicture picture;
+    picture.SetBitmap(std::make_unique<Image>(bitmap));
     picture.SaveToFile(path.string());
 }
 

@@ -139,7 +139,7 @@ protected:
     // Gives the source picture a bitmap, as a load does.
     static void SetSource(Image bitmap)
     {
-        shared.mainWindow->sourceImage->Picture().SetGraphic(
+        shared.mainWindow->sourceImage->Picture().SetBitmap(
             std::make_unique<Image>(std::move(bitmap)));
     }
 

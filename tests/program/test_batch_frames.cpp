@@ -154,7 +154,7 @@ TEST_F(BatchFrames, FillOfAPictureWithoutBlackHasNoBlackPixel)
                             "--facets", "8", File("in.bmp"), File("fill.bmp") },
             folder);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    TPicture fill;
+    HeldPicture fill;
     fill.LoadFromFile(File("fill.bmp"));
     const Image* const painted = fill.Bitmap();
     ASSERT_TRUE(painted);
@@ -261,7 +261,7 @@ TEST_F(BatchFrames, FfmpegMakesAnMp4OfTheStreamAndReadsBackItsColours)
         << ReadText(log);
     const std::string rgb = ReadText(File("frame.rgb"));
     ASSERT_EQ(rgb.size(), 160u * 120u * 3u);
-    TPicture expected;
+    HeldPicture expected;
     expected.LoadFromFile(File("frame.bmp"));
     const Image* const frame = expected.Bitmap();
     ASSERT_TRUE(frame);
@@ -462,7 +462,7 @@ TEST_F(BatchFrames, CtrlCLeavesOnlyWholeFrameFiles)
         std::snprintf(expected, sizeof expected, "k%06d.bmp", k);
         EXPECT_EQ(names[std::size_t(k)], expected);
     }
-    TPicture last;
+    HeldPicture last;
     last.LoadFromFile((folder / "frames" / names.back()).string());
     EXPECT_EQ(last.Width(), 200);
 }

@@ -48,7 +48,7 @@ Image NoisePicture(int width, int height, unsigned seed)
 }
 
 // Compares two pictures pixel for pixel.
-::testing::AssertionResult SamePicture(const TPicture& actual, const TPicture& expected)
+::testing::AssertionResult SamePicture(const HeldPicture& actual, const HeldPicture& expected)
 {
     if (!expected.Bitmap())
         return ::testing::AssertionFailure() << "no bitmap expected";
@@ -167,11 +167,11 @@ TEST_P(BatchRenderMatchesWindow, PixelForPixel)
     EXPECT_TRUE(failures.empty());
     EXPECT_EQ(shared.stopFlag, 0); // the render ran to its end
 
-    TPicture loaded;
+    HeldPicture loaded;
     loaded.LoadFromFile(source);
     EXPECT_TRUE(SamePicture(shared.mainWindow->sourceImage->Picture(), loaded))
         << "the source holds no outline";
-    TPicture batch;
+    HeldPicture batch;
     batch.LoadFromFile(File("kaleidoscope.bmp"));
     EXPECT_TRUE(SamePicture(batch, shared.mainWindow->kaleidoscopeImage->Picture()));
 }

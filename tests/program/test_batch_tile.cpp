@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 Image Loaded(const std::string& file)
 {
-    TPicture picture;
+    HeldPicture picture;
     picture.LoadFromFile(file);
     return picture.Bitmap() ? *picture.Bitmap() : Image();
 }

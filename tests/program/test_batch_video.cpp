@@ -87,7 +87,7 @@ protected:
 
     Image LoadedBitmap(const std::string& file)
     {
-        TPicture picture;
+        HeldPicture picture;
         picture.LoadFromFile(file);
         return picture.Bitmap() ? *picture.Bitmap() : Image();
     }

@@ -360,7 +360,7 @@ TEST_F(ExportAnimationTest, FramesAreTheBatchToolsFramesForTheSameWedge)
 {
     Start();
     SaveBitmap(SmoothPicture(75, 53), File("source.bmp"));
-    TPicture source;
+    HeldPicture source;
     source.LoadFromFile(File("source.bmp"));
     // The dialog's Render and Smooth edges, and the tool's options for them.
     struct RenderCase
@@ -416,9 +416,9 @@ TEST_F(ExportAnimationTest, FramesAreTheBatchToolsFramesForTheSameWedge)
                 + Quoted(File("window.png")));
             Run("ffmpeg -nostdin -loglevel error -i " + Quoted(tool) + select
                 + Quoted(File("tool.png")));
-            TPicture fromWindow;
+            HeldPicture fromWindow;
             fromWindow.LoadFromFile(File("window.png"));
-            TPicture fromTool;
+            HeldPicture fromTool;
             fromTool.LoadFromFile(File("tool.png"));
             ASSERT_NE(fromTool.Bitmap(), nullptr);
             EXPECT_TRUE(SamePicture(fromWindow.Bitmap(), ReferenceOf(*fromTool.Bitmap()))) << frame;

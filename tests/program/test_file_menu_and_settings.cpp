@@ -167,7 +167,7 @@ TEST_F(FileMenu, LosslessWebpIsTheUsersChoice)
         answer = folder + "/" + name;
         Choose(shared.mainWindow->saveAsAction);
         EXPECT_TRUE(FinishFileJobs());
-        TPicture back;
+        HeldPicture back;
         back.LoadFromFile(*answer);
         return *back.Bitmap();
     };

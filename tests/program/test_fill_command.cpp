@@ -157,7 +157,7 @@ TEST_F(FillCommand, EscWhileItRunsStopsItAndTheWindowStaysUsable)
     Image before(2400, 1800);
     before.canvas.Brush.Color = 0x0000FF; // red
     before.canvas.FillRect(Rect(0, 0, 2400, 1800));
-    shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(std::make_unique<Image>(before));
+    shared.mainWindow->kaleidoscopeImage->Picture().SetBitmap(std::make_unique<Image>(before));
     const Image expected = ExpectedFill(large);
 
     PressShiftF5();

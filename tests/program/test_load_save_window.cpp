@@ -115,7 +115,7 @@ TEST_F(LoadSaveWindowTest, LoadReadsTheFileIntoTheSourceAndReturnsWithACopy)
     bool loadedDuringPump = true;
     OnNextPump([&] {
         statusDuringPump = loadSaveWindow->statusLabel->Caption();
-        loadedDuringPump = shared.mainWindow->sourceImage->Picture().Graphic() != nullptr;
+        loadedDuringPump = shared.mainWindow->sourceImage->Picture().Bitmap() != nullptr;
     });
     // What the main window sees when it is shown.
     bool checkedAtShow = false, loadSaveVisibleAtShow = false, loadedAtShow = false;
@@ -367,8 +367,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadFailure,
         FailedLoad { "CutShortPng",
             [](const std::string& f) {
                 const std::string whole = f + "/whole.png";
-                TPicture picture;
-                picture.SetGraphic(std::make_unique<Image>(40, 30));
+                HeldPicture picture;
+                picture.SetBitmap(std::make_unique<Image>(40, 30));
                 picture.SaveToFile(whole);
                 const std::string bytes = ReadWholeFile(whole);
                 WriteTextFile(f + "/cut.png", bytes.substr(0, bytes.size() / 2));
@@ -545,7 +545,7 @@ TEST_F(LoadSaveWindowTest, SaveAsksNothingWhenThereIsNothingToReplace)
         EXPECT_EQ(messages.size(), c.messages);
     }
     // With no kaleidoscope picture there is nothing to save, so nothing to ask.
-    shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(nullptr);
+    shared.mainWindow->kaleidoscopeImage->Picture().SetBitmap(nullptr);
     messages.clear();
     loadSaveWindow->fileNameBox->SetText(Path("new.bmp"));
     loadSaveWindow->saveButton->Click();

@@ -32,8 +32,7 @@ TEST(MainWindowCloseDeathTest, ClosingDuringARenderStopsItAndEndsTheMessageLoop)
     EXPECT_EXIT(
         {
             StartProgram();
-            shared.mainWindow->sourceImage->Picture().SetGraphic(
-                std::make_unique<Image>(1200, 900));
+            shared.mainWindow->sourceImage->Picture().SetBitmap(std::make_unique<Image>(1200, 900));
             QTimer::singleShot(0, [] {
                 shared.mainWindow->onKaleidoscopeClicked();
                 // The render's end comes only from the message loop: it runs.

@@ -127,7 +127,7 @@ TEST_P(MainWindowCommand, ChangesStopViewAndTimerAsItShould)
     Start();
     // A kaleidoscope picture that is not the source's size, so that a copy
     // shows; a facet count that the facet items change.
-    shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(std::make_unique<Image>(90, 70));
+    shared.mainWindow->kaleidoscopeImage->Picture().SetBitmap(std::make_unique<Image>(90, 70));
     shared.facetCount = state.kaleidoscopeView ? 14 : 10;
     const int facetsBefore = shared.facetCount;
     shared.stopFlag = state.stop;
@@ -169,7 +169,7 @@ TEST_F(MainWindowPictures, ShowKaleidBeforeAnyLoadShowsAnEmptyPicture)
 
     EXPECT_TRUE(shared.mainWindow->kaleidoscopeImage->Visible());
     EXPECT_FALSE(shared.mainWindow->sourceImage->Visible());
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Graphic(), nullptr);
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), nullptr);
     EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Width(), 241);
     EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Height(), 97);
 }
@@ -179,11 +179,11 @@ TEST_F(MainWindowPictures, Xfer2SourceOfAnEmptyKaleidoscopeEmptiesTheSourceButKe
     SetSource(Image(160, 120));
     Start();
     shared.mainWindow->wedgeTimer->stop();
-    ASSERT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Graphic(), nullptr);
+    ASSERT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), nullptr);
 
     Choose(shared.mainWindow->xfer2SourceAction);
 
-    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Graphic(), nullptr);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
     EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 160);
     EXPECT_EQ(shared.mainWindow->sourceImage->Height(), 120);
     // The next use of its canvas gives a blank white picture of that size.

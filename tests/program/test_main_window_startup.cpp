@@ -49,8 +49,8 @@ TEST_F(MainWindowStartUp, ShowsTheMaximizedMainWindowInTheSourceView)
     // No picture is loaded. Checked before the messages are pumped: the
     // wedge timer's first tick draws the outline into a blank picture of the
     // control's size, and on a busy machine it may come within the pump.
-    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Graphic(), nullptr);
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Graphic(), nullptr);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), nullptr);
     Start();
 
     EXPECT_EQ(shared.mainWindow->Caption(), "Zentriscal");
@@ -210,7 +210,7 @@ TEST_P(ShowingTheWindow, CopiesANewSourceOnlyWhenFlagged)
     Start();
     Image kaleidoscope(50, 30);
     kaleidoscope.canvas.Pixels[1][1] = 0x123456;
-    shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(
+    shared.mainWindow->kaleidoscopeImage->Picture().SetBitmap(
         std::make_unique<Image>(kaleidoscope));
     Choose(shared.mainWindow->loadSaveAction);
     Image source(160, 120);

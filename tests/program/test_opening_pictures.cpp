@@ -119,7 +119,7 @@ protected:
     // Shows the kaleidoscope view over a kaleidoscope picture of its own.
     static void ShowKaleidoscopeView()
     {
-        shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(PatternBitmap(241, 97, 3));
+        shared.mainWindow->kaleidoscopeImage->Picture().SetBitmap(PatternBitmap(241, 97, 3));
         Choose(shared.mainWindow->showKaleidAction);
         ASSERT_TRUE(shared.mainWindow->kaleidoscopeImage->Visible());
         ASSERT_FALSE(shared.mainWindow->sourceImage->Visible());
@@ -263,8 +263,8 @@ TEST_P(BadPicture, OnTheCommandLineIsReportedAndTheProgramStartsEmpty)
 
     EXPECT_EQ(failures, std::vector<std::string> { expected });
     EXPECT_TRUE(shared.mainWindow->Visible());
-    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Graphic(), nullptr);
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Graphic(), nullptr);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), nullptr);
     EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 241);
     EXPECT_EQ(shared.mainWindow->sourceImage->Height(), 97);
     EXPECT_TRUE(shared.mainWindow->sourceImage->Visible());
@@ -334,7 +334,7 @@ TEST_F(OpeningPictures, ADropJustBeforeTheLoadSaveCommandEndsInTheMainWindowAlon
 // untouched by the stopped render.
 TEST_F(OpeningPictures, ADropDuringARenderStopsItAndShowsTheNewPicture)
 {
-    shared.mainWindow->sourceImage->Picture().SetGraphic(PatternBitmap(2400, 1800, 6));
+    shared.mainWindow->sourceImage->Picture().SetBitmap(PatternBitmap(2400, 1800, 6));
     const Pixels next = WritePicture(Path("next.bmp"), 90, 60, 9);
     Start();
     bool droppedInRender = false;

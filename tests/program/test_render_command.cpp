@@ -7,7 +7,6 @@
 #include "common/sweep_fixture.h"
 #include "main_window_fixture.h"
 
-#include "graphics/graphic.h"
 #include "windows/main_view.h"
 #include "windows/picture_history_commands.h"
 
@@ -134,7 +133,7 @@ TEST_F(RenderCommand, WithoutAnySourceRendersTheBlankSourceAroundTheCorner)
 {
     // Before any load the source is a blank white picture of sourceImage's size:
     // only the part of the wedge inside it is white, the rest black.
-    shared.mainWindow->sourceImage->Picture().SetGraphic(nullptr);
+    shared.mainWindow->sourceImage->Picture().SetBitmap(nullptr);
     shared.centerX = shared.centerY = shared.rotation = 0;
     Choose(shared.mainWindow->kaleidoscopeAction);
 
@@ -347,34 +346,6 @@ TEST_F(RenderCommand, Xfer2SourceDuringARenderLeavesTheRenderItsOwnSource)
         SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), fromTheOldSource));
     EXPECT_TRUE(SourceView());
     EXPECT_EQ(shared.stopFlag, 0);
-}
-
-TEST_F(RenderCommand, FailureReachesTheStandardDisplayAndSkipsTheClosingSteps)
-{
-    // A picture that holds no bitmap cannot be drawn on or read.
-    class Drawing final : public TGraphic
-    {
-    public:
-        int Width() const override { return 64; }
-        int Height() const override { return 48; }
-        std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<Drawing>(); }
-    };
-    shared.mainWindow->sourceImage->Picture().SetGraphic(std::make_unique<Drawing>());
-    shared.mainWindow->wedgeTimer->start();
-
-    const Image before = NoisePicture(64, 48, 2);
-    shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(std::make_unique<Image>(before));
-    Choose(shared.mainWindow->kaleidoscopeAction);
-
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0], "Can only modify an image if it contains a bitmap");
-    EXPECT_FALSE(RenderRunning(*shared.mainWindow));
-    EXPECT_TRUE(KaleidoscopeView());
-    EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
-    EXPECT_EQ(shared.stopFlag, 0);
-    // The source could not be read: the kaleidoscope keeps what it held.
-    EXPECT_TRUE(
-        SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), ReferenceOf(before)));
 }
 
 } // namespace

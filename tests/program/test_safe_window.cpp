@@ -42,8 +42,8 @@ protected:
     std::string WritePicture(const std::string& name, int width, int height)
     {
         const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
-        TPicture picture;
-        picture.SetGraphic(std::make_unique<Image>(ColouredBitmap(width, height)));
+        HeldPicture picture;
+        picture.SetBitmap(std::make_unique<Image>(ColouredBitmap(width, height)));
         picture.SaveToFile(path);
         return path;
     }

@@ -232,7 +232,7 @@ TEST_F(TileAndSmooth, SaveTileCellWritesThePeriodCellAndLeavesTheKaleidoscopeAlo
     Image expected(size.width, size.height);
     RenderSmoothTile(wedge, 20, PeriodCellLayout(12, 20, size.width, size.height),
         *shared.mainWindow->sourceImage->Picture().Bitmap(), expected, 1);
-    TPicture saved;
+    HeldPicture saved;
     saved.LoadFromFile(file);
     EXPECT_TRUE(SamePicture(saved.Bitmap(), ReferenceOf(expected)));
     EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(kaleidoscope)));

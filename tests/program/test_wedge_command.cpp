@@ -47,7 +47,7 @@ void PrintTo(const WedgeResult& r, std::ostream* out)
          << r.source.size() << " source and " << r.preview.size() << " preview pixels";
 }
 
-std::vector<Colour> PixelsOf(const TPicture& picture)
+std::vector<Colour> PixelsOf(const HeldPicture& picture)
 {
     std::vector<Colour> pixels;
     if (const Image* bitmap = picture.Bitmap())

@@ -23,7 +23,7 @@ TEST_F(WedgeOutline, TheFirstTickDrawsItAtTheTopLeftCornerIntoABlankPicture)
 {
     Start();
     EXPECT_TRUE(timerWasOn);
-    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Graphic(), nullptr);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
 
     Tick();
 
@@ -103,7 +103,7 @@ TEST_F(WedgeOutline, EachTurningTickAddsAHundredthOfTheFullTurnAndAHundredComeBa
 
 TEST_F(WedgeOutline, TicksWhileNothingMovesLeaveThePictureUnchanged)
 {
-    shared.mainWindow->sourceImage->Picture().SetGraphic(PatternBitmap(241, 97, 3));
+    shared.mainWindow->sourceImage->Picture().SetBitmap(PatternBitmap(241, 97, 3));
     const Pixels original = PixelsOf(*Source());
     Start();
     Move(120, 30);
@@ -119,7 +119,7 @@ TEST_F(WedgeOutline, TicksWhileNothingMovesLeaveThePictureUnchanged)
 TEST_F(WedgeOutline, ANewFacetCountRedrawsTheOutlineAndErasesTheOldOneExactly)
 {
     const int counts[] = { 20, 6, 12, 8, 18, 10, 16, 14 };
-    shared.mainWindow->sourceImage->Picture().SetGraphic(PatternBitmap(241, 97, 11));
+    shared.mainWindow->sourceImage->Picture().SetBitmap(PatternBitmap(241, 97, 11));
     const Pixels original = PixelsOf(*Source());
     Start();
     Move(37, 61);

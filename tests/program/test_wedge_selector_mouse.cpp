@@ -280,7 +280,7 @@ TEST_F(WedgeMouse, RandomInputLeavesExactlyTheCurrentOutlineInThePicture)
 {
     const unsigned seed = 7031;
     std::mt19937 random(seed);
-    shared.mainWindow->sourceImage->Picture().SetGraphic(PatternBitmap(241, 97, 5));
+    shared.mainWindow->sourceImage->Picture().SetBitmap(PatternBitmap(241, 97, 5));
     const Pixels original = SourcePixels();
     Start();
 

@@ -68,7 +68,7 @@ protected:
 TEST_P(WedgeAfterChange, AfterTransferringTheKaleidoscopeThePictureHoldsOnlyTheCurrentOutline)
 {
     Start();
-    shared.mainWindow->kaleidoscopeImage->Picture().SetGraphic(PatternBitmap(241, 97, 9));
+    shared.mainWindow->kaleidoscopeImage->Picture().SetBitmap(PatternBitmap(241, 97, 9));
     const Pixels kaleidoscope = PixelsOf(*shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     DrawAnOutline();
     Choose(shared.mainWindow->xfer2SourceAction);
@@ -86,8 +86,8 @@ TEST_P(WedgeAfterChange, AfterALoadThePictureHoldsOnlyTheCurrentOutline)
     // A completed load, as the Load/Save window does it.
     Choose(shared.mainWindow->loadSaveAction);
     ASSERT_TRUE(loadSaveWindow->Visible());
-    TPicture loaded;
-    loaded.SetGraphic(PatternBitmap(200, 150, 21));
+    HeldPicture loaded;
+    loaded.SetBitmap(PatternBitmap(200, 150, 21));
     const Pixels picture = PixelsOf(*loaded.Bitmap());
     shared.mainWindow->sourceImage->Picture().Assign(loaded);
     shared.mainWindow->newSourceLoaded = true;
@@ -108,8 +108,8 @@ TEST_P(WedgeAfterChange, AfterTheLoadSaveWindowLoadsAFileThePictureHoldsOnlyTheC
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const std::string file = QDir(folder.path()).filePath("new source.bmp").toStdString();
-    TPicture saved;
-    saved.SetGraphic(PatternBitmap(200, 150, 33));
+    HeldPicture saved;
+    saved.SetBitmap(PatternBitmap(200, 150, 33));
     saved.SaveToFile(file);
     const Pixels picture = PixelsOf(*saved.Bitmap());
     Start();
@@ -128,7 +128,7 @@ TEST_P(WedgeAfterChange, AfterTheLoadSaveWindowLoadsAFileThePictureHoldsOnlyTheC
 
 TEST_P(WedgeAfterChange, AfterAReturnWithoutLoadingThePictureHoldsOnlyTheCurrentOutline)
 {
-    shared.mainWindow->sourceImage->Picture().SetGraphic(PatternBitmap(241, 97, 17));
+    shared.mainWindow->sourceImage->Picture().SetBitmap(PatternBitmap(241, 97, 17));
     const Pixels original = SourcePixels();
     Start();
     DrawAnOutline();
@@ -150,11 +150,11 @@ INSTANTIATE_TEST_SUITE_P(TickMoveOrTurn, WedgeAfterChange,
 
 TEST_F(WedgeSourceChange, TransferringAnEmptyKaleidoscopeGivesABlankPictureWithTheOutlineAlone)
 {
-    shared.mainWindow->sourceImage->Picture().SetGraphic(PatternBitmap(241, 97, 2));
+    shared.mainWindow->sourceImage->Picture().SetBitmap(PatternBitmap(241, 97, 2));
     Start();
     Move(12, 80);
     Choose(shared.mainWindow->xfer2SourceAction);
-    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Graphic(), nullptr);
+    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
     Tick();
     EXPECT_TRUE(SamePixels(Source(), WithOutline(WhitePixels(241, 97), OutlineAt(12, 80, 0, 14))));
 }
@@ -166,7 +166,7 @@ ReferencePicture ReferenceOf(const Pixels& pixels)
 
 TEST_F(WedgeSourceChange, ARenderSamplesTheSourceWithoutTheWedgeOutline)
 {
-    shared.mainWindow->sourceImage->Picture().SetGraphic(PatternBitmap(241, 97, 40));
+    shared.mainWindow->sourceImage->Picture().SetBitmap(PatternBitmap(241, 97, 40));
     const Pixels original = SourcePixels();
     Start();
     Move(120, 48);
@@ -201,49 +201,6 @@ TEST_F(WedgeSourceChange, ARenderSamplesTheSourceWithoutTheWedgeOutline)
     EXPECT_TRUE(
         SamePixels(Source(), WithOutline(original, OutlineAt(60, 30, shared.rotation, 14))));
     EXPECT_TRUE(failures.empty());
-}
-
-// A graphic that is no bitmap, as an icon or a metafile would be.
-class TinyGraphic : public TGraphic
-{
-public:
-    int Width() const override { return 30; }
-    int Height() const override { return 20; }
-    std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TinyGraphic>(); }
-};
-
-TEST_F(WedgeSourceChange, ASourcePictureThatIsNoBitmapIsLeftAsItIsAndEachDrawingReportsIt)
-{
-    Start();
-    Move(10, 10);
-    const Outline remembered = Remembered();
-    shared.mainWindow->sourceImage->Picture().SetGraphic(std::make_unique<TinyGraphic>());
-    const TGraphic* graphic = shared.mainWindow->sourceImage->Picture().Graphic();
-    Choose(shared.mainWindow->facetAction(6));
-
-    // Each move over it and each tick tries to draw, and fails.
-    Move(5, 6);
-    EXPECT_EQ(shared.pointerX, 5.0f);
-    EXPECT_EQ(shared.pointerY, 6.0f);
-    EXPECT_EQ(shared.outlineAngle, WedgeAngle(6));
-    Press(Qt::RightButton, 5, 6);
-    Ticks(2);
-    Release(Qt::RightButton, 5, 6);
-    EXPECT_EQ(shared.rotation, TurnedOnce(TurnedOnce(0)));
-
-    ASSERT_EQ(failures.size(), 3u);
-    for (const std::string& failure : failures)
-        EXPECT_EQ(failure, "Can only modify an image if it contains a bitmap");
-    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Graphic(), graphic);
-    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
-    EXPECT_EQ(shared.outlineFresh, 0);
-    const Outline now = Remembered();
-    EXPECT_EQ(now.apexX, remembered.apexX);
-    EXPECT_EQ(now.apexY, remembered.apexY);
-    EXPECT_EQ(now.leadX, remembered.leadX);
-    EXPECT_EQ(now.leadY, remembered.leadY);
-    EXPECT_EQ(now.baseX, remembered.baseX);
-    EXPECT_EQ(now.baseY, remembered.baseY);
 }
 
 } // namespace

@@ -90,7 +90,7 @@ TEST_F(SmoothCommandLine, PicturesAndFramesAreTheEnginesSmoothRenders)
             std::string name = use.output;
             if (const auto field = name.find("%d"); field != std::string::npos)
                 name.replace(field, 2, std::to_string(k));
-            TPicture written;
+            HeldPicture written;
             written.LoadFromFile(File(name));
             ASSERT_NE(written.Bitmap(), nullptr) << name;
             EXPECT_TRUE(SamePixels(*written.Bitmap(), expected)) << name;
