@@ -321,7 +321,7 @@ void MainWindow::onLoadSaveClicked(TObject*)
 {
     StopRender(*this);
     wedgeTimer->SetEnabled(false);
-    loadSaveWindow->Show();
+    loadSaveWindow->showMaximizedInFront();
     shared.mainWindow->Hide();
 }
 
