@@ -92,6 +92,12 @@ FolderList::FolderList(QWidget* parent)
     , folder_(WorkingFolder())
 {
     SetUpList(this);
+    reread();
+}
+
+void FolderList::reread()
+{
+    // A folder that can no longer be read shows its path and no subfolders.
     FolderContent content;
     try {
         content = ReadFolder(folder_, "");

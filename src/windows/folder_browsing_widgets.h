@@ -46,14 +46,16 @@ private:
 class FolderList : public QListWidget
 {
 public:
-    // Starts at the working folder (a folder that cannot be read shows its
-    // path and no subfolders).
+    // Starts at the working folder.
     explicit FolderList(QWidget* parent = nullptr);
 
     const std::string& folder() const { return folder_; }
     // Moves to the folder. Throws FolderReadError when it cannot be read;
     // the list then stays where it was.
     void setFolder(const std::string& folder);
+    // Reads the current folder's subfolders again; a folder that can no
+    // longer be read shows its path and no subfolders.
+    void reread();
     // The drive that holds the current folder.
     std::string drive() const;
     // The folder each entry stands for, top to bottom.

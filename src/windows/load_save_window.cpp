@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -71,14 +72,14 @@ LoadSaveWindow::LoadSaveWindow(QWidget* parent)
     fileList->setObjectName("FileListBox1");
     fileList->setMask(ReadablePictureMask());
     fileNameBox->setObjectName("Edit1");
+    fileNameBox->setPlaceholderText("File name");
     statusLabel->setObjectName("Label1");
 
     // The lists share the width their columns have by the columns' stretch,
     // whatever their contents (a third for the folders, two thirds for the
     // files); the side column keeps its size. The lists take the extra
     // height.
-    for (QListWidget* list :
-        { static_cast<QListWidget*>(folderList), static_cast<QListWidget*>(fileList) }) {
+    for (QListWidget* list : std::array<QListWidget*, 2> { folderList, fileList }) {
         list->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
         list->setMinimumSize(80, 80);
     }
@@ -138,6 +139,10 @@ LoadSaveWindow::LoadSaveWindow(QWidget* parent)
 
 void LoadSaveWindow::showMaximizedInFront()
 {
+    // Files may have come and gone while the window was hidden (the main
+    // window's Save As writes them too).
+    folderList->reread();
+    fileList->reread();
     showMaximized();
     raise();
     activateWindow();

@@ -30,8 +30,8 @@ public:
     explicit LoadSaveWindow(QWidget* parent = nullptr);
 
     // Shows the window maximized (however the user left it), in front of
-    // the program's other windows and active, with the name box ready for a
-    // name.
+    // the program's other windows and active, with the lists read again and
+    // the name box ready for a name.
     void showMaximizedInFront();
 
     DriveBox* driveBox;

@@ -194,6 +194,22 @@ TEST_F(Browsing, DoubleClickingAFolderOpensItAndMovesTheFileListAndTheWorkingFol
     EXPECT_EQ(loadSaveWindow->fileList->folder(), "/");
 }
 
+TEST_F(Browsing, OpeningTheWindowReadsBothListsAgain)
+{
+    OpenInFolder();
+    loadSaveWindow->returnButton->click();
+    WriteTestBmp(Path("new.bmp"), 2, 2, 1);
+    fs::create_directory(Path("newer"));
+    ASSERT_EQ(IndexOf(loadSaveWindow->fileList->fileNames(), "new.bmp"), -1);
+
+    OpenWindow();
+
+    EXPECT_EQ(loadSaveWindow->fileList->fileNames(),
+        (std::vector<std::string> { "A.BMP", "b.bmp", "c.Bmp", "new.bmp" }));
+    EXPECT_GE(IndexOf(loadSaveWindow->folderList->entryPaths(), folder + "/newer"), 0);
+    EXPECT_EQ(loadSaveWindow->folderList->folder(), folder);
+}
+
 TEST_F(Browsing, SelectingAFilePutsItsFullNameIntoTheEditBox)
 {
     loadSaveWindow->fileList->setFolder(folder);
