@@ -98,7 +98,7 @@ void BM_PointerMoveInLiveWindow(benchmark::State& state)
     Application->SetTitle("Zentriscal");
     Application->OnException = [](const Exception&) { std::abort(); };
     Application->CreateForm(shared.mainWindow);
-    Application->CreateForm(loadSaveWindow);
+    loadSaveWindow = new LoadSaveWindow;
     shared.mainWindow->sourceImage->Picture().SetBitmap(std::make_unique<Image>(LargeSource()));
     shared.mainWindow->newSourceLoaded = true;
     shared.mainWindow->Show();

@@ -460,7 +460,7 @@ void BM_SweepInWindow(benchmark::State& state)
         started = true;
     }
     Application->CreateForm(shared.mainWindow);
-    Application->CreateForm(loadSaveWindow);
+    loadSaveWindow = new LoadSaveWindow;
     const Image& noise = NoiseSource(static_cast<int>(state.range(0)));
     shared.mainWindow->sourceImage->Picture().SetBitmap(std::make_unique<Image>(noise));
     shared.mainWindow->newSourceLoaded = true;

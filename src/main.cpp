@@ -36,7 +36,7 @@ int main(int argc, char* argv[])
         if (arguments.resetSettings)
             ClearSettings();
         Application->CreateForm(shared.mainWindow);
-        Application->CreateForm(loadSaveWindow);
+        loadSaveWindow = new LoadSaveWindow;
         if (arguments.picture)
             OpenStartPicture(*arguments.picture);
         Application->Run();

@@ -3,10 +3,7 @@
 #include "dispatch.h"
 #include "forms.h"
 
-#include <QCheckBox>
 #include <QKeySequence>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QShortcut>
@@ -57,62 +54,6 @@ void TControl::SetEnabled(bool enabled)
     widget_->setEnabled(enabled);
     // Input over a disabled control belongs to the form beneath it.
     widget_->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
-}
-
-TCheckBox::TCheckBox(TForm* owner)
-    : TControl(owner, new QCheckBox())
-{ }
-
-bool TCheckBox::Checked() const
-{
-    return static_cast<QCheckBox*>(Widget())->isChecked();
-}
-
-void TCheckBox::SetChecked(bool checked)
-{
-    static_cast<QCheckBox*>(Widget())->setChecked(checked);
-}
-
-void TCheckBox::SetCaption(const std::string& caption)
-{
-    static_cast<QCheckBox*>(Widget())->setText(QString::fromStdString(caption));
-}
-
-std::string TCheckBox::Caption() const
-{
-    return static_cast<QCheckBox*>(Widget())->text().toStdString();
-}
-
-TLabel::TLabel(TForm* owner)
-    : TControl(owner, new QLabel())
-{ }
-
-std::string TLabel::Caption() const
-{
-    return static_cast<QLabel*>(Widget())->text().toStdString();
-}
-
-void TLabel::SetCaption(const std::string& caption)
-{
-    auto* label = static_cast<QLabel*>(Widget());
-    label->setText(QString::fromStdString(caption));
-    // The label grows with its text.
-    const QSize hint = label->sizeHint();
-    SetBounds(Left(), Top(), std::max(Width(), hint.width()), std::max(Height(), hint.height()));
-}
-
-TEdit::TEdit(TForm* owner)
-    : TControl(owner, new QLineEdit())
-{ }
-
-std::string TEdit::Text() const
-{
-    return static_cast<QLineEdit*>(Widget())->text().toStdString();
-}
-
-void TEdit::SetText(const std::string& text)
-{
-    static_cast<QLineEdit*>(Widget())->setText(QString::fromStdString(text));
 }
 
 TButton::TButton(TForm* owner)

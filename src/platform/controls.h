@@ -64,35 +64,6 @@ private:
     bool enabled_ = true;
 };
 
-// A check box; the program uses a hidden one as a flag.
-class TCheckBox : public TControl
-{
-public:
-    explicit TCheckBox(TForm* owner);
-    bool Checked() const;
-    void SetChecked(bool checked);
-    void SetCaption(const std::string& caption);
-    std::string Caption() const;
-};
-
-// A line of static text that grows with its text.
-class TLabel : public TControl
-{
-public:
-    explicit TLabel(TForm* owner);
-    std::string Caption() const;
-    void SetCaption(const std::string& caption);
-};
-
-// A one-line edit box.
-class TEdit : public TControl
-{
-public:
-    explicit TEdit(TForm* owner);
-    std::string Text() const;
-    void SetText(const std::string& text);
-};
-
 // A push button. Click() does what pressing it does.
 class TButton : public TControl
 {

@@ -1,13 +1,23 @@
 #include "load_save_window.h"
 
-#include "event_binding.h"
-#include "graphics/exceptions.h"
+#include "folder_browsing.h"
 #include "graphics/picture_formats.h"
-#include "load_save_layout.h"
 #include "main_window.h"
-#include "main_window_icon.h"
 #include "picture_file_jobs.h"
+#include "platform/application.h"
+#include "platform/dispatch.h"
 
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <array>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -27,136 +37,181 @@ bool IsExistingFile(const std::string& fileName)
     return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
+// A handler of the window, run through the one door that shows failures.
+auto Handler(LoadSaveWindow* window, void (LoadSaveWindow::*handler)())
+{
+    return [window, handler] { Dispatch([&] { (window->*handler)(); }); };
+}
+
+QPushButton* Button(const char* objectName, const char* caption, int minimumWidth)
+{
+    auto* button = new QPushButton(caption);
+    button->setObjectName(objectName);
+    button->setMinimumWidth(minimumWidth);
+    button->setAutoDefault(false);
+    return button;
+}
+
 } // namespace
 
-// The Load/Save window's form description.
-LoadSaveWindow::LoadSaveWindow(TApplication* owner)
-    : TForm(owner)
+LoadSaveWindow::LoadSaveWindow(QWidget* parent)
+    : QWidget(parent)
+    , driveBox(new DriveBox)
+    , folderList(new FolderList)
+    , fileList(new FileList)
+    , loadButton(Button("Button1", "Load", 97))
+    , saveButton(Button("Button2", "Save", 97))
+    , fileNameBox(new QLineEdit)
+    , returnButton(Button("Button3", "Return to Main", 81))
+    , statusLabel(new QLabel("Idle"))
 {
-    Name = "Form2";
-    SetCaption("Load/Save");
-    SetBounds(185, 135, 435, 345);
-    SetWindowState(wsMaximized);
-    SetIcon16(kMainWindowIcon);
-    SetFont("MS Sans Serif", -11);
+    setObjectName("Form2");
+    setWindowTitle("Load/Save");
+    driveBox->setObjectName("DriveComboBox1");
+    folderList->setObjectName("DirectoryListBox1");
+    fileList->setObjectName("FileListBox1");
+    fileList->setMask(ReadablePictureMask());
+    fileNameBox->setObjectName("Edit1");
+    fileNameBox->setPlaceholderText("File name");
+    statusLabel->setObjectName("Label1");
 
-    driveBox = new TDriveComboBox(this);
-    driveBox->Name = "DriveComboBox1";
-    driveBox->SetBounds(24, 16, 89, 19);
-    folderList = new TDirectoryListBox(this);
-    folderList->Name = "DirectoryListBox1";
-    folderList->SetBounds(24, 48, 113, 153);
-    folderList->SetItemHeight(16);
-    fileList = new TFileListBox(this);
-    fileList->Name = "FileListBox1";
-    fileList->SetBounds(160, 48, 113, 153);
-    fileList->SetItemHeight(13);
-    fileList->SetMask(ReadablePictureMask());
-    loadButton = new TButton(this);
-    loadButton->Name = "Button1";
-    loadButton->SetBounds(40, 280, 97, 49);
-    loadButton->SetCaption("Load");
-    saveButton = new TButton(this);
-    saveButton->Name = "Button2";
-    saveButton->SetBounds(168, 280, 97, 49);
-    saveButton->SetCaption("Save");
-    fileNameBox = new TEdit(this);
-    fileNameBox->Name = "Edit1";
-    fileNameBox->SetBounds(24, 224, 225, 21);
-    fileNameBox->SetText("");
-    returnButton = new TButton(this);
-    returnButton->Name = "Button3";
-    returnButton->SetBounds(312, 112, 81, 57);
-    returnButton->SetCaption("Return to Main");
-    returnButton->SetCancel(true);
-    statusLabel = new TLabel(this);
-    statusLabel->Name = "Label1";
-    statusLabel->SetBounds(312, 56, 17, 13);
-    statusLabel->SetCaption("Idle");
+    // The lists share the width their columns have by the columns' stretch,
+    // whatever their contents (a third for the folders, two thirds for the
+    // files); the side column keeps its size. The lists take the extra
+    // height.
+    for (QListWidget* list : std::array<QListWidget*, 2> { folderList, fileList }) {
+        list->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+        list->setMinimumSize(80, 80);
+    }
+    auto* side = new QVBoxLayout;
+    side->addWidget(statusLabel);
+    side->addSpacing(statusLabel->sizeHint().height());
+    side->addWidget(returnButton);
+    side->addStretch();
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(driveBox, 0, 0);
+    grid->addWidget(folderList, 1, 0);
+    grid->addWidget(fileList, 1, 1);
+    grid->addLayout(side, 1, 2);
+    grid->addWidget(fileNameBox, 2, 0, 1, 2);
+    grid->addWidget(loadButton, 3, 0, Qt::AlignLeft);
+    grid->addWidget(saveButton, 3, 1, Qt::AlignLeft);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 2);
+    grid->setRowStretch(1, 1);
+    grid->setHorizontalSpacing(2 * grid->horizontalSpacing());
 
-    OnClose = Bind(this, &LoadSaveWindow::onClose);
-    OnResize = Bind(this, &LoadSaveWindow::onResize);
-    driveBox->OnChange = Bind(this, &LoadSaveWindow::onDriveChanged);
-    folderList->OnChange = Bind(this, &LoadSaveWindow::onFolderChanged);
-    fileList->OnClick = Bind(this, &LoadSaveWindow::onFileClicked);
-    fileList->OnDblClick = Bind(this, &LoadSaveWindow::onFileDoubleClicked);
-    loadButton->OnClick = Bind(this, &LoadSaveWindow::onLoadClicked);
-    saveButton->OnClick = Bind(this, &LoadSaveWindow::onSaveClicked);
-    returnButton->OnClick = Bind(this, &LoadSaveWindow::onReturnClicked);
+    setTabOrder(driveBox, folderList);
+    setTabOrder(folderList, fileList);
+    setTabOrder(fileList, loadButton);
+    setTabOrder(loadButton, saveButton);
+    setTabOrder(saveButton, fileNameBox);
+    setTabOrder(fileNameBox, returnButton);
+
+    // The bounds it has when the user restores it from maximized.
+    move(185, 135);
+    resize(435, 345);
+    setWindowState(Qt::WindowMaximized);
+
+    connect(loadButton, &QPushButton::clicked, this, Handler(this, &LoadSaveWindow::onLoadClicked));
+    connect(saveButton, &QPushButton::clicked, this, Handler(this, &LoadSaveWindow::onSaveClicked));
+    connect(
+        returnButton, &QPushButton::clicked, this, Handler(this, &LoadSaveWindow::onReturnClicked));
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, returnButton, &QPushButton::click);
+    connect(driveBox, &QComboBox::activated, this, [this](int index) {
+        if (driveBox->choose(index))
+            Dispatch([this] { onDriveChanged(); });
+    });
+    connect(folderList, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        const int index = folderList->row(item);
+        if (index < 0 || index >= static_cast<int>(folderList->entryPaths().size()))
+            return;
+        // Copied: the move refills the entries.
+        const std::string folder = folderList->entryPaths()[static_cast<std::size_t>(index)];
+        Dispatch([&] { openFolder(folder); });
+    });
+    connect(
+        fileList, &QListWidget::itemClicked, this, Handler(this, &LoadSaveWindow::onFileClicked));
+    // Every double click in the file list loads, also one below the last file.
+    fileList->viewport()->installEventFilter(this);
 }
 
-void LoadSaveWindow::onClose(TObject*, TCloseAction&)
+void LoadSaveWindow::showMaximizedInFront()
+{
+    // Files may have come and gone while the window was hidden (the main
+    // window's Save As writes them too).
+    folderList->reread();
+    fileList->reread();
+    showMaximized();
+    raise();
+    activateWindow();
+    fileNameBox->setFocus();
+}
+
+bool LoadSaveWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == fileList->viewport() && event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        Dispatch([this] { onFileDoubleClicked(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+void LoadSaveWindow::closeEvent(QCloseEvent* event)
+{
+    Dispatch([this] { onReturnClicked(); });
+    event->accept();
+}
+
+void LoadSaveWindow::onReturnClicked()
 {
     shared.mainWindow->Show();
-    loadSaveWindow->Hide();
+    hide();
 }
 
-void LoadSaveWindow::onReturnClicked(TObject*)
+void LoadSaveWindow::onLoadClicked()
 {
-    shared.mainWindow->Show();
-    loadSaveWindow->Hide();
+    statusLabel->setText("Working!!");
+    LoadSourcePicture(
+        fileNameBox->text().toStdString(), [this] { statusLabel->setText("Idle!!"); });
 }
 
-void LoadSaveWindow::onLoadClicked(TObject*)
-{
-    statusLabel->SetCaption("Working!!");
-    LoadSourcePicture(fileNameBox->Text(), [this] { statusLabel->SetCaption("Idle!!"); });
-}
-
-void LoadSaveWindow::onSaveClicked(TObject*)
+void LoadSaveWindow::onSaveClicked()
 {
     // A file is replaced only when the user says so; No leaves everything,
     // the status text included, as it was.
-    const std::string fileName = fileNameBox->Text();
+    const std::string fileName = fileNameBox->text().toStdString();
     if (shared.mainWindow->kaleidoscopeImage->Picture().Bitmap() && IsExistingFile(fileName)
         && !Application->AskYesNo("Replace " + fileName + "?"))
         return;
-    statusLabel->SetCaption("Working!!");
+    statusLabel->setText("Working!!");
     SaveKaleidoscopePicture(fileName, [this] {
         // The new file shows in the list when it was written to its folder.
-        fileList->Update();
-        statusLabel->SetCaption("Idle!!");
+        fileList->reread();
+        statusLabel->setText("Idle!!");
     });
 }
 
-void LoadSaveWindow::onResize(TObject*)
+void LoadSaveWindow::onDriveChanged()
 {
-    const LoadSaveLayout layout = LoadSaveLayoutFor(ClientWidth(), ClientHeight());
-    const auto place = [](TControl* control, const PixelRect& bounds) {
-        control->SetBounds(
-            bounds.Left, bounds.Top, bounds.Right - bounds.Left, bounds.Bottom - bounds.Top);
-    };
-    place(driveBox, layout.drive);
-    place(folderList, layout.folders);
-    place(fileList, layout.files);
-    place(fileNameBox, layout.name);
-    place(loadButton, layout.load);
-    place(saveButton, layout.save);
-    place(returnButton, layout.back);
-    statusLabel->SetBounds(
-        layout.statusLeft, layout.statusTop, statusLabel->Width(), statusLabel->Height());
+    folderList->setFolder(DriveCurrentFolder(driveBox->drive()));
+    fileList->setFolder(folderList->folder());
 }
 
-void LoadSaveWindow::onDriveChanged(TObject*)
+void LoadSaveWindow::openFolder(const std::string& folder)
 {
-    folderList->SetDrive(driveBox->Drive());
-    fileList->SetDrive(driveBox->Drive());
-    fileList->SetDirectory(folderList->Directory());
+    folderList->setFolder(folder);
+    fileList->setFolder(folderList->folder());
 }
 
-void LoadSaveWindow::onFolderChanged(TObject*)
+void LoadSaveWindow::onFileClicked()
 {
-    fileList->SetDirectory(folderList->Directory());
+    fileNameBox->setText(QString::fromStdString(fileList->selectedFileName()));
 }
 
-void LoadSaveWindow::onFileClicked(TObject*)
+void LoadSaveWindow::onFileDoubleClicked()
 {
-    fileNameBox->SetText(fileList->FileName());
-}
-
-void LoadSaveWindow::onFileDoubleClicked(TObject*)
-{
-    loadButton->Click();
+    loadButton->click();
 }
 
 } // namespace zentriscal

@@ -248,7 +248,7 @@ void MainWindow::onLoadSaveClicked()
 {
     StopRender(*this);
     wedgeTimer->stop();
-    loadSaveWindow->Show();
+    loadSaveWindow->showMaximizedInFront();
     shared.mainWindow->Hide();
 }
 

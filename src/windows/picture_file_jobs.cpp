@@ -59,7 +59,7 @@ void ShowLoadedPicture(const std::string& fileName, std::unique_ptr<Image> pictu
         window.onShow();
     else
         window.Show();
-    loadSaveWindow->Hide();
+    loadSaveWindow->hide();
     if (replacing)
         RecordPictureStep(window, "Open " + ShownFileName(fileName), std::move(before));
 }

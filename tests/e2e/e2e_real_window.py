@@ -60,11 +60,13 @@ FACETS = 12
 FACET_ITEMS = [6, 8, 10, 12, 14, 16, 18, 20]
 MENU = ["File", "Edit", "Load/Save", "Kaleidoscope", "Seamless Fill", "Seamless Tile", "facets?", "Stop", "ShowSource",
         "ShowKaleid", "Xfer2Source", "Help", "View"]
-# The Load/Save window's controls, in its client coordinates (left, top, width, height).
-EDIT1 = (24, 224, 225, 21)
-BUTTON_LOAD = (40, 280, 97, 49)
-BUTTON_SAVE = (168, 280, 97, 49)
-BUTTON_RETURN = (312, 112, 81, 57)
+# The Load/Save window is worked with the keys, as its layout places its
+# controls: it opens with the name box focused, whose neighbours in the tab
+# order are Save (one step back) and Load (two steps back); Esc returns to
+# the main window.
+BUTTON_LOAD = ["shift+Tab", "shift+Tab", "space"]
+BUTTON_SAVE = ["shift+Tab", "space"]
+BUTTON_RETURN = ["Escape"]
 # The main window's title: the program's name, after the name of the file
 # shown, if any (a pattern, as xdotool's --name takes it).
 MAIN_TITLE = "(.* )?Zentriscal"
@@ -615,18 +617,19 @@ class EndToEnd(Steps):
 
     def load_save_window(self):
         window = visible_window("Load/Save")
-        left, top, _, _ = geometry(window)
-        return window, (left, top)
+        xdotool("windowfocus", "--sync", window)
+        self.settle()
+        return window, window
 
-    def type_file_name(self, client, name):
-        click_at(client[0] + EDIT1[0] + EDIT1[2] // 2, client[1] + EDIT1[1] + EDIT1[3] // 2)
+    def type_file_name(self, window, name):
+        """Types the name into the name box, which has the focus when the window opens."""
         xdotool("key", "--clearmodifiers", "ctrl+a", "BackSpace")
         xdotool("type", "--delay", "20", name)
         self.settle()
 
     @staticmethod
-    def press_button(client, button):
-        click_at(client[0] + button[0] + button[2] // 2, client[1] + button[1] + button[3] // 2)
+    def press_button(window, keys):
+        xdotool("key", "--clearmodifiers", *keys)
 
     def start(self, *arguments):
         """Starts the program and returns the id of its first window."""

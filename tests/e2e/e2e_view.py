@@ -44,9 +44,6 @@ WIDTH, HEIGHT = 4000, 3000
 # every pixel adds a small texture so that no two apexes render alike.
 QUADRANTS = [(200, 40, 40), (40, 170, 60), (40, 60, 200), (220, 200, 40)]
 TEXTURE = 32
-# The Load/Save window's design size and the controls that the e2e uses,
-# stretched as the window's layout stretches them.
-DESIGN = (435, 345)
 # The first screen row below the window manager's title bar and the menu bar.
 CLIENT_FROM = 30
 
@@ -168,21 +165,16 @@ class ViewsEndToEnd(common.Steps):
         """Ctrl+Shift+O, the name into the name box, Load, as a person does in the
         maximized Load/Save window."""
         common.xdotool("key", "ctrl+shift+o")
-        window = common.visible_window("Load/Save")
+        common.visible_window("Load/Save")
         common.window_hidden(common.MAIN_TITLE)
         self.wait_until_idle()
-        _, _, width, height = common.geometry(window)
-        # Maximized under the window manager's title bar: the client area
-        # ends at the screen's bottom right (the position xdotool reports
-        # for a framed window counts the frame twice).
-        left, top = SCREEN[0] - width, SCREEN[1] - height
-        wider, taller = max(0, width - DESIGN[0]), max(0, height - DESIGN[1])
-        common.click_at(left + 24 + (225 + wider) // 2, top + 224 + taller + 10)
+        # The name box has the focus when the window opens; Load is two
+        # steps back from it in the tab order.
         common.xdotool("key", "--clearmodifiers", "ctrl+a", "BackSpace")
         common.xdotool("type", "--delay", "10", path)
         self.wait_until_idle()
         self.shot("load-save-window")
-        common.click_at(left + 40 + 48, top + 280 + taller + 24)
+        common.xdotool("key", "--clearmodifiers", "shift+Tab", "shift+Tab", "space")
         common.visible_window(common.MAIN_TITLE)
         common.window_hidden("Load/Save")
         self.wait_until_idle()

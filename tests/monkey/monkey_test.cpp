@@ -150,7 +150,7 @@ private:
     // Gives the name the content it holds each time it is used.
     void PrepareName(const std::string& name);
     void ChooseMenu(QAction* item);
-    void Click(TButton* button);
+    void Click(QPushButton* button);
     void Render(Where where);
     void CloseMainWindow();
     void PumpHook();
@@ -170,10 +170,9 @@ private:
     std::set<std::string> dropped_;
     // The names in the edit box when the Save presses now running began:
     // Save writes, and fails on, the name it was pressed with, whatever the
-    // box shows after its pump. A Save that failed leaves its name in
-    // failedSave_ for the failure's message, shown once the handler is left.
+    // box shows after its pump; a failure of its handler is shown while it
+    // runs.
     std::vector<std::string> savesRunning_;
-    std::optional<std::string> failedSave_;
     // The name in the edit box when a button was last pressed: Save writes
     // the name it was pressed with, whatever is typed during its pump.
     std::string nameAtPress_;
@@ -297,7 +296,7 @@ void Monkey::Start()
         // again, so the name in it is the one that failed; Save fails on the
         // name it was pressed with.
         const std::string name
-            = loadSaveWindow ? loadSaveWindow->fileNameBox->Text() : std::string();
+            = loadSaveWindow ? loadSaveWindow->fileNameBox->text().toStdString() : std::string();
         const auto allowedFor = [&](const std::string& named) {
             const auto allowed = allowedByName_.find(named);
             return allowed != allowedByName_.end() && allowed->second.count(failure.Message) > 0;
@@ -312,8 +311,7 @@ void Monkey::Start()
             || allowedFor(name) || allowedFor(nameAtPress_)
             || std::any_of(dropped_.begin(), dropped_.end(), allowedFor)
             || std::any_of(dropped_.begin(), dropped_.end(), stillOpening)
-            || (failedSave_ && allowedFor(*failedSave_));
-        failedSave_.reset();
+            || (!savesRunning_.empty() && allowedFor(savesRunning_.back()));
         Log("  -> shown: \"" + failure.Message + "\"");
         if (!expected)
             unexpected_.push_back(
@@ -325,7 +323,7 @@ void Monkey::Start()
             Log("  -> asked \"" + question + "\", answer Quit");
             return true;
         }
-        const std::string name = loadSaveWindow->fileNameBox->Text();
+        const std::string name = loadSaveWindow->fileNameBox->text().toStdString();
         std::error_code error;
         if (question != "Replace " + name + "?" || !fs::exists(name, error)
             || fs::is_directory(name, error))
@@ -336,22 +334,19 @@ void Monkey::Start()
         return yes;
     };
     Application->CreateForm(shared.mainWindow);
-    Application->CreateForm(loadSaveWindow);
+    loadSaveWindow = new LoadSaveWindow;
     Application->ShowMainForm();
     PumpMessages();
 
-    loadSaveWindow->saveButton->OnClick
-        = [this, handler = loadSaveWindow->saveButton->OnClick](TObject* sender) {
-              savesRunning_.push_back(loadSaveWindow->fileNameBox->Text());
-              try {
-                  handler(sender);
-              } catch (...) {
-                  failedSave_ = savesRunning_.back();
-                  savesRunning_.pop_back();
-                  throw;
-              }
-              savesRunning_.pop_back();
-          };
+    // Pressed, then clicked: the window's handler runs between the two, its
+    // connection being the first to the click.
+    QPushButton* save = loadSaveWindow->saveButton;
+    QObject::connect(save, &QPushButton::pressed,
+        [this] { savesRunning_.push_back(loadSaveWindow->fileNameBox->text().toStdString()); });
+    QObject::connect(save, &QPushButton::clicked, [this] {
+        if (!savesRunning_.empty())
+            savesRunning_.pop_back();
+    });
 
     // Fires on every pass of the message loop: while a render runs on the
     // workers it acts as a person would while the program works.
@@ -380,11 +375,11 @@ void Monkey::ChooseMenu(QAction* item)
     PumpMessages();
 }
 
-void Monkey::Click(TButton* button)
+void Monkey::Click(QPushButton* button)
 {
-    Log("press \"" + button->Caption() + "\"");
-    nameAtPress_ = loadSaveWindow->fileNameBox->Text();
-    QTest::mouseClick(button->Widget(), Qt::LeftButton);
+    Log("press \"" + button->text().toStdString() + "\"");
+    nameAtPress_ = loadSaveWindow->fileNameBox->text().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
     WaitForFileJobs();
 }
 
@@ -572,8 +567,8 @@ void Monkey::LoadSaveWindowAction()
     case 9:
     case 10: {
         // A file of the file list, clicked or double-clicked (which loads it).
-        auto* list = qobject_cast<QListWidget*>(f->fileList->Widget());
-        if (!list || list->count() == 0)
+        QListWidget* list = f->fileList;
+        if (list->count() == 0)
             break;
         const int row = Pick(list->count());
         const QPoint at = list->visualItemRect(list->item(row)).center();
@@ -594,7 +589,7 @@ void Monkey::LoadSaveWindowAction()
             = names_[static_cast<std::size_t>(Pick(static_cast<int>(names_.size())))];
         Log("type \"" + name + "\"");
         PrepareName(name);
-        f->fileNameBox->SetText(name);
+        f->fileNameBox->setText(QString::fromStdString(name));
         break;
     }
     case 3:
@@ -610,7 +605,7 @@ void Monkey::LoadSaveWindowAction()
         break;
     default:
         Log("close the Load/Save window");
-        f->Close();
+        f->close();
         break;
     }
 }
@@ -634,7 +629,7 @@ void Monkey::RandomAction(Where where)
     }
     if (shared.mainWindow->Visible())
         MainWindowAction(where);
-    else if (loadSaveWindow->Visible())
+    else if (loadSaveWindow->isVisible())
         LoadSaveWindowAction();
 }
 
@@ -642,9 +637,9 @@ std::string Monkey::Check()
 {
     if (!unexpected_.empty())
         return "a failure no person could have caused reached the display: " + unexpected_.front();
-    if (shared.mainWindow->Visible() == loadSaveWindow->Visible())
+    if (shared.mainWindow->Visible() == loadSaveWindow->isVisible())
         return std::string("windows visible: main ") + (shared.mainWindow->Visible() ? "yes" : "no")
-            + ", Load/Save " + (loadSaveWindow->Visible() ? "yes" : "no");
+            + ", Load/Save " + (loadSaveWindow->isVisible() ? "yes" : "no");
     if (shared.mainWindow->sourceImage->Visible()
         == shared.mainWindow->kaleidoscopeImage->Visible())
         return "the main window shows both pictures or neither";
@@ -712,7 +707,7 @@ TEST(Monkey, RandomUseLeavesTheProgramSound)
     // file list's first folder, are there.
     fs::current_path(folder);
     monkey.Start();
-    std::string failure = shared.mainWindow->Visible() && !loadSaveWindow->Visible()
+    std::string failure = shared.mainWindow->Visible() && !loadSaveWindow->isVisible()
         ? ""
         : "the main window is not shown at start";
     for (currentStep = 1; failure.empty() && currentStep <= steps; ++currentStep)

@@ -76,7 +76,7 @@ inline void StartProgram()
     Application->OnException = [](const Exception&) { std::exit(2); };
     Application->SetTitle("Zentriscal");
     Application->CreateForm(shared.mainWindow);
-    Application->CreateForm(loadSaveWindow);
+    loadSaveWindow = new LoadSaveWindow;
     Application->ShowMainForm();
     PumpMessages();
 }
@@ -107,7 +107,7 @@ protected:
         // A question no test answers is asked in its box (and waits there).
         Application->OnQuestion = nullptr;
         Application->CreateForm(shared.mainWindow);
-        Application->CreateForm(loadSaveWindow);
+        loadSaveWindow = new LoadSaveWindow;
         Record(shared.mainWindow->OnShow, "FormShow");
         Record(shared.mainWindow->OnActivate, "FormActivate");
     }
@@ -123,7 +123,7 @@ protected:
             shared.mainWindow->Hide();
         }
         if (loadSaveWindow)
-            loadSaveWindow->Hide();
+            loadSaveWindow->hide();
         PumpMessages();
     }
 

@@ -95,7 +95,7 @@ protected:
             shared.mainWindow->Hide();
         }
         if (loadSaveWindow)
-            loadSaveWindow->Hide();
+            loadSaveWindow->hide();
         PumpMessages();
         BatchRenderFolder::TearDown();
     }
@@ -140,7 +140,7 @@ TEST_P(BatchRenderMatchesWindow, PixelForPixel)
     Application->OnException
         = [this](const Exception& failure) { failures.push_back(failure.Message); };
     Application->CreateForm(shared.mainWindow);
-    Application->CreateForm(loadSaveWindow);
+    loadSaveWindow = new LoadSaveWindow;
     shared.mainWindow->sourceImage->Picture().LoadFromFile(source);
     shared.mainWindow->newSourceLoaded = true;
     shared.mainWindow->Show();

@@ -1,14 +1,15 @@
-// The Load/Save window grows with itself: its lists and name box stretch,
-// everything else keeps its place relative to the lists; Esc returns to the
-// main window; a save shows the new file in the list.
+// The Load/Save window's arrangement, on its real widgets: the lists side
+// by side and growing with the window (the file list by two thirds of the
+// extra width), the name box under them, Load under the folder list and Save
+// under the file list, the status text and Return to Main to the right of
+// the file list; Esc returns to the main window; a save shows the new file
+// in the list.
 
 #include "test_load_save_window_fixture.h"
 
-#include "windows/load_save_layout.h"
-
 #include <QFontMetrics>
 #include <QListWidget>
-#include <QMainWindow>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace zentriscal;
@@ -16,118 +17,144 @@ using namespace zentriscal::test;
 
 namespace {
 
-struct Bounds
+// A control's bounds in the window.
+QRect In(const QWidget* control)
 {
-    int left, top, width, height;
-    bool operator==(const Bounds&) const = default;
-};
-
-Bounds Of(const PixelRect& r)
-{
-    return { r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top };
-}
-Bounds Of(const TControl* control)
-{
-    return { control->Left(), control->Top(), control->Width(), control->Height() };
+    return QRect(control->mapTo(loadSaveWindow, QPoint(0, 0)), control->size());
 }
 
-std::ostream& operator<<(std::ostream& out, const Bounds& b)
+// Whether the first rectangle lies wholly above the second, or wholly left
+// of it.
+bool Above(const QRect& a, const QRect& b)
 {
-    return out << b.left << "," << b.top << " " << b.width << "x" << b.height;
+    return a.bottom() < b.top();
+}
+bool LeftOf(const QRect& a, const QRect& b)
+{
+    return a.right() < b.left();
+}
+// Whether b's horizontal extent starts within a's.
+bool StartsUnder(const QRect& a, const QRect& b)
+{
+    return b.left() >= a.left() && b.left() <= a.right();
 }
 
-TEST(LoadSaveLayout, TheDesignSizeKeepsTheDesignBoundsAndALargerWindowStretchesTheLists)
+// Checks every relation of the arrangement at the window's present size.
+void ExpectTheArrangement()
 {
-    for (const auto& [width, height] : { std::pair { 435, 345 }, std::pair { 300, 200 } }) {
-        const LoadSaveLayout design = LoadSaveLayoutFor(width, height);
-        EXPECT_EQ(Of(design.drive), (Bounds { 24, 16, 89, 19 }));
-        EXPECT_EQ(Of(design.folders), (Bounds { 24, 48, 113, 153 }));
-        EXPECT_EQ(Of(design.files), (Bounds { 160, 48, 113, 153 }));
-        EXPECT_EQ(Of(design.load), (Bounds { 40, 280, 97, 49 }));
-        EXPECT_EQ(Of(design.save), (Bounds { 168, 280, 97, 49 }));
-        EXPECT_EQ(Of(design.name), (Bounds { 24, 224, 225, 21 }));
-        EXPECT_EQ(Of(design.back), (Bounds { 312, 112, 81, 57 }));
-        EXPECT_EQ(design.statusLeft, 312);
-        EXPECT_EQ(design.statusTop, 56);
+    const LoadSaveWindow& w = *loadSaveWindow;
+    const QRect drive = In(w.driveBox), folders = In(w.folderList), files = In(w.fileList),
+                name = In(w.fileNameBox), load = In(w.loadButton), save = In(w.saveButton),
+                back = In(w.returnButton), status = In(w.statusLabel);
+    // Inside the window, none covering another.
+    const QRect all[] = { drive, folders, files, name, load, save, back, status };
+    for (const QRect& a : all) {
+        EXPECT_TRUE(w.rect().contains(a)) << a.x() << "," << a.y();
+        for (const QRect& b : all)
+            EXPECT_TRUE(&a == &b || !a.intersects(b)) << a.x() << "," << a.y();
     }
-    // A maximized window on a 1280 x 800 screen: 845 wider, 436 taller.
-    const LoadSaveLayout wide = LoadSaveLayoutFor(1280, 781);
-    EXPECT_EQ(Of(wide.folders), (Bounds { 24, 48, 113 + 281, 153 + 436 }));
-    EXPECT_EQ(Of(wide.files), (Bounds { 160 + 281, 48, 113 + 564, 153 + 436 }));
-    EXPECT_EQ(Of(wide.drive), (Bounds { 24, 16, 89 + 281, 19 }));
-    EXPECT_EQ(Of(wide.name), (Bounds { 24, 224 + 436, 225 + 845, 21 }));
-    // Buttons under their lists, the status and Return to Main right of the
-    // file list, as at the design size; the bottom and right margins too.
-    EXPECT_EQ(wide.load.Left - wide.folders.Left, 16);
-    EXPECT_EQ(wide.save.Left - wide.files.Left, 8);
-    EXPECT_EQ(wide.load.Top - wide.folders.Bottom, 79);
-    EXPECT_EQ(wide.back.Left - wide.files.Right, 39);
-    EXPECT_EQ(wide.statusLeft - wide.files.Right, 39);
-    EXPECT_EQ(1280 - wide.back.Right, 42);
-    EXPECT_EQ(781 - wide.load.Bottom, 16);
-    EXPECT_EQ(Of(wide.back).width, 81);
-    EXPECT_EQ(Of(wide.load).height, 49);
+    // The drive box over the folder list, the lists side by side at the
+    // same height.
+    EXPECT_TRUE(Above(drive, folders));
+    EXPECT_EQ(drive.left(), folders.left());
+    EXPECT_TRUE(LeftOf(folders, files));
+    EXPECT_EQ(folders.top(), files.top());
+    EXPECT_EQ(folders.height(), files.height());
+    // The name box under both lists, as wide as they are together.
+    EXPECT_TRUE(Above(files, name));
+    EXPECT_EQ(name.left(), folders.left());
+    EXPECT_EQ(name.right(), files.right());
+    // Load under the folder list, Save under the file list, side by side.
+    EXPECT_TRUE(Above(name, load));
+    EXPECT_TRUE(StartsUnder(folders, load));
+    EXPECT_TRUE(StartsUnder(files, save));
+    EXPECT_EQ(load.top(), save.top());
+    // The status text, then Return to Main, right of the file list, from
+    // its top down.
+    EXPECT_TRUE(LeftOf(files, status));
+    EXPECT_TRUE(LeftOf(files, back));
+    EXPECT_TRUE(Above(status, back));
+    EXPECT_GE(status.top(), files.top());
+    EXPECT_LE(back.bottom(), files.bottom());
+    // Every text readable whole.
+    for (const QPushButton* button : { w.loadButton, w.saveButton, w.returnButton })
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+    EXPECT_GE(w.statusLabel->width(), w.statusLabel->fontMetrics().horizontalAdvance("Working!!"));
 }
 
-TEST_F(LoadSaveWindowTest, ShownMaximizedItsControlsStandWhereTheLayoutSaysAndNamesShowWhole)
+TEST_F(LoadSaveWindowTest, MaximizedAndRestoredTheControlsKeepTheirArrangementAndTheListsGrow)
 {
     const std::string name = "a-kaleidoscope-of-the-garden-in-june-with-fourteen-facets.bmp";
     WriteTestBmp(Path(name), 4, 4, 1);
     OpenWindow();
-    loadSaveWindow->folderList->SetDirectory(folder);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(loadSaveWindow->Window(), 30000));
+    loadSaveWindow->openFolder(folder);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(loadSaveWindow, 30000));
     PumpMessages();
-    ASSERT_TRUE(loadSaveWindow->Window()->isMaximized());
-    ASSERT_GT(loadSaveWindow->ClientWidth(), kLoadSaveDesignWidth);
-    const LoadSaveLayout layout
-        = LoadSaveLayoutFor(loadSaveWindow->ClientWidth(), loadSaveWindow->ClientHeight());
-    EXPECT_EQ(Of(loadSaveWindow->driveBox), Of(layout.drive));
-    EXPECT_EQ(Of(loadSaveWindow->folderList), Of(layout.folders));
-    EXPECT_EQ(Of(loadSaveWindow->fileList), Of(layout.files));
-    EXPECT_EQ(Of(loadSaveWindow->fileNameBox), Of(layout.name));
-    EXPECT_EQ(Of(loadSaveWindow->loadButton), Of(layout.load));
-    EXPECT_EQ(Of(loadSaveWindow->saveButton), Of(layout.save));
-    EXPECT_EQ(Of(loadSaveWindow->returnButton), Of(layout.back));
-    EXPECT_EQ(loadSaveWindow->statusLabel->Left(), layout.statusLeft);
-    EXPECT_GT(loadSaveWindow->fileList->Width(), 113);
+    ASSERT_TRUE(loadSaveWindow->isMaximized());
+    ASSERT_GT(loadSaveWindow->width(), 435);
+    {
+        SCOPED_TRACE("maximized");
+        ExpectTheArrangement();
+    }
+    const QSize bigFolders = loadSaveWindow->folderList->size();
+    const QSize bigFiles = loadSaveWindow->fileList->size();
+    const QRect bigBack = In(loadSaveWindow->returnButton);
     // The whole name fits the stretched file list.
-    auto* list = static_cast<QListWidget*>(loadSaveWindow->fileList->Widget());
+    QListWidget* list = loadSaveWindow->fileList;
     ASSERT_EQ(list->count(), 1);
     EXPECT_LE(list->fontMetrics().horizontalAdvance(list->item(0)->text()) + 8,
         list->viewport()->width());
 
-    // Restored, the design bounds come back.
-    loadSaveWindow->Window()->showNormal();
-    ASSERT_TRUE(QTest::qWaitFor([] { return loadSaveWindow->ClientWidth() == 435; }, 30000));
+    // Restored, the window takes its normal size and keeps the arrangement.
+    loadSaveWindow->showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([] { return loadSaveWindow->width() == 435; }, 30000));
     PumpMessages();
-    EXPECT_EQ(Of(loadSaveWindow->fileList), (Bounds { 160, 48, 113, 153 }));
-    EXPECT_EQ(Of(loadSaveWindow->returnButton), (Bounds { 312, 112, 81, 57 }));
+    {
+        SCOPED_TRACE("restored");
+        ExpectTheArrangement();
+    }
+    const QSize folders = loadSaveWindow->folderList->size();
+    const QSize files = loadSaveWindow->fileList->size();
+    // The lists took the extra room: the file list two thirds of the width.
+    const int extraFolders = bigFolders.width() - folders.width();
+    const int extraFiles = bigFiles.width() - files.width();
+    ASSERT_GT(extraFolders, 0);
+    EXPECT_NEAR(double(extraFiles) / (extraFolders + extraFiles), 2.0 / 3.0, 0.05);
+    EXPECT_GT(bigFolders.height(), folders.height());
+    EXPECT_EQ(bigFiles.height() - files.height(), bigFolders.height() - folders.height());
+    // Return to Main keeps its size; it moved with the file list's right edge.
+    EXPECT_EQ(bigBack.size(), loadSaveWindow->returnButton->size());
+    // Long names are never cut: the narrow list scrolls sideways.
+    EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
+    EXPECT_GT(list->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(LoadSaveWindowTest, EscReturnsToTheMainWindow)
 {
     LoadSourceAndOpen();
     ASSERT_TRUE(OnlyLoadSaveShown());
-    ASSERT_TRUE(QTest::qWaitFor([] { return loadSaveWindow->Window()->isActiveWindow(); }, 30000));
-    loadSaveWindow->fileNameBox->Widget()->setFocus();
-    QTest::keyClick(loadSaveWindow->Window(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return loadSaveWindow->isActiveWindow(); }, 30000));
+    loadSaveWindow->fileNameBox->setFocus();
+    QTest::keyClick(loadSaveWindow, Qt::Key_Escape);
     PumpMessages();
     EXPECT_TRUE(OnlyMainShown());
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(LoadSaveWindowTest, AfterASaveTheFileListShowsTheNewFile)
+TEST_F(LoadSaveWindowTest, AfterASaveTheFileListShowsTheNewFileAndKeepsTheSelectedOne)
 {
     LoadSourceAndOpen();
-    loadSaveWindow->folderList->SetDirectory(folder);
-    const std::vector<std::string> before = loadSaveWindow->fileList->Files();
-    loadSaveWindow->fileNameBox->SetText(Path("saved.bmp"));
-    loadSaveWindow->saveButton->Click();
+    loadSaveWindow->openFolder(folder);
+    const std::vector<std::string> before = loadSaveWindow->fileList->fileNames();
+    ChooseFile(0);
+    SetNameBoxText(Path("saved.bmp"));
+    loadSaveWindow->saveButton->click();
     FinishFileJobs();
     ASSERT_TRUE(messages.empty());
     EXPECT_EQ(before, std::vector<std::string> { "start.bmp" });
-    EXPECT_EQ(
-        loadSaveWindow->fileList->Files(), (std::vector<std::string> { "saved.bmp", "start.bmp" }));
+    EXPECT_EQ(loadSaveWindow->fileList->fileNames(),
+        (std::vector<std::string> { "saved.bmp", "start.bmp" }));
+    EXPECT_EQ(loadSaveWindow->fileList->selectedFileName(), Path("start.bmp"));
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 
 #include "test_load_save_window_fixture.h"
 
-#include <QCoreApplication>
-#include <QMainWindow>
+#include <QApplication>
 #include <QMetaObject>
+#include <QTest>
 #include <QWidget>
 
 #include <functional>
@@ -22,68 +22,60 @@ void OnNextPump(std::function<void()> probe)
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(probe), Qt::QueuedConnection);
 }
 
-TEST_F(LoadSaveWindowTest, FormDescriptionGivesEveryComponentItsBoundsAndText)
+TEST_F(LoadSaveWindowTest, EveryControlHasItsNameAndText)
 {
-    struct Bounds
-    {
-        const char* name;
-        const TControl* control;
-        int left, top, width, height;
+    // The names that automation finds the controls by.
+    const std::pair<const char*, const QWidget*> names[] = {
+        { "DriveComboBox1", loadSaveWindow->driveBox },
+        { "DirectoryListBox1", loadSaveWindow->folderList },
+        { "FileListBox1", loadSaveWindow->fileList },
+        { "Button1", loadSaveWindow->loadButton },
+        { "Button2", loadSaveWindow->saveButton },
+        { "Edit1", loadSaveWindow->fileNameBox },
+        { "Button3", loadSaveWindow->returnButton },
+        { "Label1", loadSaveWindow->statusLabel },
     };
-    const Bounds bounds[] = {
-        { "DriveComboBox1", loadSaveWindow->driveBox, 24, 16, 89, 19 },
-        { "DirectoryListBox1", loadSaveWindow->folderList, 24, 48, 113, 153 },
-        { "FileListBox1", loadSaveWindow->fileList, 160, 48, 113, 153 },
-        { "Button1", loadSaveWindow->loadButton, 40, 280, 97, 49 },
-        { "Button2", loadSaveWindow->saveButton, 168, 280, 97, 49 },
-        { "Edit1", loadSaveWindow->fileNameBox, 24, 224, 225, 21 },
-        { "Button3", loadSaveWindow->returnButton, 312, 112, 81, 57 },
-    };
-    for (const Bounds& b : bounds) {
-        EXPECT_EQ(b.control->Name, b.name);
-        EXPECT_EQ(b.control->Left(), b.left) << b.name;
-        EXPECT_EQ(b.control->Top(), b.top) << b.name;
-        EXPECT_EQ(b.control->Width(), b.width) << b.name;
-        EXPECT_EQ(b.control->Height(), b.height) << b.name;
+    for (const auto& [name, control] : names) {
+        EXPECT_EQ(control->objectName(), name);
+        EXPECT_EQ(control->window(), loadSaveWindow) << name;
     }
-    // The status text starts at its design place and grows with its text.
-    EXPECT_EQ(loadSaveWindow->statusLabel->Left(), 312);
-    EXPECT_EQ(loadSaveWindow->statusLabel->Top(), 56);
-    EXPECT_GE(loadSaveWindow->statusLabel->Width(), 17);
-    EXPECT_GE(loadSaveWindow->statusLabel->Height(), 13);
+    EXPECT_EQ(loadSaveWindow->objectName(), "Form2");
 
-    EXPECT_EQ(loadSaveWindow->Caption(), "Load/Save");
-    EXPECT_EQ(loadSaveWindow->loadButton->Caption(), "Load");
-    EXPECT_EQ(loadSaveWindow->saveButton->Caption(), "Save");
-    EXPECT_EQ(loadSaveWindow->returnButton->Caption(), "Return to Main");
-    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Idle");
-    EXPECT_EQ(loadSaveWindow->fileNameBox->Text(), "");
+    EXPECT_EQ(loadSaveWindow->windowTitle(), "Load/Save");
+    EXPECT_EQ(loadSaveWindow->loadButton->text(), "Load");
+    EXPECT_EQ(loadSaveWindow->saveButton->text(), "Save");
+    EXPECT_EQ(loadSaveWindow->returnButton->text(), "Return to Main");
+    EXPECT_EQ(StatusText(), "Idle");
+    EXPECT_EQ(NameBoxText(), "");
     // Every picture file that can be read, by extension in any letter case.
-    EXPECT_EQ(loadSaveWindow->fileList->Mask(), ReadablePictureMask());
+    EXPECT_EQ(loadSaveWindow->fileList->mask(), ReadablePictureMask());
     for (const char* picture :
         { "a.bmp", "a.png", "A.JPG", "a.jpeg", "a.WebP", "a.tif", "a.tiff", "a.gif" })
-        EXPECT_TRUE(MatchesMask(picture, loadSaveWindow->fileList->Mask())) << picture;
+        EXPECT_TRUE(MatchesMask(picture, loadSaveWindow->fileList->mask())) << picture;
     for (const char* other : { "a.txt", "a", "a.bmp.txt" })
-        EXPECT_FALSE(MatchesMask(other, loadSaveWindow->fileList->Mask())) << other;
-    EXPECT_EQ(loadSaveWindow->folderList->ItemHeight(), 16);
-    EXPECT_EQ(loadSaveWindow->fileList->ItemHeight(), 13);
-    EXPECT_EQ(loadSaveWindow->WindowState(), wsMaximized);
-    EXPECT_FALSE(loadSaveWindow->Visible());
+        EXPECT_FALSE(MatchesMask(other, loadSaveWindow->fileList->mask())) << other;
+    // The desktop's own font, and no icon of the window's own: the
+    // application's icon stands for it.
+    EXPECT_EQ(loadSaveWindow->font(), QApplication::font(loadSaveWindow));
+    EXPECT_FALSE(loadSaveWindow->testAttribute(Qt::WA_SetFont));
+    EXPECT_FALSE(loadSaveWindow->testAttribute(Qt::WA_SetWindowIcon));
+    EXPECT_TRUE(loadSaveWindow->windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(loadSaveWindow->isVisible());
 }
 
 TEST_F(LoadSaveWindowTest, TabOrderFollowsTheFormDescription)
 {
-    const std::vector<TControl*> order = { loadSaveWindow->driveBox, loadSaveWindow->folderList,
+    const std::vector<QWidget*> order = { loadSaveWindow->driveBox, loadSaveWindow->folderList,
         loadSaveWindow->fileList, loadSaveWindow->loadButton, loadSaveWindow->saveButton,
         loadSaveWindow->fileNameBox, loadSaveWindow->returnButton };
-    std::vector<TControl*> seen;
-    QWidget* widget = order.front()->Widget();
+    std::vector<QWidget*> seen;
+    QWidget* widget = order.front();
     do {
-        for (TControl* control : order)
-            if (control->Widget() == widget)
+        for (QWidget* control : order)
+            if (control == widget)
                 seen.push_back(control);
         widget = widget->nextInFocusChain();
-    } while (widget != order.front()->Widget() && seen.size() < order.size() + 1);
+    } while (widget != order.front() && seen.size() < order.size() + 1);
     EXPECT_EQ(seen, order);
 }
 
@@ -98,23 +90,33 @@ TEST_F(LoadSaveWindowTest, OpensMaximizedWithItsNormalBoundsAndHidesTheMainWindo
     EXPECT_EQ(shared.stopFlag, 1);
     EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
     EXPECT_TRUE(OnlyLoadSaveShown());
-    EXPECT_TRUE(loadSaveWindow->Window()->isMaximized());
-    EXPECT_EQ(loadSaveWindow->Left(), 185);
-    EXPECT_EQ(loadSaveWindow->Top(), 135);
-    EXPECT_EQ(loadSaveWindow->Width(), 435);
-    EXPECT_EQ(loadSaveWindow->Height(), 345);
-    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Idle");
+    EXPECT_TRUE(loadSaveWindow->isMaximized());
+    const QRect normal = loadSaveWindow->normalGeometry();
+    EXPECT_EQ(normal.left(), 185);
+    EXPECT_EQ(normal.top(), 135);
+    EXPECT_EQ(normal.width(), 435);
+    EXPECT_EQ(normal.height(), 345);
+    EXPECT_EQ(StatusText(), "Idle");
+    // Active, with the name box ready for a name.
+    ASSERT_TRUE(QTest::qWaitFor([] { return loadSaveWindow->isActiveWindow(); }, 30000));
+    EXPECT_EQ(QApplication::focusWidget(), loadSaveWindow->fileNameBox);
+
+    // Restored by the user and closed, it opens maximized again.
+    loadSaveWindow->showNormal();
+    loadSaveWindow->close();
+    OpenWindow();
+    EXPECT_TRUE(loadSaveWindow->isMaximized());
 }
 
 TEST_F(LoadSaveWindowTest, LoadReadsTheFileIntoTheSourceAndReturnsWithACopy)
 {
     WriteTestBmp(Path("pic.bmp"), 40, 25, 7);
     OpenWindow();
-    loadSaveWindow->fileNameBox->SetText(Path("pic.bmp"));
+    SetNameBoxText(Path("pic.bmp"));
     std::string statusDuringPump;
     bool loadedDuringPump = true;
     OnNextPump([&] {
-        statusDuringPump = loadSaveWindow->statusLabel->Caption();
+        statusDuringPump = StatusText();
         loadedDuringPump = shared.mainWindow->sourceImage->Picture().Bitmap() != nullptr;
     });
     // What the main window sees when it is shown.
@@ -123,13 +125,13 @@ TEST_F(LoadSaveWindowTest, LoadReadsTheFileIntoTheSourceAndReturnsWithACopy)
     const TNotifyEvent formShow = shared.mainWindow->OnShow;
     shared.mainWindow->OnShow = [&](TObject* sender) {
         checkedAtShow = shared.mainWindow->newSourceLoaded;
-        loadSaveVisibleAtShow = loadSaveWindow->Visible();
+        loadSaveVisibleAtShow = loadSaveWindow->isVisible();
         loadedAtShow = HoldsPattern(shared.mainWindow->sourceImage->Picture().Bitmap(), 40, 25, 7);
-        statusAtShow = loadSaveWindow->statusLabel->Caption();
+        statusAtShow = StatusText();
         formShow(sender);
     };
 
-    loadSaveWindow->loadButton->Click();
+    loadSaveWindow->loadButton->click();
 
     FinishFileJobs();
     shared.mainWindow->OnShow = formShow;
@@ -143,7 +145,7 @@ TEST_F(LoadSaveWindowTest, LoadReadsTheFileIntoTheSourceAndReturnsWithACopy)
     EXPECT_EQ(statusAtShow, "Working!!");
 
     EXPECT_TRUE(OnlyMainShown());
-    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Idle!!");
+    EXPECT_EQ(StatusText(), "Idle!!");
     EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
     EXPECT_TRUE(HoldsPattern(shared.mainWindow->sourceImage->Picture().Bitmap(), 40, 25, 7));
     EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 40);
@@ -170,8 +172,8 @@ TEST_F(LoadSaveWindowTest, LoadReplacesTheKaleidoscopeAndLeavesNoGhostOutline)
     ASSERT_EQ(shared.outlineFresh, 0);
 
     WriteTestBmp(Path("next.bmp"), 90, 70, 2);
-    loadSaveWindow->fileNameBox->SetText(Path("next.bmp"));
-    loadSaveWindow->loadButton->Click();
+    SetNameBoxText(Path("next.bmp"));
+    loadSaveWindow->loadButton->click();
     FinishFileJobs();
     ASSERT_TRUE(messages.empty());
     EXPECT_TRUE(HoldsPattern(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), 90, 70, 2));
@@ -219,21 +221,21 @@ TEST_P(LoadByName, LoadsThePicture)
     OpenWindow();
     const std::string text = c.prepare(folder);
     if (!text.empty())
-        loadSaveWindow->fileNameBox->SetText(text);
+        SetNameBoxText(text);
     if (c.useDoubleClick)
-        Fire(loadSaveWindow->fileList->OnDblClick, loadSaveWindow->fileList);
+        Dispatch([] { loadSaveWindow->onFileDoubleClicked(); });
     else
-        loadSaveWindow->loadButton->Click();
+        loadSaveWindow->loadButton->click();
     FinishFileJobs();
     EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.front());
     EXPECT_TRUE(HoldsPattern(shared.mainWindow->sourceImage->Picture().Bitmap(), 33, 17, 4));
     EXPECT_TRUE(OnlyMainShown());
-    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Idle!!");
+    EXPECT_EQ(StatusText(), "Idle!!");
 }
 
 int FileIndex(const std::string& name)
 {
-    const std::vector<std::string> files = loadSaveWindow->fileList->Files();
+    const std::vector<std::string> files = loadSaveWindow->fileList->fileNames();
     const auto found = std::find(files.begin(), files.end(), name);
     return found == files.end() ? -1 : int(found - files.begin());
 }
@@ -247,22 +249,20 @@ INSTANTIATE_TEST_SUITE_P(Names, LoadByName,
             "MixedCaseExtension", "pic.Bmp", [](const std::string& f) { return f + "/pic.Bmp"; } },
         NamedLoad { "BareNameFromTheFileListsFolder", "pic.bmp",
             [](const std::string& f) {
-                loadSaveWindow->fileList->SetDirectory(f);
+                loadSaveWindow->fileList->setFolder(f);
                 return std::string("pic.bmp");
             } },
         NamedLoad { "PickedInTheFileList", "pic.bmp",
             [](const std::string& f) {
-                loadSaveWindow->fileList->SetDirectory(f);
-                loadSaveWindow->fileList->SetItemIndex(FileIndex("pic.bmp"));
-                Fire(loadSaveWindow->fileList->OnClick, loadSaveWindow->fileList);
-                EXPECT_EQ(loadSaveWindow->fileNameBox->Text(), f + "/pic.bmp");
+                loadSaveWindow->fileList->setFolder(f);
+                ChooseFile(FileIndex("pic.bmp"));
+                EXPECT_EQ(NameBoxText(), f + "/pic.bmp");
                 return std::string();
             } },
         NamedLoad { "DoubleClickedInTheFileList", "pic.bmp",
             [](const std::string& f) {
-                loadSaveWindow->fileList->SetDirectory(f);
-                loadSaveWindow->fileList->SetItemIndex(FileIndex("pic.bmp"));
-                Fire(loadSaveWindow->fileList->OnClick, loadSaveWindow->fileList);
+                loadSaveWindow->fileList->setFolder(f);
+                ChooseFile(FileIndex("pic.bmp"));
                 return std::string();
             },
             true }),
@@ -297,9 +297,9 @@ TEST_P(LoadFailure, IsShownAndChangesNothingButTheStatus)
     const std::vector<std::uint32_t> kaleidoscope
         = PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     const std::string text = c.prepare(folder);
-    loadSaveWindow->fileNameBox->SetText(text);
+    SetNameBoxText(text);
 
-    loadSaveWindow->loadButton->Click();
+    loadSaveWindow->loadButton->click();
 
     FinishFileJobs();
 
@@ -308,18 +308,18 @@ TEST_P(LoadFailure, IsShownAndChangesNothingButTheStatus)
         shown.replace(at, 2, text);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(DisplayedMessage(messages.front()), shown);
-    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Working!!");
+    EXPECT_EQ(StatusText(), "Working!!");
     EXPECT_TRUE(OnlyLoadSaveShown());
     EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
-    EXPECT_EQ(loadSaveWindow->fileNameBox->Text(), text);
+    EXPECT_EQ(NameBoxText(), text);
     EXPECT_EQ(PixelsOf(shared.mainWindow->sourceImage->Picture().Bitmap()), source);
     EXPECT_EQ(PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap()), kaleidoscope);
 
     // Back in the main window the kaleidoscope picture is still the old one.
-    loadSaveWindow->returnButton->Click();
+    loadSaveWindow->returnButton->click();
     EXPECT_TRUE(OnlyMainShown());
     EXPECT_EQ(PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap()), kaleidoscope);
-    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Working!!");
+    EXPECT_EQ(StatusText(), "Working!!");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoadFailure,
@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadFailure,
             "Cannot open file {}: it does not exist." },
         FailedLoad { "MissingBareName",
             [](const std::string& f) {
-                loadSaveWindow->fileList->SetDirectory(f);
+                loadSaveWindow->fileList->setFolder(f);
                 return std::string("gone.bmp");
             },
             "Cannot open file {}: it does not exist." },
@@ -399,16 +399,16 @@ TEST_F(LoadSaveWindowTest, SaveWritesTheFormatThatTheExtensionNamesUnderExactlyT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string statusDuringPump;
-        OnNextPump([&] { statusDuringPump = loadSaveWindow->statusLabel->Caption(); });
-        loadSaveWindow->fileNameBox->SetText(Path(c.name));
+        OnNextPump([&] { statusDuringPump = StatusText(); });
+        SetNameBoxText(Path(c.name));
 
-        loadSaveWindow->saveButton->Click();
+        loadSaveWindow->saveButton->click();
 
         FinishFileJobs();
 
         EXPECT_TRUE(messages.empty());
         EXPECT_EQ(statusDuringPump, "Working!!");
-        EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Idle!!");
+        EXPECT_EQ(StatusText(), "Idle!!");
         EXPECT_TRUE(OnlyLoadSaveShown());
         EXPECT_EQ(ReadWholeFile(Path(c.name)).substr(0, c.signature.size()), c.signature);
     }
@@ -421,8 +421,8 @@ TEST_F(LoadSaveWindowTest, SaveWritesTheFormatThatTheExtensionNamesUnderExactlyT
     // Loaded back, each lossless file is the same picture (WebP is lossy).
     for (const char* name : { "result.bmp", "result.png", "result.tiff" }) {
         SCOPED_TRACE(name);
-        loadSaveWindow->fileNameBox->SetText(Path(name));
-        loadSaveWindow->loadButton->Click();
+        SetNameBoxText(Path(name));
+        loadSaveWindow->loadButton->click();
         FinishFileJobs();
         ASSERT_TRUE(messages.empty());
         EXPECT_EQ(PixelsOf(shared.mainWindow->sourceImage->Picture().Bitmap()), kaleidoscope);
@@ -433,9 +433,9 @@ TEST_F(LoadSaveWindowTest, SaveWritesTheFormatThatTheExtensionNamesUnderExactlyT
 TEST_F(LoadSaveWindowTest, SaveUnderAnExtensionThatNoFormatWritesIsRefusedAndWritesNothing)
 {
     LoadSourceAndOpen(3);
-    loadSaveWindow->fileNameBox->SetText(Path("result.txt"));
+    SetNameBoxText(Path("result.txt"));
 
-    loadSaveWindow->saveButton->Click();
+    loadSaveWindow->saveButton->click();
 
     FinishFileJobs();
 
@@ -443,7 +443,7 @@ TEST_F(LoadSaveWindowTest, SaveUnderAnExtensionThatNoFormatWritesIsRefusedAndWri
     EXPECT_EQ(DisplayedMessage(messages[0]),
         "Cannot save file " + Path("result.txt")
             + ": the name must end in .bmp, .jpeg, .jpg, .png, .tif, .tiff or .webp.");
-    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Working!!");
+    EXPECT_EQ(StatusText(), "Working!!");
     EXPECT_FALSE(std::filesystem::exists(Path("result.txt")));
 }
 
@@ -475,24 +475,23 @@ TEST_P(SaveOverAFile, AsksFirstAndReplacesOnlyOnYes)
         = PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     const std::string old = std::string(5000, 'x') + "the user's own picture";
     WriteTextFile(Path("old.bmp"), old);
-    loadSaveWindow->fileList->SetDirectory(folder);
+    loadSaveWindow->fileList->setFolder(folder);
     if (c.pickedInTheFileList) {
-        loadSaveWindow->fileList->SetItemIndex(FileIndex("old.bmp"));
-        Fire(loadSaveWindow->fileList->OnClick, loadSaveWindow->fileList);
+        ChooseFile(FileIndex("old.bmp"));
     } else {
-        loadSaveWindow->fileNameBox->SetText("old.bmp");
+        SetNameBoxText("old.bmp");
     }
-    const std::string name = loadSaveWindow->fileNameBox->Text();
+    const std::string name = NameBoxText();
     ASSERT_EQ(name, c.pickedInTheFileList ? Path("old.bmp") : "old.bmp");
-    loadSaveWindow->statusLabel->SetCaption("Idle");
+    loadSaveWindow->statusLabel->setText("Idle");
     std::string statusWhenAsked;
     Application->OnQuestion = [&](const std::string& question) {
         questions.push_back(question);
-        statusWhenAsked = loadSaveWindow->statusLabel->Caption();
+        statusWhenAsked = StatusText();
         return replace;
     };
 
-    loadSaveWindow->saveButton->Click();
+    loadSaveWindow->saveButton->click();
 
     FinishFileJobs();
 
@@ -500,14 +499,14 @@ TEST_P(SaveOverAFile, AsksFirstAndReplacesOnlyOnYes)
     EXPECT_EQ(statusWhenAsked, "Idle") << "asked before the save begins";
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(OnlyLoadSaveShown());
-    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), c.yes ? "Idle!!" : "Idle");
+    EXPECT_EQ(StatusText(), c.yes ? "Idle!!" : "Idle");
     const std::string now = ReadWholeFile(Path("old.bmp"));
     if (!c.yes) {
         EXPECT_EQ(now, old) << "No leaves the file byte for byte";
         return;
     }
     EXPECT_EQ(now.substr(0, 2), "BM");
-    loadSaveWindow->loadButton->Click();
+    loadSaveWindow->loadButton->click();
     FinishFileJobs();
     ASSERT_TRUE(messages.empty());
     EXPECT_EQ(PixelsOf(shared.mainWindow->sourceImage->Picture().Bitmap()), kaleidoscope);
@@ -538,8 +537,8 @@ TEST_F(LoadSaveWindowTest, SaveAsksNothingWhenThereIsNothingToReplace)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         messages.clear();
-        loadSaveWindow->fileNameBox->SetText(c.name);
-        loadSaveWindow->saveButton->Click();
+        SetNameBoxText(c.name);
+        loadSaveWindow->saveButton->click();
         FinishFileJobs();
         EXPECT_TRUE(questions.empty());
         EXPECT_EQ(messages.size(), c.messages);
@@ -547,8 +546,8 @@ TEST_F(LoadSaveWindowTest, SaveAsksNothingWhenThereIsNothingToReplace)
     // With no kaleidoscope picture there is nothing to save, so nothing to ask.
     shared.mainWindow->kaleidoscopeImage->Picture().SetBitmap(nullptr);
     messages.clear();
-    loadSaveWindow->fileNameBox->SetText(Path("new.bmp"));
-    loadSaveWindow->saveButton->Click();
+    SetNameBoxText(Path("new.bmp"));
+    loadSaveWindow->saveButton->click();
     FinishFileJobs();
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(messages, std::vector<std::string> { "There is no kaleidoscope picture to save" });
@@ -581,12 +580,12 @@ TEST_P(SaveFailure, IsShownAndWritesNothing)
     else
         OpenWindow();
     const std::string text = c.name(folder);
-    loadSaveWindow->fileNameBox->SetText(text);
+    SetNameBoxText(text);
     std::vector<std::filesystem::path> before;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         before.push_back(entry.path());
 
-    loadSaveWindow->saveButton->Click();
+    loadSaveWindow->saveButton->click();
 
     FinishFileJobs();
 
@@ -595,7 +594,7 @@ TEST_P(SaveFailure, IsShownAndWritesNothing)
         shown.replace(at, 2, text);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(DisplayedMessage(messages.front()), shown);
-    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Working!!");
+    EXPECT_EQ(StatusText(), "Working!!");
     EXPECT_TRUE(OnlyLoadSaveShown());
     std::vector<std::filesystem::path> after;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -623,20 +622,20 @@ class ReturnToMain : public LoadSaveWindowTest, public ::testing::WithParamInter
 TEST_P(ReturnToMain, ShowsTheMainWindowAndKeepsTheKaleidoscope)
 {
     LoadSourceAndOpen();
-    loadSaveWindow->statusLabel->SetCaption("Idle!!");
+    loadSaveWindow->statusLabel->setText("Idle!!");
     const std::vector<std::uint32_t> kaleidoscope
         = PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     bool loadSaveVisibleAtShow = false;
     const TNotifyEvent formShow = shared.mainWindow->OnShow;
     shared.mainWindow->OnShow = [&](TObject* sender) {
-        loadSaveVisibleAtShow = loadSaveWindow->Visible();
+        loadSaveVisibleAtShow = loadSaveWindow->isVisible();
         formShow(sender);
     };
 
     if (GetParam())
-        loadSaveWindow->Close();
+        loadSaveWindow->close();
     else
-        loadSaveWindow->returnButton->Click();
+        loadSaveWindow->returnButton->click();
     shared.mainWindow->OnShow = formShow;
 
     EXPECT_TRUE(messages.empty());
@@ -644,7 +643,7 @@ TEST_P(ReturnToMain, ShowsTheMainWindowAndKeepsTheKaleidoscope)
     EXPECT_TRUE(OnlyMainShown());
     EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
     EXPECT_EQ(PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap()), kaleidoscope);
-    EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), "Idle!!");
+    EXPECT_EQ(StatusText(), "Idle!!");
     EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
 }
 
@@ -667,15 +666,15 @@ TEST_F(LoadSaveWindowTest, EveryActionLeavesExactlyOneWindowInTheStateOfTheTable
     };
     const auto load = [](const std::string& name) {
         return [name](LoadSaveWindowTest& t) {
-            loadSaveWindow->fileNameBox->SetText(t.folder + "/" + name);
-            loadSaveWindow->loadButton->Click();
+            SetNameBoxText(t.folder + "/" + name);
+            loadSaveWindow->loadButton->click();
             FinishFileJobs();
         };
     };
     const auto save = [](const std::string& name) {
         return [name](LoadSaveWindowTest& t) {
-            loadSaveWindow->fileNameBox->SetText(name.empty() ? "" : t.folder + "/" + name);
-            loadSaveWindow->saveButton->Click();
+            SetNameBoxText(name.empty() ? "" : t.folder + "/" + name);
+            loadSaveWindow->saveButton->click();
             FinishFileJobs();
         };
     };
@@ -685,39 +684,31 @@ TEST_F(LoadSaveWindowTest, EveryActionLeavesExactlyOneWindowInTheStateOfTheTable
         { "Load/Save chosen again", [](LoadSaveWindowTest& t) { t.OpenWindow(); }, true, "", 0 },
         { "Load fails", load("missing.bmp"), true, "Working!!", 1 },
         { "Drive chosen",
-            [](LoadSaveWindowTest&) {
-                Fire(loadSaveWindow->driveBox->OnChange, loadSaveWindow->driveBox);
-            },
-            true, "", 0 },
-        { "Folder chosen",
-            [](LoadSaveWindowTest& t) { loadSaveWindow->folderList->SetDirectory(t.folder); }, true,
+            [](LoadSaveWindowTest&) { Dispatch([] { loadSaveWindow->onDriveChanged(); }); }, true,
             "", 0 },
-        { "File chosen",
-            [](LoadSaveWindowTest&) {
-                loadSaveWindow->fileList->SetItemIndex(0);
-                Fire(loadSaveWindow->fileList->OnClick, loadSaveWindow->fileList);
-            },
+        { "Folder chosen", [](LoadSaveWindowTest& t) { loadSaveWindow->openFolder(t.folder); },
             true, "", 0 },
+        { "File chosen", [](LoadSaveWindowTest&) { ChooseFile(0); }, true, "", 0 },
         { "Save succeeds", save("out.bmp"), true, "Idle!!", 0 },
         { "Save fails", save(""), true, "Working!!", 1 },
-        { "Return to Main", [](LoadSaveWindowTest&) { loadSaveWindow->returnButton->Click(); },
+        { "Return to Main", [](LoadSaveWindowTest&) { loadSaveWindow->returnButton->click(); },
             false, "", 0 },
         { "Load/Save chosen once more", [](LoadSaveWindowTest& t) { t.OpenWindow(); }, true, "",
             0 },
-        { "Close box", [](LoadSaveWindowTest&) { loadSaveWindow->Close(); }, false, "", 0 },
+        { "Close box", [](LoadSaveWindowTest&) { loadSaveWindow->close(); }, false, "", 0 },
     };
     WriteTestBmp(Path("a.bmp"), 12, 9, 6);
     shared.mainWindow->Show();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.action);
-        const std::string statusBefore = loadSaveWindow->statusLabel->Caption();
+        const std::string statusBefore = StatusText();
         const std::size_t messagesBefore = messages.size();
         row.run(*this);
-        EXPECT_EQ(loadSaveWindow->Visible(), row.loadSaveShown);
-        EXPECT_NE(shared.mainWindow->Visible(), loadSaveWindow->Visible())
+        EXPECT_EQ(loadSaveWindow->isVisible(), row.loadSaveShown);
+        EXPECT_NE(shared.mainWindow->Visible(), loadSaveWindow->isVisible())
             << "exactly one window is shown";
         EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
-        EXPECT_EQ(loadSaveWindow->statusLabel->Caption(), *row.status ? row.status : statusBefore);
+        EXPECT_EQ(StatusText(), *row.status ? row.status : statusBefore);
         EXPECT_EQ(messages.size() - messagesBefore, std::size_t(row.messageCount));
         if (row.loadSaveShown) {
             EXPECT_EQ(shared.stopFlag, 1);

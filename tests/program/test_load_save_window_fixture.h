@@ -12,10 +12,14 @@
 #include "graphics/picture_formats.h"
 #include "platform/application.h"
 #include "platform/dispatch.h"
-#include "platform/file_controls.h"
+#include "windows/folder_browsing.h"
 #include "windows/load_save_window.h"
 #include "windows/main_window.h"
 #include "windows/shared_state.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,29 @@ inline std::vector<std::uint32_t> PixelsOf(const Image* bitmap)
     return pixels;
 }
 
+// The name box's text, and setting it as the user types it.
+inline std::string NameBoxText()
+{
+    return loadSaveWindow->fileNameBox->text().toStdString();
+}
+inline void SetNameBoxText(const std::string& text)
+{
+    loadSaveWindow->fileNameBox->setText(QString::fromStdString(text));
+}
+
+inline std::string StatusText()
+{
+    return loadSaveWindow->statusLabel->text().toStdString();
+}
+
+// The user chooses the file in this row of the file list (-1: none), as a
+// click on it or the arrow keys choose it.
+inline void ChooseFile(int row)
+{
+    loadSaveWindow->fileList->setCurrentRow(row);
+    Dispatch([] { loadSaveWindow->onFileClicked(); });
+}
+
 class LoadSaveWindowTest : public ::testing::Test
 {
 public:
@@ -107,7 +134,7 @@ public:
             return replace;
         };
         Application->CreateForm(shared.mainWindow);
-        Application->CreateForm(loadSaveWindow);
+        loadSaveWindow = new LoadSaveWindow;
     }
 
     void TearDown() override
@@ -117,7 +144,7 @@ public:
         // The windows live on, like the program's: silence them.
         shared.mainWindow->wedgeTimer->stop();
         shared.mainWindow->Hide();
-        loadSaveWindow->Hide();
+        loadSaveWindow->hide();
         Application->OnException = nullptr;
         Application->OnQuestion = nullptr;
         std::error_code error;
@@ -141,8 +168,8 @@ public:
     {
         WriteTestBmp(Path("start.bmp"), 30, 20, seed);
         OpenWindow();
-        loadSaveWindow->fileNameBox->SetText(Path("start.bmp"));
-        loadSaveWindow->loadButton->Click();
+        SetNameBoxText(Path("start.bmp"));
+        loadSaveWindow->loadButton->click();
         FinishFileJobs();
         ASSERT_TRUE(messages.empty());
         // The kaleidoscope picture differs from the source from here on.
@@ -152,11 +179,11 @@ public:
 
     bool OnlyLoadSaveShown() const
     {
-        return loadSaveWindow->Visible() && !shared.mainWindow->Visible();
+        return loadSaveWindow->isVisible() && !shared.mainWindow->Visible();
     }
     bool OnlyMainShown() const
     {
-        return shared.mainWindow->Visible() && !loadSaveWindow->Visible();
+        return shared.mainWindow->Visible() && !loadSaveWindow->isVisible();
     }
 
     std::string folder;

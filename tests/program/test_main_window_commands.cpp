@@ -67,7 +67,7 @@ std::vector<CommandCase> Commands()
         { "LoadSave", [] { Choose(shared.mainWindow->loadSaveAction); }, 1, View::Unchanged, false,
             [] {
                 EXPECT_FALSE(shared.mainWindow->Visible());
-                EXPECT_TRUE(loadSaveWindow->Visible());
+                EXPECT_TRUE(loadSaveWindow->isVisible());
             } },
         { "Xfer2Source", [] { Choose(shared.mainWindow->xfer2SourceAction); }, std::nullopt,
             View::Source, true,

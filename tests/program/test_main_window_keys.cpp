@@ -77,7 +77,7 @@ TEST_F(MainWindowKeys, EachKeyChoosesItsCommand)
     // Ctrl+O is Open...; the Load/Save window answers Ctrl+Shift+O.
     QTest::keyClick(
         shared.mainWindow->Window(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(PumpUntil([] { return loadSaveWindow->Visible(); }));
+    ASSERT_TRUE(PumpUntil([] { return loadSaveWindow->isVisible(); }));
     EXPECT_FALSE(shared.mainWindow->Visible());
     EXPECT_TRUE(failures.empty());
 }

@@ -35,7 +35,7 @@ TEST_F(MainWindowStartUp, CreationSetsTheFlagsBeforeAnythingIsShown)
     EXPECT_EQ(shared.facetCount, 14);
     EXPECT_EQ(shared.startDir, WorkingDirectory());
     EXPECT_FALSE(shared.mainWindow->Visible());
-    EXPECT_FALSE(loadSaveWindow->Visible());
+    EXPECT_FALSE(loadSaveWindow->isVisible());
     EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
     EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
     EXPECT_TRUE(shared.mainWindow->sourceImage->AutoSize());
@@ -56,7 +56,7 @@ TEST_F(MainWindowStartUp, ShowsTheMaximizedMainWindowInTheSourceView)
     EXPECT_EQ(shared.mainWindow->Caption(), "Zentriscal");
     EXPECT_TRUE(shared.mainWindow->Visible());
     EXPECT_TRUE(shared.mainWindow->Window()->isMaximized());
-    EXPECT_FALSE(loadSaveWindow->Visible());
+    EXPECT_FALSE(loadSaveWindow->isVisible());
     EXPECT_TRUE(SourceView());
     // The blank picture stands in the middle of the view.
     EXPECT_EQ(shared.mainWindow->sourceImage->Left(), (shared.mainWindow->ClientWidth() - 241) / 2);
@@ -185,13 +185,13 @@ TEST_F(MainWindowStartUp, ReturningToTheWindowRunsShowThenActivateAgain)
     ASSERT_FALSE(shared.mainWindow->Visible());
     formEvents.clear();
 
-    loadSaveWindow->returnButton->Click();
+    loadSaveWindow->returnButton->click();
     PumpUntil([] { return shared.mainWindow->Window()->isActiveWindow(); });
     PumpMessages();
 
     EXPECT_TRUE(shared.mainWindow->Visible());
     EXPECT_TRUE(shared.mainWindow->Window()->isMaximized());
-    EXPECT_FALSE(loadSaveWindow->Visible());
+    EXPECT_FALSE(loadSaveWindow->isVisible());
     ASSERT_GE(formEvents.size(), 2u);
     EXPECT_EQ(formEvents[0], "FormShow");
     EXPECT_EQ(formEvents[1], "FormActivate");
@@ -219,7 +219,7 @@ TEST_P(ShowingTheWindow, CopiesANewSourceOnlyWhenFlagged)
     shared.mainWindow->newSourceLoaded = newSource;
     shared.outlineFresh = 0;
 
-    loadSaveWindow->returnButton->Click();
+    loadSaveWindow->returnButton->click();
 
     EXPECT_TRUE(shared.mainWindow->Visible());
     EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());

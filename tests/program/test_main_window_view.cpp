@@ -33,7 +33,7 @@ protected:
         Choose(shared.mainWindow->loadSaveAction);
         SetSource(std::move(picture));
         shared.mainWindow->newSourceLoaded = true;
-        loadSaveWindow->returnButton->Click();
+        loadSaveWindow->returnButton->click();
         PumpUntil([] { return shared.mainWindow->Window()->isActiveWindow(); });
         PumpMessages();
     }

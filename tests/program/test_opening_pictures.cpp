@@ -100,8 +100,8 @@ protected:
         switch (way) {
         case Way::Load:
             Choose(shared.mainWindow->loadSaveAction);
-            loadSaveWindow->fileNameBox->SetText(path);
-            loadSaveWindow->loadButton->Click();
+            loadSaveWindow->fileNameBox->setText(QString::fromStdString(path));
+            loadSaveWindow->loadButton->click();
             FinishFileJobs();
             break;
         case Way::CommandLine:
@@ -157,7 +157,7 @@ TEST_P(OpenAPicture, ShowsItInTheSourceViewWithTheWedgeActive)
 
     ASSERT_TRUE(failures.empty()) << failures.front();
     EXPECT_TRUE(shared.mainWindow->Visible());
-    EXPECT_FALSE(loadSaveWindow->Visible());
+    EXPECT_FALSE(loadSaveWindow->isVisible());
     EXPECT_TRUE(shared.mainWindow->sourceImage->Visible());
     EXPECT_FALSE(shared.mainWindow->kaleidoscopeImage->Visible());
     EXPECT_TRUE(timerWasOn);
@@ -199,9 +199,9 @@ TEST_F(OpeningPictures, ReturningWithoutALoadKeepsTheKaleidoscopeView)
         SCOPED_TRACE(closeBox ? "close box" : "Return to Main");
         Choose(shared.mainWindow->loadSaveAction);
         if (closeBox)
-            loadSaveWindow->Close();
+            loadSaveWindow->close();
         else
-            loadSaveWindow->returnButton->Click();
+            loadSaveWindow->returnButton->click();
         QuietClock();
         EXPECT_TRUE(shared.mainWindow->Visible());
         EXPECT_FALSE(shared.mainWindow->sourceImage->Visible());
@@ -326,7 +326,7 @@ TEST_F(OpeningPictures, ADropJustBeforeTheLoadSaveCommandEndsInTheMainWindowAlon
     EXPECT_TRUE(failures.empty());
     EXPECT_TRUE(SamePixels(Source(), picture));
     EXPECT_TRUE(shared.mainWindow->Visible());
-    EXPECT_FALSE(loadSaveWindow->Visible());
+    EXPECT_FALSE(loadSaveWindow->isVisible());
 }
 
 // A drop while a render runs on the workers: the render stops, and the new

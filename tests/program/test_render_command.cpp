@@ -71,7 +71,7 @@ protected:
     {
         SetSource(std::move(picture));
         Choose(shared.mainWindow->loadSaveAction);
-        loadSaveWindow->returnButton->Click();
+        loadSaveWindow->returnButton->click();
         shared.mainWindow->wedgeTimer->stop();
     }
 };
@@ -319,7 +319,7 @@ TEST_F(RenderCommand, LoadSaveDuringARenderStopsItAndSwitchesWindows)
 
     EXPECT_FALSE(RenderRunning(*shared.mainWindow));
     EXPECT_FALSE(shared.mainWindow->Visible());
-    EXPECT_TRUE(loadSaveWindow->Visible());
+    EXPECT_TRUE(loadSaveWindow->isVisible());
     EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
     EXPECT_EQ(shared.stopFlag, 1);
     // The render's closing steps ran on the main window before it was hidden.

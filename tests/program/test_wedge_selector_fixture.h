@@ -177,7 +177,7 @@ protected:
         Application->OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
         Application->CreateForm(shared.mainWindow);
-        Application->CreateForm(loadSaveWindow);
+        loadSaveWindow = new LoadSaveWindow;
     }
 
     void TearDown() override
@@ -189,7 +189,7 @@ protected:
         EXPECT_TRUE(FinishFileJobs());
         shared.mainWindow->wedgeTimer->stop();
         shared.mainWindow->Hide();
-        loadSaveWindow->Hide();
+        loadSaveWindow->hide();
         PumpMessages();
         Application->OnException = nullptr;
     }

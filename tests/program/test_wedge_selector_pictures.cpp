@@ -85,14 +85,14 @@ TEST_P(WedgeAfterChange, AfterALoadThePictureHoldsOnlyTheCurrentOutline)
     DrawAnOutline();
     // A completed load, as the Load/Save window does it.
     Choose(shared.mainWindow->loadSaveAction);
-    ASSERT_TRUE(loadSaveWindow->Visible());
+    ASSERT_TRUE(loadSaveWindow->isVisible());
     HeldPicture loaded;
     loaded.SetBitmap(PatternBitmap(200, 150, 21));
     const Pixels picture = PixelsOf(*loaded.Bitmap());
     shared.mainWindow->sourceImage->Picture().Assign(loaded);
     shared.mainWindow->newSourceLoaded = true;
     shared.mainWindow->Show();
-    loadSaveWindow->Hide();
+    loadSaveWindow->hide();
     QuietClock();
     EXPECT_TRUE(timerWasOn);
     EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 200);
@@ -115,8 +115,8 @@ TEST_P(WedgeAfterChange, AfterTheLoadSaveWindowLoadsAFileThePictureHoldsOnlyTheC
     Start();
     DrawAnOutline();
     Choose(shared.mainWindow->loadSaveAction);
-    loadSaveWindow->fileNameBox->SetText(file);
-    loadSaveWindow->loadButton->Click();
+    loadSaveWindow->fileNameBox->setText(QString::fromStdString(file));
+    loadSaveWindow->loadButton->click();
     FinishFileJobs();
     ASSERT_TRUE(failures.empty()) << failures.front();
     ASSERT_TRUE(shared.mainWindow->Visible());
@@ -133,8 +133,8 @@ TEST_P(WedgeAfterChange, AfterAReturnWithoutLoadingThePictureHoldsOnlyTheCurrent
     Start();
     DrawAnOutline();
     Choose(shared.mainWindow->loadSaveAction);
-    ASSERT_TRUE(loadSaveWindow->Visible());
-    loadSaveWindow->returnButton->Click();
+    ASSERT_TRUE(loadSaveWindow->isVisible());
+    loadSaveWindow->returnButton->click();
     ASSERT_TRUE(shared.mainWindow->Visible());
     QuietClock();
     EXPECT_TRUE(timerWasOn);
