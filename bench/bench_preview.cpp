@@ -97,11 +97,11 @@ void BM_PointerMoveInLiveWindow(benchmark::State& state)
     Application->Initialize();
     Application->SetTitle("Zentriscal");
     Application->OnException = [](const Exception&) { std::abort(); };
-    Application->CreateForm(shared.mainWindow);
+    shared.mainWindow = new MainWindow;
     loadSaveWindow = new LoadSaveWindow;
     shared.mainWindow->sourceImage->Picture().SetBitmap(std::make_unique<Image>(LargeSource()));
     shared.mainWindow->newSourceLoaded = true;
-    shared.mainWindow->Show();
+    shared.mainWindow->showInFront();
     shared.mainWindow->wedgeTimer->stop();
     shared.mainWindow->liveAction->trigger();
     test::PumpMessages();
@@ -112,11 +112,11 @@ void BM_PointerMoveInLiveWindow(benchmark::State& state)
         const int x = 1800 + step % 400;
         const int y = 1300 + (step * 7) % 400;
         ++step;
-        Dispatch([&] { shared.mainWindow->onSourceMouseMove(0, x, y); });
+        Dispatch([&] { shared.mainWindow->onSourceMouseMove(x, y); });
     }
     state.counters["preview_width"] = shared.mainWindow->previewImage->Width();
     state.counters["preview_height"] = shared.mainWindow->previewImage->Height();
-    shared.mainWindow->Hide();
+    shared.mainWindow->hide();
 }
 
 } // namespace

@@ -459,12 +459,12 @@ void BM_SweepInWindow(benchmark::State& state)
         ResetSharedState();
         started = true;
     }
-    Application->CreateForm(shared.mainWindow);
+    shared.mainWindow = new MainWindow;
     loadSaveWindow = new LoadSaveWindow;
     const Image& noise = NoiseSource(static_cast<int>(state.range(0)));
     shared.mainWindow->sourceImage->Picture().SetBitmap(std::make_unique<Image>(noise));
     shared.mainWindow->newSourceLoaded = true;
-    shared.mainWindow->Show();
+    shared.mainWindow->showInFront();
     shared.mainWindow->wedgeTimer->stop();
     test::PumpMessages();
 
@@ -485,7 +485,7 @@ void BM_SweepInWindow(benchmark::State& state)
     SetCounters(state, noise.Width());
     state.counters["max_loop_gap_ms"] = maxGapMs;
     state.counters["loop_turns"] = double(turns);
-    shared.mainWindow->Hide();
+    shared.mainWindow->hide();
 }
 
 } // namespace

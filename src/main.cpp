@@ -1,5 +1,6 @@
 #include "graphics/exceptions.h"
 #include "imageio/picture_io.h"
+#include "platform/application.h"
 #include "platform/settings_store.h"
 #include "windows/load_save_window.h"
 #include "windows/main_window.h"
@@ -35,10 +36,11 @@ int main(int argc, char* argv[])
         RegisterQtPictureFormats();
         if (arguments.resetSettings)
             ClearSettings();
-        Application->CreateForm(shared.mainWindow);
+        shared.mainWindow = new MainWindow;
         loadSaveWindow = new LoadSaveWindow;
         if (arguments.picture)
             OpenStartPicture(*arguments.picture);
+        shared.mainWindow->showInFront();
         Application->Run();
     } catch (const Exception& failure) {
         Application->ShowException(failure);

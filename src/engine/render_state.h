@@ -5,6 +5,9 @@
 
 namespace zentriscal {
 
+// The held button whose hold turns the wedge: the right one.
+inline constexpr float kTurningButton = 1.0f;
+
 // The memory a render and the wedge outline work in: the facet count, the
 // stop request, the wedge's apex and rotation, the pointer, the outline last
 // drawn and the sweep's position and step turn. The main window holds one

@@ -10,7 +10,6 @@ namespace {
 
 constexpr float kEdgeLength = 40.0f;
 constexpr double kRotationStep = 0.06283184; // one hundredth of the full turn
-constexpr float kTurningButton = 1.0f; // the right button
 
 int PixelOf(float coordinate)
 {

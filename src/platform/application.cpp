@@ -1,7 +1,6 @@
 #include "application.h"
 
 #include "dispatch.h"
-#include "forms.h"
 #include "graphics/exceptions.h"
 #include "repaint_scheduler.h"
 
@@ -139,16 +138,8 @@ void TApplication::Initialize()
     std::atexit(EndPooledThreads);
 }
 
-void TApplication::AdoptForm(TForm* form)
-{
-    if (!mainForm_)
-        mainForm_ = form;
-    Fire(form->OnCreate, form);
-}
-
 void TApplication::Run()
 {
-    ShowMainForm();
     if (terminations_ == 0)
         QApplication::exec();
 }
@@ -163,19 +154,13 @@ void TApplication::Terminate()
         QCoreApplication::exit(0);
 }
 
-void TApplication::ShowMainForm()
-{
-    if (mainForm_)
-        mainForm_->Show();
-}
-
 void TApplication::Refresh()
 {
     if (refreshing_ || !OnRefresh)
         return;
     refreshing_ = true;
     try {
-        OnRefresh(this);
+        OnRefresh();
     } catch (const Exception& failure) {
         refreshing_ = false;
         ShowException(failure);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "classes.h"
 #include "graphics/exceptions.h"
 
 #include <functional>
@@ -11,18 +10,16 @@ class QApplication;
 
 namespace zentriscal {
 
-class TForm;
-
 // The help system's command that opens a help file at its contents.
 inline constexpr int HELP_CONTENTS = 3;
 
 // The application object: the windows, the message loop, the standard
 // display of failures and the help command.
-class TApplication : public TObject
+class TApplication
 {
 public:
     TApplication();
-    ~TApplication() override;
+    ~TApplication();
 
     // Sets up the window system (once; later calls do nothing).
     void Initialize();
@@ -30,36 +27,18 @@ public:
     const std::string& Title() const { return title_; }
     void SetTitle(const std::string& title) { title_ = title; }
 
-    // Creates a form of class T, stores it in reference before its creation
-    // event runs, then runs that event. The first form created becomes the
-    // main form.
-    template <class T> void CreateForm(T*& reference)
-    {
-        reference = new T(this);
-        AdoptForm(reference);
-    }
-
-    TForm* MainForm() const { return mainForm_; }
-
-    // Shows the main form as its WindowState says and dispatches messages
-    // until the process ends: ShowMainForm, then the message loop.
+    // Dispatches messages until the process ends (unless Terminate came
+    // first).
     void Run();
-    // Shows the main form as its WindowState says (its OnShow runs before
-    // this returns; OnActivate follows from the message loop).
-    void ShowMainForm();
 
-    // Forgets the main form, so that the next form created becomes the main
-    // form (for tests, which run many starts in one process).
-    void ForgetForms()
-    {
-        mainForm_ = nullptr;
-        terminations_ = 0;
-    }
+    // Starts the count of Terminate calls afresh (for tests, which run many
+    // starts in one process).
+    void ForgetTerminations() { terminations_ = 0; }
 
     // Ends the message loop: Run returns once the handler under way has.
     // Before Run it makes Run return at once.
     void Terminate();
-    // How many times Terminate was called since the main form was created.
+    // How many times Terminate was called since the count started.
     int Terminations() const { return terminations_; }
 
     // Runs whenever the layer is about to bring the screen up to date: after
@@ -69,7 +48,7 @@ public:
     // that every change reaches the screen in the same frame, whoever made
     // it. It never runs inside itself; a failure in it is shown like a
     // handler's.
-    TNotifyEvent OnRefresh;
+    std::function<void()> OnRefresh;
     void Refresh();
 
     // The standard display of a failure: OnException when a hook is set;
@@ -108,10 +87,7 @@ public:
     bool HelpViewerVisible() const;
 
 private:
-    void AdoptForm(TForm* form);
-
     std::string title_;
-    TForm* mainForm_ = nullptr;
     bool refreshing_ = false;
     int terminations_ = 0;
     // Live until the process ends, like the windows.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "classes.h"
-
 #include <functional>
 
 namespace zentriscal {
@@ -12,11 +10,5 @@ namespace zentriscal {
 // Afterwards the application refreshes (TApplication::OnRefresh) and
 // pictures changed by the handler are scheduled for repainting.
 void Dispatch(const std::function<void()>& handler);
-
-inline void Fire(const TNotifyEvent& event, TObject* sender)
-{
-    if (event)
-        Dispatch([&] { event(sender); });
-}
 
 } // namespace zentriscal

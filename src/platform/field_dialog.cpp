@@ -1,7 +1,5 @@
 #include "field_dialog.h"
 
-#include "forms.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -40,7 +38,7 @@ QWidget* ChoiceEditor(const DialogField& field, QWidget* owner)
 }
 
 // A line for the name, and Browse… to choose it in the desktop's dialog.
-QWidget* FileEditor(const DialogField& field, TForm* parent, QWidget* owner)
+QWidget* FileEditor(const DialogField& field, QWidget* parent, QWidget* owner)
 {
     auto* row = new QWidget(owner);
     auto* layout = new QHBoxLayout(row);
@@ -85,11 +83,11 @@ void ReadEditor(DialogField& field, QWidget* editor)
 
 } // namespace
 
-std::optional<std::vector<DialogField>> AskFields(TForm* parent, const FieldQuestion& question)
+std::optional<std::vector<DialogField>> AskFields(QWidget* parent, const FieldQuestion& question)
 {
     if (OnAskFields)
         return OnAskFields(question);
-    QDialog dialog(parent ? parent->Window() : nullptr);
+    QDialog dialog(parent ? parent : nullptr);
     dialog.setWindowTitle(QString::fromStdString(question.title));
     auto* form = new QFormLayout(&dialog);
     std::vector<QWidget*> editors;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace zentriscal {
+class QWidget;
 
-class TForm;
+namespace zentriscal {
 
 // One line of a dialog of fields: a label and what it holds.
 struct DialogField
@@ -52,7 +52,7 @@ struct FieldQuestion
 // button and Cancel; Enter accepts, Esc cancels. Returns the fields as the
 // user left them (in the same order), or nothing when the dialog was
 // cancelled. OnAskFields answers instead when set (tests).
-std::optional<std::vector<DialogField>> AskFields(TForm* parent, const FieldQuestion& question);
+std::optional<std::vector<DialogField>> AskFields(QWidget* parent, const FieldQuestion& question);
 extern std::function<std::optional<std::vector<DialogField>>(const FieldQuestion& question)>
     OnAskFields;
 

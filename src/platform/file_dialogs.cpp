@@ -1,7 +1,5 @@
 #include "file_dialogs.h"
 
-#include "forms.h"
-
 #include <QFile>
 #include <QFileDialog>
 #include <QMainWindow>
@@ -43,7 +41,7 @@ std::string FileFilters(const std::vector<std::string>& extensions)
     return filters + ";;All files (*)";
 }
 
-std::optional<std::string> AskFileName(TForm* parent, const FileQuestion& question)
+std::optional<std::string> AskFileName(QWidget* parent, const FileQuestion& question)
 {
     if (OnAskFileName)
         return OnAskFileName(question);
@@ -52,7 +50,7 @@ std::optional<std::string> AskFileName(TForm* parent, const FileQuestion& questi
         start = QDir(start).filePath(QString::fromStdString(question.name));
     const QString title = QString::fromStdString(question.title);
     const QString filters = QString::fromStdString(FileFilters(question.extensions));
-    QWidget* owner = parent ? parent->Window() : nullptr;
+    QWidget* owner = parent ? parent : nullptr;
     const QString chosen = question.kind == FileQuestion::Kind::Open
         ? QFileDialog::getOpenFileName(owner, title, start, filters)
         : QFileDialog::getSaveFileName(owner, title, start, filters);

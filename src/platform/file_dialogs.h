@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace zentriscal {
+class QWidget;
 
-class TForm;
+namespace zentriscal {
 
 // What a file dialog asks: a file to open or a name to save under, starting
 // in folder (with name filled in, when given), listing the files whose
@@ -27,7 +27,7 @@ struct FileQuestion
 // centred on parent; the full name of the file chosen, or nothing when the
 // dialog was cancelled. A Save dialog asks itself before a file is replaced.
 // OnAskFileName answers instead when set (tests).
-std::optional<std::string> AskFileName(TForm* parent, const FileQuestion& question);
+std::optional<std::string> AskFileName(QWidget* parent, const FileQuestion& question);
 extern std::function<std::optional<std::string>(const FileQuestion& question)> OnAskFileName;
 
 // The dialog's list of filters: "Pictures (*.bmp *.BMP ...)", one a format,

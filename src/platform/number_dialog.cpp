@@ -1,7 +1,6 @@
 #include "number_dialog.h"
 
 #include "dispatch.h"
-#include "forms.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -183,9 +182,9 @@ private:
 
 } // namespace
 
-std::optional<std::vector<std::string>> AskNumbers(TForm* parent, const NumberQuestion& question)
+std::optional<std::vector<std::string>> AskNumbers(QWidget* parent, const NumberQuestion& question)
 {
-    NumberDialog dialog(parent ? parent->Window() : QApplication::activeWindow(), question);
+    NumberDialog dialog(parent ? parent : QApplication::activeWindow(), question);
     if (!dialog.Run())
         return std::nullopt;
     return dialog.Texts();

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-namespace zentriscal {
+class QWidget;
 
-class TForm;
+namespace zentriscal {
 
 // One labelled field of a number dialog, and the text it starts with.
 struct NumberField
@@ -71,7 +71,7 @@ public:
 //
 // When OnNumberDialogOpen is set, it is called once the dialog is open and
 // answers it through its input; a dialog it leaves open is cancelled.
-std::optional<std::vector<std::string>> AskNumbers(TForm* parent, const NumberQuestion& question);
+std::optional<std::vector<std::string>> AskNumbers(QWidget* parent, const NumberQuestion& question);
 extern std::function<void(NumberDialogInput& dialog)> OnNumberDialogOpen;
 
 } // namespace zentriscal

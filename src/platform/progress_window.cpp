@@ -1,7 +1,6 @@
 #include "progress_window.h"
 
 #include "dispatch.h"
-#include "forms.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -35,7 +34,7 @@ private:
 
 } // namespace
 
-struct TProgressWindow::Widgets
+struct ProgressWindow::Widgets
 {
     StopAskingDialog* dialog = nullptr;
     QLabel* text = nullptr;
@@ -43,11 +42,11 @@ struct TProgressWindow::Widgets
     QPushButton* cancel = nullptr;
 };
 
-TProgressWindow::TProgressWindow(TForm* parent, const std::string& title)
+ProgressWindow::ProgressWindow(QWidget* parent, const std::string& title)
     : widgets_(std::make_unique<Widgets>())
 {
     Widgets& w = *widgets_;
-    w.dialog = new StopAskingDialog(parent ? parent->Window() : nullptr, [this] { Cancel(); });
+    w.dialog = new StopAskingDialog(parent ? parent : nullptr, [this] { Cancel(); });
     w.dialog->setWindowTitle(QString::fromStdString(title));
     w.dialog->setModal(false);
     auto* layout = new QVBoxLayout(w.dialog);
@@ -62,46 +61,46 @@ TProgressWindow::TProgressWindow(TForm* parent, const std::string& title)
     QObject::connect(w.cancel, &QPushButton::clicked, w.dialog, [this] { Cancel(); });
 }
 
-TProgressWindow::~TProgressWindow()
+ProgressWindow::~ProgressWindow()
 {
     delete widgets_->dialog;
 }
 
-void TProgressWindow::Show()
+void ProgressWindow::Show()
 {
     widgets_->dialog->show();
     widgets_->dialog->raise();
     widgets_->dialog->activateWindow();
 }
 
-void TProgressWindow::Close()
+void ProgressWindow::Close()
 {
     widgets_->dialog->hide();
 }
 
-bool TProgressWindow::Visible() const
+bool ProgressWindow::Visible() const
 {
     return widgets_->dialog->isVisible();
 }
 
-void TProgressWindow::SetProgress(double fraction, const std::string& text)
+void ProgressWindow::SetProgress(double fraction, const std::string& text)
 {
     widgets_->bar->setValue(static_cast<int>(std::floor(100 * std::clamp(fraction, 0.0, 1.0))));
     if (!cancelled_)
         widgets_->text->setText(QString::fromStdString(text));
 }
 
-int TProgressWindow::Percent() const
+int ProgressWindow::Percent() const
 {
     return widgets_->bar->value();
 }
 
-std::string TProgressWindow::Text() const
+std::string ProgressWindow::Text() const
 {
     return widgets_->text->text().toStdString();
 }
 
-void TProgressWindow::Cancel()
+void ProgressWindow::Cancel()
 {
     if (cancelled_)
         return;
@@ -112,7 +111,7 @@ void TProgressWindow::Cancel()
         Dispatch(OnCancel);
 }
 
-QWidget* TProgressWindow::Window() const
+QWidget* ProgressWindow::Window() const
 {
     return widgets_->dialog;
 }

@@ -8,20 +8,18 @@ class QWidget;
 
 namespace zentriscal {
 
-class TForm;
-
 // A small window over parent that follows a long job: a line of text, a
 // progress bar and Cancel. The parent stays usable meanwhile. Cancel, Esc
 // and the window's close button all ask the job to stop: OnCancel runs
 // (through the layer's dispatch) the first time, and the window says
 // "Stopping…" until its owner closes it.
-class TProgressWindow
+class ProgressWindow
 {
 public:
-    TProgressWindow(TForm* parent, const std::string& title);
-    ~TProgressWindow();
-    TProgressWindow(const TProgressWindow&) = delete;
-    TProgressWindow& operator=(const TProgressWindow&) = delete;
+    ProgressWindow(QWidget* parent, const std::string& title);
+    ~ProgressWindow();
+    ProgressWindow(const ProgressWindow&) = delete;
+    ProgressWindow& operator=(const ProgressWindow&) = delete;
 
     void Show();
     void Close();

@@ -52,7 +52,7 @@ struct ExportWork
 struct RunningExport
 {
     std::shared_ptr<ExportWork> work;
-    std::unique_ptr<TProgressWindow> progress;
+    std::unique_ptr<ProgressWindow> progress;
     std::unique_ptr<QTimer> ticker;
     Clock::time_point started;
 };
@@ -305,7 +305,7 @@ void ExportAnimation(MainWindow& form, const AnimationExport& settings)
     running->work = work;
     running->started = Clock::now();
     running->progress
-        = std::make_unique<TProgressWindow>(&form, "Exporting " + ShownFileName(work->fileName));
+        = std::make_unique<ProgressWindow>(&form, "Exporting " + ShownFileName(work->fileName));
     running->progress->OnCancel = [] { CancelAnimationExport(); };
     running->ticker = std::make_unique<QTimer>();
     QObject::connect(running->ticker.get(), &QTimer::timeout, [] {
@@ -360,7 +360,7 @@ void ExportAnimationChosen(MainWindow& form)
         ExportAnimation(form, ExportOf(*answers));
 }
 
-TProgressWindow* AnimationExportProgress()
+ProgressWindow* AnimationExportProgress()
 {
     return running ? running->progress.get() : nullptr;
 }

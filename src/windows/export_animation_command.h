@@ -5,7 +5,7 @@
 namespace zentriscal {
 
 class MainWindow;
-class TProgressWindow;
+class ProgressWindow;
 
 // What File > Export Animation… asks: how long the animation runs (in
 // seconds or in frames) at how many frames a second, how many turns the
@@ -77,7 +77,7 @@ AnimationExport DefaultAnimationExport(int width, int height);
 void ExportAnimationChosen(MainWindow& form);
 
 // The progress window of the export under way, or null.
-TProgressWindow* AnimationExportProgress();
+ProgressWindow* AnimationExportProgress();
 
 // Stops the export under way, if any, as its Cancel does.
 void CancelAnimationExport();

@@ -141,7 +141,8 @@ std::string WindowTitle(const std::string& fileName)
 
 void UpdateTitle(MainWindow& form)
 {
-    form.SetCaption(std::string(form.unsaved ? "*" : "") + WindowTitle(fileHistory.titleName));
+    form.setWindowTitle(QString::fromStdString(
+        std::string(form.unsaved ? "*" : "") + WindowTitle(fileHistory.titleName)));
 }
 
 void ShowRecentFiles(MainWindow& form)

@@ -8,8 +8,8 @@
 #include "engine/wedge_outline.h"
 #include "graphics/downscale.h"
 #include "main_window.h"
-#include "platform/zoom.h"
 #include "render_command.h"
+#include "zoom.h"
 
 namespace zentriscal {
 

@@ -165,7 +165,7 @@ void LoadSaveWindow::closeEvent(QCloseEvent* event)
 
 void LoadSaveWindow::onReturnClicked()
 {
-    shared.mainWindow->Show();
+    shared.mainWindow->showInFront();
     hide();
 }
 

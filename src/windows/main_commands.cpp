@@ -93,11 +93,11 @@ constexpr std::array kCommands = {
 QAction* NewAction(MainWindow& window, const std::string& objectName, const QString& caption,
     std::function<void()> command)
 {
-    auto* action = new QAction(caption, window.Window());
+    auto* action = new QAction(caption, &window);
     action->setObjectName(QString::fromStdString(objectName));
     QObject::connect(
-        action, &QAction::triggered, window.Window(),
-        [command = std::move(command)] { Dispatch(command); }, Qt::QueuedConnection);
+        action, &QAction::triggered, &window, [command = std::move(command)] { Dispatch(command); },
+        Qt::QueuedConnection);
     return action;
 }
 
@@ -134,7 +134,7 @@ void BuildMainMenus(MainWindow& window)
 
     // The facet counts, drawn as one group of radio items: the one checked
     // is the count in use.
-    auto* counts = new QActionGroup(window.Window());
+    auto* counts = new QActionGroup(&window);
     for (std::size_t i = 0; i < kFacetCounts.size(); ++i) {
         const int count = kFacetCounts[i];
         QAction* action = NewAction(window, "N" + std::to_string(count) + "1",
@@ -148,7 +148,7 @@ void BuildMainMenus(MainWindow& window)
             = NewAction(window, "RecentItem", QString(), [i] { OpenRecentFile(i); });
     }
 
-    QMenuBar* bar = window.Window()->menuBar();
+    QMenuBar* bar = window.menuBar();
     window.fileMenu = AddMenu(bar, "FileMenu", "File");
     window.fileMenu->addAction(window.openAction);
     window.openRecentMenu = window.fileMenu->addMenu("Open Recent");

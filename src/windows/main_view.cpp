@@ -4,9 +4,9 @@
 #include "engine/pixel_index.h"
 #include "engine/tile_fold.h"
 #include "main_window.h"
-#include "platform/zoom.h"
 #include "render_command.h"
 #include "view_layout.h"
+#include "zoom.h"
 
 #include <QAction>
 
@@ -55,14 +55,14 @@ double CurrentZoom(const MainWindow& form)
     return FitZoom(width, height, roomWidth - 2 * kFitMargin, roomHeight - 2 * kFitMargin);
 }
 
-void PlaceControl(TImage& image, int left, int top)
+void PlaceControl(PictureView& image, int left, int top)
 {
     if (image.Left() != left || image.Top() != top)
         image.SetBounds(left, top, image.Width(), image.Height());
 }
 
 // The picture the view is showing: the one zooming keeps in place.
-TImage& ShownImage(MainWindow& form)
+PictureView& ShownImage(MainWindow& form)
 {
     return form.sourceImage->Visible() ? *form.sourceImage : *form.kaleidoscopeImage;
 }
@@ -74,7 +74,7 @@ TImage& ShownImage(MainWindow& form)
 // after the zoom (scroll bars that come or go move the middle).
 void ZoomAbout(MainWindow& form, double zoom, int x, int y, bool aboutMiddle = false)
 {
-    const TImage& anchor = ShownImage(form);
+    const PictureView& anchor = ShownImage(form);
     const auto pictureAt = [](int offset, int length, int shown) {
         return shown > 0 ? (offset + 0.5) * length / shown : 0.0;
     };
@@ -167,12 +167,12 @@ void ArrangeViews(MainWindow& form)
         PlaceControl(*form.sourceImage, places.firstLeft, places.firstTop);
         PlaceControl(*form.previewImage, places.secondLeft, places.secondTop);
     } else {
-        for (TImage* image : { form.sourceImage, form.kaleidoscopeImage })
+        for (PictureView* image : { form.sourceImage, form.kaleidoscopeImage })
             PlaceControl(*image, PlaceInRoom(roomWidth, image->ShownWidth()),
                 PlaceInRoom(roomHeight, image->ShownHeight()));
     }
     if (form.previewImage->Visible() != live)
-        form.previewImage->SetVisible(live);
+        form.previewImage->setVisible(live);
 }
 
 void ViewNewPicture()
@@ -184,7 +184,7 @@ void ViewNewPicture()
 void ShowStatus(MainWindow& form)
 {
     const auto [width, height] = SourceSize(form);
-    TStatusBar& bar = *form.statusBar;
+    StatusBar& bar = *form.statusBar;
     bar.SetPanelText(0, std::to_string(width) + " \u00d7 " + std::to_string(height));
     bar.SetPanelText(1, "Zoom " + ZoomPercent(form.sourceImage->Zoom()));
     bar.SetPanelText(2, "Pointer " + Pair(shared.pointerX, shared.pointerY));
@@ -200,7 +200,7 @@ void ShowApexMark(MainWindow& form)
 {
     // The apex a press fixed is marked while the pointer is away from the
     // source picture (over it, the outline at the pointer shows instead).
-    TWedgeMark mark = form.sourceImage->WedgeMark();
+    WedgeMark mark = form.sourceImage->Mark();
     mark.apexShown = !view.hovering;
     mark.apexX = TruncToPixel(shared.centerX);
     mark.apexY = TruncToPixel(shared.centerY);
@@ -301,9 +301,9 @@ void MainWindow::onMoreFacetsClicked()
 }
 
 // Ctrl and the wheel zoom about the pointer; the wheel alone scrolls.
-bool MainWindow::onMouseWheel(TShiftState shift, int wheelDelta, int x, int y)
+bool MainWindow::onMouseWheel(Qt::KeyboardModifiers keys, int wheelDelta, int x, int y)
 {
-    if (!(shift & ssCtrl))
+    if (!(keys & Qt::ControlModifier))
         return false;
     constexpr int kNotch = 120;
     view.wheelRest += wheelDelta;

@@ -4,15 +4,27 @@
 #include "load_save_window.h"
 #include "main_commands.h"
 #include "main_view.h"
-#include "main_window_icon.h"
+#include "mouse_input.h"
 #include "picture_file_jobs.h"
 #include "picture_history_commands.h"
+#include "platform/application.h"
 #include "platform/dispatch.h"
 #include "remembered_settings.h"
 #include "render_command.h"
 
-#include <QMainWindow>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QIcon>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <filesystem>
@@ -46,66 +58,280 @@ QTimer* NewFrameTimer(QObject* window, const char* name, std::function<void()> t
     return timer;
 }
 
+// The window's icon, from the pictures the desktop files install.
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const int size : { 16, 32, 48, 64, 128, 256 })
+        icon.addFile(QStringLiteral(":/icons/zentriscal-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 } // namespace
 
-// The main window's form description: components, their properties and the
-// handlers bound to their events.
-MainWindow::MainWindow(TApplication* owner)
-    : TForm(owner)
+MainWindow::MainWindow()
 {
-    Name = "Form1";
-    SetCaption("Zentriscal");
-    SetBounds(203, 120, 435, 300);
-    SetWindowState(wsMaximized);
-    SetIcon16(kMainWindowIcon);
+    setObjectName("Form1");
+    setWindowTitle("Zentriscal");
+    // The program's other windows (Load/Save, dialogs) show the same icon.
+    QApplication::setWindowIcon(ProgramIcon());
+    setWindowIcon(ProgramIcon());
+    setAcceptDrops(true);
+    SetNormalBounds(QRect(203, 120, 435, 300));
+
+    scroller_ = new QScrollArea(this);
+    scroller_->setWidgetResizable(true);
+    scroller_->setFrameShape(QFrame::NoFrame);
+    client_ = new QWidget();
+    client_->installEventFilter(this);
+    scroller_->setWidget(client_);
+    scroller_->viewport()->installEventFilter(this);
+    setCentralWidget(scroller_);
 
     BuildMainMenus(*this);
 
-    sourceImage = new TImage(this);
-    sourceImage->Name = "Image1";
+    sourceImage = new PictureView(client_);
+    sourceImage->setObjectName("Image1");
     sourceImage->SetBounds(8, 1, 241, 97);
-    kaleidoscopeImage = new TImage(this);
-    kaleidoscopeImage->Name = "Image2";
+    kaleidoscopeImage = new PictureView(client_);
+    kaleidoscopeImage->setObjectName("Image2");
     kaleidoscopeImage->SetBounds(24, 24, 185, 105);
     kaleidoscopeImage->SetEnabled(false);
     newSourceLoaded = false;
     // The outline follows the pointer at the display's pace.
-    wedgeTimer = NewFrameTimer(Window(), "Timer1", [this] { onWedgeTimerTick(); });
-    renderTimer = NewFrameTimer(Window(), "renderTimer", [this] { ShowRenderProgress(*this); });
-    previewImage = new TImage(this);
-    previewImage->Name = "Image3";
+    wedgeTimer = NewFrameTimer(this, "Timer1", [this] { onWedgeTimerTick(); });
+    renderTimer = NewFrameTimer(this, "renderTimer", [this] { ShowRenderProgress(*this); });
+    previewImage = new PictureView(client_);
+    previewImage->setObjectName("Image3");
     previewImage->SetEnabled(false);
     previewImage->SetAutoSize(true);
-    previewImage->Hide();
-    statusBar = new TStatusBar(this);
-    statusBar->Name = "StatusBar1";
+    previewImage->hide();
+    statusBar = new StatusBar(this);
+    statusBar->setObjectName("StatusBar1");
     statusBar->SetPanelCount(7);
     statusBar->SetButtonCaption("Stop (Esc)");
+    for (PictureView* picture : { sourceImage, kaleidoscopeImage, previewImage })
+        picture->onPlaced = [this] { UpdateScrollExtent(); };
+    UpdateScrollExtent();
 
-    OnActivate = [this](TObject*) { onActivate(); };
-    OnClick = [this](TObject*) { onClick(); };
-    OnClose = [this](TObject*, TCloseAction& action) {
-        if (!onClose())
-            action = caNone;
-    };
-    OnCreate = [this](TObject*) { onCreate(); };
-    OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { onMouseDown(); };
-    OnShow = [this](TObject*) { onShow(); };
-    OnResize = [this](TObject*) { onResize(); };
-    OnMouseWheel = [this](TObject*, TShiftState shift, int delta, int x, int y, bool& handled) {
-        handled = onMouseWheel(shift, delta, x, y);
-    };
-    OnDropFiles
-        = [this](TObject*, const std::vector<std::string>& files) { onFilesDropped(files); };
-    sourceImage->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState shift, int x,
-                                   int y) { onSourceMouseDown(button, shift, x, y); };
-    sourceImage->OnMouseMove
-        = [this](TObject*, TShiftState shift, int x, int y) { onSourceMouseMove(shift, x, y); };
-    sourceImage->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState shift, int x,
-                                 int y) { onSourceMouseUp(button, shift, x, y); };
-    sourceImage->OnMouseLeave = [this](TObject*) { onSourceMouseLeave(); };
-    kaleidoscopeImage->OnClick = [this](TObject*) { onKaleidoscopeImageClicked(); };
-    statusBar->OnButtonClick = [this](TObject*) { onStopClicked(); };
+    sourceImage->onMouseDown
+        = [this](Qt::MouseButton button, int x, int y) { onSourceMouseDown(button, x, y); };
+    sourceImage->onMouseMove = [this](int x, int y) { onSourceMouseMove(x, y); };
+    sourceImage->onMouseUp
+        = [this](Qt::MouseButton button, int x, int y) { onSourceMouseUp(button, x, y); };
+    sourceImage->onMouseLeave = [this] { onSourceMouseLeave(); };
+    kaleidoscopeImage->onClick = [this] { onKaleidoscopeImageClicked(); };
+    statusBar->onButtonClick = [this] { onStopClicked(); };
+
+    Dispatch([this] { onCreate(); });
+}
+
+// The program ends with its windows alive; tests that make many windows
+// close them.
+MainWindow::~MainWindow() = default;
+
+void MainWindow::showInFront()
+{
+    if (shownMaximized_)
+        showMaximized();
+    else
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::SetNormalBounds(const QRect& bounds)
+{
+    normalBounds_ = bounds;
+    move(bounds.topLeft());
+    resize(bounds.size());
+}
+
+void MainWindow::TakeNormalBounds()
+{
+    if (!isVisible()
+        || (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        return;
+    // A top-level window's pos() is where its frame starts.
+    normalBounds_ = QRect(x(), y(), width(), height());
+}
+
+bool MainWindow::Maximized() const
+{
+    return isVisible() ? isMaximized() : shownMaximized_;
+}
+
+int MainWindow::ClientWidth() const
+{
+    return scroller_->viewport()->width();
+}
+
+int MainWindow::ClientHeight() const
+{
+    return scroller_->viewport()->height();
+}
+
+int MainWindow::ScrollLeft() const
+{
+    return scroller_->horizontalScrollBar()->value();
+}
+
+int MainWindow::ScrollTop() const
+{
+    return scroller_->verticalScrollBar()->value();
+}
+
+void MainWindow::ScrollTo(int left, int top)
+{
+    // The scroll bars take their ranges from the client area's new extent
+    // first.
+    SettleLayout();
+    scroller_->horizontalScrollBar()->setValue(left);
+    scroller_->verticalScrollBar()->setValue(top);
+}
+
+void MainWindow::SettleLayout()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void MainWindow::UpdateScrollExtent()
+{
+    QRect extent;
+    for (const PictureView* picture : { sourceImage, kaleidoscopeImage, previewImage })
+        if (picture && !picture->isHidden())
+            extent = extent.united(picture->geometry());
+    client_->setMinimumSize(std::max(0, extent.right() + 1), std::max(0, extent.bottom() + 1));
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        Dispatch([this] { onShow(); });
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    TakeNormalBounds();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    TakeNormalBounds();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Dispatch([this] { onActivate(); });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    bool closing = true;
+    Dispatch([&] { closing = onClose(); });
+    if (closing)
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroller_->viewport() && event->type() == QEvent::Resize) {
+        Dispatch([this] { onResize(); });
+    } else if (watched == client_) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (IsMouseButton(static_cast<QMouseEvent*>(event)->button())) {
+                if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                    leftPressed_ = true;
+                Dispatch([this] { onMouseDown(); });
+            }
+            return true;
+        case QEvent::MouseButtonRelease: {
+            const auto* release = static_cast<QMouseEvent*>(event);
+            if (release->button() == Qt::LeftButton && leftPressed_) {
+                leftPressed_ = false;
+                if (client_->rect().contains(release->position().toPoint()))
+                    Dispatch([this] { onClick(); });
+            }
+            return true;
+        }
+        case QEvent::Wheel: {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            bool taken = false;
+            const int x = PixelX(*wheel);
+            const int y = PixelY(*wheel);
+            Dispatch(
+                [&] { taken = onMouseWheel(wheel->modifiers(), wheel->angleDelta().y(), x, y); });
+            // Not taken: the scroll area beneath scrolls.
+            wheel->setAccepted(taken);
+            return taken;
+        }
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+namespace {
+
+// The local files among a drag's items, named as the file system names them.
+std::vector<std::string> LocalFilesOf(const QMimeData* data)
+{
+    std::vector<std::string> files;
+    if (!data)
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    return files;
+}
+
+} // namespace
+
+bool MainWindow::TakeDrag(QDropEvent* event)
+{
+    // Only ever a copy: a drag taken as a move would let its source delete
+    // the file.
+    if (!(event->possibleActions() & Qt::CopyAction) || LocalFilesOf(event->mimeData()).empty()) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    TakeDrag(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    TakeDrag(event);
+}
+
+// The files reach the window from the message loop, after the drop has been
+// answered, so that a failure's box never holds up the program the drag
+// came from.
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    if (!TakeDrag(event))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, files = LocalFilesOf(event->mimeData())] {
+            Dispatch([&] { onFilesDropped(files); });
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::onFacetsChosen(int count)
@@ -129,13 +355,13 @@ void MainWindow::onCreate()
     shared.facetCount = kDefaultFacetCount;
     sourceImage->SetAutoSize(true);
     kaleidoscopeImage->SetAutoSize(true);
-    sourceImage->Show();
-    kaleidoscopeImage->Hide();
+    sourceImage->show();
+    kaleidoscopeImage->hide();
     view = {};
     ResetLivePreview();
     ForgetPictureSteps(*this);
     RestoreSettings(*this);
-    Application->OnRefresh = [this](TObject*) { onApplicationRefresh(); };
+    Application->OnRefresh = [this] { onApplicationRefresh(); };
     Application->OnSessionEnding = [this] { return MayEnd(); };
 }
 
@@ -195,16 +421,16 @@ void MainWindow::onStopClicked()
 void MainWindow::onShowSourceClicked()
 {
     StopRender(*this);
-    sourceImage->Show();
-    kaleidoscopeImage->Hide();
+    sourceImage->show();
+    kaleidoscopeImage->hide();
     KeepTicking(*wedgeTimer);
 }
 
 void MainWindow::onShowKaleidClicked()
 {
     wedgeTimer->stop();
-    sourceImage->Hide();
-    kaleidoscopeImage->Show();
+    sourceImage->hide();
+    kaleidoscopeImage->show();
 }
 
 void MainWindow::onXfer2SourceClicked()
@@ -218,8 +444,8 @@ void MainWindow::onXfer2SourceClicked()
     // render under way goes on from the source it started with, and shows
     // the new one when it ends).
     if (!RenderRunning(*this)) {
-        sourceImage->Show();
-        kaleidoscopeImage->Hide();
+        sourceImage->show();
+        kaleidoscopeImage->hide();
         KeepTicking(*wedgeTimer);
     }
     view.notice = "The kaleidoscope is now the source picture";
@@ -249,7 +475,7 @@ void MainWindow::onLoadSaveClicked()
     StopRender(*this);
     wedgeTimer->stop();
     loadSaveWindow->showMaximizedInFront();
-    shared.mainWindow->Hide();
+    hide();
 }
 
 } // namespace zentriscal

@@ -2,14 +2,14 @@
 
 #include "engine/facet_counts.h"
 #include "graphics/image.h"
-#include "platform/application.h"
-#include "platform/forms.h"
-#include "platform/image.h"
+#include "picture_view.h"
 #include "platform/repaint_scheduler.h"
-#include "platform/status_bar.h"
 #include "render_command.h"
 #include "shared_state.h"
+#include "status_bar.h"
 
+#include <QMainWindow>
+#include <QRect>
 #include <QTimer>
 
 #include <array>
@@ -20,6 +20,7 @@
 
 class QAction;
 class QMenu;
+class QScrollArea;
 
 namespace zentriscal {
 
@@ -28,10 +29,48 @@ namespace zentriscal {
 // menu (zoom and the live preview beside the source) and the status bar. Its
 // handlers share state only through the SharedState of shared_state.h and
 // the MainView of main_view.h.
-class MainWindow : public TForm
+//
+// The pictures stand at places of their own on a client area that scrolls
+// when they reach beyond the window (main_view.h arranges them). Mouse
+// input that no enabled picture takes is the window's: a press stops a
+// render, Ctrl and the wheel zoom.
+class MainWindow : public QMainWindow
 {
 public:
-    explicit MainWindow(TApplication* owner);
+    // Hidden until showInFront; its creation steps (onCreate) have run.
+    MainWindow();
+    ~MainWindow() override;
+
+    // Shows the window, maximized unless it was last used restored, in
+    // front of the program's other windows and active; the show steps run
+    // before this returns.
+    void showInFront();
+    // The bounds the window has when it is not maximized: its frame's place
+    // on the screen and the size of the window inside the frame. Set them
+    // before maximizing: Qt restores what it saw last.
+    QRect NormalBounds() const { return normalBounds_; }
+    void SetNormalBounds(const QRect& bounds);
+    // Whether showInFront maximizes the window.
+    void SetShownMaximized(bool maximized) { shownMaximized_ = maximized; }
+    // Whether the window is maximized now (the window manager may have
+    // changed it); before it is shown, whether showInFront maximizes it.
+    bool Maximized() const;
+
+    // The client area and the visible part of it (the window's inside
+    // below the menu bar and above the status bar, less scroll bars), and
+    // how far it is scrolled.
+    QWidget* ClientArea() const { return client_; }
+    int ClientWidth() const;
+    int ClientHeight() const;
+    int ScrollLeft() const;
+    int ScrollTop() const;
+    // Scrolls the client area (as far as the pictures on it reach).
+    void ScrollTo(int left, int top);
+    // Lets the client area's new extent reach the scroll bars now, so that
+    // ClientWidth and ClientHeight tell the room left beside them.
+    void SettleLayout();
+    // Sizes the client area to cover every visible picture.
+    void UpdateScrollExtent();
 
     // The commands (main_commands.h), each an action of the window.
     QAction* loadSaveAction = nullptr;
@@ -74,10 +113,10 @@ public:
     QAction* undoAction = nullptr;
     QAction* redoAction = nullptr;
 
-    TImage* sourceImage;
-    TImage* kaleidoscopeImage;
-    TImage* previewImage;
-    TStatusBar* statusBar;
+    PictureView* sourceImage;
+    PictureView* kaleidoscopeImage;
+    PictureView* previewImage;
+    StatusBar* statusBar;
     // Draws the wedge outline while the source picture is shown (every
     // display frame).
     QTimer* wedgeTimer;
@@ -104,9 +143,9 @@ public:
     void onActivate();
     void onClick();
     void onWedgeTimerTick();
-    void onSourceMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
-    void onSourceMouseMove(TShiftState Shift, int X, int Y);
-    void onSourceMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void onSourceMouseDown(Qt::MouseButton button, int x, int y);
+    void onSourceMouseMove(int x, int y);
+    void onSourceMouseUp(Qt::MouseButton button, int x, int y);
     void onShow();
     void onKaleidoscopeImageClicked();
     void onHelpClicked();
@@ -121,7 +160,7 @@ public:
     void onLiveClicked();
     void onResize();
     // Whether the window took the turn (otherwise the view scrolls).
-    bool onMouseWheel(TShiftState shift, int wheelDelta, int x, int y);
+    bool onMouseWheel(Qt::KeyboardModifiers keys, int wheelDelta, int x, int y);
     void onSourceMouseLeave();
     void onApplicationRefresh();
     void onQuitClicked();
@@ -149,6 +188,30 @@ public:
 
     // Draws the wedge outline at the pointer into the source picture.
     void DrawWedgeOnSource();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // Mouse input on the client area, and the size of its visible part.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // Takes the bounds from the window while it is shown restored.
+    void TakeNormalBounds();
+    // Whether the window takes this drag, and if so marks it as a copy.
+    bool TakeDrag(QDropEvent* event);
+
+    QScrollArea* scroller_;
+    QWidget* client_;
+    QRect normalBounds_;
+    bool shownMaximized_ = true;
+    bool leftPressed_ = false;
 };
 
 // Starts timer unless it runs already (a new start would put its next tick

@@ -8,7 +8,7 @@
 namespace zentriscal {
 
 class MainWindow;
-class TImage;
+class PictureView;
 class HeldPicture;
 
 // The wedge outline is a view aid, not part of the source picture: while a
@@ -28,7 +28,7 @@ public:
 
 private:
     HeldPicture& picture_;
-    TImage* canvas_;
+    PictureView* canvas_;
     std::uint64_t generation_ = 0;
     std::int32_t freshBefore_ = 0;
     bool takenOut_ = false;

@@ -51,14 +51,14 @@ void ShowLoadedPicture(const std::string& fileName, std::unique_ptr<Image> pictu
     window.loadedCopy = std::move(kaleidoscopeCopy);
     // The new picture is for choosing a wedge on, whichever view was showing.
     StopRender(window);
-    window.sourceImage->Show();
-    window.kaleidoscopeImage->Hide();
+    window.sourceImage->show();
+    window.kaleidoscopeImage->hide();
     // Showing the window runs its show steps; a window already shown (a
     // drop) runs them here.
-    if (window.Visible())
+    if (window.isVisible())
         window.onShow();
     else
-        window.Show();
+        window.showInFront();
     loadSaveWindow->hide();
     if (replacing)
         RecordPictureStep(window, "Open " + ShownFileName(fileName), std::move(before));

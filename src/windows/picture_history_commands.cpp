@@ -17,7 +17,7 @@ PictureHistory pictureHistory;
 
 namespace {
 
-const Image* HeldBitmap(const TImage& image)
+const Image* HeldBitmap(const PictureView& image)
 {
     const Image* bitmap = image.Picture().Bitmap();
     return bitmap && bitmap->Width() > 0 && bitmap->Height() > 0 ? bitmap : nullptr;
@@ -36,7 +36,7 @@ std::shared_ptr<const Image> Kept(const Image* live, const std::shared_ptr<const
     return std::make_shared<const Image>(*live);
 }
 
-void ShowIn(TImage& image, const std::shared_ptr<const Image>& picture)
+void ShowIn(PictureView& image, const std::shared_ptr<const Image>& picture)
 {
     if (picture)
         image.Picture().SetBitmap(std::make_unique<Image>(*picture));
@@ -78,13 +78,13 @@ void ShowSnapshot(
     // A save finishing later wrote the pictures before this step.
     ++view.completedRenders;
     if (sourceChanged) {
-        form.sourceImage->Show();
-        form.kaleidoscopeImage->Hide();
+        form.sourceImage->show();
+        form.kaleidoscopeImage->hide();
         KeepTicking(*form.wedgeTimer);
     } else {
         form.wedgeTimer->stop();
-        form.sourceImage->Hide();
-        form.kaleidoscopeImage->Show();
+        form.sourceImage->hide();
+        form.kaleidoscopeImage->show();
     }
 }
 

@@ -48,14 +48,15 @@ void RestoreSettings(MainWindow& form)
     view.fitNewPictures = SettingText("view/zoom", "fit") != "actual";
     view.fitting = view.fitNewPictures;
 
-    const int left = SettingNumber("window/left", form.Left());
-    const int top = SettingNumber("window/top", form.Top());
-    const int width = SettingNumber("window/width", form.Width());
-    const int height = SettingNumber("window/height", form.Height());
+    const QRect bounds = form.NormalBounds();
+    const int left = SettingNumber("window/left", bounds.x());
+    const int top = SettingNumber("window/top", bounds.y());
+    const int width = SettingNumber("window/width", bounds.width());
+    const int height = SettingNumber("window/height", bounds.height());
     if (Sensible(width) && Sensible(height) && std::abs(left) <= kLargestSide
         && std::abs(top) <= kLargestSide)
-        form.SetBounds(left, top, width, height);
-    form.SetWindowState(SettingFlag("window/maximized", true) ? wsMaximized : wsNormal);
+        form.SetNormalBounds(QRect(left, top, width, height));
+    form.SetShownMaximized(SettingFlag("window/maximized", true));
     ShowRecentFiles(form);
 }
 
@@ -72,10 +73,11 @@ void RememberSettings(const MainWindow& form)
                                                     : "kaleidoscope");
     SetSettingNumber("wedge/tileCell", view.tileCell);
     SetSettingText("view/zoom", view.fitNewPictures ? "fit" : "actual");
-    SetSettingNumber("window/left", form.Left());
-    SetSettingNumber("window/top", form.Top());
-    SetSettingNumber("window/width", form.Width());
-    SetSettingNumber("window/height", form.Height());
+    const QRect bounds = form.NormalBounds();
+    SetSettingNumber("window/left", bounds.x());
+    SetSettingNumber("window/top", bounds.y());
+    SetSettingNumber("window/width", bounds.width());
+    SetSettingNumber("window/height", bounds.height());
     SetSettingFlag("window/maximized", form.Maximized());
     SaveSettings();
 }

@@ -40,8 +40,8 @@ void EndRender(MainWindow& form)
         form.SetUnsaved(true);
         view.notice = render.doneNotice;
     }
-    form.sourceImage->Show();
-    form.kaleidoscopeImage->Hide();
+    form.sourceImage->show();
+    form.kaleidoscopeImage->hide();
     KeepTicking(*form.wedgeTimer);
 }
 
@@ -66,8 +66,8 @@ void StartRenderCommand(MainWindow& form, const std::string& stepName,
 {
     StopRender(form);
     KeepApexInside(shared, form.sourceImage->Width(), form.sourceImage->Height());
-    form.kaleidoscopeImage->Show();
-    form.sourceImage->Hide();
+    form.kaleidoscopeImage->show();
+    form.sourceImage->hide();
     shared.stopFlag = 0;
     form.wedgeTimer->stop();
 

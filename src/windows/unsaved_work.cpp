@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "platform/application.h"
 
 #include "export_animation_command.h"
 #include "file_commands.h"
@@ -45,7 +46,7 @@ bool MainWindow::onClose()
 
 void MainWindow::onQuitClicked()
 {
-    Close();
+    close();
 }
 
 } // namespace zentriscal

@@ -1,6 +1,6 @@
 #include "view_layout.h"
 
-#include "platform/zoom.h"
+#include "zoom.h"
 
 #include <algorithm>
 

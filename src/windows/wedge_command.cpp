@@ -88,7 +88,7 @@ float RotationForDegrees(double degrees)
         = static_cast<long double>(wrapped) * std::numbers::pi_v<long double> / 180;
     // The turn's own steps, from 0 round to where it wraps back to 0.
     RenderState turning;
-    turning.heldButton = static_cast<float>(static_cast<int>(mbRight));
+    turning.heldButton = kTurningButton;
     do {
         if (std::fabs(static_cast<long double>(turning.rotation) - radians) < kSameAngle)
             return turning.rotation;
@@ -157,8 +157,8 @@ std::variant<TypedWedge, FieldRefusal> ReadWedge(const std::vector<std::string>&
 void ApplyWedge(MainWindow& form, const TypedWedge& wedge)
 {
     // The press that fixes the apex, and its release.
-    form.onSourceMouseDown(mbLeft, 0, wedge.apexX, wedge.apexY);
-    form.onSourceMouseUp(mbLeft, 0, wedge.apexX, wedge.apexY);
+    form.onSourceMouseDown(Qt::LeftButton, wedge.apexX, wedge.apexY);
+    form.onSourceMouseUp(Qt::LeftButton, wedge.apexX, wedge.apexY);
     // Where the right-button turn would have left the wedge.
     shared.rotation = wedge.rotation;
     form.onFacetsChosen(wedge.facetCount);

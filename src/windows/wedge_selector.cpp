@@ -11,16 +11,34 @@
 
 namespace zentriscal {
 
-void MainWindow::onSourceMouseDown(TMouseButton button, TShiftState, int x, int y)
+namespace {
+
+// The shared state's code of a held button: 0 the left, 1 the right, 2 the
+// middle one (only the right turns the wedge).
+float HeldButtonCode(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::RightButton:
+        return kTurningButton;
+    case Qt::MiddleButton:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void MainWindow::onSourceMouseDown(Qt::MouseButton button, int x, int y)
 {
     shared.centerX = static_cast<float>(x);
     shared.centerY = static_cast<float>(y);
     StopRender(*this);
-    shared.heldButton = static_cast<float>(static_cast<int>(button));
+    shared.heldButton = HeldButtonCode(button);
     view.hovering = true;
 }
 
-void MainWindow::onSourceMouseMove(TShiftState, int x, int y)
+void MainWindow::onSourceMouseMove(int x, int y)
 {
     shared.pointerX = static_cast<float>(x);
     shared.pointerY = static_cast<float>(y);
@@ -28,7 +46,7 @@ void MainWindow::onSourceMouseMove(TShiftState, int x, int y)
     DrawWedgeOnSource();
 }
 
-void MainWindow::onSourceMouseUp(TMouseButton, TShiftState, int, int)
+void MainWindow::onSourceMouseUp(Qt::MouseButton, int, int)
 {
     shared.heldButton = 0;
 }
@@ -68,7 +86,7 @@ void MainWindow::DrawWedgeOnSource()
     shared.outlineDrawnIn = { &sourceImage->Picture(), sourceImage->Picture().Generation() };
     // The view marks the outline over the picture as well, visible at every
     // zoom (main_view.cpp adds the fixed apex).
-    TWedgeMark mark = sourceImage->WedgeMark();
+    WedgeMark mark = sourceImage->Mark();
     mark.outlineShown = true;
     mark.tipX = TruncToPixel(shared.pointerX);
     mark.tipY = TruncToPixel(shared.pointerY);

@@ -333,9 +333,9 @@ void Monkey::Start()
         Log("  -> asked \"" + question + "\", answer " + (yes ? "Yes" : "No"));
         return yes;
     };
-    Application->CreateForm(shared.mainWindow);
+    shared.mainWindow = new MainWindow;
     loadSaveWindow = new LoadSaveWindow;
-    Application->ShowMainForm();
+    shared.mainWindow->showInFront();
     PumpMessages();
 
     // Pressed, then clicked: the window's handler runs between the two, its
@@ -413,7 +413,7 @@ void Monkey::Render(Where where)
 
 void Monkey::Mouse()
 {
-    QWindow* window = shared.mainWindow->Window()->windowHandle();
+    QWindow* window = shared.mainWindow->windowHandle();
     if (!window)
         return;
     // Over the source picture, round its edges, or anywhere on the form.
@@ -430,8 +430,7 @@ void Monkey::Mouse()
         x = Pick(std::max(1, shared.mainWindow->ClientArea()->width()));
         y = Pick(std::max(1, shared.mainWindow->ClientArea()->height()));
     }
-    const QPoint at
-        = shared.mainWindow->ClientArea()->mapTo(shared.mainWindow->Window(), QPoint(x, y));
+    const QPoint at = shared.mainWindow->ClientArea()->mapTo(shared.mainWindow, QPoint(x, y));
     static constexpr std::array<Qt::MouseButton, 3> buttons { Qt::LeftButton, Qt::RightButton,
         Qt::MiddleButton };
     static constexpr std::array<const char*, 3> buttonNames { "left", "right", "middle" };
@@ -488,9 +487,8 @@ void Monkey::DropFile()
     Log("drop \"" + name + "\" on the main window");
     PrepareName(name);
     dropped_.insert(name);
-    const QPoint at
-        = shared.mainWindow->ClientArea()->mapTo(shared.mainWindow->Window(), QPoint(20, 20));
-    test::DragOnto(shared.mainWindow->Window(), at, test::FileUrls({ name }));
+    const QPoint at = shared.mainWindow->ClientArea()->mapTo(shared.mainWindow, QPoint(20, 20));
+    test::DragOnto(shared.mainWindow, at, test::FileUrls({ name }));
 }
 
 void Monkey::MainWindowAction(Where where)
@@ -627,7 +625,7 @@ void Monkey::RandomAction(Where where)
         PumpMessages();
         return;
     }
-    if (shared.mainWindow->Visible())
+    if (shared.mainWindow->isVisible())
         MainWindowAction(where);
     else if (loadSaveWindow->isVisible())
         LoadSaveWindowAction();
@@ -637,9 +635,10 @@ std::string Monkey::Check()
 {
     if (!unexpected_.empty())
         return "a failure no person could have caused reached the display: " + unexpected_.front();
-    if (shared.mainWindow->Visible() == loadSaveWindow->isVisible())
-        return std::string("windows visible: main ") + (shared.mainWindow->Visible() ? "yes" : "no")
-            + ", Load/Save " + (loadSaveWindow->isVisible() ? "yes" : "no");
+    if (shared.mainWindow->isVisible() == loadSaveWindow->isVisible())
+        return std::string("windows visible: main ")
+            + (shared.mainWindow->isVisible() ? "yes" : "no") + ", Load/Save "
+            + (loadSaveWindow->isVisible() ? "yes" : "no");
     if (shared.mainWindow->sourceImage->Visible()
         == shared.mainWindow->kaleidoscopeImage->Visible())
         return "the main window shows both pictures or neither";
@@ -707,7 +706,7 @@ TEST(Monkey, RandomUseLeavesTheProgramSound)
     // file list's first folder, are there.
     fs::current_path(folder);
     monkey.Start();
-    std::string failure = shared.mainWindow->Visible() && !loadSaveWindow->isVisible()
+    std::string failure = shared.mainWindow->isVisible() && !loadSaveWindow->isVisible()
         ? ""
         : "the main window is not shown at start";
     for (currentStep = 1; failure.empty() && currentStep <= steps; ++currentStep)

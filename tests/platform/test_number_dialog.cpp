@@ -5,7 +5,6 @@
 #include "common/window_system.h"
 #include "graphics/exceptions.h"
 #include "platform/application.h"
-#include "platform/forms.h"
 #include "platform/number_dialog.h"
 
 #include <QApplication>
@@ -33,10 +32,11 @@ protected:
     {
         Application->OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
-        form = new TForm(Application);
-        form->SetBounds(100, 80, 400, 300);
-        form->Show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return form->Window()->isActiveWindow(); }, 30000));
+        form = new QMainWindow();
+        form->setGeometry(100, 80, 400, 300);
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return form->isActiveWindow(); }, 30000));
         question.title = "Numbers";
         question.fields = { { "Width:", "640" }, { "Height:", "480" } };
         question.check = [this](const std::vector<std::string>& texts) {
@@ -48,7 +48,7 @@ protected:
     void TearDown() override
     {
         OnNumberDialogOpen = nullptr;
-        form->Hide();
+        form->hide();
         PumpMessages();
         Application->OnException = nullptr;
         delete form;
@@ -70,7 +70,7 @@ protected:
     static void Keys(const char* text) { QTest::keyClicks(Focused(), text); }
     static void Key(Qt::Key key) { QTest::keyClick(Focused(), key); }
 
-    TForm* form = nullptr;
+    QMainWindow* form = nullptr;
     NumberQuestion question;
     std::vector<FieldRefusal> refusals;
     std::vector<std::vector<std::string>> checked;
@@ -166,7 +166,7 @@ TEST_F(NumberDialogs, OpensCentredOnItsParent)
         dialog.PressEscape();
     };
     AskNumbers(form, question);
-    const QPoint formCentre = form->Window()->frameGeometry().center();
+    const QPoint formCentre = form->frameGeometry().center();
     EXPECT_EQ(parentCentre, std::make_pair(formCentre.x(), formCentre.y()));
     EXPECT_EQ(centre, parentCentre);
 }

@@ -3,6 +3,7 @@
 // A main window started as the entry point starts it, for tests that drive it
 // through its menu, its mouse input and the messages they dispatch.
 
+#include "client_input.h"
 #include "common/window_system.h"
 #include "file_jobs_wait.h"
 #include "graphics/exceptions.h"
@@ -46,24 +47,24 @@ inline void Choose(QAction* action)
     WaitForRender();
 }
 
-// Mouse input at a point of a form's client area, sent to the window as the
-// window system sends it, so that the toolkit picks the control under the
-// point (a disabled or hidden control takes nothing).
-inline QPoint InWindow(TForm* form, int x, int y)
+// Mouse input at a point of the main window's client area, sent to the
+// window as the window system sends it, so that the toolkit picks the
+// picture under the point (a disabled or hidden picture takes nothing).
+inline QPoint InWindow(MainWindow* window, int x, int y)
 {
-    return form->ClientArea()->mapTo(form->Window(), QPoint(x, y));
+    return window->ClientArea()->mapTo(window, QPoint(x, y));
 }
-inline void PressAt(TForm* form, int x, int y, Qt::MouseButton button = Qt::LeftButton)
+inline void PressAt(MainWindow* window, int x, int y, Qt::MouseButton button = Qt::LeftButton)
 {
-    QTest::mousePress(form->Window()->windowHandle(), button, {}, InWindow(form, x, y));
+    QTest::mousePress(window->windowHandle(), button, {}, InWindow(window, x, y));
 }
-inline void ReleaseAt(TForm* form, int x, int y, Qt::MouseButton button = Qt::LeftButton)
+inline void ReleaseAt(MainWindow* window, int x, int y, Qt::MouseButton button = Qt::LeftButton)
 {
-    QTest::mouseRelease(form->Window()->windowHandle(), button, {}, InWindow(form, x, y));
+    QTest::mouseRelease(window->windowHandle(), button, {}, InWindow(window, x, y));
 }
-inline void ClickAt(TForm* form, int x, int y, Qt::MouseButton button = Qt::LeftButton)
+inline void ClickAt(MainWindow* window, int x, int y, Qt::MouseButton button = Qt::LeftButton)
 {
-    QTest::mouseClick(form->Window()->windowHandle(), button, {}, InWindow(form, x, y));
+    QTest::mouseClick(window->windowHandle(), button, {}, InWindow(window, x, y));
 }
 
 // Starts the program as the entry point does (without its message loop),
@@ -72,12 +73,12 @@ inline void StartProgram()
 {
     StartWindowSystem();
     ResetSharedState();
-    Application->ForgetForms();
+    Application->ForgetTerminations();
     Application->OnException = [](const Exception&) { std::exit(2); };
     Application->SetTitle("Zentriscal");
-    Application->CreateForm(shared.mainWindow);
+    shared.mainWindow = new MainWindow;
     loadSaveWindow = new LoadSaveWindow;
-    Application->ShowMainForm();
+    shared.mainWindow->showInFront();
     PumpMessages();
 }
 
@@ -99,17 +100,16 @@ protected:
     void SetUp() override
     {
         ResetSharedState();
-        Application->ForgetForms();
+        Application->ForgetTerminations();
         Application->SetTitle("Zentriscal");
         Application->HelpFile.clear();
         Application->OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
         // A question no test answers is asked in its box (and waits there).
         Application->OnQuestion = nullptr;
-        Application->CreateForm(shared.mainWindow);
+        shared.mainWindow = new MainWindow;
         loadSaveWindow = new LoadSaveWindow;
-        Record(shared.mainWindow->OnShow, "FormShow");
-        Record(shared.mainWindow->OnActivate, "FormActivate");
+        shared.mainWindow->installEventFilter(&windowEvents);
     }
 
     void TearDown() override
@@ -120,7 +120,7 @@ protected:
         if (shared.mainWindow) {
             StopRender(*shared.mainWindow);
             shared.mainWindow->wedgeTimer->stop();
-            shared.mainWindow->Hide();
+            shared.mainWindow->hide();
         }
         if (loadSaveWindow)
             loadSaveWindow->hide();
@@ -131,8 +131,8 @@ protected:
     // activation arrive.
     void Start()
     {
-        Application->ShowMainForm();
-        PumpUntil([] { return shared.mainWindow->Window()->isActiveWindow(); });
+        shared.mainWindow->showInFront();
+        PumpUntil([] { return shared.mainWindow->isActiveWindow(); });
         PumpMessages();
     }
 
@@ -158,14 +158,30 @@ protected:
     std::vector<std::string> formEvents;
 
 private:
-    void Record(TNotifyEvent& event, const char* name)
+    // Records the main window's show and activate events, in the order they
+    // reach it.
+    class WindowEvents : public QObject
     {
-        event = [this, name, handler = event](TObject* sender) {
-            formEvents.push_back(name);
-            if (handler)
-                handler(sender);
-        };
-    }
+    public:
+        explicit WindowEvents(std::vector<std::string>& events)
+            : events_(events)
+        { }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && !event->spontaneous())
+                events_.push_back("FormShow");
+            else if (event->type() == QEvent::ActivationChange
+                && static_cast<QWidget*>(watched)->isActiveWindow())
+                events_.push_back("FormActivate");
+            return false;
+        }
+
+    private:
+        std::vector<std::string>& events_;
+    };
+    WindowEvents windowEvents { formEvents };
 };
 
 } // namespace zentriscal::test

@@ -92,7 +92,7 @@ protected:
     {
         if (shared.mainWindow) {
             shared.mainWindow->wedgeTimer->stop();
-            shared.mainWindow->Hide();
+            shared.mainWindow->hide();
         }
         if (loadSaveWindow)
             loadSaveWindow->hide();
@@ -139,11 +139,11 @@ TEST_P(BatchRenderMatchesWindow, PixelForPixel)
     ResetSharedState();
     Application->OnException
         = [this](const Exception& failure) { failures.push_back(failure.Message); };
-    Application->CreateForm(shared.mainWindow);
+    shared.mainWindow = new MainWindow;
     loadSaveWindow = new LoadSaveWindow;
     shared.mainWindow->sourceImage->Picture().LoadFromFile(source);
     shared.mainWindow->newSourceLoaded = true;
-    shared.mainWindow->Show();
+    shared.mainWindow->showInFront();
     shared.mainWindow->wedgeTimer->stop();
     shared.centerX = c.apexX;
     shared.centerY = c.apexY;

@@ -117,7 +117,7 @@ protected:
     static bool ExportUnderWay()
     {
         return PumpUntil([] {
-            const TProgressWindow* progress = AnimationExportProgress();
+            const ProgressWindow* progress = AnimationExportProgress();
             return progress && progress->Text().rfind("Frame 0 ", 0) != 0;
         });
     }
@@ -306,7 +306,7 @@ TEST_F(ExportAnimationTest, EscStopsTheExportLeavesNoFileAndTheWindowGoesOn)
         }
     }
 
-    TProgressWindow* progress = AnimationExportProgress();
+    ProgressWindow* progress = AnimationExportProgress();
     QTest::keyClick(progress->Window(), Qt::Key_Escape);
     EXPECT_TRUE(progress->Cancelled());
     ASSERT_TRUE(FinishFileJobs());

@@ -67,14 +67,14 @@ TEST_F(FileMenu, OpenLoadsTheChosenPictureNamesItInTheTitleAndRemembersItsFolder
     Start();
     const std::string photo = WritePicture("photo.bmp", 90, 70);
     answer = photo;
-    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(shared.mainWindow, Qt::Key_O, Qt::ControlModifier);
     ASSERT_TRUE(PumpUntil([] { return shared.mainWindow->sourceImage->Width() == 90; }));
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].kind, FileQuestion::Kind::Open);
     EXPECT_EQ(questions[0].folder, shared.startDir) << "no folder used yet";
     EXPECT_NE(std::find(questions[0].extensions.begin(), questions[0].extensions.end(), "png"),
         questions[0].extensions.end());
-    EXPECT_EQ(shared.mainWindow->Caption(), "photo.bmp \u2014 Zentriscal");
+    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "photo.bmp \u2014 Zentriscal");
     EXPECT_TRUE(SourceView());
     EXPECT_EQ(fileHistory.recent, std::vector<std::string> { photo });
 
@@ -121,7 +121,7 @@ TEST_F(FileMenu, SaveAsAsksOnceThenSaveWritesThereAgain)
     const std::string saved = folder + "/kaleidoscope.png";
     answer = saved;
     // Save with no name yet asks as Save As does.
-    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(shared.mainWindow, Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(saved); }));
     ASSERT_TRUE(FinishFileJobs());
     ASSERT_EQ(questions.size(), 1u);
@@ -129,17 +129,16 @@ TEST_F(FileMenu, SaveAsAsksOnceThenSaveWritesThereAgain)
     EXPECT_EQ(std::find(questions[0].extensions.begin(), questions[0].extensions.end(), "gif"),
         questions[0].extensions.end())
         << "only formats Zentriscal writes";
-    EXPECT_EQ(shared.mainWindow->Caption(), "kaleidoscope.png \u2014 Zentriscal");
+    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "kaleidoscope.png \u2014 Zentriscal");
 
     std::filesystem::remove(saved);
-    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(shared.mainWindow, Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(saved); }));
     EXPECT_EQ(questions.size(), 1u) << "Save asks no more";
 
     // Save As asks again, starting at the last name.
     answer = folder + "/other.bmp";
-    QTest::keyClick(
-        shared.mainWindow->Window(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(shared.mainWindow, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(folder + "/other.bmp"); }));
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[1].folder, folder);
@@ -193,7 +192,7 @@ TEST_F(FileMenu, AFailedOpenChangesNothingAndIsReported)
     ASSERT_TRUE(FinishFileJobs());
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].find("missing.png"), std::string::npos) << failures[0];
-    EXPECT_EQ(shared.mainWindow->Caption(), "Zentriscal");
+    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "Zentriscal");
     EXPECT_TRUE(fileHistory.recent.empty());
 }
 
@@ -213,7 +212,7 @@ void Quit()
     const int before = Application->Terminations();
     EXPECT_TRUE(shared.mainWindow->onClose());
     EXPECT_EQ(Application->Terminations(), before + 1);
-    shared.mainWindow->Hide();
+    shared.mainWindow->hide();
 }
 
 // Starts the program again, as a new process reads its settings. The old
@@ -224,12 +223,12 @@ void StartAgain()
 {
     if (shared.mainWindow) {
         shared.mainWindow->wedgeTimer->stop();
-        shared.mainWindow->Hide();
+        shared.mainWindow->hide();
     }
     ReopenSettings();
     ResetSharedState();
-    Application->ForgetForms();
-    Application->CreateForm(shared.mainWindow);
+    Application->ForgetTerminations();
+    shared.mainWindow = new MainWindow;
 }
 
 TEST_F(RememberedSettings, FacetCountLiveAndZoomModeAreBackAfterAQuit)
@@ -289,17 +288,17 @@ TEST_F(RememberedSettings, SmoothEdgesTheChosenRenderAndTheTileCellAreBackAfterA
 TEST_F(RememberedSettings, TheNormalBoundsAndTheMaximizedStateAreBack)
 {
     Start();
-    shared.mainWindow->Window()->showNormal();
+    shared.mainWindow->showNormal();
     PumpMessages();
-    shared.mainWindow->SetBounds(150, 90, 700, 500);
+    shared.mainWindow->SetNormalBounds(QRect(150, 90, 700, 500));
     PumpMessages();
     Quit();
 
     StartAgain();
-    EXPECT_EQ(shared.mainWindow->Width(), 700);
-    EXPECT_EQ(shared.mainWindow->Height(), 500);
-    EXPECT_EQ(shared.mainWindow->Left(), 150);
-    EXPECT_EQ(shared.mainWindow->WindowState(), wsNormal);
+    EXPECT_EQ(shared.mainWindow->NormalBounds().width(), 700);
+    EXPECT_EQ(shared.mainWindow->NormalBounds().height(), 500);
+    EXPECT_EQ(shared.mainWindow->NormalBounds().x(), 150);
+    EXPECT_FALSE(shared.mainWindow->Maximized());
 }
 
 TEST_F(RememberedSettings, ADamagedSettingsFileGivesTheDefaultsAndNoMessage)
@@ -319,9 +318,9 @@ TEST_F(RememberedSettings, ADamagedSettingsFileGivesTheDefaultsAndNoMessage)
         StartAgain();
         Start();
         EXPECT_TRUE(shared.facetCount == 14 || (withKeys && shared.facetCount == 8));
-        EXPECT_TRUE(shared.mainWindow->Visible());
+        EXPECT_TRUE(shared.mainWindow->isVisible());
         EXPECT_TRUE(failures.empty());
-        shared.mainWindow->Hide();
+        shared.mainWindow->hide();
     }
     // Values of the wrong kind keep their defaults.
     {
@@ -332,7 +331,7 @@ TEST_F(RememberedSettings, ADamagedSettingsFileGivesTheDefaultsAndNoMessage)
     EXPECT_EQ(shared.facetCount, 14);
     EXPECT_FALSE(view.live);
     EXPECT_TRUE(view.fitNewPictures);
-    EXPECT_EQ(shared.mainWindow->Width(), 435);
+    EXPECT_EQ(shared.mainWindow->NormalBounds().width(), 435);
 }
 
 } // namespace

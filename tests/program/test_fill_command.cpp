@@ -24,7 +24,7 @@ constexpr int kHeight = 97;
 // Shift+F5, as a person presses it; the command runs from the message loop.
 void PressShiftF5()
 {
-    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_F5, Qt::ShiftModifier);
+    QTest::keyClick(shared.mainWindow, Qt::Key_F5, Qt::ShiftModifier);
     PumpMessages();
 }
 
@@ -166,7 +166,7 @@ TEST_F(FillCommand, EscWhileItRunsStopsItAndTheWindowStaysUsable)
     EXPECT_TRUE(KaleidoscopeView());
     EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
     EXPECT_TRUE(RenderRunning(*shared.mainWindow));
-    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_Escape);
+    QTest::keyClick(shared.mainWindow, Qt::Key_Escape);
     PumpMessages();
 
     EXPECT_FALSE(RenderRunning(*shared.mainWindow));

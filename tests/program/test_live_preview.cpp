@@ -37,15 +37,15 @@ protected:
     // Pointer input at a picture pixel of the source (at its zoom).
     QPoint SourcePoint(int x, int y) const
     {
-        const TImage* image = shared.mainWindow->sourceImage;
+        const PictureView* image = shared.mainWindow->sourceImage;
         return QPoint(image->Left() + x * image->ShownWidth() / image->Width(),
             image->Top() + y * image->ShownHeight() / image->Height());
     }
     void MoveTo(int x, int y)
     {
         const QPoint at = SourcePoint(x, y);
-        QTest::mouseMove(shared.mainWindow->Window()->windowHandle(),
-            InWindow(shared.mainWindow, at.x(), at.y()));
+        QTest::mouseMove(
+            shared.mainWindow->windowHandle(), InWindow(shared.mainWindow, at.x(), at.y()));
     }
     void Press(int x, int y, Qt::MouseButton button = Qt::LeftButton)
     {
@@ -60,7 +60,7 @@ protected:
     // Off the source picture, over the window's empty area below it.
     void Leave()
     {
-        QTest::mouseMove(shared.mainWindow->Window()->windowHandle(),
+        QTest::mouseMove(shared.mainWindow->windowHandle(),
             InWindow(shared.mainWindow, 4,
                 shared.mainWindow->sourceImage->Top()
                     + shared.mainWindow->sourceImage->ShownHeight() + 20));
@@ -149,7 +149,7 @@ TEST_F(LivePreview, EveryChangeOfTheWedgeUpdatesItWithoutARender)
     expectPreview("turning ticks", 60, 45);
     Release(60, 45, Qt::RightButton);
 
-    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_BracketRight);
+    QTest::keyClick(shared.mainWindow, Qt::Key_BracketRight);
     PumpMessages();
     ASSERT_EQ(shared.facetCount, 16);
     expectPreview("facet count", 60, 45);
@@ -161,7 +161,7 @@ TEST_F(LivePreview, EveryChangeOfTheWedgeUpdatesItWithoutARender)
 TEST_F(LivePreview, ShrunkItIsRenderedFromTheFittedSourceWithTheApexScaled)
 {
     StartLive(1600, 1200);
-    const TImage* image = shared.mainWindow->sourceImage;
+    const PictureView* image = shared.mainWindow->sourceImage;
     ASSERT_LT(image->Zoom(), 1);
     const Image* preview = Preview();
     ASSERT_NE(preview, nullptr);
@@ -169,7 +169,7 @@ TEST_F(LivePreview, ShrunkItIsRenderedFromTheFittedSourceWithTheApexScaled)
     // or above each other, apart, both inside the view.
     EXPECT_EQ(preview->Width(), image->ShownWidth());
     EXPECT_EQ(preview->Height(), image->ShownHeight());
-    const TImage* shownPreview = shared.mainWindow->previewImage;
+    const PictureView* shownPreview = shared.mainWindow->previewImage;
     EXPECT_TRUE(shownPreview->Left() >= image->Left() + image->ShownWidth()
         || shownPreview->Top() >= image->Top() + image->ShownHeight());
     EXPECT_GE(image->Left(), 0);
@@ -220,10 +220,10 @@ TEST_F(LivePreview, OffAgainTheWindowShowsTodaysViews)
     EXPECT_FALSE(shared.mainWindow->previewImage->Visible());
     EXPECT_TRUE(SourceView());
     EXPECT_EQ(shared.mainWindow->sourceImage->Zoom(), 1);
-    EXPECT_EQ(shared.mainWindow->sourceImage->Widget()->geometry(),
+    EXPECT_EQ(shared.mainWindow->sourceImage->geometry(),
         QRect((shared.mainWindow->ClientWidth() - 200) / 2,
             (shared.mainWindow->ClientHeight() - 150) / 2, 200, 150));
-    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(shared.mainWindow, Qt::Key_L, Qt::ControlModifier);
     PumpMessages();
     EXPECT_TRUE(shared.mainWindow->previewImage->Visible());
     EXPECT_TRUE(shared.mainWindow->liveAction->isChecked());

@@ -10,11 +10,36 @@
 
 #include <functional>
 #include <ostream>
+#include <utility>
 
 using namespace zentriscal;
 using namespace zentriscal::test;
 
 namespace {
+
+// Runs a check each time the main window is shown, before its show steps,
+// while it lives.
+class AtShow : public QObject
+{
+public:
+    explicit AtShow(std::function<void()> check)
+        : check_(std::move(check))
+    {
+        shared.mainWindow->installEventFilter(this);
+    }
+    ~AtShow() override { shared.mainWindow->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !event->spontaneous())
+            check_();
+        return false;
+    }
+
+private:
+    std::function<void()> check_;
+};
 
 // Runs probe on the next pass of the message pump.
 void OnNextPump(std::function<void()> probe)
@@ -81,7 +106,7 @@ TEST_F(LoadSaveWindowTest, TabOrderFollowsTheFormDescription)
 
 TEST_F(LoadSaveWindowTest, OpensMaximizedWithItsNormalBoundsAndHidesTheMainWindow)
 {
-    shared.mainWindow->Show();
+    shared.mainWindow->showInFront();
     shared.mainWindow->wedgeTimer->start();
     shared.stopFlag = 0;
 
@@ -122,19 +147,19 @@ TEST_F(LoadSaveWindowTest, LoadReadsTheFileIntoTheSourceAndReturnsWithACopy)
     // What the main window sees when it is shown.
     bool checkedAtShow = false, loadSaveVisibleAtShow = false, loadedAtShow = false;
     std::string statusAtShow;
-    const TNotifyEvent formShow = shared.mainWindow->OnShow;
-    shared.mainWindow->OnShow = [&](TObject* sender) {
-        checkedAtShow = shared.mainWindow->newSourceLoaded;
-        loadSaveVisibleAtShow = loadSaveWindow->isVisible();
-        loadedAtShow = HoldsPattern(shared.mainWindow->sourceImage->Picture().Bitmap(), 40, 25, 7);
-        statusAtShow = StatusText();
-        formShow(sender);
-    };
+    {
+        const AtShow watch([&] {
+            checkedAtShow = shared.mainWindow->newSourceLoaded;
+            loadSaveVisibleAtShow = loadSaveWindow->isVisible();
+            loadedAtShow
+                = HoldsPattern(shared.mainWindow->sourceImage->Picture().Bitmap(), 40, 25, 7);
+            statusAtShow = StatusText();
+        });
 
-    loadSaveWindow->loadButton->click();
+        loadSaveWindow->loadButton->click();
 
-    FinishFileJobs();
-    shared.mainWindow->OnShow = formShow;
+        FinishFileJobs();
+    }
 
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(statusDuringPump, "Working!!");
@@ -626,17 +651,13 @@ TEST_P(ReturnToMain, ShowsTheMainWindowAndKeepsTheKaleidoscope)
     const std::vector<std::uint32_t> kaleidoscope
         = PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     bool loadSaveVisibleAtShow = false;
-    const TNotifyEvent formShow = shared.mainWindow->OnShow;
-    shared.mainWindow->OnShow = [&](TObject* sender) {
-        loadSaveVisibleAtShow = loadSaveWindow->isVisible();
-        formShow(sender);
-    };
-
-    if (GetParam())
-        loadSaveWindow->close();
-    else
-        loadSaveWindow->returnButton->click();
-    shared.mainWindow->OnShow = formShow;
+    {
+        const AtShow watch([&] { loadSaveVisibleAtShow = loadSaveWindow->isVisible(); });
+        if (GetParam())
+            loadSaveWindow->close();
+        else
+            loadSaveWindow->returnButton->click();
+    }
 
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(loadSaveVisibleAtShow);
@@ -698,14 +719,14 @@ TEST_F(LoadSaveWindowTest, EveryActionLeavesExactlyOneWindowInTheStateOfTheTable
         { "Close box", [](LoadSaveWindowTest&) { loadSaveWindow->close(); }, false, "", 0 },
     };
     WriteTestBmp(Path("a.bmp"), 12, 9, 6);
-    shared.mainWindow->Show();
+    shared.mainWindow->showInFront();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.action);
         const std::string statusBefore = StatusText();
         const std::size_t messagesBefore = messages.size();
         row.run(*this);
         EXPECT_EQ(loadSaveWindow->isVisible(), row.loadSaveShown);
-        EXPECT_NE(shared.mainWindow->Visible(), loadSaveWindow->isVisible())
+        EXPECT_NE(shared.mainWindow->isVisible(), loadSaveWindow->isVisible())
             << "exactly one window is shown";
         EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
         EXPECT_EQ(StatusText(), *row.status ? row.status : statusBefore);

@@ -133,7 +133,7 @@ public:
             questions.push_back(question);
             return replace;
         };
-        Application->CreateForm(shared.mainWindow);
+        shared.mainWindow = new MainWindow;
         loadSaveWindow = new LoadSaveWindow;
     }
 
@@ -143,7 +143,7 @@ public:
         EXPECT_TRUE(FinishFileJobs());
         // The windows live on, like the program's: silence them.
         shared.mainWindow->wedgeTimer->stop();
-        shared.mainWindow->Hide();
+        shared.mainWindow->hide();
         loadSaveWindow->hide();
         Application->OnException = nullptr;
         Application->OnQuestion = nullptr;
@@ -179,11 +179,11 @@ public:
 
     bool OnlyLoadSaveShown() const
     {
-        return loadSaveWindow->isVisible() && !shared.mainWindow->Visible();
+        return loadSaveWindow->isVisible() && !shared.mainWindow->isVisible();
     }
     bool OnlyMainShown() const
     {
-        return shared.mainWindow->Visible() && !loadSaveWindow->isVisible();
+        return shared.mainWindow->isVisible() && !loadSaveWindow->isVisible();
     }
 
     std::string folder;

@@ -19,7 +19,7 @@ TEST(MainWindowCloseDeathTest, ClosingTheIdleWindowEndsTheMessageLoop)
     EXPECT_EXIT(
         {
             StartProgram();
-            QTimer::singleShot(0, [] { shared.mainWindow->Close(); });
+            QTimer::singleShot(0, [] { shared.mainWindow->close(); });
             Application->Run();
             std::exit(0); // the loop ended: the entry point returns 0
         },
@@ -38,7 +38,7 @@ TEST(MainWindowCloseDeathTest, ClosingDuringARenderStopsItAndEndsTheMessageLoop)
                 // The render's end comes only from the message loop: it runs.
                 if (!RenderRunning(*shared.mainWindow))
                     std::exit(4);
-                shared.mainWindow->Close();
+                shared.mainWindow->close();
             });
             Application->Run();
             // The workers were stopped and the render ended with the close.

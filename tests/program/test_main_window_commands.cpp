@@ -66,7 +66,7 @@ std::vector<CommandCase> Commands()
             View::Kaleidoscope, false, nullptr },
         { "LoadSave", [] { Choose(shared.mainWindow->loadSaveAction); }, 1, View::Unchanged, false,
             [] {
-                EXPECT_FALSE(shared.mainWindow->Visible());
+                EXPECT_FALSE(shared.mainWindow->isVisible());
                 EXPECT_TRUE(loadSaveWindow->isVisible());
             } },
         { "Xfer2Source", [] { Choose(shared.mainWindow->xfer2SourceAction); }, std::nullopt,
@@ -100,8 +100,8 @@ std::vector<CommandCase> Commands()
             1, View::Unchanged, std::nullopt, nullptr },
         { "PointerMovingOverTheWindow",
             [] {
-                QTest::mouseMove(shared.mainWindow->Window()->windowHandle(),
-                    InWindow(shared.mainWindow, 400, 300));
+                QTest::mouseMove(
+                    shared.mainWindow->windowHandle(), InWindow(shared.mainWindow, 400, 300));
             },
             std::nullopt, View::Unchanged, std::nullopt, nullptr },
     };
@@ -131,8 +131,8 @@ TEST_P(MainWindowCommand, ChangesStopViewAndTimerAsItShould)
     shared.facetCount = state.kaleidoscopeView ? 14 : 10;
     const int facetsBefore = shared.facetCount;
     shared.stopFlag = state.stop;
-    shared.mainWindow->sourceImage->SetVisible(!state.kaleidoscopeView);
-    shared.mainWindow->kaleidoscopeImage->SetVisible(state.kaleidoscopeView);
+    shared.mainWindow->sourceImage->setVisible(!state.kaleidoscopeView);
+    shared.mainWindow->kaleidoscopeImage->setVisible(state.kaleidoscopeView);
     if (state.timer)
         shared.mainWindow->wedgeTimer->start();
     else

@@ -28,7 +28,7 @@ using MainWindowKeys = MainWindowFixture;
 
 void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QTest::keyClick(shared.mainWindow->Window(), key, modifiers);
+    QTest::keyClick(shared.mainWindow, key, modifiers);
     PumpMessages();
 }
 
@@ -46,8 +46,8 @@ TEST_F(MainWindowKeys, EachKeyChoosesItsCommand)
 
     // F5 renders; Esc while it runs stops it. The keys' commands run from
     // the message loop, one after the other.
-    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_F5);
-    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_Escape);
+    QTest::keyClick(shared.mainWindow, Qt::Key_F5);
+    QTest::keyClick(shared.mainWindow, Qt::Key_Escape);
     PumpMessages();
     EXPECT_FALSE(RenderRunning(*shared.mainWindow));
     EXPECT_EQ(shared.stopFlag, 1);
@@ -71,14 +71,13 @@ TEST_F(MainWindowKeys, EachKeyChoosesItsCommand)
     for (QWidget* window : QApplication::topLevelWidgets())
         if (qobject_cast<QTextBrowser*>(window))
             window->close();
-    shared.mainWindow->Window()->activateWindow();
-    ASSERT_TRUE(PumpUntil([] { return shared.mainWindow->Window()->isActiveWindow(); }));
+    shared.mainWindow->activateWindow();
+    ASSERT_TRUE(PumpUntil([] { return shared.mainWindow->isActiveWindow(); }));
 
     // Ctrl+O is Open...; the Load/Save window answers Ctrl+Shift+O.
-    QTest::keyClick(
-        shared.mainWindow->Window(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(shared.mainWindow, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(PumpUntil([] { return loadSaveWindow->isVisible(); }));
-    EXPECT_FALSE(shared.mainWindow->Visible());
+    EXPECT_FALSE(shared.mainWindow->isVisible());
     EXPECT_TRUE(failures.empty());
 }
 

@@ -29,12 +29,11 @@ std::string WorkingDirectory()
 
 TEST_F(MainWindowStartUp, CreationSetsTheFlagsBeforeAnythingIsShown)
 {
-    EXPECT_EQ(Application->MainForm(), shared.mainWindow);
     EXPECT_EQ(Application->Title(), "Zentriscal");
     EXPECT_EQ(shared.stopFlag, 1);
     EXPECT_EQ(shared.facetCount, 14);
     EXPECT_EQ(shared.startDir, WorkingDirectory());
-    EXPECT_FALSE(shared.mainWindow->Visible());
+    EXPECT_FALSE(shared.mainWindow->isVisible());
     EXPECT_FALSE(loadSaveWindow->isVisible());
     EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
     EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
@@ -45,7 +44,7 @@ TEST_F(MainWindowStartUp, CreationSetsTheFlagsBeforeAnythingIsShown)
 
 TEST_F(MainWindowStartUp, ShowsTheMaximizedMainWindowInTheSourceView)
 {
-    Application->ShowMainForm();
+    shared.mainWindow->showInFront();
     // No picture is loaded. Checked before the messages are pumped: the
     // wedge timer's first tick draws the outline into a blank picture of the
     // control's size, and on a busy machine it may come within the pump.
@@ -53,9 +52,9 @@ TEST_F(MainWindowStartUp, ShowsTheMaximizedMainWindowInTheSourceView)
     EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), nullptr);
     Start();
 
-    EXPECT_EQ(shared.mainWindow->Caption(), "Zentriscal");
-    EXPECT_TRUE(shared.mainWindow->Visible());
-    EXPECT_TRUE(shared.mainWindow->Window()->isMaximized());
+    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "Zentriscal");
+    EXPECT_TRUE(shared.mainWindow->isVisible());
+    EXPECT_TRUE(shared.mainWindow->isMaximized());
     EXPECT_FALSE(loadSaveWindow->isVisible());
     EXPECT_TRUE(SourceView());
     // The blank picture stands in the middle of the view.
@@ -82,21 +81,18 @@ TEST_F(MainWindowStartUp, ShowsTheMaximizedMainWindowInTheSourceView)
 TEST_F(MainWindowStartUp, RestoringGivesTheNormalBounds)
 {
     Start();
-    ASSERT_TRUE(shared.mainWindow->Window()->isMaximized());
-    EXPECT_NE(shared.mainWindow->Window()->frameGeometry().topLeft(), QPoint(203, 120));
-    EXPECT_EQ(shared.mainWindow->Left(), 203);
-    EXPECT_EQ(shared.mainWindow->Width(), 435);
+    ASSERT_TRUE(shared.mainWindow->isMaximized());
+    EXPECT_NE(shared.mainWindow->frameGeometry().topLeft(), QPoint(203, 120));
+    EXPECT_EQ(shared.mainWindow->NormalBounds().x(), 203);
+    EXPECT_EQ(shared.mainWindow->NormalBounds().width(), 435);
 
-    shared.mainWindow->Window()->showNormal();
+    shared.mainWindow->showNormal();
     PumpMessages();
 
     // The frame starts at (203, 120); the window inside it is 435 x 300.
-    EXPECT_EQ(shared.mainWindow->Window()->frameGeometry().topLeft(), QPoint(203, 120));
-    EXPECT_EQ(shared.mainWindow->Window()->size(), QSize(435, 300));
-    EXPECT_EQ(shared.mainWindow->Left(), 203);
-    EXPECT_EQ(shared.mainWindow->Top(), 120);
-    EXPECT_EQ(shared.mainWindow->Width(), 435);
-    EXPECT_EQ(shared.mainWindow->Height(), 300);
+    EXPECT_EQ(shared.mainWindow->frameGeometry().topLeft(), QPoint(203, 120));
+    EXPECT_EQ(shared.mainWindow->size(), QSize(435, 300));
+    EXPECT_EQ(shared.mainWindow->NormalBounds(), QRect(203, 120, 435, 300));
 }
 
 // The described menu bar, with the File menu before it and the View menu
@@ -147,7 +143,7 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
         }
     };
     // What the window shows, not only what the form description says.
-    QMenuBar* menuBar = shared.mainWindow->Window()->menuBar();
+    QMenuBar* menuBar = shared.mainWindow->menuBar();
     ASSERT_NE(menuBar, nullptr);
     const QList<QAction*> shown = menuBar->actions();
     expectEntries(shown, bar);
@@ -182,15 +178,15 @@ TEST_F(MainWindowStartUp, ReturningToTheWindowRunsShowThenActivateAgain)
 {
     Start();
     Choose(shared.mainWindow->loadSaveAction);
-    ASSERT_FALSE(shared.mainWindow->Visible());
+    ASSERT_FALSE(shared.mainWindow->isVisible());
     formEvents.clear();
 
     loadSaveWindow->returnButton->click();
-    PumpUntil([] { return shared.mainWindow->Window()->isActiveWindow(); });
+    PumpUntil([] { return shared.mainWindow->isActiveWindow(); });
     PumpMessages();
 
-    EXPECT_TRUE(shared.mainWindow->Visible());
-    EXPECT_TRUE(shared.mainWindow->Window()->isMaximized());
+    EXPECT_TRUE(shared.mainWindow->isVisible());
+    EXPECT_TRUE(shared.mainWindow->isMaximized());
     EXPECT_FALSE(loadSaveWindow->isVisible());
     ASSERT_GE(formEvents.size(), 2u);
     EXPECT_EQ(formEvents[0], "FormShow");
@@ -221,7 +217,7 @@ TEST_P(ShowingTheWindow, CopiesANewSourceOnlyWhenFlagged)
 
     loadSaveWindow->returnButton->click();
 
-    EXPECT_TRUE(shared.mainWindow->Visible());
+    EXPECT_TRUE(shared.mainWindow->isVisible());
     EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
     EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
     const Image* shown = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();

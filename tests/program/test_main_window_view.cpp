@@ -8,8 +8,8 @@
 #include "main_window_fixture.h"
 #include "test_load_save_window_fixture.h"
 
-#include "platform/zoom.h"
 #include "windows/main_view.h"
+#include "windows/zoom.h"
 
 #include <QApplication>
 #include <QImage>
@@ -34,12 +34,12 @@ protected:
         SetSource(std::move(picture));
         shared.mainWindow->newSourceLoaded = true;
         loadSaveWindow->returnButton->click();
-        PumpUntil([] { return shared.mainWindow->Window()->isActiveWindow(); });
+        PumpUntil([] { return shared.mainWindow->isActiveWindow(); });
         PumpMessages();
     }
 
-    static TImage* Source() { return shared.mainWindow->sourceImage; }
-    static QWindow* Window() { return shared.mainWindow->Window()->windowHandle(); }
+    static PictureView* Source() { return shared.mainWindow->sourceImage; }
+    static QWindow* Window() { return shared.mainWindow->windowHandle(); }
     // Where the screen pixel at (x, y) of the shown source is, in the window.
     static QPoint OnSource(int x, int y)
     {
@@ -84,8 +84,8 @@ TEST_F(MainWindowView, ALargePictureIsFittedWhenLoadedASmallOneShownAtActualSize
     // same place.
     const QRect middle((shared.mainWindow->ClientWidth() - 120) / 2,
         (shared.mainWindow->ClientHeight() - 90) / 2, 120, 90);
-    EXPECT_EQ(Source()->Widget()->geometry(), middle);
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Widget()->geometry(), middle);
+    EXPECT_EQ(Source()->geometry(), middle);
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->geometry(), middle);
     EXPECT_EQ(Panel(0), "120 \u00d7 90");
     EXPECT_EQ(Panel(1), "Zoom 100%");
 }
@@ -128,8 +128,8 @@ TEST_F(MainWindowView, TheOutlineStaysVisibleWhenShrunkAndThePictureKeepsItsPixe
     const QPoint pointer(100, 100);
     QTest::mouseMove(Window(), OnSource(pointer.x(), pointer.y()));
     PumpMessages();
-    const QImage shown = Source()->Widget()->grab().toImage();
-    const TWedgeMark& mark = Source()->WedgeMark();
+    const QImage shown = Source()->grab().toImage();
+    const WedgeMark& mark = Source()->Mark();
     ASSERT_TRUE(mark.outlineShown);
     EXPECT_EQ(mark.tipX, PictureOffset(pointer.x(), 2400, Source()->ShownWidth()));
     // Every bright screen pixel lies on one of two lines from the pointer.
@@ -184,10 +184,10 @@ TEST_F(MainWindowView, TheTipPixelIsMarkedWhenEnlarged)
         QTest::mouseMove(Window(),
             OnSource(static_cast<int>(50 * zoom) + half, static_cast<int>(40 * zoom) + half));
         PumpMessages();
-        ASSERT_EQ(Source()->WedgeMark().tipX, 50);
+        ASSERT_EQ(Source()->Mark().tipX, 50);
         EXPECT_EQ(Source()->Picture().Bitmap()->canvas.GetPixel(50, 40), kDark)
             << "the picture's tip pixel stays";
-        const QImage shown = Source()->Widget()->grab().toImage();
+        const QImage shown = Source()->grab().toImage();
         EXPECT_GE(
             qGray(shown.pixel(static_cast<int>(50 * zoom), static_cast<int>(40 * zoom))), 0x80)
             << zoom;
@@ -202,16 +202,16 @@ TEST_F(MainWindowView, TheFixedApexIsMarkedWhileThePointerIsAway)
     shared.mainWindow->wedgeTimer->stop();
     QTest::mouseMove(Window(), OnSource(120, 80));
     QTest::mouseClick(Window(), Qt::LeftButton, {}, OnSource(120, 80));
-    EXPECT_FALSE(Source()->WedgeMark().apexShown) << "the outline at the pointer shows";
+    EXPECT_FALSE(Source()->Mark().apexShown) << "the outline at the pointer shows";
     QTest::mouseMove(Window(), InWindow(shared.mainWindow, 2, 2));
-    PumpUntil([] { return Source()->WedgeMark().apexShown; });
-    EXPECT_TRUE(Source()->WedgeMark().apexShown);
-    EXPECT_EQ(Source()->WedgeMark().apexX, 120);
-    EXPECT_EQ(Source()->WedgeMark().apexY, 80);
+    PumpUntil([] { return Source()->Mark().apexShown; });
+    EXPECT_TRUE(Source()->Mark().apexShown);
+    EXPECT_EQ(Source()->Mark().apexX, 120);
+    EXPECT_EQ(Source()->Mark().apexY, 80);
     // A white picture shows the ring dark, kApexRingRadius from the apex
     // (looked at left of and above it, away from the outline's edges, which
     // run to the right and down from there).
-    const QImage shown = Source()->Widget()->grab().toImage();
+    const QImage shown = Source()->grab().toImage();
     EXPECT_LT(qGray(shown.pixel(120 - kApexRingRadius, 80)), 0x80);
     EXPECT_LT(qGray(shown.pixel(120, 80 - kApexRingRadius)), 0x80);
     EXPECT_GT(qGray(shown.pixel(120 - kApexRingRadius - 3, 80)), 0x80);
@@ -229,16 +229,16 @@ TEST_F(MainWindowView, AFittedPictureIsCentredAndActualSizeKeepsTheMiddle)
     const int roomHeight = shared.mainWindow->ClientHeight();
     EXPECT_LE(std::abs(2 * Source()->Left() + Source()->ShownWidth() - roomWidth), 1);
     EXPECT_LE(std::abs(2 * Source()->Top() + Source()->ShownHeight() - roomHeight), 1);
-    const QRect placed = Source()->Widget()->geometry();
+    const QRect placed = Source()->geometry();
     Choose(shared.mainWindow->showKaleidAction);
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Widget()->geometry(), placed);
+    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->geometry(), placed);
     Choose(shared.mainWindow->showSourceAction);
 
     const int middleX = roomWidth / 2;
     const int middleY = roomHeight / 2;
     const int pictureX = PictureOffset(middleX - Source()->Left(), 1500, Source()->ShownWidth());
     const int pictureY = PictureOffset(middleY - Source()->Top(), 1200, Source()->ShownHeight());
-    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_1, Qt::ControlModifier);
+    QTest::keyClick(shared.mainWindow, Qt::Key_1, Qt::ControlModifier);
     PumpUntil([] { return Source()->Zoom() == 1; });
     const int nowX
         = shared.mainWindow->ClientWidth() / 2 + shared.mainWindow->ScrollLeft() - Source()->Left();
@@ -257,8 +257,8 @@ TEST_F(MainWindowView, LivesPairIsCentredAndFillsTheView)
         if (!view.live)
             Choose(shared.mainWindow->liveAction);
         PumpMessages();
-        const QRect source = Source()->Widget()->geometry();
-        const QRect preview = shared.mainWindow->previewImage->Widget()->geometry();
+        const QRect source = Source()->geometry();
+        const QRect preview = shared.mainWindow->previewImage->geometry();
         const QRect pair = source.united(preview);
         const int roomWidth = shared.mainWindow->ClientWidth();
         const int roomHeight = shared.mainWindow->ClientHeight();
@@ -292,7 +292,7 @@ TEST_F(MainWindowView, ZoomCommandsAnswerTheirKeys)
         { Qt::Key_0, Qt::ControlModifier, fitted, nullptr },
     };
     for (const Step& step : steps) {
-        QTest::keyClick(shared.mainWindow->Window(), step.key, step.modifiers);
+        QTest::keyClick(shared.mainWindow, step.key, step.modifiers);
         // Scroll bars that go or come resize the room a fit takes.
         PumpUntil([&] { return Source()->Zoom() == step.zoom; });
         EXPECT_DOUBLE_EQ(Source()->Zoom(), step.zoom) << step.key;
@@ -318,8 +318,7 @@ TEST_F(MainWindowView, CtrlAndTheWheelZoomAboutThePointer)
     const int pixelX = client.x() - Source()->Left();
     const int pixelY = client.y() - Source()->Top();
     ASSERT_EQ(
-        shared.mainWindow->Window()->childAt(InWindow(shared.mainWindow, client.x(), client.y())),
-        Source()->Widget());
+        shared.mainWindow->childAt(InWindow(shared.mainWindow, client.x(), client.y())), Source());
     // The picture control leaves the wheel to the form's client area (the
     // window system passes it on; a test's event is not passed on).
     QWheelEvent turn(QPointF(client), shared.mainWindow->ClientArea()->mapToGlobal(QPointF(client)),
@@ -355,8 +354,8 @@ TEST_F(MainWindowView, TheStatusBarTellsSizeZoomPointerAndApexAndShowsARendersPr
     EXPECT_FALSE(shared.mainWindow->statusBar->ProgressVisible());
     // Below the pictures, never over them.
     const QWidget* viewport = shared.mainWindow->ClientArea()->parentWidget();
-    EXPECT_LE(viewport->mapTo(shared.mainWindow->Window(), QPoint(0, viewport->height())).y(),
-        shared.mainWindow->Window()->statusBar()->geometry().top());
+    EXPECT_LE(viewport->mapTo(shared.mainWindow, QPoint(0, viewport->height())).y(),
+        shared.mainWindow->statusBar->geometry().top());
 
     shared.mainWindow->onKaleidoscopeClicked();
     PumpMessages();

@@ -70,7 +70,7 @@ protected:
     static test::DragResult Drop(const std::vector<std::string>& paths)
     {
         const test::DragResult result
-            = test::DragOnto(shared.mainWindow->Window(), InWindow(30, 30), test::FileUrls(paths));
+            = test::DragOnto(shared.mainWindow, InWindow(30, 30), test::FileUrls(paths));
         PumpMessages();
         FinishFileJobs();
         return result;
@@ -86,8 +86,7 @@ protected:
             QCoreApplication::instance(),
             [path, &dropped, condition] {
                 dropped = condition()
-                    && test::DragOnto(
-                        shared.mainWindow->Window(), InWindow(30, 30), test::FileUrls({ path }))
+                    && test::DragOnto(shared.mainWindow, InWindow(30, 30), test::FileUrls({ path }))
                            .dropped;
             },
             Qt::QueuedConnection);
@@ -156,7 +155,7 @@ TEST_P(OpenAPicture, ShowsItInTheSourceViewWithTheWedgeActive)
     Open(c.way, path);
 
     ASSERT_TRUE(failures.empty()) << failures.front();
-    EXPECT_TRUE(shared.mainWindow->Visible());
+    EXPECT_TRUE(shared.mainWindow->isVisible());
     EXPECT_FALSE(loadSaveWindow->isVisible());
     EXPECT_TRUE(shared.mainWindow->sourceImage->Visible());
     EXPECT_FALSE(shared.mainWindow->kaleidoscopeImage->Visible());
@@ -203,7 +202,7 @@ TEST_F(OpeningPictures, ReturningWithoutALoadKeepsTheKaleidoscopeView)
         else
             loadSaveWindow->returnButton->click();
         QuietClock();
-        EXPECT_TRUE(shared.mainWindow->Visible());
+        EXPECT_TRUE(shared.mainWindow->isVisible());
         EXPECT_FALSE(shared.mainWindow->sourceImage->Visible());
         EXPECT_TRUE(shared.mainWindow->kaleidoscopeImage->Visible());
         EXPECT_TRUE(timerWasOn);
@@ -262,7 +261,7 @@ TEST_P(BadPicture, OnTheCommandLineIsReportedAndTheProgramStartsEmpty)
     Open(Way::CommandLine, path);
 
     EXPECT_EQ(failures, std::vector<std::string> { expected });
-    EXPECT_TRUE(shared.mainWindow->Visible());
+    EXPECT_TRUE(shared.mainWindow->isVisible());
     EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
     EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), nullptr);
     EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 241);
@@ -308,6 +307,40 @@ TEST_F(OpeningPictures, OfSeveralFilesDroppedTheFirstIsOpened)
     EXPECT_TRUE(SamePixels(Source(), first));
 }
 
+// Only local files are taken, and only as a copy (a drag taken as a move
+// would let its source delete the file); any other drag is refused as it
+// enters, and nothing is opened.
+TEST_F(OpeningPictures, DragsOfNoLocalFileOrOnlyAMoveAreRefused)
+{
+    WritePicture(Path("a.bmp"), 20, 10, 6);
+    Start();
+    const std::uint64_t before = shared.mainWindow->sourceImage->Picture().Generation();
+    struct Case
+    {
+        const char* label;
+        QList<QUrl> items;
+        Qt::DropActions offered;
+    };
+    const Case cases[] = {
+        { "no local file", { QUrl("https://example.org/a.bmp") }, Qt::CopyAction },
+        { "nothing at all", {}, Qt::CopyAction },
+        { "only a move offered", { QUrl::fromLocalFile(QString::fromStdString(Path("a.bmp"))) },
+            Qt::MoveAction },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const test::DragResult result
+            = test::DragOnto(shared.mainWindow, InWindow(30, 30), c.items, c.offered);
+        EXPECT_FALSE(result.entered);
+        EXPECT_FALSE(result.dropped);
+        PumpMessages();
+        FinishFileJobs();
+    }
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Generation(), before)
+        << "the source picture was never replaced";
+}
+
 // A drop that arrives just before the Load/Save command is opened after the
 // command switched windows: like Load, it ends with the main window shown
 // and the Load/Save window hidden.
@@ -319,13 +352,13 @@ TEST_F(OpeningPictures, ADropJustBeforeTheLoadSaveCommandEndsInTheMainWindowAlon
     DropWhenPumped(Path("photo.bmp"), dropped);
 
     Choose(shared.mainWindow->loadSaveAction);
-    EXPECT_TRUE(QTest::qWaitFor([] { return shared.mainWindow->Visible(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return shared.mainWindow->isVisible(); }, 30000));
     ASSERT_TRUE(FinishFileJobs());
 
     EXPECT_TRUE(dropped);
     EXPECT_TRUE(failures.empty());
     EXPECT_TRUE(SamePixels(Source(), picture));
-    EXPECT_TRUE(shared.mainWindow->Visible());
+    EXPECT_TRUE(shared.mainWindow->isVisible());
     EXPECT_FALSE(loadSaveWindow->isVisible());
 }
 

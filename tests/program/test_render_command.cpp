@@ -22,9 +22,9 @@ using namespace zentriscal::test;
 namespace {
 
 // What the window shows of a picture control right now.
-QImage OnScreen(TImage* image)
+QImage OnScreen(PictureView* image)
 {
-    return image->Widget()->grab().toImage();
+    return image->grab().toImage();
 }
 
 class RenderCommand : public MainWindowFixture
@@ -222,26 +222,17 @@ INSTANTIATE_TEST_SUITE_P(Commands, RenderStoppedWhileItRuns,
 
 TEST_F(RenderCommand, ClickOnTheKaleidoscopeRunsTheWindowsHandlersNotTheImagesOwn)
 {
-    int image2Clicks = 0, windowPresses = 0, windowClicks = 0;
-    shared.mainWindow->kaleidoscopeImage->OnClick = [&](TObject*) { ++image2Clicks; };
-    const TMouseEvent press = shared.mainWindow->OnMouseDown;
-    shared.mainWindow->OnMouseDown = [&](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        ++windowPresses;
-        press(s, b, sh, x, y);
-    };
-    const TNotifyEvent click = shared.mainWindow->OnClick;
-    shared.mainWindow->OnClick = [&](TObject* s) {
-        ++windowClicks;
-        click(s);
-    };
+    int image2Clicks = 0;
+    shared.mainWindow->kaleidoscopeImage->onClick = [&] { ++image2Clicks; };
+    const ClientInput window;
     Choose(shared.mainWindow->showKaleidAction);
     shared.stopFlag = 0;
 
     ClickAt(shared.mainWindow, 100, 50);
 
     EXPECT_EQ(image2Clicks, 0);
-    EXPECT_EQ(windowPresses, 1);
-    EXPECT_EQ(windowClicks, 1);
+    EXPECT_EQ(window.Count("FormMouseDown"), 1);
+    EXPECT_EQ(window.Count("FormClick"), 1);
     EXPECT_EQ(shared.stopFlag, 1);
 }
 
@@ -318,7 +309,7 @@ TEST_F(RenderCommand, LoadSaveDuringARenderStopsItAndSwitchesWindows)
     PumpMessages();
 
     EXPECT_FALSE(RenderRunning(*shared.mainWindow));
-    EXPECT_FALSE(shared.mainWindow->Visible());
+    EXPECT_FALSE(shared.mainWindow->isVisible());
     EXPECT_TRUE(loadSaveWindow->isVisible());
     EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
     EXPECT_EQ(shared.stopFlag, 1);

@@ -122,12 +122,12 @@ TEST_F(SafeWindow, AFinishedRenderIsAnnouncedAndMarkedUnsavedUntilSaved)
 {
     Start();
     Open(WritePicture("photo.bmp", 60, 40));
-    EXPECT_EQ(shared.mainWindow->Caption(), "photo.bmp \u2014 Zentriscal");
+    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "photo.bmp \u2014 Zentriscal");
 
     Choose(shared.mainWindow->kaleidoscopeAction);
 
     EXPECT_EQ(Panel(kNoticePanel), "Kaleidoscope done: F3 shows it");
-    EXPECT_EQ(shared.mainWindow->Caption(), "*photo.bmp \u2014 Zentriscal");
+    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "*photo.bmp \u2014 Zentriscal");
     EXPECT_TRUE(shared.mainWindow->unsaved);
 
     const std::string saved = folder.filePath("kaleidoscope.png").toStdString();
@@ -138,7 +138,7 @@ TEST_F(SafeWindow, AFinishedRenderIsAnnouncedAndMarkedUnsavedUntilSaved)
     EXPECT_TRUE(done);
     EXPECT_TRUE(failures.empty());
     EXPECT_EQ(Panel(kNoticePanel), "Saved kaleidoscope.png");
-    EXPECT_EQ(shared.mainWindow->Caption(), "photo.bmp \u2014 Zentriscal");
+    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "photo.bmp \u2014 Zentriscal");
     EXPECT_FALSE(shared.mainWindow->unsaved);
 }
 
@@ -151,7 +151,7 @@ TEST_F(SafeWindow, AStoppedRenderLeavesNothingUnsaved)
 
     EXPECT_FALSE(RenderRunning(*shared.mainWindow));
     EXPECT_FALSE(shared.mainWindow->unsaved);
-    EXPECT_EQ(shared.mainWindow->Caption(), "photo.bmp \u2014 Zentriscal");
+    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "photo.bmp \u2014 Zentriscal");
 }
 
 TEST_F(SafeWindow, APictureIsReadOffTheWindowsThreadAndShownOnlyWhenWhole)
@@ -278,11 +278,11 @@ TEST_F(UndoInTheWindow, UndoAfterARenderBringsBackTheKaleidoscopeAndItsUnsavedMa
     EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *first));
     EXPECT_TRUE(KaleidoscopeView());
     EXPECT_EQ(Panel(kNoticePanel), "Undone: Kaleidoscope");
-    EXPECT_EQ(shared.mainWindow->Caption(), "*photo.bmp \u2014 Zentriscal");
+    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "*photo.bmp \u2014 Zentriscal");
 
     Choose(shared.mainWindow->undoAction);
     EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *loaded));
-    EXPECT_EQ(shared.mainWindow->Caption(), "photo.bmp \u2014 Zentriscal");
+    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "photo.bmp \u2014 Zentriscal");
     // The opening of the first picture replaced nothing: it is no step.
     EXPECT_FALSE(shared.mainWindow->undoAction->isEnabled());
 
@@ -306,13 +306,13 @@ TEST_F(UndoInTheWindow, UndoAfterOpeningBringsBackThePicturesAndTheirName)
     EXPECT_TRUE(SamePixels(*SourceCopy(), *firstPicture));
     EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *rendered));
     EXPECT_EQ(Panel(kNoticePanel), "Undone: Open second.bmp");
-    EXPECT_EQ(shared.mainWindow->Caption(), "*first.bmp \u2014 Zentriscal");
+    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "*first.bmp \u2014 Zentriscal");
 
     Choose(shared.mainWindow->redoAction);
 
     EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Width(), 30);
     EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Height(), 70);
-    EXPECT_EQ(shared.mainWindow->Caption(), "second.bmp \u2014 Zentriscal");
+    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "second.bmp \u2014 Zentriscal");
 }
 
 TEST_F(UndoInTheWindow, TwelveRendersAreTakenBackOneByOne)
@@ -424,7 +424,7 @@ TEST_P(ClosingTheWindowDeathTest, AsksOnlyAboutUnsavedWorkAndEndsWithCodeZero)
                 if (asked != expectAsked)
                     std::exit(9);
                 if (Application->Terminations() == 0)
-                    std::exit(shared.mainWindow->Visible() ? 7 : 10); // still running
+                    std::exit(shared.mainWindow->isVisible() ? 7 : 10); // still running
             });
             Application->Run();
             std::exit(0);

@@ -90,7 +90,7 @@ TEST_F(TileAndSmooth, CtrlF5AtACountThatDoesNotTileSaysSoAndChangesNothing)
     ASSERT_EQ(shared.facetCount, 14);
     const Image before(*Painted());
     const std::size_t steps = pictureHistory.Steps();
-    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_F5, Qt::ControlModifier);
+    QTest::keyClick(shared.mainWindow, Qt::Key_F5, Qt::ControlModifier);
     PumpMessages();
 
     EXPECT_FALSE(RenderRunning(*shared.mainWindow));
@@ -105,7 +105,7 @@ TEST_F(TileAndSmooth, CtrlF5AtACountThatDoesNotTileSaysSoAndChangesNothing)
 TEST_F(TileAndSmooth, CtrlF5PaintsTheTileAsARenderCommandAndLiveFollowsIt)
 {
     Choose(shared.mainWindow->facetAction(8));
-    QTest::keyClick(shared.mainWindow->Window(), Qt::Key_F5, Qt::ControlModifier);
+    QTest::keyClick(shared.mainWindow, Qt::Key_F5, Qt::ControlModifier);
     PumpMessages();
     ASSERT_TRUE(WaitForRender());
 
@@ -129,13 +129,13 @@ TEST_F(TileAndSmooth, TheViewMarksTheTilesTriangleWhileTheTileIsChosen)
 {
     const auto mark = [] {
         PumpMessages();
-        return shared.mainWindow->sourceImage->WedgeMark();
+        return shared.mainWindow->sourceImage->Mark();
     };
     EXPECT_FALSE(mark().triangleShown) << "the kaleidoscope is chosen";
     Choose(shared.mainWindow->facetAction(8));
     Choose(shared.mainWindow->seamlessTileAction);
     view.hovering = false;
-    const TWedgeMark shown = mark();
+    const WedgeMark shown = mark();
     ASSERT_TRUE(shown.triangleShown);
     const TileTriangle triangle = TileTriangleOf(
         8, shared.centerX, shared.centerY, shared.rotation, DefaultTileCell(kWidth, kHeight));
@@ -183,8 +183,7 @@ TEST_F(TileAndSmooth, TheWedgeDialogSetsTheTilesCellAndRefusesOneOutOfRange)
 TEST_F(TileAndSmooth, SmoothEdgesIsCheckableAndItsF5PaintsTheSmoothKaleidoscope)
 {
     EXPECT_FALSE(shared.mainWindow->smoothEdgesAction->isChecked());
-    QTest::keyClick(
-        shared.mainWindow->Window(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(shared.mainWindow, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     PumpMessages();
     EXPECT_TRUE(view.smooth);
     EXPECT_TRUE(shared.mainWindow->smoothEdgesAction->isChecked());
@@ -199,8 +198,7 @@ TEST_F(TileAndSmooth, SmoothEdgesIsCheckableAndItsF5PaintsTheSmoothKaleidoscope)
     RenderSmoothKaleidoscope(wedge, *shared.mainWindow->sourceImage->Picture().Bitmap(), smooth, 1);
     EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(smooth)));
 
-    QTest::keyClick(
-        shared.mainWindow->Window(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(shared.mainWindow, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     PumpMessages();
     EXPECT_FALSE(view.smooth);
     EXPECT_FALSE(shared.mainWindow->smoothEdgesAction->isChecked());

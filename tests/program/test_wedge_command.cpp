@@ -31,7 +31,7 @@ struct WedgeResult
     std::string apexPanel, facetsPanel, anglePanel;
     bool facetItemChecked = false;
     // What the view draws over the source: the outline and the fixed apex.
-    TWedgeMark mark;
+    WedgeMark mark;
     std::vector<Colour> source, preview;
 
     bool operator==(const WedgeResult&) const = default;
@@ -111,10 +111,10 @@ protected:
 
     static QPoint At(int x, int y)
     {
-        const TImage* image = shared.mainWindow->sourceImage;
+        const PictureView* image = shared.mainWindow->sourceImage;
         return InWindow(shared.mainWindow, image->Left() + x, image->Top() + y);
     }
-    static QWindow* Window() { return shared.mainWindow->Window()->windowHandle(); }
+    static QWindow* Window() { return shared.mainWindow->windowHandle(); }
 
     // Over the menu bar, off the source picture.
     static void Park() { QTest::mouseMove(Window(), QPoint(1, 1)); }
@@ -140,14 +140,14 @@ protected:
     {
         // The key reaches the window that has the focus: the main window
         // again once an earlier dialog has closed.
-        shared.mainWindow->Window()->activateWindow();
-        ASSERT_TRUE(PumpUntil([] { return shared.mainWindow->Window()->isActiveWindow(); }));
+        shared.mainWindow->activateWindow();
+        ASSERT_TRUE(PumpUntil([] { return shared.mainWindow->isActiveWindow(); }));
         bool opened = false;
         OnNumberDialogOpen = [&](NumberDialogInput& dialog) {
             opened = true;
             answer(dialog);
         };
-        QTest::keyClick(shared.mainWindow->Window(), Qt::Key_F6);
+        QTest::keyClick(shared.mainWindow, Qt::Key_F6);
         PumpMessages();
         OnNumberDialogOpen = nullptr;
         EXPECT_TRUE(opened) << "F6 opens the dialog";
@@ -168,12 +168,11 @@ protected:
     {
         Tick();
         PumpMessages();
-        const TStatusBar& bar = *shared.mainWindow->statusBar;
+        const StatusBar& bar = *shared.mainWindow->statusBar;
         const QAction* item = shared.mainWindow->facetAction(shared.facetCount);
         return WedgeResult { shared.centerX, shared.centerY, shared.rotation, shared.facetCount,
             shared.stopFlag, shared.heldButton, bar.PanelText(3), bar.PanelText(4),
-            bar.PanelText(5), item && item->isChecked(),
-            shared.mainWindow->sourceImage->WedgeMark(),
+            bar.PanelText(5), item && item->isChecked(), shared.mainWindow->sourceImage->Mark(),
             PixelsOf(shared.mainWindow->sourceImage->Picture()),
             PixelsOf(shared.mainWindow->previewImage->Picture()) };
     }

@@ -5,6 +5,7 @@
 // it, timer ticks raised one at a time, and an independent model of the
 // outline that the selector keeps in the source picture.
 
+#include "client_input.h"
 #include "common/window_system.h"
 #include "engine/pixel_index.h"
 #include "file_jobs_wait.h"
@@ -176,7 +177,7 @@ protected:
         Application->SetTitle("Zentriscal");
         Application->OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
-        Application->CreateForm(shared.mainWindow);
+        shared.mainWindow = new MainWindow;
         loadSaveWindow = new LoadSaveWindow;
     }
 
@@ -188,7 +189,7 @@ protected:
         // A file job left running would finish inside the next test.
         EXPECT_TRUE(FinishFileJobs());
         shared.mainWindow->wedgeTimer->stop();
-        shared.mainWindow->Hide();
+        shared.mainWindow->hide();
         loadSaveWindow->hide();
         PumpMessages();
         Application->OnException = nullptr;
@@ -198,8 +199,8 @@ protected:
     // event runs inside), then takes the ticks off the clock.
     void Start()
     {
-        shared.mainWindow->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(shared.mainWindow->Window(), 30000));
+        shared.mainWindow->showInFront();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shared.mainWindow, 30000));
         QuietClock();
         // The toolkit drops a move to where the pointer already is, and the
         // last test's window stood where this one stands: park the pointer
@@ -238,11 +239,11 @@ protected:
     // main window.
     static QPoint InWindow(int x, int y)
     {
-        return shared.mainWindow->ClientArea()->mapTo(shared.mainWindow->Window(),
+        return shared.mainWindow->ClientArea()->mapTo(shared.mainWindow,
             QPoint(shared.mainWindow->sourceImage->Left() + x,
                 shared.mainWindow->sourceImage->Top() + y));
     }
-    static QWindow* Window() { return shared.mainWindow->Window()->windowHandle(); }
+    static QWindow* Window() { return shared.mainWindow->windowHandle(); }
     void Move(int x, int y) { QTest::mouseMove(Window(), InWindow(x, y)); }
     void Press(Qt::MouseButton button, int x, int y)
     {

@@ -149,12 +149,7 @@ TEST_F(WedgeMouse, AHiddenSourcePictureReceivesNothingAndPressesStopARender)
     Choose(shared.mainWindow->showKaleidAction);
     ASSERT_FALSE(shared.mainWindow->sourceImage->Visible());
     QuietClock();
-    int formPresses = 0;
-    shared.mainWindow->OnMouseDown = [&formPresses, handler = shared.mainWindow->OnMouseDown](
-                                         TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        ++formPresses;
-        handler(s, b, sh, x, y);
-    };
+    const ClientInput window;
     // (3, 3) lies on the hidden source picture, beside the kaleidoscope one.
     for (Qt::MouseButton button : { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton }) {
         shared.stopFlag = 0;
@@ -164,7 +159,7 @@ TEST_F(WedgeMouse, AHiddenSourcePictureReceivesNothingAndPressesStopARender)
         Release(button, 4, 4);
         EXPECT_EQ(shared.stopFlag, 1);
     }
-    EXPECT_EQ(formPresses, 3);
+    EXPECT_EQ(window.Count("FormMouseDown"), 3);
     EXPECT_EQ(shared.pointerX, 10.0f);
     EXPECT_EQ(shared.pointerY, 10.0f);
     EXPECT_EQ(shared.centerX, 0.0f);
@@ -178,18 +173,9 @@ TEST_F(WedgeMouse, PressesAndClicksOnTheDisabledKaleidoscopePictureAreTheWindows
     Choose(shared.mainWindow->showKaleidAction);
     ASSERT_TRUE(shared.mainWindow->kaleidoscopeImage->Visible());
     ASSERT_FALSE(shared.mainWindow->kaleidoscopeImage->Enabled());
-    std::vector<std::string> calls;
-    shared.mainWindow->OnMouseDown = [&calls, handler = shared.mainWindow->OnMouseDown](
-                                         TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        calls.push_back("FormMouseDown");
-        handler(s, b, sh, x, y);
-    };
-    shared.mainWindow->OnClick = [&calls, handler = shared.mainWindow->OnClick](TObject* s) {
-        calls.push_back("FormClick");
-        handler(s);
-    };
-    shared.mainWindow->kaleidoscopeImage->OnClick
-        = [&calls](TObject*) { calls.push_back("Image2Click"); };
+    ClientInput window;
+    std::vector<std::string>& calls = window.calls;
+    shared.mainWindow->kaleidoscopeImage->onClick = [&calls] { calls.push_back("Image2Click"); };
     // kaleidoscopeImage lies at (24, 24) of the window's client area; in source picture
     // pixels its inside starts at (16, 23).
     shared.stopFlag = 0;

@@ -91,7 +91,7 @@ TEST_P(WedgeAfterChange, AfterALoadThePictureHoldsOnlyTheCurrentOutline)
     const Pixels picture = PixelsOf(*loaded.Bitmap());
     shared.mainWindow->sourceImage->Picture().Assign(loaded);
     shared.mainWindow->newSourceLoaded = true;
-    shared.mainWindow->Show();
+    shared.mainWindow->showInFront();
     loadSaveWindow->hide();
     QuietClock();
     EXPECT_TRUE(timerWasOn);
@@ -119,7 +119,7 @@ TEST_P(WedgeAfterChange, AfterTheLoadSaveWindowLoadsAFileThePictureHoldsOnlyTheC
     loadSaveWindow->loadButton->click();
     FinishFileJobs();
     ASSERT_TRUE(failures.empty()) << failures.front();
-    ASSERT_TRUE(shared.mainWindow->Visible());
+    ASSERT_TRUE(shared.mainWindow->isVisible());
     QuietClock();
     const Outline current = Act();
     EXPECT_TRUE(SamePixels(Source(), WithOutline(picture, current))) << NameOf(GetParam());
@@ -135,7 +135,7 @@ TEST_P(WedgeAfterChange, AfterAReturnWithoutLoadingThePictureHoldsOnlyTheCurrent
     Choose(shared.mainWindow->loadSaveAction);
     ASSERT_TRUE(loadSaveWindow->isVisible());
     loadSaveWindow->returnButton->click();
-    ASSERT_TRUE(shared.mainWindow->Visible());
+    ASSERT_TRUE(shared.mainWindow->isVisible());
     QuietClock();
     EXPECT_TRUE(timerWasOn);
     EXPECT_EQ(shared.outlineFresh, 0);

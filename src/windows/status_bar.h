@@ -1,25 +1,26 @@
 #pragma once
 
-#include "classes.h"
-#include "controls.h"
+#include <QStatusBar>
 
+#include <functional>
 #include <string>
+#include <vector>
 
-class QStatusBar;
+class QLabel;
+class QMainWindow;
+class QProgressBar;
+class QPushButton;
 
 namespace zentriscal {
 
-class TForm;
-
-// The bar along the bottom of a form, below its client area (it never
-// covers the controls there): a row of text panels from the left, and at
+// The main window's status bar: a row of text panels from the left, and at
 // the right a progress bar with a button beside it, shown while a long
 // operation runs.
-class TStatusBar : public TComponent
+class StatusBar : public QStatusBar
 {
 public:
-    explicit TStatusBar(TForm* owner);
-    ~TStatusBar() override;
+    // Becomes the window's status bar.
+    explicit StatusBar(QMainWindow* window);
 
     // The panels, left to right; new panels are empty.
     int PanelCount() const;
@@ -38,14 +39,12 @@ public:
     // Does what pressing the button does.
     void ClickButton();
 
-    TNotifyEvent OnButtonClick;
-
-    // The layer's own access to the bar.
-    QStatusBar* Bar() const;
+    std::function<void()> onButtonClick;
 
 private:
-    struct Widgets;
-    Widgets* widgets_;
+    std::vector<QLabel*> panels_;
+    QProgressBar* progress_;
+    QPushButton* button_;
 };
 
 } // namespace zentriscal

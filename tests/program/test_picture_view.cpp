@@ -1,14 +1,13 @@
-// The picture control: its canvas, its size and where mouse input over it
+// The picture view: its canvas, its size and where mouse input over it
 // goes. Mouse input is sent to the window as the window system sends it, so
 // that the toolkit picks the control under the pointer and keeps a pressed
 // control's grab until every button is up.
 
 #include "common/window_system.h"
-#include "platform/image.h"
+#include "windows/picture_view.h"
 
 #include "graphics/exceptions.h"
 #include "platform/application.h"
-#include "platform/forms.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -18,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -28,8 +28,56 @@ using namespace zentriscal::test;
 
 namespace {
 
-// A form with one picture control at (left, top) = (8, 1), 60 x 40, and a
-// record of every mouse event that reaches the control or the form.
+// The button as the events below number it: 0 left, 1 right, 2 middle.
+int ButtonIndex(Qt::MouseButton button)
+{
+    return button == Qt::RightButton ? 1 : button == Qt::MiddleButton ? 2 : 0;
+}
+
+// The widget a picture view stands on, recording the mouse input that
+// reaches it: what the view does not take.
+class Surface : public QWidget
+{
+public:
+    explicit Surface(QWidget* parent)
+        : QWidget(parent)
+    { }
+
+    std::function<void(const char* what, int button, int x, int y)> record;
+    bool recordMoves = false;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            leftPressed_ = true;
+        Record("form down", ButtonIndex(event->button()), *event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && leftPressed_) {
+            leftPressed_ = false;
+            record("form click", -2, 0, 0);
+        }
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (recordMoves)
+            Record("form move", -1, *event);
+    }
+
+private:
+    void Record(const char* what, int button, const QMouseEvent& event)
+    {
+        record(what, button, static_cast<int>(event.position().x()),
+            static_cast<int>(event.position().y()));
+    }
+    bool leftPressed_ = false;
+};
+
+// A window with one picture view at (left, top) = (8, 1), 60 x 40, on a
+// surface that records the mouse input the view leaves to it, and a record
+// of every mouse event that reaches either.
 class PictureControl : public ::testing::Test
 {
 protected:
@@ -42,39 +90,38 @@ protected:
     {
         Application->OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
-        form = std::make_unique<TForm>(Application);
-        form->SetBounds(40, 40, 300, 200);
-        image = new TImage(form.get());
+        window = std::make_unique<QWidget>();
+        window->setGeometry(40, 40, 300, 200);
+        surface = new Surface(window.get());
+        surface->setGeometry(0, 0, 300, 200);
+        surface->setMouseTracking(true);
+        surface->record = [this](const char* what, int button, int x, int y) {
+            if (button == -2)
+                events.push_back(what);
+            else
+                Record(what, button, x, y);
+        };
+        image = new PictureView(surface);
         image->SetBounds(kLeft, kTop, 60, 40);
-        image->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
-            Record("image down", static_cast<int>(b), x, y);
+        image->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
+            Record("image down", ButtonIndex(b), x, y);
         };
-        image->OnMouseMove
-            = [this](TObject*, TShiftState, int x, int y) { Record("image move", -1, x, y); };
-        image->OnMouseUp = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
-            Record("image up", static_cast<int>(b), x, y);
-        };
-        image->OnClick = [this](TObject*) { events.push_back("image click"); };
-        form->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
-            Record("form down", static_cast<int>(b), x, y);
-        };
-        form->OnClick = [this](TObject*) { events.push_back("form click"); };
-        form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Window(), 30000));
+        image->onMouseMove = [this](int x, int y) { Record("image move", -1, x, y); };
+        image->onMouseUp
+            = [this](Qt::MouseButton b, int x, int y) { Record("image up", ButtonIndex(b), x, y); };
+        image->onClick = [this] { events.push_back("image click"); };
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
     }
 
     void TearDown() override
     {
-        form->Hide();
+        window->hide();
         PumpMessages();
         Application->OnException = nullptr;
     }
 
-    void RecordFormMoves()
-    {
-        form->OnMouseMove
-            = [this](TObject*, TShiftState, int x, int y) { Record("form move", -1, x, y); };
-    }
+    void RecordFormMoves() { surface->recordMoves = true; }
 
     void Record(const char* what, int button, int x, int y)
     {
@@ -86,12 +133,9 @@ protected:
         events.push_back(line.str());
     }
 
-    // A point given in the control's pixels, as the window sees it.
-    QPoint At(int x, int y) const
-    {
-        return form->ClientArea()->mapTo(form->Window(), QPoint(kLeft + x, kTop + y));
-    }
-    QWindow* Window() const { return form->Window()->windowHandle(); }
+    // A point given in the view's pixels, as the window sees it.
+    QPoint At(int x, int y) const { return QPoint(kLeft + x, kTop + y); }
+    QWindow* Window() const { return window->windowHandle(); }
     void Press(Qt::MouseButton button, int x, int y)
     {
         QTest::mousePress(Window(), button, {}, At(x, y));
@@ -102,8 +146,9 @@ protected:
     }
     void Move(int x, int y) { QTest::mouseMove(Window(), At(x, y)); }
 
-    std::unique_ptr<TForm> form;
-    TImage* image = nullptr;
+    std::unique_ptr<QWidget> window;
+    Surface* surface = nullptr;
+    PictureView* image = nullptr;
     std::vector<std::string> events;
     std::vector<std::string> failures;
 };
@@ -230,7 +275,7 @@ TEST_F(PictureControl, MovesOutsideItWithNoButtonHeldAreNotItsOwn)
 TEST_F(PictureControl, AHiddenControlReceivesNothing)
 {
     RecordFormMoves();
-    image->Hide();
+    image->hide();
     Move(5, 5);
     Press(Qt::RightButton, 5, 5);
     Release(Qt::RightButton, 5, 5);
@@ -257,15 +302,8 @@ namespace {
 
 TEST_F(PictureControl, ADoubleClickReportsOneMorePress)
 {
-    std::vector<bool> doubled;
-    const TMouseEvent record = image->OnMouseDown;
-    image->OnMouseDown = [&](TObject* s, TMouseButton b, TShiftState shift, int x, int y) {
-        doubled.push_back((shift & ssDouble) != 0);
-        record(s, b, shift, x, y);
-    };
     Move(7, 8);
     QTest::mouseDClick(Window(), Qt::RightButton, {}, At(7, 8));
-    EXPECT_EQ(doubled, (std::vector<bool> { false, true }));
     EXPECT_EQ(events,
         (Events { "image move at 7,8", "image down 1 at 7,8", "image up 1 at 7,8",
             "image down 1 at 7,8", "image up 1 at 7,8" }));
@@ -277,9 +315,9 @@ namespace {
 
 // A screen point given in the zoomed control's screen pixels, as the
 // window sees it.
-QPoint ShownAt(TForm* form, int x, int y)
+QPoint ShownAt(int x, int y)
 {
-    return form->ClientArea()->mapTo(form->Window(), QPoint(8 + x, 1 + y));
+    return QPoint(8 + x, 1 + y);
 }
 
 TEST_F(PictureControl, AtEveryZoomPointerPositionsArriveAsThePicturePixelUnderThem)
@@ -308,12 +346,11 @@ TEST_F(PictureControl, AtEveryZoomPointerPositionsArriveAsThePicturePixelUnderTh
         EXPECT_EQ(image->Width(), 60);
         EXPECT_EQ(image->Height(), 40);
         EXPECT_EQ(image->ShownWidth(), c.shownWidth) << c.zoom;
-        EXPECT_EQ(image->Widget()->size(), QSize(c.shownWidth, c.shownHeight)) << c.zoom;
+        EXPECT_EQ(image->size(), QSize(c.shownWidth, c.shownHeight)) << c.zoom;
         events.clear();
-        QTest::mouseMove(Window(), ShownAt(form.get(), c.screenX, c.screenY));
-        QTest::mousePress(Window(), Qt::LeftButton, {}, ShownAt(form.get(), c.screenX, c.screenY));
-        QTest::mouseRelease(
-            Window(), Qt::LeftButton, {}, ShownAt(form.get(), c.screenX, c.screenY));
+        QTest::mouseMove(Window(), ShownAt(c.screenX, c.screenY));
+        QTest::mousePress(Window(), Qt::LeftButton, {}, ShownAt(c.screenX, c.screenY));
+        QTest::mouseRelease(Window(), Qt::LeftButton, {}, ShownAt(c.screenX, c.screenY));
         const std::string at = std::to_string(c.pictureX) + "," + std::to_string(c.pictureY);
         EXPECT_EQ(events,
             (Events { "image move at " + at, "image down 0 at " + at, "image up 0 at " + at,
@@ -323,9 +360,9 @@ TEST_F(PictureControl, AtEveryZoomPointerPositionsArriveAsThePicturePixelUnderTh
 }
 
 // The picture as the control shows it on the screen.
-QImage Shown(TImage* image)
+QImage Shown(PictureView* image)
 {
-    return image->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return image->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 Colour ShownPixel(const QImage& shown, int x, int y)
@@ -417,7 +454,7 @@ TEST_F(PictureControl, ShrunkAChangeShowsWhereItWasReported)
 
 TEST_F(PictureControl, LeavingItIsReported)
 {
-    image->OnMouseLeave = [this](TObject*) { events.push_back("image leave"); };
+    image->onMouseLeave = [this] { events.push_back("image leave"); };
     Move(10, 10);
     Move(100, 100);
     ASSERT_FALSE(events.empty());

@@ -1,7 +1,7 @@
 // The zoom steps, fitting, shown lengths and the mapping from screen
 // offsets back to picture pixels.
 
-#include "platform/zoom.h"
+#include "windows/zoom.h"
 
 #include <gtest/gtest.h>
 

@@ -1,22 +1,18 @@
-// The status bar: its panels, its progress bar and button, and its place
-// below the client area.
+// The main window's status bar: its panels, and its progress bar and button.
 
 #include "common/window_system.h"
 #include "graphics/exceptions.h"
 #include "platform/application.h"
-#include "platform/controls.h"
-#include "platform/forms.h"
-#include "platform/status_bar.h"
+#include "windows/status_bar.h"
 
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +21,7 @@ using namespace zentriscal::test;
 
 namespace {
 
-class StatusBar : public ::testing::Test
+class StatusBarTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -37,23 +33,22 @@ protected:
 
     void SetUp() override
     {
-        form = new TForm(Application);
-        form->SetBounds(40, 40, 500, 300);
-        bar = new TStatusBar(form);
+        window = std::make_unique<QMainWindow>();
+        window->setGeometry(40, 40, 500, 300);
+        bar = new StatusBar(window.get());
     }
 
     void TearDown() override
     {
-        form->Hide();
+        window->hide();
         PumpMessages();
-        delete form;
     }
 
-    TForm* form = nullptr;
-    TStatusBar* bar = nullptr;
+    std::unique_ptr<QMainWindow> window;
+    StatusBar* bar = nullptr;
 };
 
-TEST_F(StatusBar, PanelsHoldTheirTexts)
+TEST_F(StatusBarTest, PanelsHoldTheirTexts)
 {
     bar->SetPanelCount(3);
     EXPECT_EQ(bar->PanelCount(), 3);
@@ -67,17 +62,15 @@ TEST_F(StatusBar, PanelsHoldTheirTexts)
     EXPECT_EQ(bar->PanelText(0), "4000 \u00d7 3000");
 }
 
-TEST_F(StatusBar, TheProgressAndItsButtonShowTogetherAndTheButtonRaisesItsEvent)
+TEST_F(StatusBarTest, TheProgressAndItsButtonShowTogetherAndTheButtonRaisesItsEvent)
 {
     int clicks = 0;
-    bar->OnButtonClick = [&](TObject* sender) {
-        EXPECT_EQ(sender, bar);
-        ++clicks;
-    };
+    bar->onButtonClick = [&] { ++clicks; };
     bar->SetButtonCaption("Stop (Esc)");
-    form->Show();
-    auto* button = bar->Bar()->findChild<QPushButton*>();
-    auto* progress = bar->Bar()->findChild<QProgressBar*>();
+    window->show();
+    EXPECT_EQ(window->statusBar(), bar);
+    auto* button = bar->findChild<QPushButton*>();
+    auto* progress = bar->findChild<QProgressBar*>();
     ASSERT_NE(button, nullptr);
     ASSERT_NE(progress, nullptr);
     EXPECT_FALSE(bar->ProgressVisible());
@@ -94,21 +87,6 @@ TEST_F(StatusBar, TheProgressAndItsButtonShowTogetherAndTheButtonRaisesItsEvent)
     bar->SetProgressVisible(false);
     EXPECT_FALSE(button->isVisible());
     EXPECT_FALSE(progress->isVisible());
-}
-
-TEST_F(StatusBar, ItLiesBelowTheClientAreaAndNeverCoversIt)
-{
-    auto* control = new TButton(form);
-    control->SetBounds(0, 0, 100, 2000); // taller than the window
-    form->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Window(), 30000));
-    QStatusBar* statusBar = form->Window()->statusBar();
-    ASSERT_EQ(statusBar, bar->Bar());
-    const QWidget* viewport = form->ClientArea()->parentWidget();
-    const QRect visible(viewport->mapTo(form->Window(), QPoint(0, 0)), viewport->size());
-    EXPECT_GT(statusBar->height(), 0);
-    EXPECT_LE(visible.bottom(), statusBar->geometry().top());
-    EXPECT_EQ(form->ClientHeight(), viewport->height());
 }
 
 } // namespace
