@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -132,10 +133,23 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::showInFront()
 {
-    if (shownMaximized_)
+    if (shownMaximized_) {
         showMaximized();
-    else
+        // Without a window manager nothing maximizes the window, and at its
+        // normal size its menu bar folds commands away and its status bar
+        // cuts its fields: then it takes the screen's available area itself.
+        // A window manager answers long before the check.
+        constexpr int kWindowManagerGrace = 500;
+        QTimer::singleShot(kWindowManagerGrace, this, [this] {
+            if (!isVisible() || !isMaximized() || !screen() || size() != normalBounds_.size())
+                return;
+            const QRect available = screen()->availableGeometry();
+            if (available.width() > width() && available.height() > height())
+                setGeometry(available);
+        });
+    } else {
         showNormal();
+    }
     raise();
     activateWindow();
 }
