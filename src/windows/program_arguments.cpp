@@ -61,9 +61,9 @@ std::string ProgramUsage()
            "as the Load command of the Load/Save window loads it.\n"
            "\n"
            "  --reset-settings  forget the remembered settings (folder, recent files,\n"
-           "                  facet count, Live, zoom, window) and start with the defaults\n"
-           "  --help          show this text and exit\n"
-           "  --version       show the version and exit\n";
+           "                    facet count, Live, zoom, window) and start with the defaults\n"
+           "  --help            show this text and exit\n"
+           "  --version         show the version and exit\n";
 }
 
 } // namespace zentriscal

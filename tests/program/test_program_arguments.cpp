@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +55,18 @@ TEST(ProgramArguments, ReadsAtMostOnePictureAndTheTwoQuestions)
         EXPECT_EQ(parsed.error, c.error);
         EXPECT_EQ(parsed.resetSettings, c.resetSettings);
     }
+}
+
+// The README shows the program's usage as --help prints it, whole: a new
+// option or a reworded line that the README lacks fails here.
+TEST(ProgramArguments, TheReadmeShowsTheUsageAsHelpPrintsIt)
+{
+    std::ifstream file(std::string(ZENTRISCAL_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(file) << "README.md not found";
+    const std::string readme((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(readme.find("```text\n" + ProgramUsage() + "```"), std::string::npos)
+        << "README.md lacks this usage block:\n"
+        << ProgramUsage();
 }
 
 } // namespace
