@@ -328,13 +328,7 @@ TEST_P(LoadFailure, IsShownAndChangesNothingButTheStatus)
 
     FinishFileJobs();
 
-    std::string shown = c.shown;
-    if (const auto at = shown.find("{}"); at != std::string::npos)
-        shown.replace(at, 2, text);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(DisplayedMessage(messages.front()), shown);
-    EXPECT_EQ(StatusText(), "Working!!");
-    EXPECT_TRUE(OnlyLoadSaveShown());
+    ExpectOneFailureShownHere(c.shown, text);
     EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
     EXPECT_EQ(NameBoxText(), text);
     EXPECT_EQ(PixelsOf(shared.mainWindow->sourceImage->Picture().Bitmap()), source);
@@ -614,13 +608,7 @@ TEST_P(SaveFailure, IsShownAndWritesNothing)
 
     FinishFileJobs();
 
-    std::string shown = c.shown;
-    if (const auto at = shown.find("{}"); at != std::string::npos)
-        shown.replace(at, 2, text);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(DisplayedMessage(messages.front()), shown);
-    EXPECT_EQ(StatusText(), "Working!!");
-    EXPECT_TRUE(OnlyLoadSaveShown());
+    ExpectOneFailureShownHere(c.shown, text);
     std::vector<std::filesystem::path> after;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         after.push_back(entry.path());

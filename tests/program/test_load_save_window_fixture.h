@@ -186,6 +186,19 @@ public:
         return shared.mainWindow->isVisible() && !loadSaveWindow->isVisible();
     }
 
+    // After a Load or Save that failed: exactly one message, the shown text
+    // with the name in place of "{}", and this window still up, its status
+    // text as the failure left it.
+    void ExpectOneFailureShownHere(std::string shown, const std::string& name) const
+    {
+        if (const auto at = shown.find("{}"); at != std::string::npos)
+            shown.replace(at, 2, name);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(DisplayedMessage(messages.front()), shown);
+        EXPECT_EQ(StatusText(), "Working!!");
+        EXPECT_TRUE(OnlyLoadSaveShown());
+    }
+
     std::string folder;
     std::vector<std::string> messages;
     // The questions asked, and the answer each gets (Yes: replace the file).
