@@ -94,9 +94,9 @@ void BM_SmoothPreviewUpdate(benchmark::State& state)
 void BM_PointerMoveInLiveWindow(benchmark::State& state)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    Application->Initialize();
-    Application->SetTitle("Zentriscal");
-    Application->OnException = [](const Exception&) { std::abort(); };
+    StartApplication();
+    App().SetTitle("Zentriscal");
+    App().OnException = [](const Exception&) { std::abort(); };
     shared.mainWindow = new MainWindow;
     loadSaveWindow = new LoadSaveWindow;
     shared.mainWindow->sourceImage->Picture().SetBitmap(std::make_unique<Image>(LargeSource()));

@@ -453,9 +453,9 @@ void BM_SweepInWindow(benchmark::State& state)
     static bool started = false;
     if (!started) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        Application->Initialize();
-        Application->SetTitle("Zentriscal");
-        Application->OnException = [](const Exception&) { std::abort(); };
+        StartApplication();
+        App().SetTitle("Zentriscal");
+        App().OnException = [](const Exception&) { std::abort(); };
         ResetSharedState();
         started = true;
     }

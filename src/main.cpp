@@ -31,8 +31,8 @@ int main(int argc, char* argv[])
     }
 
     try {
-        Application->Initialize();
-        Application->SetTitle("Zentriscal");
+        StartApplication();
+        App().SetTitle("Zentriscal");
         RegisterQtPictureFormats();
         if (arguments.resetSettings)
             ClearSettings();
@@ -41,9 +41,9 @@ int main(int argc, char* argv[])
         if (arguments.picture)
             OpenStartPicture(*arguments.picture);
         shared.mainWindow->showInFront();
-        Application->Run();
+        App().Run();
     } catch (const Exception& failure) {
-        Application->ShowException(failure);
+        App().ShowException(failure);
     }
     return 0;
 }

@@ -27,7 +27,6 @@
 namespace zentriscal {
 
 namespace {
-TApplication theApplication;
 
 // QApplication keeps references to these for its whole life.
 int qtArgc = 1;
@@ -44,8 +43,6 @@ void EndPooledThreads()
         pool->waitForDone();
 }
 } // namespace
-
-TApplication* Application = &theApplication;
 
 namespace {
 
@@ -100,7 +97,7 @@ QSize HelpViewerSize(QTextBrowser& browser)
 
 // The layer's help viewer: one window showing the help file from its top;
 // its links lead to the file's headings, and Esc closes it.
-struct TApplication::HelpViewer
+struct Application::HelpViewer
 {
     HelpViewer()
     {
@@ -113,38 +110,47 @@ struct TApplication::HelpViewer
     QTextBrowser browser;
 };
 
-TApplication::TApplication() = default;
-
-// The process ends with its windows alive; their memory goes with it.
-TApplication::~TApplication() = default;
-
-void TApplication::Initialize()
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv)
 {
-    if (QApplication::instance())
-        return;
-    // Picture pixels are screen pixels: no scaling of the windows.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qtApplication_ = new QApplication(qtArgc, qtArgv);
     QApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(
-        qtApplication_, &QGuiApplication::commitDataRequest, [this](QSessionManager& manager) {
-            if (OnSessionEnding && manager.allowsInteraction()) {
-                const bool mayEnd = OnSessionEnding();
-                manager.release();
-                if (!mayEnd)
-                    manager.cancel();
-            }
-        });
+    QObject::connect(this, &QGuiApplication::commitDataRequest, [this](QSessionManager& manager) {
+        if (OnSessionEnding && manager.allowsInteraction()) {
+            const bool mayEnd = OnSessionEnding();
+            manager.release();
+            if (!mayEnd)
+                manager.cancel();
+        }
+    });
     std::atexit(EndPooledThreads);
 }
 
-void TApplication::Run()
+// The process ends with its windows alive; their memory goes with it.
+Application::~Application() = default;
+
+Application& StartApplication()
+{
+    if (!QCoreApplication::instance()) {
+        // Picture pixels are screen pixels: no scaling of the windows.
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+        // Live until the process ends, like the windows.
+        new Application(qtArgc, qtArgv);
+    }
+    return App();
+}
+
+Application& App()
+{
+    return *static_cast<Application*>(QCoreApplication::instance());
+}
+
+void Application::Run()
 {
     if (terminations_ == 0)
         QApplication::exec();
 }
 
-void TApplication::Terminate()
+void Application::Terminate()
 {
     ++terminations_;
     // Outside the message loop (before Run, or in a test that dispatches
@@ -154,7 +160,7 @@ void TApplication::Terminate()
         QCoreApplication::exit(0);
 }
 
-void TApplication::Refresh()
+void Application::Refresh()
 {
     if (refreshing_ || !OnRefresh)
         return;
@@ -171,7 +177,7 @@ void TApplication::Refresh()
     refreshing_ = false;
 }
 
-void TApplication::ShowException(const Exception& failure)
+void Application::ShowException(const Exception& failure)
 {
     if (OnException) {
         OnException(failure);
@@ -184,7 +190,7 @@ void TApplication::ShowException(const Exception& failure)
     box.exec();
 }
 
-bool TApplication::AskYesNo(const std::string& question)
+bool Application::AskYesNo(const std::string& question)
 {
     if (OnQuestion)
         return OnQuestion(question);
@@ -196,7 +202,7 @@ bool TApplication::AskYesNo(const std::string& question)
     return box.exec() == QMessageBox::Yes;
 }
 
-bool TApplication::AskChoice(
+bool Application::AskChoice(
     const std::string& question, const std::string& acceptText, const std::string& declineText)
 {
     if (OnQuestion)
@@ -213,7 +219,7 @@ bool TApplication::AskChoice(
     return box.clickedButton() == accept;
 }
 
-bool TApplication::HelpCommand(int command, long /*data*/)
+bool Application::HelpCommand(int command, long /*data*/)
 {
     if (command != HELP_CONTENTS)
         return false;
@@ -235,12 +241,12 @@ bool TApplication::HelpCommand(int command, long /*data*/)
     return true;
 }
 
-std::string TApplication::HelpViewerText() const
+std::string Application::HelpViewerText() const
 {
     return helpViewer_ ? helpViewer_->browser.toPlainText().toStdString() : std::string();
 }
 
-bool TApplication::HelpViewerVisible() const
+bool Application::HelpViewerVisible() const
 {
     return helpViewer_ && helpViewer_->browser.isVisible();
 }

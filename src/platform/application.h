@@ -2,27 +2,25 @@
 
 #include "graphics/exceptions.h"
 
+#include <QApplication>
+
 #include <functional>
 #include <memory>
 #include <string>
-
-class QApplication;
 
 namespace zentriscal {
 
 // The help system's command that opens a help file at its contents.
 inline constexpr int HELP_CONTENTS = 3;
 
-// The application object: the windows, the message loop, the standard
-// display of failures and the help command.
-class TApplication
+// The application object, Qt's one application instance: the message
+// loop, the standard display of failures, the questions and the help
+// command. StartApplication makes it; App() reaches it.
+class Application : public QApplication
 {
 public:
-    TApplication();
-    ~TApplication();
-
-    // Sets up the window system (once; later calls do nothing).
-    void Initialize();
+    Application(int& argc, char** argv);
+    ~Application() override;
 
     const std::string& Title() const { return title_; }
     void SetTitle(const std::string& title) { title_ = title; }
@@ -90,12 +88,15 @@ private:
     std::string title_;
     bool refreshing_ = false;
     int terminations_ = 0;
-    // Live until the process ends, like the windows.
-    QApplication* qtApplication_ = nullptr;
     struct HelpViewer;
     HelpViewer* helpViewer_ = nullptr;
 };
 
-extern TApplication* Application;
+// Makes the application object and with it the window system, once per
+// process (later calls return the one made): headless when the environment
+// names the offscreen platform.
+Application& StartApplication();
+// The application object StartApplication made.
+Application& App();
 
 } // namespace zentriscal

@@ -13,13 +13,13 @@ void Dispatch(const std::function<void()>& handler)
     try {
         handler();
     } catch (const Exception& failure) {
-        Application->ShowException(failure);
+        App().ShowException(failure);
     } catch (const std::bad_alloc&) {
-        Application->ShowException(PictureTooLargeError("Out of system resources"));
+        App().ShowException(PictureTooLargeError("Out of system resources"));
     } catch (const std::exception& failure) {
-        Application->ShowException(Exception(failure.what()));
+        App().ShowException(Exception(failure.what()));
     }
-    Application->Refresh();
+    App().Refresh();
     RepaintScheduler::Flush();
 }
 

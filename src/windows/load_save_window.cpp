@@ -182,7 +182,7 @@ void LoadSaveWindow::onSaveClicked()
     // the status text included, as it was.
     const std::string fileName = fileNameBox->text().toStdString();
     if (shared.mainWindow->kaleidoscopeImage->Picture().Bitmap() && IsExistingFile(fileName)
-        && !Application->AskYesNo("Replace " + fileName + "?"))
+        && !App().AskYesNo("Replace " + fileName + "?"))
         return;
     statusLabel->setText("Working!!");
     SaveKaleidoscopePicture(fileName, [this] {

@@ -375,8 +375,8 @@ void MainWindow::onCreate()
     ResetLivePreview();
     ForgetPictureSteps(*this);
     RestoreSettings(*this);
-    Application->OnRefresh = [this] { onApplicationRefresh(); };
-    Application->OnSessionEnding = [this] { return MayEnd(); };
+    App().OnRefresh = [this] { onApplicationRefresh(); };
+    App().OnSessionEnding = [this] { return MayEnd(); };
 }
 
 void MainWindow::onShow()
@@ -468,8 +468,8 @@ void MainWindow::onXfer2SourceClicked()
 void MainWindow::onHelpClicked()
 {
     const std::string helpPath = shared.startDir + shared.helpFileSuffix;
-    Application->HelpFile = helpPath;
-    Application->HelpCommand(HELP_CONTENTS, 0);
+    App().HelpFile = helpPath;
+    App().HelpCommand(HELP_CONTENTS, 0);
 }
 
 void MainWindow::onFilesDropped(const std::vector<std::string>& files)

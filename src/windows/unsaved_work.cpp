@@ -23,8 +23,7 @@ void MainWindow::ShowCaption()
 bool MainWindow::MayEnd()
 {
     return !unsaved
-        || Application->AskChoice(
-            "The kaleidoscope has not been saved. Quit anyway?", "Quit", "Cancel");
+        || App().AskChoice("The kaleidoscope has not been saved. Quit anyway?", "Quit", "Cancel");
 }
 
 // Closing ends the program, also during a render, unless the user keeps an
@@ -40,7 +39,7 @@ bool MainWindow::onClose()
     CancelAnimationExport();
     WaitForBackgroundWork();
     RememberSettings(*this);
-    Application->Terminate();
+    App().Terminate();
     return true;
 }
 

@@ -16,14 +16,14 @@ inline void StartWindowSystem()
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application->Initialize();
+    StartApplication();
 }
 
 // Dispatches every waiting message (input, timers, repaints) and brings the
 // windows up to date, as the message loop does after each handler.
 inline void PumpMessages()
 {
-    Application->Refresh();
+    App().Refresh();
     RepaintScheduler::Flush();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

@@ -289,9 +289,9 @@ void Monkey::MakeFiles()
 
 void Monkey::Start()
 {
-    Application->Initialize();
-    Application->SetTitle("Zentriscal");
-    Application->OnException = [this](const Exception& failure) {
+    StartApplication();
+    App().SetTitle("Zentriscal");
+    App().OnException = [this](const Exception& failure) {
         // Load reads the edit box after its pump and fails without pumping
         // again, so the name in it is the one that failed; Save fails on the
         // name it was pressed with.
@@ -317,7 +317,7 @@ void Monkey::Start()
             unexpected_.push_back(
                 "\"" + failure.Message + "\" with \"" + name + "\" in the edit box");
     };
-    Application->OnQuestion = [this](const std::string& question) {
+    App().OnQuestion = [this](const std::string& question) {
         // Closing with a finished, unsaved kaleidoscope asks first: Quit.
         if (question == "The kaleidoscope has not been saved. Quit anyway?") {
             Log("  -> asked \"" + question + "\", answer Quit");
@@ -611,10 +611,10 @@ void Monkey::LoadSaveWindowAction()
 void Monkey::CloseMainWindow()
 {
     Log("close the main window");
-    const int before = Application->Terminations();
+    const int before = App().Terminations();
     const bool closing = shared.mainWindow->onClose();
     // Closing with nothing unsaved, or answered Quit, ends the message loop.
-    if (Application->Terminations() == before && closing)
+    if (App().Terminations() == before && closing)
         unexpected_.push_back("closing the main window did not end the program");
 }
 
@@ -658,10 +658,10 @@ std::string Monkey::Check()
 
 bool Monkey::Step(std::string& failure)
 {
-    const int before = Application->Terminations();
+    const int before = App().Terminations();
     RandomAction(Where::TopLevel);
     // A click that reached File > Quit ends the program as closing does.
-    if (Application->Terminations() != before)
+    if (App().Terminations() != before)
         Log("  -> the program's message loop ended");
     failure = Check();
     return failure.empty();

@@ -35,19 +35,19 @@ protected:
     static void SetUpTestSuite()
     {
         zentriscal::test::StartWindowSystem();
-        Application->SetTitle("Zentriscal");
+        App().SetTitle("Zentriscal");
     }
 
     void SetUp() override
     {
-        Application->OnException
+        App().OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
     }
 
     void TearDown() override
     {
         PumpMessages();
-        Application->OnException = nullptr;
+        App().OnException = nullptr;
     }
 
     std::vector<std::string> failures;
@@ -102,7 +102,7 @@ class ErrorBox : public MessageBoxes, public ::testing::WithParamInterface<BoxCa
 
 TEST_P(ErrorBox, ShowsTheMessageInAModalStopBox)
 {
-    Application->OnException = nullptr;
+    App().OnException = nullptr;
     struct Seen
     {
         QString title;
@@ -120,7 +120,7 @@ TEST_P(ErrorBox, ShowsTheMessageInAModalStopBox)
         box->button(QMessageBox::Ok)->click();
     });
 
-    Application->ShowException(Exception(GetParam().message));
+    App().ShowException(Exception(GetParam().message));
 
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(seen->title.toStdString(), "Zentriscal");
@@ -160,7 +160,7 @@ class QuestionBox : public MessageBoxes, public ::testing::WithParamInterface<Re
 
 TEST_P(QuestionBox, AsksInAModalBoxWhereOnlyYesSaysYes)
 {
-    ASSERT_FALSE(Application->OnQuestion);
+    ASSERT_FALSE(App().OnQuestion);
     struct Seen
     {
         QString title;
@@ -178,7 +178,7 @@ TEST_P(QuestionBox, AsksInAModalBoxWhereOnlyYesSaysYes)
         GetParam().give(box);
     });
 
-    const bool yes = Application->AskYesNo("Replace /tmp/pictures/out.png?");
+    const bool yes = App().AskYesNo("Replace /tmp/pictures/out.png?");
 
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(seen->title.toStdString(), "Zentriscal");
@@ -203,14 +203,14 @@ TEST_F(MessageBoxes, AQuestionHookAnswersInsteadOfABox)
 {
     std::vector<std::string> asked;
     for (const bool answer : { true, false }) {
-        Application->OnQuestion = [&](const std::string& question) {
+        App().OnQuestion = [&](const std::string& question) {
             asked.push_back(question);
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
             return answer;
         };
-        EXPECT_EQ(Application->AskYesNo("Replace a.bmp?"), answer);
+        EXPECT_EQ(App().AskYesNo("Replace a.bmp?"), answer);
     }
-    Application->OnQuestion = nullptr;
+    App().OnQuestion = nullptr;
     EXPECT_EQ(asked, (std::vector<std::string> { "Replace a.bmp?", "Replace a.bmp?" }));
 }
 

@@ -30,7 +30,7 @@ protected:
 
     void SetUp() override
     {
-        Application->OnException
+        App().OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
         form = new QMainWindow();
         form->setGeometry(100, 80, 400, 300);
@@ -50,7 +50,7 @@ protected:
         OnNumberDialogOpen = nullptr;
         form->hide();
         PumpMessages();
-        Application->OnException = nullptr;
+        App().OnException = nullptr;
         delete form;
     }
 

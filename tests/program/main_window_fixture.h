@@ -73,9 +73,9 @@ inline void StartProgram()
 {
     StartWindowSystem();
     ResetSharedState();
-    Application->ForgetTerminations();
-    Application->OnException = [](const Exception&) { std::exit(2); };
-    Application->SetTitle("Zentriscal");
+    App().ForgetTerminations();
+    App().OnException = [](const Exception&) { std::exit(2); };
+    App().SetTitle("Zentriscal");
     shared.mainWindow = new MainWindow;
     loadSaveWindow = new LoadSaveWindow;
     shared.mainWindow->showInFront();
@@ -100,13 +100,13 @@ protected:
     void SetUp() override
     {
         ResetSharedState();
-        Application->ForgetTerminations();
-        Application->SetTitle("Zentriscal");
-        Application->HelpFile.clear();
-        Application->OnException
+        App().ForgetTerminations();
+        App().SetTitle("Zentriscal");
+        App().HelpFile.clear();
+        App().OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
         // A question no test answers is asked in its box (and waits there).
-        Application->OnQuestion = nullptr;
+        App().OnQuestion = nullptr;
         shared.mainWindow = new MainWindow;
         loadSaveWindow = new LoadSaveWindow;
         shared.mainWindow->installEventFilter(&windowEvents);

@@ -137,8 +137,7 @@ TEST_P(BatchRenderMatchesWindow, PixelForPixel)
     EXPECT_EQ(run.err, "");
 
     ResetSharedState();
-    Application->OnException
-        = [this](const Exception& failure) { failures.push_back(failure.Message); };
+    App().OnException = [this](const Exception& failure) { failures.push_back(failure.Message); };
     shared.mainWindow = new MainWindow;
     loadSaveWindow = new LoadSaveWindow;
     shared.mainWindow->sourceImage->Picture().LoadFromFile(source);

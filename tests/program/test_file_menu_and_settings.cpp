@@ -209,9 +209,9 @@ using RememberedSettings = MainWindowFixture;
 // to end (here it is not running, and the test goes on).
 void Quit()
 {
-    const int before = Application->Terminations();
+    const int before = App().Terminations();
     EXPECT_TRUE(shared.mainWindow->onClose());
-    EXPECT_EQ(Application->Terminations(), before + 1);
+    EXPECT_EQ(App().Terminations(), before + 1);
     shared.mainWindow->hide();
 }
 
@@ -227,7 +227,7 @@ void StartAgain()
     }
     ReopenSettings();
     ResetSharedState();
-    Application->ForgetTerminations();
+    App().ForgetTerminations();
     shared.mainWindow = new MainWindow;
 }
 
@@ -256,7 +256,7 @@ TEST_F(RememberedSettings, FacetCountLiveAndZoomModeAreBackAfterAQuit)
 TEST_F(RememberedSettings, SmoothEdgesTheChosenRenderAndTheTileCellAreBackAfterAQuit)
 {
     // The renders leave the kaleidoscope unsaved: Quit anyway.
-    Application->OnQuestion = [](const std::string&) { return true; };
+    App().OnQuestion = [](const std::string&) { return true; };
     Start();
     Choose(shared.mainWindow->smoothEdgesAction);
     Choose(shared.mainWindow->facetAction(8));

@@ -50,7 +50,7 @@ TEST(FileMask, MatchesWildcardsWithoutRegardToCase)
 
 TEST(Drives, RootComesFirstAndEveryDriveIsAFolder)
 {
-    Application->Initialize();
+    StartApplication();
     const std::vector<std::string> drives = MountedDrives();
     ASSERT_FALSE(drives.empty());
     EXPECT_EQ(drives.front(), "/");

@@ -504,7 +504,7 @@ TEST_P(SaveOverAFile, AsksFirstAndReplacesOnlyOnYes)
     ASSERT_EQ(name, c.pickedInTheFileList ? Path("old.bmp") : "old.bmp");
     loadSaveWindow->statusLabel->setText("Idle");
     std::string statusWhenAsked;
-    Application->OnQuestion = [&](const std::string& question) {
+    App().OnQuestion = [&](const std::string& question) {
         questions.push_back(question);
         statusWhenAsked = StatusText();
         return replace;

@@ -126,10 +126,10 @@ public:
         folder = pattern;
 
         ResetSharedState();
-        Application->Initialize();
-        Application->OnException
+        StartApplication();
+        App().OnException
             = [this](const Exception& failure) { messages.push_back(failure.Message); };
-        Application->OnQuestion = [this](const std::string& question) {
+        App().OnQuestion = [this](const std::string& question) {
             questions.push_back(question);
             return replace;
         };
@@ -145,8 +145,8 @@ public:
         shared.mainWindow->wedgeTimer->stop();
         shared.mainWindow->hide();
         loadSaveWindow->hide();
-        Application->OnException = nullptr;
-        Application->OnQuestion = nullptr;
+        App().OnException = nullptr;
+        App().OnQuestion = nullptr;
         std::error_code error;
         std::filesystem::current_path(startFolder_, error);
         std::filesystem::permissions(

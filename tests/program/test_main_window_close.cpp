@@ -20,7 +20,7 @@ TEST(MainWindowCloseDeathTest, ClosingTheIdleWindowEndsTheMessageLoop)
         {
             StartProgram();
             QTimer::singleShot(0, [] { shared.mainWindow->close(); });
-            Application->Run();
+            App().Run();
             std::exit(0); // the loop ended: the entry point returns 0
         },
         ::testing::ExitedWithCode(0), "");
@@ -40,7 +40,7 @@ TEST(MainWindowCloseDeathTest, ClosingDuringARenderStopsItAndEndsTheMessageLoop)
                     std::exit(4);
                 shared.mainWindow->close();
             });
-            Application->Run();
+            App().Run();
             // The workers were stopped and the render ended with the close.
             std::exit(RenderRunning(*shared.mainWindow) ? 5 : 0);
         },

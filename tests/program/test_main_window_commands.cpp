@@ -85,8 +85,8 @@ std::vector<CommandCase> Commands()
         { "Help", [] { Choose(shared.mainWindow->helpAction); }, std::nullopt, View::Unchanged,
             std::nullopt,
             [] {
-                EXPECT_EQ(Application->HelpFile, shared.startDir + "/zentr.HLP");
-                EXPECT_TRUE(Application->HelpViewerVisible());
+                EXPECT_EQ(App().HelpFile, shared.startDir + "/zentr.HLP");
+                EXPECT_TRUE(App().HelpViewerVisible());
             } },
         // Outside sourceImage (8, 1, 241 x 97); over the spot of kaleidoscopeImage, which is
         // either hidden or disabled, so the window takes the input.

@@ -93,9 +93,9 @@ TEST_F(HelpCommand, OpensTheStartDirectorysHelpFileFromItsTopEveryTime)
         SCOPED_TRACE(time);
         Choose(shared.mainWindow->helpAction);
 
-        EXPECT_EQ(Application->HelpFile, folder + "/zentr.HLP");
-        ASSERT_TRUE(Application->HelpViewerVisible());
-        const std::string shown = Application->HelpViewerText();
+        EXPECT_EQ(App().HelpFile, folder + "/zentr.HLP");
+        ASSERT_TRUE(App().HelpViewerVisible());
+        const std::string shown = App().HelpViewerText();
         EXPECT_EQ(shown.rfind("Top of the help", 0), 0u) << shown.substr(0, 80);
         EXPECT_NE(shown.find("Bottom of the help"), std::string::npos);
         QTextBrowser* viewer = HelpViewer();
@@ -116,9 +116,9 @@ TEST_F(HelpCommand, AMissingHelpFileIsReportedByTheViewer)
 
     Choose(shared.mainWindow->helpAction);
 
-    EXPECT_EQ(Application->HelpFile, folder + "/zentr.HLP");
-    ASSERT_TRUE(Application->HelpViewerVisible());
-    const std::string shown = Application->HelpViewerText();
+    EXPECT_EQ(App().HelpFile, folder + "/zentr.HLP");
+    ASSERT_TRUE(App().HelpViewerVisible());
+    const std::string shown = App().HelpViewerText();
     EXPECT_NE(shown.find("Cannot open the help file"), std::string::npos) << shown;
     EXPECT_NE(shown.find(folder + "/zentr.HLP"), std::string::npos) << shown;
     EXPECT_TRUE(failures.empty());
@@ -148,9 +148,9 @@ TEST_P(HelpFromALongDirectory, FindsTheHelpFileInAFolderOfAnyLength)
     Choose(shared.mainWindow->helpAction);
 
     EXPECT_EQ(shared.startDir, deep);
-    EXPECT_EQ(Application->HelpFile, deep + "/zentr.HLP");
-    ASSERT_TRUE(Application->HelpViewerVisible());
-    const std::string shown = Application->HelpViewerText();
+    EXPECT_EQ(App().HelpFile, deep + "/zentr.HLP");
+    ASSERT_TRUE(App().HelpViewerVisible());
+    const std::string shown = App().HelpViewerText();
     EXPECT_EQ(shown.find("Cannot open"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Kaleidoscope"), std::string::npos);
     EXPECT_TRUE(failures.empty());
@@ -165,7 +165,7 @@ TEST_F(HelpCommand, TheShippedHelpFileTeachesEveryCommand)
 
     Choose(shared.mainWindow->helpAction);
 
-    const std::string shown = Application->HelpViewerText();
+    const std::string shown = App().HelpViewerText();
     ASSERT_EQ(shown.find("Cannot open"), std::string::npos) << shown;
     for (const char* topic : { "Load/Save", "Return to Main", "Load", "Save", "Kaleidoscope",
              "Seamless Fill", "Shift+F5", "Seamless Tile", "Ctrl+F5", "Smooth Edges",

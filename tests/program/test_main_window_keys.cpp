@@ -67,7 +67,7 @@ TEST_F(MainWindowKeys, EachKeyChoosesItsCommand)
     EXPECT_TRUE(view.live);
 
     Press(Qt::Key_F1);
-    EXPECT_TRUE(Application->HelpViewerVisible());
+    EXPECT_TRUE(App().HelpViewerVisible());
     for (QWidget* window : QApplication::topLevelWidgets())
         if (qobject_cast<QTextBrowser*>(window))
             window->close();

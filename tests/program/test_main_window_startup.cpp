@@ -29,7 +29,7 @@ std::string WorkingDirectory()
 
 TEST_F(MainWindowStartUp, CreationSetsTheFlagsBeforeAnythingIsShown)
 {
-    EXPECT_EQ(Application->Title(), "Zentriscal");
+    EXPECT_EQ(App().Title(), "Zentriscal");
     EXPECT_EQ(shared.stopFlag, 1);
     EXPECT_EQ(shared.facetCount, 14);
     EXPECT_EQ(shared.startDir, WorkingDirectory());

@@ -88,7 +88,7 @@ protected:
 
     void SetUp() override
     {
-        Application->OnException
+        App().OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
         window = std::make_unique<QWidget>();
         window->setGeometry(40, 40, 300, 200);
@@ -118,7 +118,7 @@ protected:
     {
         window->hide();
         PumpMessages();
-        Application->OnException = nullptr;
+        App().OnException = nullptr;
     }
 
     void RecordFormMoves() { surface->recordMoves = true; }

@@ -412,7 +412,7 @@ TEST_P(ClosingTheWindowDeathTest, AsksOnlyAboutUnsavedWorkAndEndsWithCodeZero)
             static bool asked = false;
             static bool answerQuit = false;
             answerQuit = c.answerQuit;
-            Application->OnQuestion = [](const std::string& question) {
+            App().OnQuestion = [](const std::string& question) {
                 if (question != "The kaleidoscope has not been saved. Quit anyway?")
                     std::exit(8);
                 asked = true;
@@ -423,10 +423,10 @@ TEST_P(ClosingTheWindowDeathTest, AsksOnlyAboutUnsavedWorkAndEndsWithCodeZero)
                 shared.mainWindow->onQuitClicked();
                 if (asked != expectAsked)
                     std::exit(9);
-                if (Application->Terminations() == 0)
+                if (App().Terminations() == 0)
                     std::exit(shared.mainWindow->isVisible() ? 7 : 10); // still running
             });
-            Application->Run();
+            App().Run();
             std::exit(0);
         },
         ::testing::ExitedWithCode(c.exitCode), "");

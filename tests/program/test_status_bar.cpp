@@ -28,7 +28,7 @@ protected:
     {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        Application->Initialize();
+        StartApplication();
     }
 
     void SetUp() override

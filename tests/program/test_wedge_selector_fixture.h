@@ -174,8 +174,8 @@ protected:
     void SetUp() override
     {
         ResetSharedState();
-        Application->SetTitle("Zentriscal");
-        Application->OnException
+        App().SetTitle("Zentriscal");
+        App().OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
         shared.mainWindow = new MainWindow;
         loadSaveWindow = new LoadSaveWindow;
@@ -192,7 +192,7 @@ protected:
         shared.mainWindow->hide();
         loadSaveWindow->hide();
         PumpMessages();
-        Application->OnException = nullptr;
+        App().OnException = nullptr;
     }
 
     // Shows the main window as the message loop does at start (its show
