@@ -74,9 +74,9 @@ MainWindow::MainWindow()
 {
     setObjectName("Form1");
     setWindowTitle("Zentriscal");
-    // The program's other windows (Load/Save, dialogs) show the same icon.
+    // Every window of the program (this one, Load/Save, the dialogs) shows
+    // the application's icon.
     QApplication::setWindowIcon(ProgramIcon());
-    setWindowIcon(ProgramIcon());
     setAcceptDrops(true);
     SetNormalBounds(QRect(203, 120, 435, 300));
 
@@ -260,7 +260,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         Dispatch([this] { onResize(); });
     } else if (watched == client_) {
         switch (event->type()) {
+        // The second press of a double click is a press too.
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
             if (IsMouseButton(static_cast<QMouseEvent*>(event)->button())) {
                 if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
                     leftPressed_ = true;

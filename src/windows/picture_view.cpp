@@ -67,17 +67,16 @@ void PictureView::paintEvent(QPaintEvent* event)
     const Image* bitmap = picture_.Bitmap();
     if (!bitmap || bitmap->Width() == 0 || bitmap->Height() == 0)
         return;
-    const double zoom = zoom_;
-    const int shownWidth = ShownLength(bitmap->Width(), zoom);
-    const int shownHeight = ShownLength(bitmap->Height(), zoom);
+    const int shownWidth = ShownLength(bitmap->Width(), zoom_);
+    const int shownHeight = ShownLength(bitmap->Height(), zoom_);
     QPainter painter(this);
     painter.setClipRegion(event->region());
     if (shownWidth == bitmap->Width() && shownHeight == bitmap->Height()) {
         // Actual size: only the exposed part is drawn.
         painter.drawImage(QPoint(0, 0), ViewOf(*bitmap));
-    } else if (zoom > 1) {
+    } else if (zoom_ > 1) {
         // Pixels stay square blocks from twice the size up.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom < 2);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ < 2);
         painter.drawImage(QRect(0, 0, shownWidth, shownHeight), ViewOf(*bitmap));
     } else {
         const Image& shrunk = Shrunk(*bitmap, shownWidth, shownHeight);

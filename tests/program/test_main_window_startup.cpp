@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QImage>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -93,6 +94,24 @@ TEST_F(MainWindowStartUp, RestoringGivesTheNormalBounds)
     EXPECT_EQ(shared.mainWindow->frameGeometry().topLeft(), QPoint(203, 120));
     EXPECT_EQ(shared.mainWindow->size(), QSize(435, 300));
     EXPECT_EQ(shared.mainWindow->NormalBounds(), QRect(203, 120, 435, 300));
+}
+
+// The window shows the program's icon, the pictures the desktop files
+// install, built in at each size (compared premultiplied: the pixels a
+// fully transparent one stands for do not matter).
+TEST_F(MainWindowStartUp, ShowsTheProgramsIconAtEachSize)
+{
+    for (const int size : { 16, 32, 48, 64 }) {
+        const QImage shown = shared.mainWindow->windowIcon()
+                                 .pixmap(QSize(size, size))
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage packaged
+            = QImage(QString(ZENTRISCAL_SOURCE_DIR "/packaging/icons/zentriscal-%1.png").arg(size))
+                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(packaged.isNull()) << size;
+        EXPECT_EQ(shown, packaged) << size;
+    }
 }
 
 // The described menu bar, with the File menu before it and the View menu
