@@ -13,11 +13,16 @@
 #include "graphics/image.h"
 #include "platform/application.h"
 #include "platform/dispatch.h"
+#include "windows/document.h"
+#include "windows/live_preview.h"
 #include "windows/load_save_window.h"
 #include "windows/main_view.h"
 #include "windows/main_window.h"
 
 #include <QAction>
+
+#include <QCoreApplication>
+#include <QEventLoop>
 
 #include <benchmark/benchmark.h>
 
@@ -89,21 +94,24 @@ void BM_SmoothPreviewUpdate(benchmark::State& state)
 }
 
 // A pointer move over the source in the main window with Live on: the
-// handler draws the outline, the refresh renders the preview and sets the
-// status bar's texts. The preview's size is the window's half (reported).
+// handler draws the outline, the refresh sets the status bar's texts and
+// has a worker paint the preview, which the window then shows. The preview's size is the window's
+// half (reported).
 void BM_PointerMoveInLiveWindow(benchmark::State& state)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     StartApplication();
     App().SetTitle("Zentriscal");
     App().OnException = [](const Exception&) { std::abort(); };
-    shared.mainWindow = new MainWindow;
-    loadSaveWindow = new LoadSaveWindow;
-    shared.mainWindow->sourceImage->Picture().SetBitmap(std::make_unique<Image>(LargeSource()));
-    shared.mainWindow->newSourceLoaded = true;
-    shared.mainWindow->showInFront();
-    shared.mainWindow->wedgeTimer->stop();
-    shared.mainWindow->liveAction->trigger();
+    NewDocument();
+    Doc().state.mainWindow = new MainWindow;
+    Doc().loadSaveWindow = new LoadSaveWindow;
+    Doc().state.mainWindow->sourceImage->Picture().SetBitmap(
+        std::make_unique<Image>(LargeSource()));
+    Doc().state.mainWindow->newSourceLoaded = true;
+    Doc().state.mainWindow->showInFront();
+    Doc().state.mainWindow->wedgeTimer->stop();
+    Doc().state.mainWindow->liveAction->trigger();
     test::PumpMessages();
     int step = 0;
     for (auto _ : state) {
@@ -112,11 +120,14 @@ void BM_PointerMoveInLiveWindow(benchmark::State& state)
         const int x = 1800 + step % 400;
         const int y = 1300 + (step * 7) % 400;
         ++step;
-        Dispatch([&] { shared.mainWindow->onSourceMouseMove(x, y); });
+        Dispatch([&] { Doc().state.mainWindow->onSourceMouseMove(x, y); });
+        // The preview is painted on a worker; the move is done when it shows.
+        while (LivePreviewPainting())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    state.counters["preview_width"] = shared.mainWindow->previewImage->Width();
-    state.counters["preview_height"] = shared.mainWindow->previewImage->Height();
-    shared.mainWindow->hide();
+    state.counters["preview_width"] = Doc().state.mainWindow->previewImage->Width();
+    state.counters["preview_height"] = Doc().state.mainWindow->previewImage->Height();
+    Doc().state.mainWindow->hide();
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "graphics/image.h"
 #include "peak_memory.h"
 #include "platform/application.h"
+#include "windows/document.h"
 #include "windows/load_save_window.h"
 #include "windows/main_window.h"
 #include "windows/shared_state.h"
@@ -456,26 +457,26 @@ void BM_SweepInWindow(benchmark::State& state)
         StartApplication();
         App().SetTitle("Zentriscal");
         App().OnException = [](const Exception&) { std::abort(); };
-        ResetSharedState();
         started = true;
     }
-    shared.mainWindow = new MainWindow;
-    loadSaveWindow = new LoadSaveWindow;
+    NewDocument();
+    Doc().state.mainWindow = new MainWindow;
+    Doc().loadSaveWindow = new LoadSaveWindow;
     const Image& noise = NoiseSource(static_cast<int>(state.range(0)));
-    shared.mainWindow->sourceImage->Picture().SetBitmap(std::make_unique<Image>(noise));
-    shared.mainWindow->newSourceLoaded = true;
-    shared.mainWindow->showInFront();
-    shared.mainWindow->wedgeTimer->stop();
+    Doc().state.mainWindow->sourceImage->Picture().SetBitmap(std::make_unique<Image>(noise));
+    Doc().state.mainWindow->newSourceLoaded = true;
+    Doc().state.mainWindow->showInFront();
+    Doc().state.mainWindow->wedgeTimer->stop();
     test::PumpMessages();
 
     LoopClock clock;
     double maxGapMs = 0;
     long turns = 0;
     for (auto _ : state) {
-        StartRender(shared, noise);
+        StartRender(Doc().state, noise);
         clock.Begin();
-        shared.mainWindow->onKaleidoscopeClicked();
-        while (RenderRunning(*shared.mainWindow))
+        Doc().state.mainWindow->onKaleidoscopeClicked();
+        while (RenderRunning(*Doc().state.mainWindow))
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         clock.End();
         maxGapMs
@@ -485,7 +486,7 @@ void BM_SweepInWindow(benchmark::State& state)
     SetCounters(state, noise.Width());
     state.counters["max_loop_gap_ms"] = maxGapMs;
     state.counters["loop_turns"] = double(turns);
-    shared.mainWindow->hide();
+    Doc().state.mainWindow->hide();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "imageio/picture_io.h"
 #include "platform/application.h"
 #include "platform/settings_store.h"
+#include "windows/document.h"
 #include "windows/load_save_window.h"
 #include "windows/main_window.h"
 #include "windows/program_arguments.h"
@@ -36,11 +37,12 @@ int main(int argc, char* argv[])
         RegisterQtPictureFormats();
         if (arguments.resetSettings)
             ClearSettings();
-        shared.mainWindow = new MainWindow;
-        loadSaveWindow = new LoadSaveWindow;
+        NewDocument();
+        Doc().state.mainWindow = new MainWindow;
+        Doc().loadSaveWindow = new LoadSaveWindow;
         if (arguments.picture)
             OpenStartPicture(*arguments.picture);
-        shared.mainWindow->showInFront();
+        Doc().state.mainWindow->showInFront();
         App().Run();
     } catch (const Exception& failure) {
         App().ShowException(failure);

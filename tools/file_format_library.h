@@ -32,11 +32,10 @@ struct FileFormatLibrary
 {
     // RegisterQtPictureFormats, into the asking program's table.
     void (*registerPictureFormats)(PictureFormatRegistrar registrar);
-    void (*setDefaultEncodeOptions)(const EncodeOptions& options);
     std::unique_ptr<Image> (*decodePicture)(const std::uint8_t* data, std::size_t size);
     bool (*looksLikePicture)(const std::uint8_t* data, std::size_t size);
-    // EncodePicture with the default options.
-    void (*encodePicture)(const Image& bitmap, const std::string& extension, const ByteSink& sink);
+    void (*encodePicture)(const Image& bitmap, const std::string& extension, const ByteSink& sink,
+        const EncodeOptions& options);
     // A VideoReader of the named file, or of standard input for "-" after the
     // bytes already read from it.
     OpenedVideo (*openVideo)(const std::string& fileName, const std::string& alreadyRead);
@@ -61,7 +60,7 @@ const FileFormatLibrary& LinkedFileFormats();
 // when the asking program was built from the same sources (version equal to
 // kFileFormatLibraryVersion), else nullptr.
 inline constexpr const char* kFileFormatEntry = "zentriscal_file_formats";
-inline constexpr int kFileFormatLibraryVersion = 1;
+inline constexpr int kFileFormatLibraryVersion = 2;
 using FileFormatEntry = const FileFormatLibrary* (*)(int version);
 
 } // namespace zentriscal::tools

@@ -50,10 +50,10 @@ public:
     {
         switch (kind_) {
         case OutputKind::Picture:
-            SavePicture(frame, options_.output, options_.format);
+            SavePicture(frame, options_.output, options_.format, Encoding(threads));
             break;
         case OutputKind::NumberedFiles:
-            frame.SaveToFile(names_->NameOf(k));
+            frame.SaveToFile(names_->NameOf(k), Encoding(threads));
             break;
         case OutputKind::Stream:
             stream_->WriteFrame(*frame.Bitmap(), threads);
@@ -62,6 +62,12 @@ public:
             video_->Write(*frame.Bitmap());
             break;
         }
+    }
+
+    // How the pictures are encoded (BMP has no options).
+    EncodeOptions Encoding(int threads) const
+    {
+        return { .webpLossless = options_.webpLossless, .threads = threads };
     }
 
     bool IsStream() const { return kind_ == OutputKind::Stream; }

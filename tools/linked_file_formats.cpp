@@ -21,17 +21,11 @@ std::unique_ptr<FrameSink> CreateVideo(const std::string& fileName, int width, i
     return std::make_unique<VideoWriter>(fileName, width, height, rate, audioFrom);
 }
 
-void EncodeWithDefaults(const Image& bitmap, const std::string& extension, const ByteSink& sink)
-{
-    EncodePicture(bitmap, extension, sink);
-}
-
 constexpr FileFormatLibrary kLinked {
     .registerPictureFormats = &RegisterQtPictureFormats,
-    .setDefaultEncodeOptions = &SetDefaultEncodeOptions,
     .decodePicture = &DecodePicture,
     .looksLikePicture = &LooksLikePicture,
-    .encodePicture = &EncodeWithDefaults,
+    .encodePicture = &EncodePicture,
     .openVideo = &OpenVideo,
     .createVideo = &CreateVideo,
 };

@@ -85,7 +85,8 @@ StandardInputStart StartOfStandardInput(std::size_t count)
     return start;
 }
 
-void SavePicture(const HeldPicture& picture, const std::string& output, const std::string& format)
+void SavePicture(const HeldPicture& picture, const std::string& output, const std::string& format,
+    const EncodeOptions& encoding)
 {
     const Image* bitmap = picture.Bitmap();
     if (output != kStandardStream && !bitmap)
@@ -93,14 +94,16 @@ void SavePicture(const HeldPicture& picture, const std::string& output, const st
     if (!bitmap)
         throw InvalidPictureError(kBitmapNotValid);
     if (output != kStandardStream) {
-        WritePictureFile(*bitmap, output);
+        WritePictureFile(*bitmap, output, encoding);
         return;
     }
     FileFormats().encodePicture(
-        *bitmap, format.empty() ? "bmp" : format, [](const std::uint8_t* data, std::size_t size) {
+        *bitmap, format.empty() ? "bmp" : format,
+        [](const std::uint8_t* data, std::size_t size) {
             if (!WriteAllBytes(STDOUT_FILENO, data, size))
                 throw FileWriteError("Stream write error");
-        });
+        },
+        encoding);
 }
 
 } // namespace zentriscal::tools

@@ -34,6 +34,7 @@ StandardInputStart StartOfStandardInput(std::size_t count);
 // Saves the picture under the name given on the command line, in the format
 // its extension names, or writes it to standard output for "-", as a file
 // of the given format (bmp, png, jpg, webp, tiff; empty for bmp).
-void SavePicture(const HeldPicture& picture, const std::string& output, const std::string& format);
+void SavePicture(const HeldPicture& picture, const std::string& output, const std::string& format,
+    const EncodeOptions& encoding);
 
 } // namespace zentriscal::tools

@@ -118,11 +118,6 @@ int Render(const RenderOptions& options)
     ProgressBar bar(stderr, ProgressBar::Clock::now());
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO);
     const int threads = options.threads > 0 ? options.threads : MachineThreads();
-    // Every picture written from here on, files and standard output alike
-    // (BMP has no options).
-    if (formatsNeeded)
-        FileFormats().setDefaultEncodeOptions(
-            { .webpLossless = options.webpLossless, .threads = threads });
     const RunResult run
         = RenderAndWrite(options, *sourceBitmap, threads, showProgress ? &bar : nullptr);
     bar.Finish();

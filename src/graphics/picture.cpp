@@ -43,7 +43,7 @@ void HeldPicture::LoadFromFile(const std::string& fileName)
     SetBitmap(format.read(fileName));
 }
 
-void HeldPicture::SaveToFile(const std::string& fileName) const
+void HeldPicture::SaveToFile(const std::string& fileName, const EncodeOptions& options) const
 {
     const Image* bitmap = Bitmap();
     if (!bitmap)
@@ -57,7 +57,7 @@ void HeldPicture::SaveToFile(const std::string& fileName) const
     if (!format.write)
         throw InvalidPictureError("Cannot save a picture as ." + extension
             + ": the file name must end in " + WritableExtensionList());
-    format.write(*bitmap, fileName);
+    format.write(*bitmap, fileName, options);
 }
 
 } // namespace zentriscal

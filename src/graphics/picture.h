@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image.h"
+#include "picture_formats.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,7 +46,8 @@ public:
     // BMP), or does nothing when the picture is empty. An extension that no
     // format writes is refused before anything is written. An existing file
     // is replaced only once the new one is complete (safe_file_write.h).
-    void SaveToFile(const std::string& fileName) const;
+    // The options reach the formats that have them.
+    void SaveToFile(const std::string& fileName, const EncodeOptions& options = {}) const;
 
     // Runs after every change of the bitmap (not after drawing on it).
     std::function<void()> OnChange;

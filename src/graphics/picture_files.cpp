@@ -73,7 +73,8 @@ std::unique_ptr<Image> ReadPictureFile(const std::string& fileName)
     }
 }
 
-void WritePictureFile(const Image& bitmap, const std::string& fileName)
+void WritePictureFile(
+    const Image& bitmap, const std::string& fileName, const EncodeOptions& options)
 {
     if (fileName.empty())
         throw FileCreateError(kNoName);
@@ -88,7 +89,7 @@ void WritePictureFile(const Image& bitmap, const std::string& fileName)
         if (extension.empty())
             WriteBmpFile(bitmap, fileName);
         else
-            format.write(bitmap, fileName);
+            format.write(bitmap, fileName, options);
     } catch (const FileCreateError&) {
         throw FileCreateError(prefix + "it cannot be created");
     } catch (const FileWriteError& failure) {

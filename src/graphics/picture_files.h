@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image.h"
+#include "picture_formats.h"
 
 #include <memory>
 #include <string>
@@ -28,7 +29,9 @@ namespace zentriscal {
 std::unique_ptr<Image> ReadPictureFile(const std::string& fileName);
 
 // Writes the bitmap under exactly this name in the format its extension
-// names (a name without one as a 24-bit BMP).
-void WritePictureFile(const Image& bitmap, const std::string& fileName);
+// names (a name without one as a 24-bit BMP), with the options where the
+// format has them.
+void WritePictureFile(
+    const Image& bitmap, const std::string& fileName, const EncodeOptions& options = {});
 
 } // namespace zentriscal

@@ -10,11 +10,17 @@ namespace zentriscal {
 
 namespace {
 
+// BMP has no options.
+void WriteBmpWithOptions(const Image& bitmap, const std::string& fileName, const EncodeOptions&)
+{
+    WriteBmpFile(bitmap, fileName);
+}
+
 // The table, keyed by lower-case extension, with the program's own BMP codec.
 std::map<std::string, PictureFileFormat>& Formats()
 {
     static std::map<std::string, PictureFileFormat> formats {
-        { "bmp", { &ReadBmpFile, &WriteBmpFile } },
+        { "bmp", { &ReadBmpFile, &WriteBmpWithOptions } },
     };
     return formats;
 }

@@ -16,11 +16,23 @@ namespace zentriscal {
 // Registration happens on one thread before use; lookups afterwards only
 // read the table.
 
+// Choices of how pictures are encoded, where a format offers them.
+struct EncodeOptions
+{
+    // WebP: lossless (VP8L) instead of lossy (VP8) at quality 92.
+    bool webpLossless = false;
+    // PNG: the threads that deflate the picture; 0 for one a core. (WebP's
+    // encoder uses its own threads unless this is 1.)
+    int threads = 0;
+};
+
 // Reads the named file into a new bitmap, or throws the program's exception
 // with the message the user is shown.
 using PictureFileReader = std::unique_ptr<Image> (*)(const std::string& fileName);
-// Writes the bitmap under exactly this name, or throws likewise.
-using PictureFileWriter = void (*)(const Image& bitmap, const std::string& fileName);
+// Writes the bitmap under exactly this name, with the options where the
+// format has them, or throws likewise.
+using PictureFileWriter
+    = void (*)(const Image& bitmap, const std::string& fileName, const EncodeOptions& options);
 
 struct PictureFileFormat
 {

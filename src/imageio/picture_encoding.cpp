@@ -18,7 +18,6 @@
 #include <QImageWriter>
 
 #include <algorithm>
-#include <mutex>
 
 namespace zentriscal {
 
@@ -32,9 +31,6 @@ const WriteFormat* FindWriteFormat(const std::string& extension)
 }
 
 namespace {
-
-std::mutex defaultOptionsMutex;
-EncodeOptions defaultOptions;
 
 // The format that writes the bitmap under this extension, or nullptr for
 // BMP. Throws InvalidPictureError for an extension or a size it cannot write.
@@ -79,18 +75,6 @@ void EncodeWithQt(const Image& bitmap, const WriteFormat& format, const ByteSink
 
 } // namespace
 
-void SetDefaultEncodeOptions(const EncodeOptions& options)
-{
-    const std::lock_guard lock(defaultOptionsMutex);
-    defaultOptions = options;
-}
-
-EncodeOptions DefaultEncodeOptions()
-{
-    const std::lock_guard lock(defaultOptionsMutex);
-    return defaultOptions;
-}
-
 void EncodePicture(const Image& bitmap, const std::string& extension, const ByteSink& sink,
     const EncodeOptions& options)
 {
@@ -119,11 +103,6 @@ void EncodePictureFile(
     WritableFormat(bitmap, extension); // refused before anything is written
     WriteFileSafely(
         fileName, [&](const ByteSink& sink) { EncodePicture(bitmap, extension, sink, options); });
-}
-
-void EncodePictureFile(const Image& bitmap, const std::string& fileName)
-{
-    EncodePictureFile(bitmap, fileName, DefaultEncodeOptions());
 }
 
 } // namespace zentriscal

@@ -52,22 +52,6 @@ std::unique_ptr<Image> DecodePicture(const std::uint8_t* data, std::size_t size)
 // those of a format that DecodePicture reads.
 bool LooksLikePicture(const std::uint8_t* data, std::size_t size);
 
-// Choices of how pictures are encoded, where a format offers them.
-struct EncodeOptions
-{
-    // WebP: lossless (VP8L) instead of lossy (VP8) at quality 92.
-    bool webpLossless = false;
-    // PNG: the threads that deflate the picture; 0 for one a core. (WebP's
-    // encoder uses its own threads unless this is 1.)
-    int threads = 0;
-};
-
-// The options that HeldPicture::SaveToFile saves with, and EncodePicture when
-// it is given none: EncodeOptions {} until set. A setting holds for every
-// save that starts after it, from any thread.
-void SetDefaultEncodeOptions(const EncodeOptions& options);
-EncodeOptions DefaultEncodeOptions();
-
 // Puts the bitmap, as a file of the format that the extension names (any
 // letter case), into the sink: BMP by the program's own codec (24 bits,
 // written as it is made), PNG by the program's own writer (8-bit RGB, deflated
@@ -78,14 +62,13 @@ EncodeOptions DefaultEncodeOptions();
 // picture the format cannot hold, and FileWriteError "Stream write error" when
 // the encoder fails. The sink's own exceptions pass through.
 void EncodePicture(const Image& bitmap, const std::string& extension, const ByteSink& sink,
-    const EncodeOptions& options = DefaultEncodeOptions());
+    const EncodeOptions& options = {});
 
 // Writes the bitmap under exactly this name, in the format its extension
 // names (one of kWriteFormats, write_formats.h), the safe way
-// (safe_file_write.h); the first with the default options. The first is
-// what HeldPicture::SaveToFile calls for these extensions.
-void EncodePictureFile(const Image& bitmap, const std::string& fileName);
+// (safe_file_write.h). It is what HeldPicture::SaveToFile calls for these
+// extensions.
 void EncodePictureFile(
-    const Image& bitmap, const std::string& fileName, const EncodeOptions& options);
+    const Image& bitmap, const std::string& fileName, const EncodeOptions& options = {});
 
 } // namespace zentriscal

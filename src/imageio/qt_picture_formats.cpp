@@ -17,7 +17,7 @@ void RegisterQtPictureFormats(PictureFormatRegistrar registrar)
             registrar(extension, { &ReadQtPictureFile, nullptr });
     }
     const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
-    const PictureFileWriter write = &EncodePictureFile; // with the default options
+    const PictureFileWriter write = &EncodePictureFile;
     for (const WriteFormat& format : kWriteFormats)
         if (format.encoder != PictureEncoder::Qt || writable.contains(format.qtName))
             registrar(format.extension, { nullptr, write });

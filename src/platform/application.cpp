@@ -39,6 +39,9 @@ char* qtArgv[] = { qtProgramName, nullptr };
 // in the middle of its exit.
 void EndPooledThreads()
 {
+    // The background jobs' workers end first: a file half written is
+    // finished before the process ends.
+    App().Background().WaitForAll();
     if (QThreadPool* pool = QThreadPool::globalInstance())
         pool->waitForDone();
 }

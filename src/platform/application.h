@@ -1,14 +1,35 @@
 #pragma once
 
+#include "background_job.h"
 #include "graphics/exceptions.h"
+#include "repaint_scheduler.h"
+#include "settings_store.h"
 
 #include <QApplication>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace zentriscal {
+
+class NumberDialogInput;
+struct FieldQuestion;
+struct DialogField;
+struct FileQuestion;
+
+// What the program works on, owned by the application object: the program
+// defines it (its pictures, histories and windows).
+class DocumentBase
+{
+public:
+    DocumentBase() = default;
+    DocumentBase(const DocumentBase&) = delete;
+    DocumentBase& operator=(const DocumentBase&) = delete;
+    virtual ~DocumentBase() = default;
+};
 
 // The help system's command that opens a help file at its contents.
 inline constexpr int HELP_CONTENTS = 3;
@@ -76,6 +97,25 @@ public:
     // the desktop to cancel the logout, as its conventions have it.
     std::function<bool()> OnSessionEnding;
 
+    // The document the program works on; a new one replaces the one held
+    // (every start of the program's windows begins afresh).
+    void SetDocument(std::unique_ptr<DocumentBase> document) { document_ = std::move(document); }
+    DocumentBase* Document() const { return document_.get(); }
+
+    // What the windows share: the pace of their repaints, the workers of
+    // their background jobs, and the settings file.
+    RepaintScheduler& Repaints() { return repaints_; }
+    BackgroundWork& Background() { return background_; }
+    SettingsStore& Settings() { return settings_; }
+
+    // Answer the dialogs instead of the person when set (tests): the number
+    // dialog once it is open, the dialog of fields, and the desktop's file
+    // dialog.
+    std::function<void(NumberDialogInput& dialog)> OnNumberDialogOpen;
+    std::function<std::optional<std::vector<DialogField>>(const FieldQuestion& question)>
+        OnAskFields;
+    std::function<std::optional<std::string>(const FileQuestion& question)> OnAskFileName;
+
     std::string HelpFile;
     // Opens HelpFile in the help viewer; command HELP_CONTENTS opens it at
     // its top. A missing or unreadable file is reported by the viewer.
@@ -90,6 +130,10 @@ private:
     int terminations_ = 0;
     struct HelpViewer;
     HelpViewer* helpViewer_ = nullptr;
+    RepaintScheduler repaints_;
+    BackgroundWork background_;
+    SettingsStore settings_;
+    std::unique_ptr<DocumentBase> document_;
 };
 
 // Makes the application object and with it the window system, once per

@@ -1,48 +1,29 @@
 #include "background_job.h"
 
+#include "application.h"
 #include "dispatch.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
 
-#include <cstdlib>
 #include <memory>
 
 namespace zentriscal {
 
-namespace {
+BackgroundWork::BackgroundWork() = default;
+BackgroundWork::~BackgroundWork() = default;
 
-int jobsRunning = 0;
-
-void WaitAtExit()
-{
-    WaitForBackgroundWork();
-}
-
-// The workers: created on first use, waited for at exit.
-QThreadPool& Workers()
-{
-    static QThreadPool* workers = [] {
-        auto* pool = new QThreadPool();
-        std::atexit(WaitAtExit);
-        return pool;
-    }();
-    return *workers;
-}
-
-} // namespace
-
-void WaitForBackgroundWork()
+void BackgroundWork::WaitForAll()
 {
     // waitForDone also ends the idle workers, so no thread outlives the call.
-    Workers().waitForDone();
+    workers_.waitForDone();
 }
 
-void RunInBackground(
+void BackgroundWork::Run(
     std::function<void()> work, std::function<void(std::exception_ptr failure)> finished)
 {
-    ++jobsRunning;
-    Workers().start([work = std::move(work), finished = std::move(finished)]() mutable {
+    ++running_;
+    workers_.start([this, work = std::move(work), finished = std::move(finished)]() mutable {
         std::exception_ptr failure;
         try {
             work();
@@ -52,17 +33,28 @@ void RunInBackground(
         // Queued to the application object, which lives on the window's thread.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [finished = std::move(finished), failure] {
-                --jobsRunning;
+            [this, finished = std::move(finished), failure] {
+                --running_;
                 Dispatch([&] { finished(failure); });
             },
             Qt::QueuedConnection);
     });
 }
 
+void WaitForBackgroundWork()
+{
+    App().Background().WaitForAll();
+}
+
+void RunInBackground(
+    std::function<void()> work, std::function<void(std::exception_ptr failure)> finished)
+{
+    App().Background().Run(std::move(work), std::move(finished));
+}
+
 int BackgroundJobsRunning()
 {
-    return jobsRunning;
+    return App().Background().Running();
 }
 
 } // namespace zentriscal

@@ -1,9 +1,31 @@
 #pragma once
 
+#include <QThreadPool>
+
 #include <exception>
 #include <functional>
 
 namespace zentriscal {
+
+// The layer's workers (not the pool Qt scales pictures on) and the jobs
+// given to them whose finished step has not yet run. The application object
+// holds the one the functions below use (App().Background()).
+class BackgroundWork
+{
+public:
+    BackgroundWork();
+    BackgroundWork(const BackgroundWork&) = delete;
+    BackgroundWork& operator=(const BackgroundWork&) = delete;
+    ~BackgroundWork();
+
+    void Run(std::function<void()> work, std::function<void(std::exception_ptr failure)> finished);
+    void WaitForAll();
+    int Running() const { return running_; }
+
+private:
+    QThreadPool workers_;
+    int running_ = 0;
+};
 
 // Runs work on a worker thread, away from the window's thread, so that the
 // windows repaint and answer the window manager meanwhile; then runs

@@ -20,7 +20,7 @@ void Dispatch(const std::function<void()>& handler)
         App().ShowException(Exception(failure.what()));
     }
     App().Refresh();
-    RepaintScheduler::Flush();
+    App().Repaints().Flush();
 }
 
 } // namespace zentriscal

@@ -1,5 +1,7 @@
 #include "field_dialog.h"
 
+#include "application.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -14,8 +16,6 @@
 #include <filesystem>
 
 namespace zentriscal {
-
-std::function<std::optional<std::vector<DialogField>>(const FieldQuestion& question)> OnAskFields;
 
 namespace {
 
@@ -85,8 +85,8 @@ void ReadEditor(DialogField& field, QWidget* editor)
 
 std::optional<std::vector<DialogField>> AskFields(QWidget* parent, const FieldQuestion& question)
 {
-    if (OnAskFields)
-        return OnAskFields(question);
+    if (App().OnAskFields)
+        return App().OnAskFields(question);
     QDialog dialog(parent ? parent : nullptr);
     dialog.setWindowTitle(QString::fromStdString(question.title));
     auto* form = new QFormLayout(&dialog);

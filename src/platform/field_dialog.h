@@ -51,9 +51,7 @@ struct FieldQuestion
 // Shows the fields in a modal dialog, centred on parent, with the accept
 // button and Cancel; Enter accepts, Esc cancels. Returns the fields as the
 // user left them (in the same order), or nothing when the dialog was
-// cancelled. OnAskFields answers instead when set (tests).
+// cancelled. App().OnAskFields answers instead when set (tests).
 std::optional<std::vector<DialogField>> AskFields(QWidget* parent, const FieldQuestion& question);
-extern std::function<std::optional<std::vector<DialogField>>(const FieldQuestion& question)>
-    OnAskFields;
 
 } // namespace zentriscal

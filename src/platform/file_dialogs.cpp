@@ -1,12 +1,12 @@
 #include "file_dialogs.h"
 
+#include "application.h"
+
 #include <QFile>
 #include <QFileDialog>
 #include <QMainWindow>
 
 namespace zentriscal {
-
-std::function<std::optional<std::string>(const FileQuestion& question)> OnAskFileName;
 
 namespace {
 
@@ -43,8 +43,8 @@ std::string FileFilters(const std::vector<std::string>& extensions)
 
 std::optional<std::string> AskFileName(QWidget* parent, const FileQuestion& question)
 {
-    if (OnAskFileName)
-        return OnAskFileName(question);
+    if (App().OnAskFileName)
+        return App().OnAskFileName(question);
     QString start = QString::fromStdString(question.folder);
     if (!question.name.empty())
         start = QDir(start).filePath(QString::fromStdString(question.name));

@@ -26,9 +26,8 @@ struct FileQuestion
 // Asks with the desktop's own file dialog (Qt's where the desktop has none),
 // centred on parent; the full name of the file chosen, or nothing when the
 // dialog was cancelled. A Save dialog asks itself before a file is replaced.
-// OnAskFileName answers instead when set (tests).
+// App().OnAskFileName answers instead when set (tests).
 std::optional<std::string> AskFileName(QWidget* parent, const FileQuestion& question);
-extern std::function<std::optional<std::string>(const FileQuestion& question)> OnAskFileName;
 
 // The dialog's list of filters: "Pictures (*.bmp *.BMP ...)", one a format,
 // "All files (*)".

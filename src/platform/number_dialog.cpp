@@ -1,5 +1,7 @@
 #include "number_dialog.h"
 
+#include "application.h"
+
 #include "dispatch.h"
 
 #include <QApplication>
@@ -16,8 +18,6 @@
 #include <QVBoxLayout>
 
 namespace zentriscal {
-
-std::function<void(NumberDialogInput& dialog)> OnNumberDialogOpen;
 
 namespace {
 
@@ -80,9 +80,9 @@ public:
 
     bool Run()
     {
-        if (OnNumberDialogOpen)
+        if (App().OnNumberDialogOpen)
             QTimer::singleShot(0, &dialog_, [this] {
-                OnNumberDialogOpen(*this);
+                App().OnNumberDialogOpen(*this);
                 if (dialog_.isVisible())
                     dialog_.reject();
             });

@@ -36,7 +36,7 @@ struct NumberQuestion
 };
 
 // A number dialog while it is open, as a person types into it (and as the
-// tests do, through OnNumberDialogOpen).
+// tests do, through App().OnNumberDialogOpen).
 class NumberDialogInput
 {
 public:
@@ -69,9 +69,8 @@ public:
 // dialog was cancelled. A failure thrown by check is shown in the standard
 // display and leaves the dialog open.
 //
-// When OnNumberDialogOpen is set, it is called once the dialog is open and
+// When App().OnNumberDialogOpen is set, it is called once the dialog is open and
 // answers it through its input; a dialog it leaves open is cancelled.
 std::optional<std::vector<std::string>> AskNumbers(QWidget* parent, const NumberQuestion& question);
-extern std::function<void(NumberDialogInput& dialog)> OnNumberDialogOpen;
 
 } // namespace zentriscal

@@ -1,75 +1,51 @@
 #include "repaint_scheduler.h"
 
-#include <QElapsedTimer>
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
-#include <vector>
 
-namespace zentriscal::RepaintScheduler {
+namespace zentriscal {
 
-namespace {
-
-struct State
+RepaintScheduler::RepaintScheduler()
 {
-    std::vector<QPointer<QWidget>> dirty;
-    QElapsedTimer sinceLastRepaint;
-    QTimer* pending = nullptr;
-};
-
-State& TheState()
-{
-    static State state;
-    return state;
+    pending_.setSingleShot(true);
+    QObject::connect(&pending_, &QTimer::timeout, [this] { RepaintNow(); });
 }
 
-void RepaintNow()
+void RepaintScheduler::RepaintNow()
 {
-    State& s = TheState();
-    for (const QPointer<QWidget>& widget : s.dirty)
+    for (const QPointer<QWidget>& widget : dirty_)
         if (widget)
             widget->update();
-    s.dirty.clear();
-    s.sinceLastRepaint.restart();
+    dirty_.clear();
+    sinceLastRepaint_.restart();
 }
 
-} // namespace
-
-void MarkDirty(QWidget* widget)
+void RepaintScheduler::MarkDirty(QWidget* widget)
 {
-    State& s = TheState();
-    for (const QPointer<QWidget>& known : s.dirty)
+    for (const QPointer<QWidget>& known : dirty_)
         if (known == widget)
             return;
-    s.dirty.emplace_back(widget);
+    dirty_.emplace_back(widget);
 }
 
-void Forget(QWidget* widget)
+void RepaintScheduler::Forget(QWidget* widget)
 {
-    State& s = TheState();
-    s.dirty.erase(std::remove(s.dirty.begin(), s.dirty.end(), widget), s.dirty.end());
+    dirty_.erase(std::remove(dirty_.begin(), dirty_.end(), widget), dirty_.end());
 }
 
-void Flush()
+void RepaintScheduler::Flush()
 {
-    State& s = TheState();
-    if (s.dirty.empty())
+    if (dirty_.empty())
         return;
     const qint64 elapsed
-        = s.sinceLastRepaint.isValid() ? s.sinceLastRepaint.elapsed() : kFrameMilliseconds;
+        = sinceLastRepaint_.isValid() ? sinceLastRepaint_.elapsed() : kFrameMilliseconds;
     if (elapsed >= kFrameMilliseconds) {
         RepaintNow();
         return;
     }
-    if (!s.pending) {
-        s.pending = new QTimer();
-        s.pending->setSingleShot(true);
-        QObject::connect(s.pending, &QTimer::timeout, [] { RepaintNow(); });
-    }
-    if (!s.pending->isActive())
-        s.pending->start(static_cast<int>(kFrameMilliseconds - elapsed));
+    if (!pending_.isActive())
+        pending_.start(static_cast<int>(kFrameMilliseconds - elapsed));
 }
 
-} // namespace zentriscal::RepaintScheduler
+} // namespace zentriscal

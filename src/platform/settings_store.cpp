@@ -1,5 +1,8 @@
 #include "settings_store.h"
 
+#include "application.h"
+
+#include <QCoreApplication>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -10,17 +13,12 @@
 
 namespace zentriscal {
 
-namespace {
+SettingsStore::SettingsStore() = default;
+SettingsStore::~SettingsStore() = default;
 
-std::unique_ptr<QSettings>& OpenedSettings()
+QSettings& SettingsStore::File()
 {
-    static std::unique_ptr<QSettings> settings;
-    return settings;
-}
-
-QSettings& Settings()
-{
-    std::unique_ptr<QSettings>& settings = OpenedSettings();
+    std::unique_ptr<QSettings>& settings = file_;
     if (!settings) {
         const char* path = std::getenv("ZENTRISCAL_SETTINGS");
         if (path && *path)
@@ -34,6 +32,18 @@ QSettings& Settings()
             settings->clear();
     }
     return *settings;
+}
+
+void SettingsStore::Reopen()
+{
+    file_.reset();
+}
+
+namespace {
+
+QSettings& Settings()
+{
+    return App().Settings().File();
 }
 
 QVariant Value(const std::string& key)
@@ -113,7 +123,9 @@ void SaveSettings()
 
 void ReopenSettings()
 {
-    OpenedSettings().reset();
+    // Before the application object there is no file open yet.
+    if (QCoreApplication::instance())
+        App().Settings().Reopen();
 }
 
 } // namespace zentriscal

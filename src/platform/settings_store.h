@@ -1,9 +1,31 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class QSettings;
+
 namespace zentriscal {
+
+// The settings file, opened at its first use: the file ZENTRISCAL_SETTINGS
+// names, or the user's own. The application object holds the one the
+// program reads and writes (App().Settings()); the functions below use it.
+class SettingsStore
+{
+public:
+    SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+    ~SettingsStore();
+
+    QSettings& File();
+    // Reads the file afresh at the next use.
+    void Reopen();
+
+private:
+    std::unique_ptr<QSettings> file_;
+};
 
 // The program's remembered settings, kept where the desktop keeps them
 // (QSettings: ~/.config/zentriscal/zentriscal.conf on Linux), or in the file

@@ -1,5 +1,6 @@
 #include "export_animation_command.h"
 
+#include "document.h"
 #include "engine/tile_fold.h"
 #include "engine/wedge_animation.h"
 #include "engine/wedge_outline.h"
@@ -29,10 +30,6 @@
 
 namespace zentriscal {
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
 // What the worker needs, its own copy: nothing of the window is touched
 // while it runs but the two counters.
 struct ExportWork
@@ -48,26 +45,25 @@ struct ExportWork
     std::atomic<bool> stop { false };
 };
 
-// The export under way, on the window's side.
-struct RunningExport
-{
-    std::shared_ptr<ExportWork> work;
-    std::unique_ptr<ProgressWindow> progress;
-    std::unique_ptr<QTimer> ticker;
-    Clock::time_point started;
-};
-std::unique_ptr<RunningExport> running;
+RunningExport::RunningExport() = default;
+RunningExport::~RunningExport() = default;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // How often the progress window looks at the worker's count.
 constexpr int kProgressMilliseconds = 100;
 
 void ShowExportProgress()
 {
-    const ExportWork& work = *running->work;
+    const ExportWork& work = *Doc().runningExport->work;
     const int total = std::max(work.animation.frames, 1);
     const int done = work.written.load();
-    const double elapsed = std::chrono::duration<double>(Clock::now() - running->started).count();
-    running->progress->SetProgress(double(done) / total, ExportProgressText(elapsed, done, total));
+    const double elapsed
+        = std::chrono::duration<double>(Clock::now() - Doc().runningExport->started).count();
+    Doc().runningExport->progress->SetProgress(
+        double(done) / total, ExportProgressText(elapsed, done, total));
 }
 
 // Paints and writes every frame; a stop leaves the writer unfinished, which
@@ -209,19 +205,19 @@ AnimationExport ExportOf(const std::vector<DialogField>& fields)
 
 void ExportEnded(const std::exception_ptr& failure)
 {
-    const std::unique_ptr<RunningExport> ended = std::move(running);
+    const std::unique_ptr<RunningExport> ended = std::move(Doc().runningExport);
     EndExportJob();
     ended->ticker->stop();
     ended->progress->Close();
     const std::string shown = ShownFileName(ended->work->fileName);
     if (ended->work->stop.load()) {
-        view.notice = "Export of " + shown + " cancelled";
+        Doc().view.notice = "Export of " + shown + " cancelled";
         return;
     }
-    view.notice.clear();
+    Doc().view.notice.clear();
     if (failure)
         std::rethrow_exception(failure);
-    view.notice = "Exported " + shown;
+    Doc().view.notice = "Exported " + shown;
 }
 
 } // namespace
@@ -265,7 +261,7 @@ void ExportAnimation(MainWindow& form, const AnimationExport& settings)
     if (!picture.Bitmap())
         throw InvalidOperationError("There is no picture to animate: open one first");
     const bool tile = settings.render == AnimationExport::Render::Tile;
-    if (tile && !IsTileFacetCount(shared.facetCount))
+    if (tile && !IsTileFacetCount(Doc().state.facetCount))
         throw InvalidOperationError(kTileNeedsTilingFacets);
     BeginExportJob(settings.fileName);
 
@@ -281,12 +277,12 @@ void ExportAnimation(MainWindow& form, const AnimationExport& settings)
 
     // The wedge as a render would start from it: an apex off the picture
     // would paint only black, so it starts from the picture's centre.
-    RenderState wedge = static_cast<const RenderState&>(shared);
+    RenderState wedge = static_cast<const RenderState&>(Doc().state);
     KeepApexInside(wedge, width, height);
     const int w = work->size.width;
     const int h = work->size.height;
     work->animation = WedgeAnimation {
-        .facets = shared.facetCount,
+        .facets = Doc().state.facetCount,
         .apexX = Scaled(wedge.centerX, w, width),
         .apexY = Scaled(wedge.centerY, h, height),
         .rotation = wedge.rotation,
@@ -301,28 +297,28 @@ void ExportAnimation(MainWindow& form, const AnimationExport& settings)
         .smooth = settings.smooth,
     };
 
-    running = std::make_unique<RunningExport>();
-    running->work = work;
-    running->started = Clock::now();
-    running->progress
+    Doc().runningExport = std::make_unique<RunningExport>();
+    Doc().runningExport->work = work;
+    Doc().runningExport->started = Clock::now();
+    Doc().runningExport->progress
         = std::make_unique<ProgressWindow>(&form, "Exporting " + ShownFileName(work->fileName));
-    running->progress->OnCancel = [] { CancelAnimationExport(); };
-    running->ticker = std::make_unique<QTimer>();
-    QObject::connect(running->ticker.get(), &QTimer::timeout, [] {
-        if (running)
+    Doc().runningExport->progress->OnCancel = [] { CancelAnimationExport(); };
+    Doc().runningExport->ticker = std::make_unique<QTimer>();
+    QObject::connect(Doc().runningExport->ticker.get(), &QTimer::timeout, [] {
+        if (Doc().runningExport)
             Dispatch(ShowExportProgress);
     });
-    running->ticker->start(kProgressMilliseconds);
+    Doc().runningExport->ticker->start(kProgressMilliseconds);
     ShowExportProgress();
-    running->progress->Show();
-    view.notice = "Exporting " + ShownFileName(work->fileName) + " \u2026";
+    Doc().runningExport->progress->Show();
+    Doc().view.notice = "Exporting " + ShownFileName(work->fileName) + " \u2026";
     RunInBackground([work] { WriteAnimation(*work); }, ExportEnded);
 }
 
 AnimationExport DefaultAnimationExport(int width, int height)
 {
     AnimationExport settings;
-    RenderState wedge = static_cast<const RenderState&>(shared);
+    RenderState wedge = static_cast<const RenderState&>(Doc().state);
     KeepApexInside(wedge, width, height);
     settings.apexToX = wedge.centerX;
     settings.apexToY = wedge.centerY;
@@ -331,17 +327,18 @@ AnimationExport DefaultAnimationExport(int width, int height)
     if (width > 1920 || height > 1080)
         settings.size = AnimationExport::Size::Fit1920x1080;
     // The render chosen last and Smooth Edges, as the window shows them.
-    settings.render = view.chosenRender == RenderKind::Fill ? AnimationExport::Render::Fill
-        : view.chosenRender == RenderKind::Tile             ? AnimationExport::Render::Tile
-                                                            : AnimationExport::Render::Kaleidoscope;
-    settings.smooth = view.smooth;
-    const std::string& named
-        = fileHistory.savedName.empty() ? fileHistory.titleName : fileHistory.savedName;
-    std::filesystem::path file = named.empty() ? std::filesystem::path(fileHistory.folder.empty()
-                                                         ? std::filesystem::current_path().string()
-                                                         : fileHistory.folder)
+    settings.render = Doc().view.chosenRender == RenderKind::Fill ? AnimationExport::Render::Fill
+        : Doc().view.chosenRender == RenderKind::Tile             ? AnimationExport::Render::Tile
+                                                      : AnimationExport::Render::Kaleidoscope;
+    settings.smooth = Doc().view.smooth;
+    const std::string& named = Doc().fileHistory.savedName.empty() ? Doc().fileHistory.titleName
+                                                                   : Doc().fileHistory.savedName;
+    std::filesystem::path file = named.empty()
+        ? std::filesystem::path(Doc().fileHistory.folder.empty()
+                  ? std::filesystem::current_path().string()
+                  : Doc().fileHistory.folder)
             / "kaleidoscope"
-                                               : std::filesystem::path(named);
+        : std::filesystem::path(named);
     file.replace_extension(".mp4");
     settings.fileName = file.string();
     return settings;
@@ -349,9 +346,9 @@ AnimationExport DefaultAnimationExport(int width, int height)
 
 void ExportAnimationChosen(MainWindow& form)
 {
-    if (ExportJobRunning() && running)
-        throw InvalidOperationError(
-            "Please wait: " + ShownFileName(running->work->fileName) + " is still being exported");
+    if (ExportJobRunning() && Doc().runningExport)
+        throw InvalidOperationError("Please wait: "
+            + ShownFileName(Doc().runningExport->work->fileName) + " is still being exported");
     const HeldPicture& picture = form.sourceImage->Picture();
     const auto answers = AskFields(&form,
         ExportQuestion(DefaultAnimationExport(picture.Width(), picture.Height()), picture.Width(),
@@ -362,13 +359,13 @@ void ExportAnimationChosen(MainWindow& form)
 
 ProgressWindow* AnimationExportProgress()
 {
-    return running ? running->progress.get() : nullptr;
+    return Doc().runningExport ? Doc().runningExport->progress.get() : nullptr;
 }
 
 void CancelAnimationExport()
 {
-    if (running)
-        running->work->stop.store(true);
+    if (Doc().runningExport)
+        Doc().runningExport->work->stop.store(true);
 }
 
 } // namespace zentriscal

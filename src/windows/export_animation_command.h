@@ -1,11 +1,31 @@
 #pragma once
 
+#include <chrono>
+#include <memory>
 #include <string>
+
+class QTimer;
 
 namespace zentriscal {
 
 class MainWindow;
 class ProgressWindow;
+struct ExportWork;
+
+// The export under way, on the window's side: the worker's own copy of
+// what it needs, the progress window and its ticker.
+struct RunningExport
+{
+    RunningExport();
+    RunningExport(const RunningExport&) = delete;
+    RunningExport& operator=(const RunningExport&) = delete;
+    ~RunningExport();
+
+    std::shared_ptr<ExportWork> work;
+    std::unique_ptr<ProgressWindow> progress;
+    std::unique_ptr<QTimer> ticker;
+    std::chrono::steady_clock::time_point started;
+};
 
 // What File > Export Animation… asks: how long the animation runs (in
 // seconds or in frames) at how many frames a second, how many turns the

@@ -1,5 +1,6 @@
 #include "file_commands.h"
 
+#include "document.h"
 #include "engine/tile_fold.h"
 #include "export_animation_command.h"
 #include "graphics/exceptions.h"
@@ -18,8 +19,6 @@
 #include <filesystem>
 
 namespace zentriscal {
-
-FileHistory fileHistory;
 
 namespace {
 
@@ -48,7 +47,7 @@ void OpenChosen(MainWindow& form)
     FileQuestion question;
     question.kind = FileQuestion::Kind::Open;
     question.title = "Open a Picture";
-    question.folder = fileHistory.folder;
+    question.folder = Doc().fileHistory.folder;
     question.extensions = ReadablePictureExtensions();
     if (const auto chosen = AskFileName(&form, question))
         LoadSourcePicture(*chosen);
@@ -59,9 +58,9 @@ void SaveAsChosen(MainWindow& form)
     FileQuestion question;
     question.kind = FileQuestion::Kind::Save;
     question.title = "Save the Kaleidoscope As";
-    question.folder
-        = fileHistory.savedName.empty() ? fileHistory.folder : FolderOf(fileHistory.savedName);
-    question.name = BaseName(fileHistory.savedName);
+    question.folder = Doc().fileHistory.savedName.empty() ? Doc().fileHistory.folder
+                                                          : FolderOf(Doc().fileHistory.savedName);
+    question.name = BaseName(Doc().fileHistory.savedName);
     question.extensions = WritablePictureExtensions();
     if (const auto chosen = AskFileName(&form, question))
         SaveKaleidoscopeAs(*chosen);
@@ -69,15 +68,15 @@ void SaveAsChosen(MainWindow& form)
 
 void SaveTileCellChosen(MainWindow& form)
 {
-    if (!IsTileFacetCount(shared.facetCount)) {
-        view.notice = kTileNeedsTilingFacets;
+    if (!IsTileFacetCount(Doc().state.facetCount)) {
+        Doc().view.notice = kTileNeedsTilingFacets;
         return;
     }
     FileQuestion question;
     question.kind = FileQuestion::Kind::Save;
     question.title = "Save the Tile Cell As";
-    question.folder
-        = fileHistory.savedName.empty() ? fileHistory.folder : FolderOf(fileHistory.savedName);
+    question.folder = Doc().fileHistory.savedName.empty() ? Doc().fileHistory.folder
+                                                          : FolderOf(Doc().fileHistory.savedName);
     question.name = "tile-cell.png";
     question.extensions = WritablePictureExtensions();
     if (const auto chosen = AskFileName(&form, question))
@@ -86,37 +85,36 @@ void SaveTileCellChosen(MainWindow& form)
 
 void SaveChosen(MainWindow& form)
 {
-    if (fileHistory.savedName.empty())
+    if (Doc().fileHistory.savedName.empty())
         SaveAsChosen(form);
     else
-        SaveKaleidoscopeAs(fileHistory.savedName);
+        SaveKaleidoscopeAs(Doc().fileHistory.savedName);
 }
 
 void LosslessWebpChosen(MainWindow& form)
 {
     // WebP files are lossy at quality 92 unless the user asks for lossless;
     // every save from now on writes them that way.
-    EncodeOptions options = DefaultEncodeOptions();
-    options.webpLossless = !options.webpLossless;
-    SetDefaultEncodeOptions(options);
-    form.losslessWebpAction->setChecked(options.webpLossless);
+    bool& lossless = Doc().fileHistory.encoding.webpLossless;
+    lossless = !lossless;
+    form.losslessWebpAction->setChecked(lossless);
 }
 
 void OpenRecentFile(std::size_t index)
 {
-    if (index < fileHistory.recent.size())
-        LoadSourcePicture(std::string(fileHistory.recent[index]));
+    if (index < Doc().fileHistory.recent.size())
+        LoadSourcePicture(std::string(Doc().fileHistory.recent[index]));
 }
 
 void NotePictureOpened(const std::string& fileName)
 {
     const std::string full = std::filesystem::absolute(fileName).lexically_normal().string();
-    Remember(fileHistory.recent, full);
-    fileHistory.folder = FolderOf(full);
-    fileHistory.titleName = full;
-    if (shared.mainWindow) {
-        ShowRecentFiles(*shared.mainWindow);
-        UpdateTitle(*shared.mainWindow);
+    Remember(Doc().fileHistory.recent, full);
+    Doc().fileHistory.folder = FolderOf(full);
+    Doc().fileHistory.titleName = full;
+    if (Doc().state.mainWindow) {
+        ShowRecentFiles(*Doc().state.mainWindow);
+        UpdateTitle(*Doc().state.mainWindow);
     }
 }
 
@@ -125,10 +123,10 @@ void SaveKaleidoscopeAs(const std::string& fileName)
     // Written beside the window's thread, as the Load/Save window's Save is.
     SaveKaleidoscopePicture(fileName, [fileName] {
         const std::string full = std::filesystem::absolute(fileName).lexically_normal().string();
-        fileHistory.savedName = full;
-        fileHistory.folder = FolderOf(full);
-        fileHistory.titleName = full;
-        UpdateTitle(*shared.mainWindow);
+        Doc().fileHistory.savedName = full;
+        Doc().fileHistory.folder = FolderOf(full);
+        Doc().fileHistory.titleName = full;
+        UpdateTitle(*Doc().state.mainWindow);
     });
 }
 
@@ -142,18 +140,18 @@ std::string WindowTitle(const std::string& fileName)
 void UpdateTitle(MainWindow& form)
 {
     form.setWindowTitle(QString::fromStdString(
-        std::string(form.unsaved ? "*" : "") + WindowTitle(fileHistory.titleName)));
+        std::string(form.unsaved ? "*" : "") + WindowTitle(Doc().fileHistory.titleName)));
 }
 
 void ShowRecentFiles(MainWindow& form)
 {
     for (std::size_t i = 0; i < form.recentActions.size(); ++i) {
-        const bool used = i < fileHistory.recent.size();
+        const bool used = i < Doc().fileHistory.recent.size();
         form.recentActions[i]->setText(
-            used ? QString::fromStdString(fileHistory.recent[i]) : QString());
+            used ? QString::fromStdString(Doc().fileHistory.recent[i]) : QString());
         form.recentActions[i]->setVisible(used);
     }
-    form.openRecentMenu->menuAction()->setEnabled(!fileHistory.recent.empty());
+    form.openRecentMenu->menuAction()->setEnabled(!Doc().fileHistory.recent.empty());
 }
 
 } // namespace zentriscal

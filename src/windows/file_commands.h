@@ -1,5 +1,7 @@
 #pragma once
 
+#include "graphics/picture_formats.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -10,7 +12,8 @@ class MainWindow;
 
 // What the File menu remembers: the folder its dialogs start in, the
 // pictures opened last (newest first), the name the kaleidoscope was last
-// saved under, and the name the title shows.
+// saved under, the name the title shows, and how pictures are saved
+// (Lossless WebP).
 struct FileHistory
 {
     static constexpr std::size_t kMostRecent = 10;
@@ -18,9 +21,8 @@ struct FileHistory
     std::vector<std::string> recent;
     std::string savedName;
     std::string titleName;
+    EncodeOptions encoding;
 };
-
-extern FileHistory fileHistory;
 
 // The File menu's commands (main_commands.h).
 void OpenChosen(MainWindow& form);

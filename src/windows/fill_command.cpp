@@ -1,3 +1,4 @@
+#include "document.h"
 #include "engine/seamless_fill.h"
 #include "engine/smooth_render.h"
 #include "main_view.h"
@@ -12,14 +13,15 @@ namespace zentriscal {
 // now on.
 void MainWindow::onSeamlessFillClicked()
 {
-    view.chosenRender = RenderKind::Fill;
+    Doc().view.chosenRender = RenderKind::Fill;
     StartRenderCommand(*this, "Seamless Fill", "Seamless fill done: F3 shows it",
         [this](std::shared_ptr<const Image> source) {
             const int width = source->Width();
             const int height = source->Height();
             KaleidoscopeAtSourceSize(*this, width, height);
-            const RenderState wedge = WedgeOf(shared);
-            const auto paintRows = view.smooth ? &RenderSmoothFillRows : &RenderSeamlessFillRows;
+            const RenderState wedge = WedgeOf(Doc().state);
+            const auto paintRows
+                = Doc().view.smooth ? &RenderSmoothFillRows : &RenderSeamlessFillRows;
             return StartRowsJob(std::move(source), width, height, RenderThreads(),
                 [wedge, paintRows](const Image& from, Image& to, int first, int end, int threads) {
                     paintRows(wedge, from, to, first, end, threads);

@@ -1,3 +1,4 @@
+#include "document.h"
 #include "engine/smooth_render.h"
 #include "main_view.h"
 #include "main_window.h"
@@ -11,17 +12,17 @@ namespace zentriscal {
 // Edges, from the top down).
 void MainWindow::onKaleidoscopeClicked()
 {
-    view.chosenRender = RenderKind::Kaleidoscope;
+    Doc().view.chosenRender = RenderKind::Kaleidoscope;
     StartRenderCommand(*this, "Kaleidoscope", "Kaleidoscope done: F3 shows it",
         [this](std::shared_ptr<const Image> source) {
             Canvas& target = kaleidoscopeImage->PictureCanvas(PixelRect {});
             target.Brush.Color = kBlack;
             target.FillRect(Rect(0, 0, target.Width(), target.Height()));
             kaleidoscopeImage->InvalidatePicture(Rect(0, 0, target.Width(), target.Height()));
-            if (!view.smooth)
-                return StartKaleidoscopeJob(
-                    shared, std::move(source), target.Width(), target.Height(), RenderThreads());
-            const RenderState wedge = WedgeOf(shared);
+            if (!Doc().view.smooth)
+                return StartKaleidoscopeJob(Doc().state, std::move(source), target.Width(),
+                    target.Height(), RenderThreads());
+            const RenderState wedge = WedgeOf(Doc().state);
             return StartRowsJob(std::move(source), target.Width(), target.Height(), RenderThreads(),
                 [wedge](const Image& from, Image& to, int first, int end, int threads) {
                     RenderSmoothKaleidoscopeRows(wedge, from, to, first, end, threads);

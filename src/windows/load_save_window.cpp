@@ -1,5 +1,6 @@
 #include "load_save_window.h"
 
+#include "document.h"
 #include "folder_browsing.h"
 #include "graphics/picture_formats.h"
 #include "main_window.h"
@@ -23,8 +24,6 @@
 #include <system_error>
 
 namespace zentriscal {
-
-LoadSaveWindow* loadSaveWindow = nullptr;
 
 namespace {
 
@@ -165,7 +164,7 @@ void LoadSaveWindow::closeEvent(QCloseEvent* event)
 
 void LoadSaveWindow::onReturnClicked()
 {
-    shared.mainWindow->showInFront();
+    Doc().state.mainWindow->showInFront();
     hide();
 }
 
@@ -181,7 +180,7 @@ void LoadSaveWindow::onSaveClicked()
     // A file is replaced only when the user says so; No leaves everything,
     // the status text included, as it was.
     const std::string fileName = fileNameBox->text().toStdString();
-    if (shared.mainWindow->kaleidoscopeImage->Picture().Bitmap() && IsExistingFile(fileName)
+    if (Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap() && IsExistingFile(fileName)
         && !App().AskYesNo("Replace " + fileName + "?"))
         return;
     statusLabel->setText("Working!!");

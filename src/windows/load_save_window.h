@@ -62,6 +62,4 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-extern LoadSaveWindow* loadSaveWindow;
-
 } // namespace zentriscal

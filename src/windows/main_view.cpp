@@ -1,5 +1,6 @@
 #include "main_view.h"
 
+#include "document.h"
 #include "engine/facet_counts.h"
 #include "engine/pixel_index.h"
 #include "engine/tile_fold.h"
@@ -18,8 +19,6 @@
 
 namespace zentriscal {
 
-MainView view;
-
 namespace {
 
 // Room kept on each side of a picture fitted to the window, and between
@@ -29,7 +28,7 @@ constexpr int kLiveGap = 8;
 
 bool LiveLayout(const MainWindow& form)
 {
-    return view.live && form.sourceImage->Visible();
+    return Doc().view.live && form.sourceImage->Visible();
 }
 
 LiveArrangement LiveArrangementOf(const MainWindow& form)
@@ -42,8 +41,8 @@ LiveArrangement LiveArrangementOf(const MainWindow& form)
 // actual size, a larger one fitted with a margin round it.
 double CurrentZoom(const MainWindow& form)
 {
-    if (!view.fitting)
-        return view.zoom;
+    if (!Doc().view.fitting)
+        return Doc().view.zoom;
     if (LiveLayout(form))
         return PreviewZoom(form);
     const int width = form.sourceImage->Width();
@@ -82,8 +81,8 @@ void ZoomAbout(MainWindow& form, double zoom, int x, int y, bool aboutMiddle = f
         = pictureAt(x + form.ScrollLeft() - anchor.Left(), anchor.Width(), anchor.ShownWidth());
     const double pictureY
         = pictureAt(y + form.ScrollTop() - anchor.Top(), anchor.Height(), anchor.ShownHeight());
-    view.fitting = false;
-    view.zoom = zoom;
+    Doc().view.fitting = false;
+    Doc().view.zoom = zoom;
     ArrangeViews(form);
     // Scroll bars come or go with the new size before the room is measured.
     form.SettleLayout();
@@ -108,7 +107,7 @@ void ZoomAboutMiddle(MainWindow& form, double zoom)
 void StepFacetCount(MainWindow& form, int step)
 {
     for (std::size_t i = 0; i < kFacetCounts.size(); ++i) {
-        if (kFacetCounts[i] != shared.facetCount)
+        if (kFacetCounts[i] != Doc().state.facetCount)
             continue;
         const auto next = static_cast<std::ptrdiff_t>(i) + step;
         if (next >= 0 && next < static_cast<std::ptrdiff_t>(kFacetCounts.size()))
@@ -177,8 +176,8 @@ void ArrangeViews(MainWindow& form)
 
 void ViewNewPicture()
 {
-    view.fitting = view.fitNewPictures;
-    view.zoom = 1;
+    Doc().view.fitting = Doc().view.fitNewPictures;
+    Doc().view.zoom = 1;
 }
 
 void ShowStatus(MainWindow& form)
@@ -187,13 +186,13 @@ void ShowStatus(MainWindow& form)
     StatusBar& bar = *form.statusBar;
     bar.SetPanelText(0, std::to_string(width) + " \u00d7 " + std::to_string(height));
     bar.SetPanelText(1, "Zoom " + ZoomPercent(form.sourceImage->Zoom()));
-    bar.SetPanelText(2, "Pointer " + Pair(shared.pointerX, shared.pointerY));
-    bar.SetPanelText(3, "Apex " + Pair(shared.centerX, shared.centerY));
-    bar.SetPanelText(4, std::to_string(shared.facetCount) + " facets");
-    bar.SetPanelText(5, "Angle " + WedgeDegrees(shared.rotation) + "\u00b0");
-    bar.SetPanelText(6, view.notice);
+    bar.SetPanelText(2, "Pointer " + Pair(Doc().state.pointerX, Doc().state.pointerY));
+    bar.SetPanelText(3, "Apex " + Pair(Doc().state.centerX, Doc().state.centerY));
+    bar.SetPanelText(4, std::to_string(Doc().state.facetCount) + " facets");
+    bar.SetPanelText(5, "Angle " + WedgeDegrees(Doc().state.rotation) + "\u00b0");
+    bar.SetPanelText(6, Doc().view.notice);
     bar.SetProgressVisible(RenderRunning(form));
-    bar.SetProgress(view.progress);
+    bar.SetProgress(Doc().view.progress);
 }
 
 void ShowApexMark(MainWindow& form)
@@ -201,19 +200,19 @@ void ShowApexMark(MainWindow& form)
     // The apex a press fixed is marked while the pointer is away from the
     // source picture (over it, the outline at the pointer shows instead).
     WedgeMark mark = form.sourceImage->Mark();
-    mark.apexShown = !view.hovering;
-    mark.apexX = TruncToPixel(shared.centerX);
-    mark.apexY = TruncToPixel(shared.centerY);
+    mark.apexShown = !Doc().view.hovering;
+    mark.apexX = TruncToPixel(Doc().state.centerX);
+    mark.apexY = TruncToPixel(Doc().state.centerY);
     // While the tile is the chosen render, its triangle from the apex the
     // outline shows (the pointer's over the picture, the fixed one away).
     const PictureSize size = SourceSize(form);
-    mark.triangleShown = view.chosenRender == RenderKind::Tile
-        && IsTileFacetCount(shared.facetCount) && size.width > 0 && size.height > 0;
+    mark.triangleShown = Doc().view.chosenRender == RenderKind::Tile
+        && IsTileFacetCount(Doc().state.facetCount) && size.width > 0 && size.height > 0;
     if (mark.triangleShown) {
-        const TileTriangle triangle
-            = TileTriangleOf(shared.facetCount, view.hovering ? shared.pointerX : shared.centerX,
-                view.hovering ? shared.pointerY : shared.centerY, shared.rotation,
-                TileCellFor(size.width, size.height));
+        const TileTriangle triangle = TileTriangleOf(Doc().state.facetCount,
+            Doc().view.hovering ? Doc().state.pointerX : Doc().state.centerX,
+            Doc().view.hovering ? Doc().state.pointerY : Doc().state.centerY, Doc().state.rotation,
+            TileCellFor(size.width, size.height));
         const SourcePoint corners[3] = { triangle.a, triangle.b, triangle.c };
         for (int i = 0; i < 3; ++i) {
             mark.triangle[i][0] = corners[i].x;
@@ -227,14 +226,14 @@ void ShowFacetCount(MainWindow& form)
 {
     const auto& actions = form.facetActions;
     for (std::size_t i = 0; i < actions.size(); ++i) {
-        const bool current = kFacetCounts[i] == shared.facetCount;
+        const bool current = kFacetCounts[i] == Doc().state.facetCount;
         if (actions[i]->isChecked() != current)
             actions[i]->setChecked(current);
     }
-    if (form.liveAction->isChecked() != view.live)
-        form.liveAction->setChecked(view.live);
-    if (form.smoothEdgesAction->isChecked() != view.smooth)
-        form.smoothEdgesAction->setChecked(view.smooth);
+    if (form.liveAction->isChecked() != Doc().view.live)
+        form.liveAction->setChecked(Doc().view.live);
+    if (form.smoothEdgesAction->isChecked() != Doc().view.smooth)
+        form.smoothEdgesAction->setChecked(Doc().view.smooth);
 }
 
 // Runs whenever the screen is brought up to date: after every handler and
@@ -255,14 +254,14 @@ void MainWindow::onResize()
 
 void MainWindow::onFitToWindowClicked()
 {
-    view.fitting = true;
-    view.fitNewPictures = true;
+    Doc().view.fitting = true;
+    Doc().view.fitNewPictures = true;
     ArrangeViews(*this);
 }
 
 void MainWindow::onActualSizeClicked()
 {
-    view.fitNewPictures = false;
+    Doc().view.fitNewPictures = false;
     ZoomAboutMiddle(*this, 1);
 }
 
@@ -278,8 +277,8 @@ void MainWindow::onZoomOutClicked()
 
 void MainWindow::onLiveClicked()
 {
-    view.live = !view.live;
-    view.fitting = true;
+    Doc().view.live = !Doc().view.live;
+    Doc().view.fitting = true;
     ArrangeViews(*this);
 }
 
@@ -287,7 +286,7 @@ void MainWindow::onLiveClicked()
 // preview's too.
 void MainWindow::onSmoothEdgesClicked()
 {
-    view.smooth = !view.smooth;
+    Doc().view.smooth = !Doc().view.smooth;
 }
 
 void MainWindow::onFewerFacetsClicked()
@@ -306,11 +305,11 @@ bool MainWindow::onMouseWheel(Qt::KeyboardModifiers keys, int wheelDelta, int x,
     if (!(keys & Qt::ControlModifier))
         return false;
     constexpr int kNotch = 120;
-    view.wheelRest += wheelDelta;
+    Doc().view.wheelRest += wheelDelta;
     double zoom = sourceImage->Zoom();
-    for (; view.wheelRest >= kNotch; view.wheelRest -= kNotch)
+    for (; Doc().view.wheelRest >= kNotch; Doc().view.wheelRest -= kNotch)
         zoom = ZoomInFrom(zoom);
-    for (; view.wheelRest <= -kNotch; view.wheelRest += kNotch)
+    for (; Doc().view.wheelRest <= -kNotch; Doc().view.wheelRest += kNotch)
         zoom = ZoomOutFrom(zoom);
     if (zoom != sourceImage->Zoom())
         ZoomAbout(*this, zoom, x - ScrollLeft(), y - ScrollTop());
@@ -319,7 +318,7 @@ bool MainWindow::onMouseWheel(Qt::KeyboardModifiers keys, int wheelDelta, int x,
 
 void MainWindow::onSourceMouseLeave()
 {
-    view.hovering = false;
+    Doc().view.hovering = false;
 }
 
 } // namespace zentriscal

@@ -57,8 +57,6 @@ struct MainView
     int tileCell = 0;
 };
 
-extern MainView view;
-
 // Brings what the main window shows in step with the state: both views'
 // zoom, the preview's place and picture, the status bar and the facet
 // count's check mark.
@@ -87,10 +85,10 @@ PictureSize SourceSize(const MainWindow& form);
 // Live: the size at which the live preview is rendered and shown.
 double PreviewZoom(const MainWindow& form);
 
-// Renders the live preview again when the wedge or the source changed since
-// the last time (and only while it is shown).
+// Has a worker paint the live preview again when the wedge or the source
+// changed since it was last painted (and only while it is shown); the
+// window shows it when the worker is done, and one worker at a time
+// paints, each time the wedge as it is when it starts.
 void UpdateLivePreview(MainWindow& form);
-// Forgets everything the preview holds (a new main window starts afresh).
-void ResetLivePreview();
 
 } // namespace zentriscal

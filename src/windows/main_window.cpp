@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "document.h"
 #include "file_commands.h"
 #include "load_save_window.h"
 #include "main_commands.h"
@@ -352,7 +353,7 @@ void MainWindow::dropEvent(QDropEvent* event)
 
 void MainWindow::onFacetsChosen(int count)
 {
-    shared.facetCount = count;
+    Doc().state.facetCount = count;
 }
 
 QAction* MainWindow::facetAction(int count) const
@@ -366,15 +367,14 @@ QAction* MainWindow::facetAction(int count) const
 void MainWindow::onCreate()
 {
     newSourceLoaded = false;
-    shared.startDir = CurrentFolder();
+    Doc().state.startDir = CurrentFolder();
     StopRender(*this);
-    shared.facetCount = kDefaultFacetCount;
+    Doc().state.facetCount = kDefaultFacetCount;
     sourceImage->SetAutoSize(true);
     kaleidoscopeImage->SetAutoSize(true);
     sourceImage->show();
     kaleidoscopeImage->hide();
-    view = {};
-    ResetLivePreview();
+    Doc().view = {};
     ForgetPictureSteps(*this);
     RestoreSettings(*this);
     App().OnRefresh = [this] { onApplicationRefresh(); };
@@ -396,12 +396,13 @@ void MainWindow::onShow()
         loadedCopy.reset();
         // A new source picture holds no outline yet: the next drawing of
         // the outline must not erase the one remembered from the old picture.
-        shared.outlineFresh = 1;
+        Doc().state.outlineFresh = 1;
         // A new picture is fitted to the window when it is larger (or shown
         // at actual size, when that was chosen last).
         ViewNewPicture();
         // An apex left outside the new picture would paint nothing.
-        KeepApexInside(shared, sourceImage->Picture().Width(), sourceImage->Picture().Height());
+        KeepApexInside(
+            Doc().state, sourceImage->Picture().Width(), sourceImage->Picture().Height());
         SetUnsaved(false);
     }
     KeepTicking(*wedgeTimer);
@@ -455,7 +456,7 @@ void MainWindow::onXfer2SourceClicked()
     sourceImage->Picture().Assign(kaleidoscopeImage->Picture());
     RecordPictureStep(*this, "Xfer2Source", std::move(before));
     // The new source picture holds no outline: draw the next one afresh.
-    shared.outlineFresh = 1;
+    Doc().state.outlineFresh = 1;
     // The new source picture is shown, for choosing the next wedge on (a
     // render under way goes on from the source it started with, and shows
     // the new one when it ends).
@@ -464,12 +465,12 @@ void MainWindow::onXfer2SourceClicked()
         kaleidoscopeImage->hide();
         KeepTicking(*wedgeTimer);
     }
-    view.notice = "The kaleidoscope is now the source picture";
+    Doc().view.notice = "The kaleidoscope is now the source picture";
 }
 
 void MainWindow::onHelpClicked()
 {
-    const std::string helpPath = shared.startDir + shared.helpFileSuffix;
+    const std::string helpPath = Doc().state.startDir + Doc().state.helpFileSuffix;
     App().HelpFile = helpPath;
     App().HelpCommand(HELP_CONTENTS, 0);
 }
@@ -490,7 +491,7 @@ void MainWindow::onLoadSaveClicked()
 {
     StopRender(*this);
     wedgeTimer->stop();
-    loadSaveWindow->showMaximizedInFront();
+    Doc().loadSaveWindow->showMaximizedInFront();
     hide();
 }
 

@@ -1,5 +1,6 @@
 #include "picture_file_jobs.h"
 
+#include "document.h"
 #include "engine/smooth_tile.h"
 #include "engine/tile_fold.h"
 #include "file_commands.h"
@@ -21,30 +22,17 @@ namespace zentriscal {
 
 namespace {
 
-// The jobs under way: at most one read and one write.
-struct FileJobs
-{
-    bool loading = false;
-    bool loadCancelled = false;
-    std::string loadName;
-    bool saving = false;
-    std::string saveName;
-    bool exporting = false;
-    std::string exportName;
-};
-FileJobs jobs;
-
 // What the window does with a picture read in full: the steps of a
 // completed Load, kept for Undo when it replaces an opened picture.
 void ShowLoadedPicture(const std::string& fileName, std::unique_ptr<Image> picture,
     std::unique_ptr<Image> kaleidoscopeCopy)
 {
-    MainWindow& window = *shared.mainWindow;
-    const bool replacing = view.pictureOpened;
+    MainWindow& window = *Doc().state.mainWindow;
+    const bool replacing = Doc().view.pictureOpened;
     std::optional<PictureSnapshot> before;
     if (replacing)
         before = SnapshotForUndo(window);
-    view.pictureOpened = true;
+    Doc().view.pictureOpened = true;
     NotePictureOpened(fileName);
     window.sourceImage->Picture().SetBitmap(std::move(picture));
     window.newSourceLoaded = true;
@@ -59,7 +47,7 @@ void ShowLoadedPicture(const std::string& fileName, std::unique_ptr<Image> pictu
         window.onShow();
     else
         window.showInFront();
-    loadSaveWindow->hide();
+    Doc().loadSaveWindow->hide();
     if (replacing)
         RecordPictureStep(window, "Open " + ShownFileName(fileName), std::move(before));
 }
@@ -89,52 +77,52 @@ std::string ShownFileName(const std::string& fileName)
 
 bool PictureFileJobRunning()
 {
-    return jobs.loading || jobs.saving || jobs.exporting;
+    return Doc().fileJobs.loading || Doc().fileJobs.saving || Doc().fileJobs.exporting;
 }
 
 void BeginExportJob(const std::string& fileName)
 {
-    RefuseWhileRunning(jobs.exporting, jobs.exportName, "exported");
-    RefuseWhileUsed(jobs.loading, jobs.loadName, fileName, "opened");
-    RefuseWhileUsed(jobs.saving, jobs.saveName, fileName, "saved");
-    jobs.exporting = true;
-    jobs.exportName = fileName;
+    RefuseWhileRunning(Doc().fileJobs.exporting, Doc().fileJobs.exportName, "exported");
+    RefuseWhileUsed(Doc().fileJobs.loading, Doc().fileJobs.loadName, fileName, "opened");
+    RefuseWhileUsed(Doc().fileJobs.saving, Doc().fileJobs.saveName, fileName, "saved");
+    Doc().fileJobs.exporting = true;
+    Doc().fileJobs.exportName = fileName;
 }
 
 void EndExportJob()
 {
-    jobs.exporting = false;
-    jobs.exportName.clear();
+    Doc().fileJobs.exporting = false;
+    Doc().fileJobs.exportName.clear();
 }
 
 bool ExportJobRunning()
 {
-    return jobs.exporting;
+    return Doc().fileJobs.exporting;
 }
 
 bool PictureLoadRunning()
 {
-    return jobs.loading;
+    return Doc().fileJobs.loading;
 }
 
 void CancelPictureLoad()
 {
-    if (jobs.loading)
-        jobs.loadCancelled = true;
+    if (Doc().fileJobs.loading)
+        Doc().fileJobs.loadCancelled = true;
 }
 
 void LoadSourcePicture(const std::string& fileName, std::function<void()> whenLoaded)
 {
-    RefuseWhileRunning(jobs.loading, jobs.loadName, "opened");
-    RefuseWhileUsed(jobs.saving, jobs.saveName, fileName, "saved");
-    RefuseWhileUsed(jobs.exporting, jobs.exportName, fileName, "exported");
+    RefuseWhileRunning(Doc().fileJobs.loading, Doc().fileJobs.loadName, "opened");
+    RefuseWhileUsed(Doc().fileJobs.saving, Doc().fileJobs.saveName, fileName, "saved");
+    RefuseWhileUsed(Doc().fileJobs.exporting, Doc().fileJobs.exportName, fileName, "exported");
     // Opening a picture stops a render under way now, not when the file has
     // been read: the render's picture is about to be replaced.
-    StopRender(*shared.mainWindow);
-    jobs.loading = true;
-    jobs.loadCancelled = false;
-    jobs.loadName = fileName;
-    view.notice = "Opening " + ShownFileName(fileName) + " \u2026";
+    StopRender(*Doc().state.mainWindow);
+    Doc().fileJobs.loading = true;
+    Doc().fileJobs.loadCancelled = false;
+    Doc().fileJobs.loadName = fileName;
+    Doc().view.notice = "Opening " + ShownFileName(fileName) + " \u2026";
     auto picture = std::make_shared<std::unique_ptr<Image>>();
     auto copy = std::make_shared<std::unique_ptr<Image>>();
     // The show steps copy the new picture into the kaleidoscope picture: the
@@ -147,10 +135,11 @@ void LoadSourcePicture(const std::string& fileName, std::function<void()> whenLo
         },
         [fileName, picture, copy, whenLoaded = std::move(whenLoaded)](
             const std::exception_ptr& failure) {
-            jobs.loading = false;
-            const bool cancelled = jobs.loadCancelled;
-            view.notice = cancelled ? "Opening " + ShownFileName(jobs.loadName) + " cancelled"
-                                    : std::string();
+            Doc().fileJobs.loading = false;
+            const bool cancelled = Doc().fileJobs.loadCancelled;
+            Doc().view.notice = cancelled
+                ? "Opening " + ShownFileName(Doc().fileJobs.loadName) + " cancelled"
+                : std::string();
             if (cancelled)
                 return;
             if (failure)
@@ -163,25 +152,25 @@ void LoadSourcePicture(const std::string& fileName, std::function<void()> whenLo
 
 void SaveTileCellPicture(const std::string& fileName)
 {
-    RefuseWhileRunning(jobs.saving, jobs.saveName, "saved");
-    RefuseWhileUsed(jobs.loading, jobs.loadName, fileName, "opened");
-    RefuseWhileUsed(jobs.exporting, jobs.exportName, fileName, "exported");
-    MainWindow& window = *shared.mainWindow;
-    if (!IsTileFacetCount(shared.facetCount))
+    RefuseWhileRunning(Doc().fileJobs.saving, Doc().fileJobs.saveName, "saved");
+    RefuseWhileUsed(Doc().fileJobs.loading, Doc().fileJobs.loadName, fileName, "opened");
+    RefuseWhileUsed(Doc().fileJobs.exporting, Doc().fileJobs.exportName, fileName, "exported");
+    MainWindow& window = *Doc().state.mainWindow;
+    if (!IsTileFacetCount(Doc().state.facetCount))
         throw InvalidOperationError(kTileNeedsTilingFacets);
     const HeldPicture& picture = window.sourceImage->Picture();
     if (!picture.Bitmap())
         throw InvalidOperationError("There is no picture to tile: open one first");
     std::shared_ptr<const Image> source = CleanSource(window);
-    RenderState wedge = WedgeOf(shared);
+    RenderState wedge = WedgeOf(Doc().state);
     KeepApexInside(wedge, source->Width(), source->Height());
     const double cell = TileCellFor(source->Width(), source->Height());
-    const bool smooth = view.smooth;
-    jobs.saving = true;
-    jobs.saveName = fileName;
-    view.notice = "Saving " + ShownFileName(fileName) + " \u2026";
+    const bool smooth = Doc().view.smooth;
+    Doc().fileJobs.saving = true;
+    Doc().fileJobs.saveName = fileName;
+    Doc().view.notice = "Saving " + ShownFileName(fileName) + " \u2026";
     RunInBackground(
-        [fileName, source, wedge, cell, smooth] {
+        [fileName, source, wedge, cell, smooth, encoding = Doc().fileHistory.encoding] {
             const TileCellSize size = PeriodCellSize(wedge.facetCount, cell);
             Image tile(size.width, size.height);
             const TileLayout layout
@@ -190,42 +179,45 @@ void SaveTileCellPicture(const std::string& fileName)
                 RenderSmoothTile(wedge, cell, layout, *source, tile, RenderThreads());
             else
                 RenderTile(wedge, cell, layout, *source, tile, RenderThreads());
-            WritePictureFile(tile, fileName);
+            WritePictureFile(tile, fileName, encoding);
         },
         [fileName](const std::exception_ptr& failure) {
-            jobs.saving = false;
-            view.notice.clear();
+            Doc().fileJobs.saving = false;
+            Doc().view.notice.clear();
             if (failure)
                 std::rethrow_exception(failure);
-            view.notice = "Saved " + ShownFileName(fileName);
+            Doc().view.notice = "Saved " + ShownFileName(fileName);
         });
 }
 
 void SaveKaleidoscopePicture(const std::string& fileName, std::function<void()> whenDone)
 {
-    RefuseWhileRunning(jobs.saving, jobs.saveName, "saved");
-    RefuseWhileUsed(jobs.loading, jobs.loadName, fileName, "opened");
-    RefuseWhileUsed(jobs.exporting, jobs.exportName, fileName, "exported");
-    const HeldPicture& shownPicture = shared.mainWindow->kaleidoscopeImage->Picture();
+    RefuseWhileRunning(Doc().fileJobs.saving, Doc().fileJobs.saveName, "saved");
+    RefuseWhileUsed(Doc().fileJobs.loading, Doc().fileJobs.loadName, fileName, "opened");
+    RefuseWhileUsed(Doc().fileJobs.exporting, Doc().fileJobs.exportName, fileName, "exported");
+    const HeldPicture& shownPicture = Doc().state.mainWindow->kaleidoscopeImage->Picture();
     // Saving nothing must not look like a saved file.
     if (!shownPicture.Bitmap())
         throw InvalidOperationError("There is no kaleidoscope picture to save");
     // The worker writes a copy: the window may paint the next render meanwhile.
     auto picture = std::make_shared<const Image>(*shownPicture.Bitmap());
-    const int rendersBefore = view.completedRenders;
-    jobs.saving = true;
-    jobs.saveName = fileName;
-    view.notice = "Saving " + ShownFileName(fileName) + " \u2026";
-    RunInBackground([fileName, picture] { WritePictureFile(*picture, fileName); },
+    const int rendersBefore = Doc().view.completedRenders;
+    Doc().fileJobs.saving = true;
+    Doc().fileJobs.saveName = fileName;
+    Doc().view.notice = "Saving " + ShownFileName(fileName) + " \u2026";
+    RunInBackground(
+        [fileName, picture, encoding = Doc().fileHistory.encoding] {
+            WritePictureFile(*picture, fileName, encoding);
+        },
         [fileName, rendersBefore, whenDone = std::move(whenDone)](
             const std::exception_ptr& failure) {
-            jobs.saving = false;
-            view.notice.clear();
+            Doc().fileJobs.saving = false;
+            Doc().view.notice.clear();
             if (failure)
                 std::rethrow_exception(failure);
-            view.notice = "Saved " + ShownFileName(fileName);
-            if (view.completedRenders == rendersBefore)
-                shared.mainWindow->SetUnsaved(false);
+            Doc().view.notice = "Saved " + ShownFileName(fileName);
+            if (Doc().view.completedRenders == rendersBefore)
+                Doc().state.mainWindow->SetUnsaved(false);
             if (whenDone)
                 whenDone();
         });

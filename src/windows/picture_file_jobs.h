@@ -5,6 +5,18 @@
 
 namespace zentriscal {
 
+// The jobs under way: at most one read and one write.
+struct FileJobs
+{
+    bool loading = false;
+    bool loadCancelled = false;
+    std::string loadName;
+    bool saving = false;
+    std::string saveName;
+    bool exporting = false;
+    std::string exportName;
+};
+
 // The picture files the main window reads and writes, each read or written
 // on a worker (background_job.h) while the window goes on: the status bar
 // says what runs ("Saving kaleidoscope.webp …"), and the pictures change

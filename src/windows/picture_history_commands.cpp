@@ -1,5 +1,6 @@
 #include "picture_history_commands.h"
 
+#include "document.h"
 #include "file_commands.h"
 #include "main_view.h"
 #include "main_window.h"
@@ -12,8 +13,6 @@
 #include <utility>
 
 namespace zentriscal {
-
-PictureHistory pictureHistory;
 
 namespace {
 
@@ -31,7 +30,7 @@ std::shared_ptr<const Image> Kept(const Image* live, const std::shared_ptr<const
         return nullptr;
     if (sibling && SamePixels(*sibling, *live))
         return sibling;
-    if (auto held = pictureHistory.SamePicture(*live))
+    if (auto held = Doc().pictureHistory.SamePicture(*live))
         return held;
     return std::make_shared<const Image>(*live);
 }
@@ -46,8 +45,8 @@ void ShowIn(PictureView& image, const std::shared_ptr<const Image>& picture)
 
 void ShowEditCommands(MainWindow& form)
 {
-    form.undoAction->setEnabled(pictureHistory.CanUndo());
-    form.redoAction->setEnabled(pictureHistory.CanRedo());
+    form.undoAction->setEnabled(Doc().pictureHistory.CanUndo());
+    form.redoAction->setEnabled(Doc().pictureHistory.CanRedo());
 }
 
 // Puts the pictures of state back, and shows the one the step changed: the
@@ -64,7 +63,7 @@ void ShowSnapshot(
             || shownSource->Height() != state.source->Height();
         ShowIn(*form.sourceImage, state.source);
         // The restored picture holds no outline: draw the next one afresh.
-        shared.outlineFresh = 1;
+        Doc().state.outlineFresh = 1;
         if (sizeChanged)
             ViewNewPicture();
     }
@@ -72,11 +71,11 @@ void ShowSnapshot(
     form.kaleidoscopeImage->SetWidth(form.sourceImage->Width());
     form.kaleidoscopeImage->SetHeight(form.sourceImage->Height());
     KeepApexInside(
-        shared, form.sourceImage->Picture().Width(), form.sourceImage->Picture().Height());
-    fileHistory.titleName = state.titleName;
+        Doc().state, form.sourceImage->Picture().Width(), form.sourceImage->Picture().Height());
+    Doc().fileHistory.titleName = state.titleName;
     form.SetUnsaved(state.unsaved);
     // A save finishing later wrote the pictures before this step.
-    ++view.completedRenders;
+    ++Doc().view.completedRenders;
     if (sourceChanged) {
         form.sourceImage->show();
         form.kaleidoscopeImage->hide();
@@ -93,7 +92,7 @@ template <typename Take>
 void TakeStep(MainWindow& form, const std::string& done, const std::string& name, Take take)
 {
     if (RenderRunning(form)) {
-        view.notice = "A render is under way: Esc stops it";
+        Doc().view.notice = "A render is under way: Esc stops it";
         return;
     }
     // Pictures too large to keep are left behind: the step is taken, and
@@ -104,7 +103,7 @@ void TakeStep(MainWindow& form, const std::string& done, const std::string& name
     const PictureSnapshot state = take(kept ? std::move(*current) : PictureSnapshot {}, kept);
     ShowSnapshot(form, state, shownSource);
     ShowEditCommands(form);
-    view.notice = done + name;
+    Doc().view.notice = done + name;
 }
 
 } // namespace
@@ -116,13 +115,13 @@ std::optional<PictureSnapshot> SnapshotForUndo(MainWindow& form)
     const Image* kaleidoscope = HeldBitmap(*form.kaleidoscopeImage);
     const std::size_t bytes
         = (source ? PictureBytes(*source) : 0) + (kaleidoscope ? PictureBytes(*kaleidoscope) : 0);
-    if (bytes > pictureHistory.Budget())
+    if (bytes > Doc().pictureHistory.Budget())
         return std::nullopt;
     PictureSnapshot snapshot;
     snapshot.source = Kept(source, nullptr);
     snapshot.kaleidoscope = Kept(kaleidoscope, snapshot.source);
     snapshot.unsaved = form.unsaved;
-    snapshot.titleName = fileHistory.titleName;
+    snapshot.titleName = Doc().fileHistory.titleName;
     return snapshot;
 }
 
@@ -130,40 +129,40 @@ void RecordPictureStep(
     MainWindow& form, const std::string& name, std::optional<PictureSnapshot> before)
 {
     if (before)
-        pictureHistory.Record(name, std::move(*before));
+        Doc().pictureHistory.Record(name, std::move(*before));
     else
-        pictureHistory.Clear();
+        Doc().pictureHistory.Clear();
     ShowEditCommands(form);
 }
 
 void ForgetPictureSteps(MainWindow& form)
 {
-    pictureHistory.Clear();
+    Doc().pictureHistory.Clear();
     ShowEditCommands(form);
 }
 
 void UndoPictureStep(MainWindow& form)
 {
-    if (!pictureHistory.CanUndo())
+    if (!Doc().pictureHistory.CanUndo())
         return;
-    const std::string name = pictureHistory.UndoName();
+    const std::string name = Doc().pictureHistory.UndoName();
     TakeStep(form, "Undone: ", name, [](PictureSnapshot current, bool kept) {
-        PictureSnapshot state = pictureHistory.Undo(std::move(current));
+        PictureSnapshot state = Doc().pictureHistory.Undo(std::move(current));
         if (!kept)
-            pictureHistory.ForgetRedo();
+            Doc().pictureHistory.ForgetRedo();
         return state;
     });
 }
 
 void RedoPictureStep(MainWindow& form)
 {
-    if (!pictureHistory.CanRedo())
+    if (!Doc().pictureHistory.CanRedo())
         return;
-    const std::string name = pictureHistory.RedoName();
+    const std::string name = Doc().pictureHistory.RedoName();
     TakeStep(form, "Redone: ", name, [](PictureSnapshot current, bool kept) {
-        PictureSnapshot state = pictureHistory.Redo(std::move(current));
+        PictureSnapshot state = Doc().pictureHistory.Redo(std::move(current));
         if (!kept)
-            pictureHistory.ForgetUndo();
+            Doc().pictureHistory.ForgetUndo();
         return state;
     });
 }

@@ -9,9 +9,6 @@ namespace zentriscal {
 
 class MainWindow;
 
-// The main window's history of picture changes, for its Edit menu.
-extern PictureHistory pictureHistory;
-
 // The window's pictures as they are now, for the step about to change them:
 // pictures the history already holds are shared, the others copied (the
 // source without the wedge outline). Nothing when the pictures alone would

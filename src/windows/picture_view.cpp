@@ -2,6 +2,7 @@
 
 #include "graphics/downscale.h"
 #include "mouse_input.h"
+#include "platform/application.h"
 #include "platform/dispatch.h"
 #include "platform/repaint_scheduler.h"
 #include "zoom.h"
@@ -41,7 +42,7 @@ PictureView::PictureView(QWidget* parent)
 
 PictureView::~PictureView()
 {
-    RepaintScheduler::Forget(this);
+    App().Repaints().Forget(this);
 }
 
 void PictureView::Changed(const PixelRect& area)
@@ -52,14 +53,14 @@ void PictureView::Changed(const PixelRect& area)
         else
             ChangedWhole();
     }
-    RepaintScheduler::MarkDirty(this);
+    App().Repaints().MarkDirty(this);
 }
 
 void PictureView::ChangedWhole()
 {
     wholeChanged_ = true;
     changed_.clear();
-    RepaintScheduler::MarkDirty(this);
+    App().Repaints().MarkDirty(this);
 }
 
 void PictureView::paintEvent(QPaintEvent* event)
@@ -335,13 +336,13 @@ void PictureView::SetWedgeMark(const WedgeMark& mark)
     if (mark == wedgeMark_)
         return;
     wedgeMark_ = mark;
-    RepaintScheduler::MarkDirty(this);
+    App().Repaints().MarkDirty(this);
 }
 
 void PictureView::SetHairlines(std::vector<PixelLine> lines)
 {
     hairlines_ = std::move(lines);
-    RepaintScheduler::MarkDirty(this);
+    App().Repaints().MarkDirty(this);
 }
 
 } // namespace zentriscal

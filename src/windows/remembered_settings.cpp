@@ -1,5 +1,6 @@
 #include "remembered_settings.h"
 
+#include "document.h"
 #include "engine/facet_counts.h"
 #include "engine/tile_fold.h"
 #include "file_commands.h"
@@ -27,26 +28,26 @@ bool Sensible(int length)
 
 void RestoreSettings(MainWindow& form)
 {
-    fileHistory = {};
-    fileHistory.folder = SettingText("files/folder", shared.startDir);
+    Doc().fileHistory = {};
+    Doc().fileHistory.folder = SettingText("files/folder", Doc().state.startDir);
     std::vector<std::string> recent = SettingList("files/recent");
     if (recent.size() > FileHistory::kMostRecent)
         recent.resize(FileHistory::kMostRecent);
-    fileHistory.recent = recent;
+    Doc().fileHistory.recent = recent;
 
     const int facets = SettingNumber("view/facets", kDefaultFacetCount);
     if (std::find(kFacetCounts.begin(), kFacetCounts.end(), facets) != kFacetCounts.end())
-        shared.facetCount = facets;
-    view.live = SettingFlag("view/live", false);
-    view.smooth = SettingFlag("view/smooth", false);
+        Doc().state.facetCount = facets;
+    Doc().view.live = SettingFlag("view/live", false);
+    Doc().view.smooth = SettingFlag("view/smooth", false);
     const std::string render = SettingText("view/render", "kaleidoscope");
-    view.chosenRender = render == "fill" ? RenderKind::Fill
-        : render == "tile"               ? RenderKind::Tile
-                                         : RenderKind::Kaleidoscope;
+    Doc().view.chosenRender = render == "fill" ? RenderKind::Fill
+        : render == "tile"                     ? RenderKind::Tile
+                                               : RenderKind::Kaleidoscope;
     const int cell = SettingNumber("wedge/tileCell", 0);
-    view.tileCell = cell >= kSmallestTileCell ? cell : 0;
-    view.fitNewPictures = SettingText("view/zoom", "fit") != "actual";
-    view.fitting = view.fitNewPictures;
+    Doc().view.tileCell = cell >= kSmallestTileCell ? cell : 0;
+    Doc().view.fitNewPictures = SettingText("view/zoom", "fit") != "actual";
+    Doc().view.fitting = Doc().view.fitNewPictures;
 
     const QRect bounds = form.NormalBounds();
     const int left = SettingNumber("window/left", bounds.x());
@@ -62,17 +63,17 @@ void RestoreSettings(MainWindow& form)
 
 void RememberSettings(const MainWindow& form)
 {
-    SetSettingText("files/folder", fileHistory.folder);
-    SetSettingList("files/recent", fileHistory.recent);
-    SetSettingNumber("view/facets", shared.facetCount);
-    SetSettingFlag("view/live", view.live);
-    SetSettingFlag("view/smooth", view.smooth);
+    SetSettingText("files/folder", Doc().fileHistory.folder);
+    SetSettingList("files/recent", Doc().fileHistory.recent);
+    SetSettingNumber("view/facets", Doc().state.facetCount);
+    SetSettingFlag("view/live", Doc().view.live);
+    SetSettingFlag("view/smooth", Doc().view.smooth);
     SetSettingText("view/render",
-        view.chosenRender == RenderKind::Fill       ? "fill"
-            : view.chosenRender == RenderKind::Tile ? "tile"
-                                                    : "kaleidoscope");
-    SetSettingNumber("wedge/tileCell", view.tileCell);
-    SetSettingText("view/zoom", view.fitNewPictures ? "fit" : "actual");
+        Doc().view.chosenRender == RenderKind::Fill       ? "fill"
+            : Doc().view.chosenRender == RenderKind::Tile ? "tile"
+                                                          : "kaleidoscope");
+    SetSettingNumber("wedge/tileCell", Doc().view.tileCell);
+    SetSettingText("view/zoom", Doc().view.fitNewPictures ? "fit" : "actual");
     const QRect bounds = form.NormalBounds();
     SetSettingNumber("window/left", bounds.x());
     SetSettingNumber("window/top", bounds.y());

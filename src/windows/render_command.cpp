@@ -1,5 +1,6 @@
 #include "render_command.h"
 
+#include "document.h"
 #include "main_view.h"
 #include "main_window.h"
 #include "outline_taken_out.h"
@@ -36,9 +37,9 @@ void EndRender(MainWindow& form)
     // the picture it replaced.
     RecordPictureStep(form, render.stepName, std::move(render.before));
     if (!render.job->StopRequested()) {
-        ++view.completedRenders;
+        ++Doc().view.completedRenders;
         form.SetUnsaved(true);
-        view.notice = render.doneNotice;
+        Doc().view.notice = render.doneNotice;
     }
     form.sourceImage->show();
     form.kaleidoscopeImage->hide();
@@ -55,7 +56,7 @@ bool ShowFinished(MainWindow& form)
     const bool ended = form.render->job->Show(shown ? *shown : none, changed);
     for (const PixelRect& area : changed)
         form.kaleidoscopeImage->InvalidatePicture(area);
-    view.progress = form.render->job->Percent();
+    Doc().view.progress = form.render->job->Percent();
     return ended;
 }
 
@@ -65,10 +66,10 @@ void StartRenderCommand(MainWindow& form, const std::string& stepName,
     const std::string& doneNotice, const RenderJobMaker& makeJob)
 {
     StopRender(form);
-    KeepApexInside(shared, form.sourceImage->Width(), form.sourceImage->Height());
+    KeepApexInside(Doc().state, form.sourceImage->Width(), form.sourceImage->Height());
     form.kaleidoscopeImage->show();
     form.sourceImage->hide();
-    shared.stopFlag = 0;
+    Doc().state.stopFlag = 0;
     form.wedgeTimer->stop();
 
     RunningRender render;
@@ -85,7 +86,7 @@ void StartRenderCommand(MainWindow& form, const std::string& stepName,
     }
     render.job = makeJob(std::move(source));
     form.render = std::make_unique<RunningRender>(std::move(render));
-    view.progress = 0;
+    Doc().view.progress = 0;
     KeepTicking(*form.renderTimer);
 }
 
@@ -97,7 +98,7 @@ void ShowRenderProgress(MainWindow& form)
 
 void StopRender(MainWindow& form)
 {
-    shared.stopFlag = 1;
+    Doc().state.stopFlag = 1;
     if (!form.render)
         return;
     form.render->job->Stop();

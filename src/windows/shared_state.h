@@ -35,14 +35,4 @@ struct SharedState : RenderState
     OutlinePlace outlineDrawnIn;
 };
 
-// The one instance the main window and the Load/Save window share.
-extern SharedState shared;
-
-// Puts every value back to its value at process start (for tests, which run
-// many starts in one process).
-inline void ResetSharedState()
-{
-    shared = {};
-}
-
 } // namespace zentriscal

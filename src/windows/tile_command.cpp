@@ -1,3 +1,4 @@
+#include "document.h"
 #include "engine/smooth_tile.h"
 #include "engine/tile_fold.h"
 #include "main_view.h"
@@ -8,7 +9,8 @@ namespace zentriscal {
 
 int TileCellFor(int sourceWidth, int sourceHeight)
 {
-    return view.tileCell > 0 ? view.tileCell : DefaultTileCell(sourceWidth, sourceHeight);
+    return Doc().view.tileCell > 0 ? Doc().view.tileCell
+                                   : DefaultTileCell(sourceWidth, sourceHeight);
 }
 
 // Paints the tile of the wedge (6, 8 or 12 facets) into the kaleidoscope
@@ -18,20 +20,20 @@ int TileCellFor(int sourceWidth, int sourceHeight)
 // bar says so and nothing changes.
 void MainWindow::onSeamlessTileClicked()
 {
-    if (!IsTileFacetCount(shared.facetCount)) {
-        view.notice = kTileNeedsTilingFacets;
+    if (!IsTileFacetCount(Doc().state.facetCount)) {
+        Doc().view.notice = kTileNeedsTilingFacets;
         return;
     }
-    view.chosenRender = RenderKind::Tile;
+    Doc().view.chosenRender = RenderKind::Tile;
     StartRenderCommand(*this, "Seamless Tile", "Seamless tile done: F3 shows it",
         [this](std::shared_ptr<const Image> source) {
             const int width = source->Width();
             const int height = source->Height();
             KaleidoscopeAtSourceSize(*this, width, height);
-            const RenderState wedge = WedgeOf(shared);
+            const RenderState wedge = WedgeOf(Doc().state);
             const double cell = TileCellFor(width, height);
             const TileLayout layout = CentredTileLayout(width, height);
-            const auto paintRows = view.smooth ? &RenderSmoothTileRows : &RenderTileRows;
+            const auto paintRows = Doc().view.smooth ? &RenderSmoothTileRows : &RenderTileRows;
             return StartRowsJob(std::move(source), width, height, RenderThreads(),
                 [wedge, cell, layout, paintRows](
                     const Image& from, Image& to, int first, int end, int threads) {

@@ -1,5 +1,6 @@
 #include "wedge_command.h"
 
+#include "document.h"
 #include "engine/facet_counts.h"
 #include "engine/pixel_index.h"
 #include "engine/tile_fold.h"
@@ -160,13 +161,13 @@ void ApplyWedge(MainWindow& form, const TypedWedge& wedge)
     form.onSourceMouseDown(Qt::LeftButton, wedge.apexX, wedge.apexY);
     form.onSourceMouseUp(Qt::LeftButton, wedge.apexX, wedge.apexY);
     // Where the right-button turn would have left the wedge.
-    shared.rotation = wedge.rotation;
+    Doc().state.rotation = wedge.rotation;
     form.onFacetsChosen(wedge.facetCount);
-    view.tileCell = wedge.tileCell;
+    Doc().view.tileCell = wedge.tileCell;
     // The outline shows the new wedge at its apex, as after a press there.
-    shared.pointerX = static_cast<float>(wedge.apexX);
-    shared.pointerY = static_cast<float>(wedge.apexY);
-    view.hovering = false;
+    Doc().state.pointerX = static_cast<float>(wedge.apexX);
+    Doc().state.pointerY = static_cast<float>(wedge.apexY);
+    Doc().view.hovering = false;
     if (form.wedgeTimer->isActive())
         form.DrawWedgeOnSource();
 }
@@ -179,13 +180,14 @@ void MainWindow::onWedgeClicked()
     const auto [shownWidth, shownHeight] = SourceSize(*this);
     // A cell set before is shown as it is; the default as this picture's.
     const int defaultCell = DefaultTileCell(shownWidth, shownHeight);
-    question.fields = WedgeFields(shared, view.tileCell > 0 ? view.tileCell : defaultCell);
+    question.fields
+        = WedgeFields(Doc().state, Doc().view.tileCell > 0 ? Doc().view.tileCell : defaultCell);
     // Checked against the picture there is when OK is chosen: a file being
     // opened may arrive while the dialog is open.
     question.check = [&](const std::vector<std::string>& texts) -> std::optional<FieldRefusal> {
         const auto [width, height] = SourceSize(*this);
-        auto read = ReadWedge(
-            texts, shared, width, height, view.tileCell > 0 ? -1 : DefaultTileCell(width, height));
+        auto read = ReadWedge(texts, Doc().state, width, height,
+            Doc().view.tileCell > 0 ? -1 : DefaultTileCell(width, height));
         if (const auto* refusal = std::get_if<FieldRefusal>(&read))
             return *refusal;
         typed = std::get<TypedWedge>(read);

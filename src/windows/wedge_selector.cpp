@@ -1,3 +1,4 @@
+#include "document.h"
 #include "main_window.h"
 #include "render_command.h"
 
@@ -31,29 +32,29 @@ float HeldButtonCode(Qt::MouseButton button)
 
 void MainWindow::onSourceMouseDown(Qt::MouseButton button, int x, int y)
 {
-    shared.centerX = static_cast<float>(x);
-    shared.centerY = static_cast<float>(y);
+    Doc().state.centerX = static_cast<float>(x);
+    Doc().state.centerY = static_cast<float>(y);
     StopRender(*this);
-    shared.heldButton = HeldButtonCode(button);
-    view.hovering = true;
+    Doc().state.heldButton = HeldButtonCode(button);
+    Doc().view.hovering = true;
 }
 
 void MainWindow::onSourceMouseMove(int x, int y)
 {
-    shared.pointerX = static_cast<float>(x);
-    shared.pointerY = static_cast<float>(y);
-    view.hovering = true;
+    Doc().state.pointerX = static_cast<float>(x);
+    Doc().state.pointerY = static_cast<float>(y);
+    Doc().view.hovering = true;
     DrawWedgeOnSource();
 }
 
 void MainWindow::onSourceMouseUp(Qt::MouseButton, int, int)
 {
-    shared.heldButton = 0;
+    Doc().state.heldButton = 0;
 }
 
 void MainWindow::onWedgeTimerTick()
 {
-    TurnWedge(shared);
+    TurnWedge(Doc().state);
     DrawWedgeOnSource();
 }
 
@@ -81,18 +82,22 @@ PixelRect OutlineArea(const RenderState& state, const WedgeOutline& outline)
 // control shows the outline's lines over a shrunk picture.
 void MainWindow::DrawWedgeOnSource()
 {
-    const WedgeOutline outline = NextOutline(shared);
-    PaintOutline(shared, outline, sourceImage->PictureCanvas(OutlineArea(shared, outline)));
-    shared.outlineDrawnIn = { &sourceImage->Picture(), sourceImage->Picture().Generation() };
+    const WedgeOutline outline = NextOutline(Doc().state);
+    PaintOutline(
+        Doc().state, outline, sourceImage->PictureCanvas(OutlineArea(Doc().state, outline)));
+    Doc().state.outlineDrawnIn = { &sourceImage->Picture(), sourceImage->Picture().Generation() };
     // The view marks the outline over the picture as well, visible at every
     // zoom (main_view.cpp adds the fixed apex).
     WedgeMark mark = sourceImage->Mark();
     mark.outlineShown = true;
-    mark.tipX = TruncToPixel(shared.pointerX);
-    mark.tipY = TruncToPixel(shared.pointerY);
-    mark.baseAngle = std::atan2(outline.baseY - shared.pointerY, outline.baseX - shared.pointerX);
-    mark.leadAngle = std::atan2(outline.leadY - shared.pointerY, outline.leadX - shared.pointerX);
-    mark.length = std::hypot(outline.baseY - shared.pointerY, outline.baseX - shared.pointerX);
+    mark.tipX = TruncToPixel(Doc().state.pointerX);
+    mark.tipY = TruncToPixel(Doc().state.pointerY);
+    mark.baseAngle
+        = std::atan2(outline.baseY - Doc().state.pointerY, outline.baseX - Doc().state.pointerX);
+    mark.leadAngle
+        = std::atan2(outline.leadY - Doc().state.pointerY, outline.leadX - Doc().state.pointerX);
+    mark.length
+        = std::hypot(outline.baseY - Doc().state.pointerY, outline.baseX - Doc().state.pointerX);
     sourceImage->SetWedgeMark(mark);
 }
 

@@ -26,9 +26,10 @@ inline std::string LoadFailure(HeldPicture& picture, const std::string& name)
     return FailureOf([&] { picture.LoadFromFile(name); });
 }
 
-inline std::string SaveFailure(const HeldPicture& picture, const std::string& name)
+inline std::string SaveFailure(
+    const HeldPicture& picture, const std::string& name, const EncodeOptions& options = {})
 {
-    return FailureOf([&] { picture.SaveToFile(name); });
+    return FailureOf([&] { picture.SaveToFile(name, options); });
 }
 
 } // namespace zentriscal::test

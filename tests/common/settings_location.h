@@ -4,6 +4,7 @@
 // temporary folder, named before any test runs, and starts every test with
 // none: no test reads or changes the user's settings, or another test's.
 
+#include "common/window_system.h"
 #include "platform/settings_store.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@ class EmptySettingsForEveryTest : public ::testing::EmptyTestEventListener
 {
     void OnTestStart(const ::testing::TestInfo&) override
     {
+        // The application object holds the settings file.
+        StartWindowSystem();
         ReopenSettings();
         ClearSettings();
         SaveSettings();

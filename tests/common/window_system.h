@@ -24,7 +24,7 @@ inline void StartWindowSystem()
 inline void PumpMessages()
 {
     App().Refresh();
-    RepaintScheduler::Flush();
+    App().Repaints().Flush();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

@@ -31,7 +31,7 @@ std::unique_ptr<Image> ReadStandIn(const std::string& fileName)
     return std::make_unique<Image>(3, 2);
 }
 
-void WriteStandIn(const Image& bitmap, const std::string& fileName)
+void WriteStandIn(const Image& bitmap, const std::string& fileName, const EncodeOptions&)
 {
     lastWritten = fileName;
     lastWrittenWidth = bitmap.Width();

@@ -134,13 +134,12 @@ TEST(PictureSaving, WebpIsLossyUnlessAskedForLosslessAndTiffCompressed)
     const Bytes lossy = test::ReadAll(folder / "out.webp");
     EXPECT_EQ(std::string(lossy.begin() + 8, lossy.begin() + 16), "WEBPVP8 ");
 
-    // Asked for by the options of one save, or by the defaults of every save.
+    // Asked for by the options of one file write, or of one picture's save.
     EncodePictureFile(picture, folder / "given.webp", EncodeOptions { .webpLossless = true });
-    SetDefaultEncodeOptions(EncodeOptions { .webpLossless = true });
-    const std::string savedFailure = SaveFailure(*PictureOf(picture), folder / "default.webp");
-    SetDefaultEncodeOptions(EncodeOptions {});
-    ASSERT_EQ(savedFailure, "");
-    for (const char* name : { "given.webp", "default.webp" }) {
+    ASSERT_EQ(SaveFailure(*PictureOf(picture), folder / "saved.webp",
+                  EncodeOptions { .webpLossless = true }),
+        "");
+    for (const char* name : { "given.webp", "saved.webp" }) {
         SCOPED_TRACE(name);
         const Bytes lossless = test::ReadAll(folder / name);
         EXPECT_EQ(std::string(lossless.begin() + 8, lossless.begin() + 16), "WEBPVP8L");

@@ -28,6 +28,7 @@
 #include "imageio/picture_io.h"
 #include "platform/application.h"
 #include "platform/dispatch.h"
+#include "windows/document.h"
 #include "windows/load_save_window.h"
 #include "windows/main_view.h"
 #include "windows/main_window.h"
@@ -290,13 +291,15 @@ void Monkey::MakeFiles()
 void Monkey::Start()
 {
     StartApplication();
+    NewDocument();
     App().SetTitle("Zentriscal");
     App().OnException = [this](const Exception& failure) {
         // Load reads the edit box after its pump and fails without pumping
         // again, so the name in it is the one that failed; Save fails on the
         // name it was pressed with.
-        const std::string name
-            = loadSaveWindow ? loadSaveWindow->fileNameBox->text().toStdString() : std::string();
+        const std::string name = Doc().loadSaveWindow
+            ? Doc().loadSaveWindow->fileNameBox->text().toStdString()
+            : std::string();
         const auto allowedFor = [&](const std::string& named) {
             const auto allowed = allowedByName_.find(named);
             return allowed != allowedByName_.end() && allowed->second.count(failure.Message) > 0;
@@ -323,7 +326,7 @@ void Monkey::Start()
             Log("  -> asked \"" + question + "\", answer Quit");
             return true;
         }
-        const std::string name = loadSaveWindow->fileNameBox->text().toStdString();
+        const std::string name = Doc().loadSaveWindow->fileNameBox->text().toStdString();
         std::error_code error;
         if (question != "Replace " + name + "?" || !fs::exists(name, error)
             || fs::is_directory(name, error))
@@ -333,16 +336,17 @@ void Monkey::Start()
         Log("  -> asked \"" + question + "\", answer " + (yes ? "Yes" : "No"));
         return yes;
     };
-    shared.mainWindow = new MainWindow;
-    loadSaveWindow = new LoadSaveWindow;
-    shared.mainWindow->showInFront();
+    Doc().state.mainWindow = new MainWindow;
+    Doc().loadSaveWindow = new LoadSaveWindow;
+    Doc().state.mainWindow->showInFront();
     PumpMessages();
 
     // Pressed, then clicked: the window's handler runs between the two, its
     // connection being the first to the click.
-    QPushButton* save = loadSaveWindow->saveButton;
-    QObject::connect(save, &QPushButton::pressed,
-        [this] { savesRunning_.push_back(loadSaveWindow->fileNameBox->text().toStdString()); });
+    QPushButton* save = Doc().loadSaveWindow->saveButton;
+    QObject::connect(save, &QPushButton::pressed, [this] {
+        savesRunning_.push_back(Doc().loadSaveWindow->fileNameBox->text().toStdString());
+    });
     QObject::connect(save, &QPushButton::clicked, [this] {
         if (!savesRunning_.empty())
             savesRunning_.pop_back();
@@ -357,7 +361,7 @@ void Monkey::Start()
 
 void Monkey::PumpHook()
 {
-    if (hookDepth_ > 0 || !RenderRunning(*shared.mainWindow) || !Chance(0.4))
+    if (hookDepth_ > 0 || !RenderRunning(*Doc().state.mainWindow) || !Chance(0.4))
         return;
     ++hookDepth_;
     ++counts["action during a render"];
@@ -378,7 +382,7 @@ void Monkey::ChooseMenu(QAction* item)
 void Monkey::Click(QPushButton* button)
 {
     Log("press \"" + button->text().toStdString() + "\"");
-    nameAtPress_ = loadSaveWindow->fileNameBox->text().toStdString();
+    nameAtPress_ = Doc().loadSaveWindow->fileNameBox->text().toStdString();
     QTest::mouseClick(button, Qt::LeftButton);
     WaitForFileJobs();
 }
@@ -408,29 +412,30 @@ void Monkey::Render(Where where)
                 },
                 Qt::QueuedConnection);
     }
-    ChooseMenu(shared.mainWindow->kaleidoscopeAction);
+    ChooseMenu(Doc().state.mainWindow->kaleidoscopeAction);
 }
 
 void Monkey::Mouse()
 {
-    QWindow* window = shared.mainWindow->windowHandle();
+    QWindow* window = Doc().state.mainWindow->windowHandle();
     if (!window)
         return;
     // Over the source picture, round its edges, or anywhere on the form.
-    const int width = shared.mainWindow->sourceImage->Width();
-    const int height = shared.mainWindow->sourceImage->Height();
+    const int width = Doc().state.mainWindow->sourceImage->Width();
+    const int height = Doc().state.mainWindow->sourceImage->Height();
     int x;
     int y;
     if (Chance(0.7)) {
-        x = shared.mainWindow->sourceImage->Left()
+        x = Doc().state.mainWindow->sourceImage->Left()
             + std::uniform_int_distribution<int>(-4, width + 4)(random_);
-        y = shared.mainWindow->sourceImage->Top()
+        y = Doc().state.mainWindow->sourceImage->Top()
             + std::uniform_int_distribution<int>(-4, height + 4)(random_);
     } else {
-        x = Pick(std::max(1, shared.mainWindow->ClientArea()->width()));
-        y = Pick(std::max(1, shared.mainWindow->ClientArea()->height()));
+        x = Pick(std::max(1, Doc().state.mainWindow->ClientArea()->width()));
+        y = Pick(std::max(1, Doc().state.mainWindow->ClientArea()->height()));
     }
-    const QPoint at = shared.mainWindow->ClientArea()->mapTo(shared.mainWindow, QPoint(x, y));
+    const QPoint at
+        = Doc().state.mainWindow->ClientArea()->mapTo(Doc().state.mainWindow, QPoint(x, y));
     static constexpr std::array<Qt::MouseButton, 3> buttons { Qt::LeftButton, Qt::RightButton,
         Qt::MiddleButton };
     static constexpr std::array<const char*, 3> buttonNames { "left", "right", "middle" };
@@ -487,13 +492,14 @@ void Monkey::DropFile()
     Log("drop \"" + name + "\" on the main window");
     PrepareName(name);
     dropped_.insert(name);
-    const QPoint at = shared.mainWindow->ClientArea()->mapTo(shared.mainWindow, QPoint(20, 20));
-    test::DragOnto(shared.mainWindow, at, test::FileUrls({ name }));
+    const QPoint at
+        = Doc().state.mainWindow->ClientArea()->mapTo(Doc().state.mainWindow, QPoint(20, 20));
+    test::DragOnto(Doc().state.mainWindow, at, test::FileUrls({ name }));
 }
 
 void Monkey::MainWindowAction(Where where)
 {
-    MainWindow* f = shared.mainWindow;
+    MainWindow* f = Doc().state.mainWindow;
     const std::array<QAction*, 8> facetActions { f->facetAction(6), f->facetAction(8),
         f->facetAction(10), f->facetAction(12), f->facetAction(14), f->facetAction(16),
         f->facetAction(18), f->facetAction(20) };
@@ -541,7 +547,7 @@ void Monkey::MainWindowAction(Where where)
         break;
     case 9:
         Log("timer tick");
-        Dispatch([] { shared.mainWindow->onWedgeTimerTick(); });
+        Dispatch([] { Doc().state.mainWindow->onWedgeTimerTick(); });
         break;
     case 10:
         if (where == Where::TopLevel && Chance(0.05))
@@ -560,7 +566,7 @@ void Monkey::MainWindowAction(Where where)
 
 void Monkey::LoadSaveWindowAction()
 {
-    LoadSaveWindow* f = loadSaveWindow;
+    LoadSaveWindow* f = Doc().loadSaveWindow;
     switch (Pick(11)) {
     case 9:
     case 10: {
@@ -612,7 +618,7 @@ void Monkey::CloseMainWindow()
 {
     Log("close the main window");
     const int before = App().Terminations();
-    const bool closing = shared.mainWindow->onClose();
+    const bool closing = Doc().state.mainWindow->onClose();
     // Closing with nothing unsaved, or answered Quit, ends the message loop.
     if (App().Terminations() == before && closing)
         unexpected_.push_back("closing the main window did not end the program");
@@ -625,9 +631,9 @@ void Monkey::RandomAction(Where where)
         PumpMessages();
         return;
     }
-    if (shared.mainWindow->isVisible())
+    if (Doc().state.mainWindow->isVisible())
         MainWindowAction(where);
-    else if (loadSaveWindow->isVisible())
+    else if (Doc().loadSaveWindow->isVisible())
         LoadSaveWindowAction();
 }
 
@@ -635,24 +641,26 @@ std::string Monkey::Check()
 {
     if (!unexpected_.empty())
         return "a failure no person could have caused reached the display: " + unexpected_.front();
-    if (shared.mainWindow->isVisible() == loadSaveWindow->isVisible())
+    if (Doc().state.mainWindow->isVisible() == Doc().loadSaveWindow->isVisible())
         return std::string("windows visible: main ")
-            + (shared.mainWindow->isVisible() ? "yes" : "no") + ", Load/Save "
-            + (loadSaveWindow->isVisible() ? "yes" : "no");
-    if (shared.mainWindow->sourceImage->Visible()
-        == shared.mainWindow->kaleidoscopeImage->Visible())
+            + (Doc().state.mainWindow->isVisible() ? "yes" : "no") + ", Load/Save "
+            + (Doc().loadSaveWindow->isVisible() ? "yes" : "no");
+    if (Doc().state.mainWindow->sourceImage->Visible()
+        == Doc().state.mainWindow->kaleidoscopeImage->Visible())
         return "the main window shows both pictures or neither";
-    if (shared.mainWindow->previewImage->Visible()
-        && !(view.live && shared.mainWindow->sourceImage->Visible()))
+    if (Doc().state.mainWindow->previewImage->Visible()
+        && !(Doc().view.live && Doc().state.mainWindow->sourceImage->Visible()))
         return "the live preview shows outside the live source view";
-    if (shared.facetCount < 6 || shared.facetCount > 20 || shared.facetCount % 2 != 0)
-        return "facetCount is " + std::to_string(shared.facetCount);
-    if (!(shared.rotation >= 0.0f && shared.rotation <= 6.2828f))
-        return "rotation is " + std::to_string(shared.rotation);
-    if (shared.stopFlag != 0 && shared.stopFlag != 1)
-        return "stopFlag is " + std::to_string(shared.stopFlag);
-    if (!(shared.heldButton == 0.0f || shared.heldButton == 1.0f || shared.heldButton == 2.0f))
-        return "heldButton is " + std::to_string(shared.heldButton);
+    if (Doc().state.facetCount < 6 || Doc().state.facetCount > 20
+        || Doc().state.facetCount % 2 != 0)
+        return "facetCount is " + std::to_string(Doc().state.facetCount);
+    if (!(Doc().state.rotation >= 0.0f && Doc().state.rotation <= 6.2828f))
+        return "rotation is " + std::to_string(Doc().state.rotation);
+    if (Doc().state.stopFlag != 0 && Doc().state.stopFlag != 1)
+        return "stopFlag is " + std::to_string(Doc().state.stopFlag);
+    if (!(Doc().state.heldButton == 0.0f || Doc().state.heldButton == 1.0f
+            || Doc().state.heldButton == 2.0f))
+        return "heldButton is " + std::to_string(Doc().state.heldButton);
     return {};
 }
 
@@ -706,7 +714,7 @@ TEST(Monkey, RandomUseLeavesTheProgramSound)
     // file list's first folder, are there.
     fs::current_path(folder);
     monkey.Start();
-    std::string failure = shared.mainWindow->isVisible() && !loadSaveWindow->isVisible()
+    std::string failure = Doc().state.mainWindow->isVisible() && !Doc().loadSaveWindow->isVisible()
         ? ""
         : "the main window is not shown at start";
     for (currentStep = 1; failure.empty() && currentStep <= steps; ++currentStep)

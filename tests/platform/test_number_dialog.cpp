@@ -47,7 +47,7 @@ protected:
 
     void TearDown() override
     {
-        OnNumberDialogOpen = nullptr;
+        App().OnNumberDialogOpen = nullptr;
         form->hide();
         PumpMessages();
         App().OnException = nullptr;
@@ -82,7 +82,7 @@ TEST_F(NumberDialogs, FieldsAreFilledTheFirstIsFocusedAndEnterTakesWhatWasTyped)
     std::vector<std::string> labels;
     int focused = -1;
     int tabbedTo = -1;
-    OnNumberDialogOpen = [&](NumberDialogInput& dialog) {
+    App().OnNumberDialogOpen = [&](NumberDialogInput& dialog) {
         labels = { dialog.Label(0), dialog.Label(1) };
         focused = dialog.FocusedField();
         // The first field's text is selected: typing replaces it.
@@ -105,12 +105,13 @@ TEST_F(NumberDialogs, FieldsAreFilledTheFirstIsFocusedAndEnterTakesWhatWasTyped)
 
 TEST_F(NumberDialogs, EscapeAndTheCloseBoxCancel)
 {
-    OnNumberDialogOpen = [](NumberDialogInput&) {
+    App().OnNumberDialogOpen = [](NumberDialogInput&) {
         Keys("5");
         Key(Qt::Key_Escape);
     };
     EXPECT_FALSE(AskNumbers(form, question).has_value());
-    OnNumberDialogOpen = [](NumberDialogInput&) { QApplication::activeModalWidget()->close(); };
+    App().OnNumberDialogOpen
+        = [](NumberDialogInput&) { QApplication::activeModalWidget()->close(); };
     EXPECT_FALSE(AskNumbers(form, question).has_value());
     EXPECT_TRUE(checked.empty()) << "Cancel checks nothing";
 }
@@ -121,7 +122,7 @@ TEST_F(NumberDialogs, ARefusalIsShownInTheDialogWithItsFieldFocused)
     std::string message;
     bool open = false;
     int focused = -1;
-    OnNumberDialogOpen = [&](NumberDialogInput& dialog) {
+    App().OnNumberDialogOpen = [&](NumberDialogInput& dialog) {
         EXPECT_EQ(dialog.Message(), "");
         dialog.Type(1, "0");
         dialog.PressEnter();
@@ -147,7 +148,7 @@ TEST_F(NumberDialogs, AFailingCheckIsShownAndTheDialogStaysOpen)
         throw Exception("Cannot check the numbers");
     };
     bool open = false;
-    OnNumberDialogOpen = [&](NumberDialogInput& dialog) {
+    App().OnNumberDialogOpen = [&](NumberDialogInput& dialog) {
         dialog.PressEnter();
         open = dialog.Open();
     };
@@ -160,7 +161,7 @@ TEST_F(NumberDialogs, AFailingCheckIsShownAndTheDialogStaysOpen)
 TEST_F(NumberDialogs, OpensCentredOnItsParent)
 {
     std::pair<int, int> centre, parentCentre;
-    OnNumberDialogOpen = [&](NumberDialogInput& dialog) {
+    App().OnNumberDialogOpen = [&](NumberDialogInput& dialog) {
         centre = dialog.Centre();
         parentCentre = dialog.ParentCentre();
         dialog.PressEscape();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "windows/document.h"
 #include "windows/main_window.h"
 #include "windows/shared_state.h"
 
@@ -20,8 +21,8 @@ namespace zentriscal::test {
 class ClientInput : public QObject
 {
 public:
-    ClientInput() { shared.mainWindow->ClientArea()->installEventFilter(this); }
-    ~ClientInput() override { shared.mainWindow->ClientArea()->removeEventFilter(this); }
+    ClientInput() { Doc().state.mainWindow->ClientArea()->installEventFilter(this); }
+    ~ClientInput() override { Doc().state.mainWindow->ClientArea()->removeEventFilter(this); }
     ClientInput(const ClientInput&) = delete;
     ClientInput& operator=(const ClientInput&) = delete;
 

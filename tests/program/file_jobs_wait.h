@@ -2,6 +2,7 @@
 
 #include "common/window_system.h"
 #include "platform/application.h"
+#include "windows/document.h"
 #include "windows/main_window.h"
 #include "windows/picture_file_jobs.h"
 #include "windows/shared_state.h"
@@ -20,7 +21,7 @@ namespace zentriscal::test {
 inline bool FinishFileJobs()
 {
     const QSignalBlocker ticksSwallowed(
-        shared.mainWindow ? shared.mainWindow->wedgeTimer : nullptr);
+        Doc().state.mainWindow ? Doc().state.mainWindow->wedgeTimer : nullptr);
     const bool done = QTest::qWaitFor([] { return !PictureFileJobRunning(); }, 60000);
     PumpMessages();
     return done;

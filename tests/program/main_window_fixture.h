@@ -9,6 +9,8 @@
 #include "graphics/exceptions.h"
 #include "graphics/image.h"
 #include "platform/application.h"
+#include "windows/document.h"
+#include "windows/live_preview.h"
 #include "windows/load_save_window.h"
 #include "windows/main_window.h"
 #include "windows/shared_state.h"
@@ -35,16 +37,25 @@ namespace zentriscal::test {
 // ended (a minute at most).
 inline bool WaitForRender()
 {
-    return QTest::qWaitFor([] { return !RenderRunning(*shared.mainWindow); }, 60000);
+    return QTest::qWaitFor([] { return !RenderRunning(*Doc().state.mainWindow); }, 60000);
+}
+
+// Dispatches messages until no worker paints the live preview: it shows
+// the wedge as it is now. Returns whether it does (a minute at most).
+inline bool WaitForLivePreview()
+{
+    return QTest::qWaitFor([] { return !LivePreviewPainting(); }, 60000);
 }
 
 // Chooses a command as a person does: its action fires, the command runs
-// when messages are dispatched, and a render it starts is waited for.
+// when messages are dispatched, and a render it starts is waited for, and
+// the live preview it changes.
 inline void Choose(QAction* action)
 {
     action->trigger();
     PumpMessages();
     WaitForRender();
+    WaitForLivePreview();
 }
 
 // Mouse input at a point of the main window's client area, sent to the
@@ -72,13 +83,13 @@ inline void ClickAt(MainWindow* window, int x, int y, Qt::MouseButton button = Q
 inline void StartProgram()
 {
     StartWindowSystem();
-    ResetSharedState();
+    NewDocument();
     App().ForgetTerminations();
     App().OnException = [](const Exception&) { std::exit(2); };
     App().SetTitle("Zentriscal");
-    shared.mainWindow = new MainWindow;
-    loadSaveWindow = new LoadSaveWindow;
-    shared.mainWindow->showInFront();
+    Doc().state.mainWindow = new MainWindow;
+    Doc().loadSaveWindow = new LoadSaveWindow;
+    Doc().state.mainWindow->showInFront();
     PumpMessages();
 }
 
@@ -99,7 +110,7 @@ protected:
 
     void SetUp() override
     {
-        ResetSharedState();
+        NewDocument();
         App().ForgetTerminations();
         App().SetTitle("Zentriscal");
         App().HelpFile.clear();
@@ -107,9 +118,9 @@ protected:
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
         // A question no test answers is asked in its box (and waits there).
         App().OnQuestion = nullptr;
-        shared.mainWindow = new MainWindow;
-        loadSaveWindow = new LoadSaveWindow;
-        shared.mainWindow->installEventFilter(&windowEvents);
+        Doc().state.mainWindow = new MainWindow;
+        Doc().loadSaveWindow = new LoadSaveWindow;
+        Doc().state.mainWindow->installEventFilter(&windowEvents);
     }
 
     void TearDown() override
@@ -117,13 +128,13 @@ protected:
         // The windows of one test stay out of the next one's way, and so
         // do its file jobs.
         EXPECT_TRUE(FinishFileJobs());
-        if (shared.mainWindow) {
-            StopRender(*shared.mainWindow);
-            shared.mainWindow->wedgeTimer->stop();
-            shared.mainWindow->hide();
+        if (Doc().state.mainWindow) {
+            StopRender(*Doc().state.mainWindow);
+            Doc().state.mainWindow->wedgeTimer->stop();
+            Doc().state.mainWindow->hide();
         }
-        if (loadSaveWindow)
-            loadSaveWindow->hide();
+        if (Doc().loadSaveWindow)
+            Doc().loadSaveWindow->hide();
         PumpMessages();
     }
 
@@ -131,27 +142,27 @@ protected:
     // activation arrive.
     void Start()
     {
-        shared.mainWindow->showInFront();
-        PumpUntil([] { return shared.mainWindow->isActiveWindow(); });
+        Doc().state.mainWindow->showInFront();
+        PumpUntil([] { return Doc().state.mainWindow->isActiveWindow(); });
         PumpMessages();
     }
 
     // Gives the source picture a bitmap, as a load does.
     static void SetSource(Image bitmap)
     {
-        shared.mainWindow->sourceImage->Picture().SetBitmap(
+        Doc().state.mainWindow->sourceImage->Picture().SetBitmap(
             std::make_unique<Image>(std::move(bitmap)));
     }
 
     static bool SourceView()
     {
-        return shared.mainWindow->sourceImage->Visible()
-            && !shared.mainWindow->kaleidoscopeImage->Visible();
+        return Doc().state.mainWindow->sourceImage->Visible()
+            && !Doc().state.mainWindow->kaleidoscopeImage->Visible();
     }
     static bool KaleidoscopeView()
     {
-        return !shared.mainWindow->sourceImage->Visible()
-            && shared.mainWindow->kaleidoscopeImage->Visible();
+        return !Doc().state.mainWindow->sourceImage->Visible()
+            && Doc().state.mainWindow->kaleidoscopeImage->Visible();
     }
 
     std::vector<std::string> failures;

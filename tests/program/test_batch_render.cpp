@@ -11,6 +11,7 @@
 #include "graphics/image.h"
 #include "graphics/picture.h"
 #include "platform/application.h"
+#include "windows/document.h"
 #include "windows/load_save_window.h"
 #include "windows/main_view.h"
 #include "windows/main_window.h"
@@ -90,12 +91,12 @@ protected:
 
     void TearDown() override
     {
-        if (shared.mainWindow) {
-            shared.mainWindow->wedgeTimer->stop();
-            shared.mainWindow->hide();
+        if (Doc().state.mainWindow) {
+            Doc().state.mainWindow->wedgeTimer->stop();
+            Doc().state.mainWindow->hide();
         }
-        if (loadSaveWindow)
-            loadSaveWindow->hide();
+        if (Doc().loadSaveWindow)
+            Doc().loadSaveWindow->hide();
         PumpMessages();
         BatchRenderFolder::TearDown();
     }
@@ -136,43 +137,43 @@ TEST_P(BatchRenderMatchesWindow, PixelForPixel)
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
 
-    ResetSharedState();
+    NewDocument();
     App().OnException = [this](const Exception& failure) { failures.push_back(failure.Message); };
-    shared.mainWindow = new MainWindow;
-    loadSaveWindow = new LoadSaveWindow;
-    shared.mainWindow->sourceImage->Picture().LoadFromFile(source);
-    shared.mainWindow->newSourceLoaded = true;
-    shared.mainWindow->showInFront();
-    shared.mainWindow->wedgeTimer->stop();
-    shared.centerX = c.apexX;
-    shared.centerY = c.apexY;
-    shared.rotation = c.turn;
-    shared.facetCount = c.facets != 0 ? c.facets : 14;
+    Doc().state.mainWindow = new MainWindow;
+    Doc().loadSaveWindow = new LoadSaveWindow;
+    Doc().state.mainWindow->sourceImage->Picture().LoadFromFile(source);
+    Doc().state.mainWindow->newSourceLoaded = true;
+    Doc().state.mainWindow->showInFront();
+    Doc().state.mainWindow->wedgeTimer->stop();
+    Doc().state.centerX = c.apexX;
+    Doc().state.centerY = c.apexY;
+    Doc().state.rotation = c.turn;
+    Doc().state.facetCount = c.facets != 0 ? c.facets : 14;
     if (smooth) {
         // Ctrl+Shift+A, as the menu item's key chooses it.
-        shared.mainWindow->smoothEdgesAction->trigger();
+        Doc().state.mainWindow->smoothEdgesAction->trigger();
         PumpMessages();
     }
-    ASSERT_EQ(view.smooth, smooth);
+    ASSERT_EQ(Doc().view.smooth, smooth);
     if (c.render == Render::SmoothFill)
-        shared.mainWindow->onSeamlessFillClicked();
+        Doc().state.mainWindow->onSeamlessFillClicked();
     else if (c.render == Render::Tile || c.render == Render::SmoothTile)
-        shared.mainWindow->onSeamlessTileClicked();
+        Doc().state.mainWindow->onSeamlessTileClicked();
     else
-        shared.mainWindow->onKaleidoscopeClicked();
-    ASSERT_TRUE(RenderRunning(*shared.mainWindow));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !RenderRunning(*shared.mainWindow); }, 60000));
-    shared.mainWindow->wedgeTimer->stop();
+        Doc().state.mainWindow->onKaleidoscopeClicked();
+    ASSERT_TRUE(RenderRunning(*Doc().state.mainWindow));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !RenderRunning(*Doc().state.mainWindow); }, 60000));
+    Doc().state.mainWindow->wedgeTimer->stop();
     EXPECT_TRUE(failures.empty());
-    EXPECT_EQ(shared.stopFlag, 0); // the render ran to its end
+    EXPECT_EQ(Doc().state.stopFlag, 0); // the render ran to its end
 
     HeldPicture loaded;
     loaded.LoadFromFile(source);
-    EXPECT_TRUE(SamePicture(shared.mainWindow->sourceImage->Picture(), loaded))
+    EXPECT_TRUE(SamePicture(Doc().state.mainWindow->sourceImage->Picture(), loaded))
         << "the source holds no outline";
     HeldPicture batch;
     batch.LoadFromFile(File("kaleidoscope.bmp"));
-    EXPECT_TRUE(SamePicture(batch, shared.mainWindow->kaleidoscopeImage->Picture()));
+    EXPECT_TRUE(SamePicture(batch, Doc().state.mainWindow->kaleidoscopeImage->Picture()));
 }
 
 INSTANTIATE_TEST_SUITE_P(SourcesApexesTurnsAndFacets, BatchRenderMatchesWindow,

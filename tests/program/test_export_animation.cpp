@@ -9,6 +9,7 @@
 #include "common/picture_comparison.h"
 #include "common/sweep_fixture.h"
 #include "main_window_fixture.h"
+#include "windows/document.h"
 
 #include "file_jobs_wait.h"
 #include "graphics/picture.h"
@@ -42,12 +43,13 @@ class ExportAnimationTest : public MainWindowFixture
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zentriscal-export-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern
+            = (std::filesystem::temp_directory_path() / "zentriscal-export-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
         MainWindowFixture::SetUp();
-        fileHistory = {};
-        OnAskFields = [this](const FieldQuestion& question) {
+        Doc().fileHistory = {};
+        App().OnAskFields = [this](const FieldQuestion& question) {
             questions.push_back(question);
             std::vector<DialogField> answers = question.fields;
             if (edit)
@@ -59,8 +61,8 @@ protected:
     }
     void TearDown() override
     {
-        OnAskFields = nullptr;
-        fileHistory = {};
+        App().OnAskFields = nullptr;
+        Doc().fileHistory = {};
         MainWindowFixture::TearDown();
         fs::remove_all(folder);
     }
@@ -131,10 +133,10 @@ TEST_F(ExportAnimationTest, TheDefaultsWriteFourSecondsOfMp4AtThirtyFramesAtTheS
 {
     Start();
     SetSource(SmoothPicture(97, 61));
-    shared.centerX = 40;
-    shared.centerY = 25;
-    fileHistory.savedName = File("spin.png");
-    Choose(shared.mainWindow->exportAnimationAction);
+    Doc().state.centerX = 40;
+    Doc().state.centerY = 25;
+    Doc().fileHistory.savedName = File("spin.png");
+    Choose(Doc().state.mainWindow->exportAnimationAction);
 
     ASSERT_EQ(questions.size(), 1u);
     std::vector<DialogField> fields = questions[0].fields;
@@ -157,7 +159,7 @@ TEST_F(ExportAnimationTest, TheDefaultsWriteFourSecondsOfMp4AtThirtyFramesAtTheS
     ASSERT_TRUE(FinishFileJobs());
     EXPECT_EQ(failures, std::vector<std::string> {});
     EXPECT_EQ(AnimationExportProgress(), nullptr);
-    EXPECT_EQ(view.notice, "Exported spin.mp4");
+    EXPECT_EQ(Doc().view.notice, "Exported spin.mp4");
     // H.264 stores an odd size padded to the next even one.
     EXPECT_EQ(FramesAndSize(File("spin.mp4")), "98,62,120");
 }
@@ -166,13 +168,13 @@ TEST_F(ExportAnimationTest, ShortGifAndWebpAnimationsReadBackWithTheirFrameCount
 {
     Start();
     SetSource(SmoothPicture(64, 48));
-    shared.centerX = 32;
-    shared.centerY = 24;
+    Doc().state.centerX = 32;
+    Doc().state.centerY = 24;
     for (const std::string extension : { "gif", "webp" }) {
         SCOPED_TRACE(extension);
         const std::string file = File("short." + extension);
         AnswerFrames(12, 10, file);
-        Choose(shared.mainWindow->exportAnimationAction);
+        Choose(Doc().state.mainWindow->exportAnimationAction);
         ASSERT_TRUE(FinishFileJobs());
         EXPECT_EQ(failures, std::vector<std::string> {});
         if (extension == "gif") {
@@ -220,8 +222,8 @@ TEST_F(ExportAnimationTest, ALargePictureIsFittedToFullHdByDefault)
     }
     Start();
     SetSource(SmoothPicture(2000, 500));
-    fileHistory.savedName = File("large.png");
-    Choose(shared.mainWindow->exportAnimationAction);
+    Doc().fileHistory.savedName = File("large.png");
+    Choose(Doc().state.mainWindow->exportAnimationAction);
     ASSERT_EQ(questions.size(), 1u);
     const DialogField& size = Field(questions[0].fields, "Size");
     EXPECT_EQ(size.chosen, 1);
@@ -265,8 +267,8 @@ TEST_F(ExportAnimationTest, AFittedExportHasTheFittedSize)
 {
     Start();
     SetSource(SmoothPicture(64, 48));
-    shared.centerX = 32;
-    shared.centerY = 24;
+    Doc().state.centerX = 32;
+    Doc().state.centerY = 24;
     const std::string file = File("fitted.webm");
     AnswerFrames(3, 10, file);
     const auto frames = edit;
@@ -274,7 +276,7 @@ TEST_F(ExportAnimationTest, AFittedExportHasTheFittedSize)
         frames(fields);
         Field(fields, "Size").chosen = 2; // 1280 x 720
     };
-    Choose(shared.mainWindow->exportAnimationAction);
+    Choose(Doc().state.mainWindow->exportAnimationAction);
     ASSERT_TRUE(FinishFileJobs());
     EXPECT_EQ(failures, std::vector<std::string> {});
     EXPECT_EQ(FramesAndSize(file), "960,720,3");
@@ -286,12 +288,12 @@ TEST_F(ExportAnimationTest, EscStopsTheExportLeavesNoFileAndTheWindowGoesOn)
     SetSource(SmoothPicture(64, 48));
     const std::string file = File("long.mp4");
     AnswerFrames(100000, 30, file);
-    Choose(shared.mainWindow->exportAnimationAction);
+    Choose(Doc().state.mainWindow->exportAnimationAction);
     ASSERT_TRUE(ExportUnderWay());
 
     // While it runs, its file is no one else's, and one export is enough.
     failures.clear();
-    Choose(shared.mainWindow->exportAnimationAction);
+    Choose(Doc().state.mainWindow->exportAnimationAction);
     const std::string busy = "Please wait: long.mp4 is still being exported";
     EXPECT_EQ(failures, (std::vector<std::string> { busy }));
     EXPECT_EQ(questions.size(), 1u);
@@ -311,7 +313,7 @@ TEST_F(ExportAnimationTest, EscStopsTheExportLeavesNoFileAndTheWindowGoesOn)
     EXPECT_TRUE(progress->Cancelled());
     ASSERT_TRUE(FinishFileJobs());
     EXPECT_EQ(failures, std::vector<std::string> {});
-    EXPECT_EQ(view.notice, "Export of long.mp4 cancelled");
+    EXPECT_EQ(Doc().view.notice, "Export of long.mp4 cancelled");
     EXPECT_EQ(AnimationExportProgress(), nullptr);
     EXPECT_FALSE(fs::exists(file));
     for (const auto& entry : fs::directory_iterator(folder))
@@ -319,7 +321,7 @@ TEST_F(ExportAnimationTest, EscStopsTheExportLeavesNoFileAndTheWindowGoesOn)
 
     // The window goes on: the next export runs to its end.
     AnswerFrames(2, 30, File("after.mp4"));
-    Choose(shared.mainWindow->exportAnimationAction);
+    Choose(Doc().state.mainWindow->exportAnimationAction);
     ASSERT_TRUE(FinishFileJobs());
     EXPECT_EQ(failures, std::vector<std::string> {});
     EXPECT_EQ(FramesAndSize(File("after.mp4")), "64,48,2");
@@ -331,7 +333,7 @@ TEST_F(ExportAnimationTest, ADestinationThatCannotBeWrittenIsNamedInTheMessage)
     SetSource(SmoothPicture(32, 32));
     const std::string file = File("missing/out.mp4");
     AnswerFrames(5, 30, file);
-    Choose(shared.mainWindow->exportAnimationAction);
+    Choose(Doc().state.mainWindow->exportAnimationAction);
     ASSERT_TRUE(FinishFileJobs());
     EXPECT_EQ(failures, std::vector<std::string> { "Cannot create file " + file });
     EXPECT_EQ(AnimationExportProgress(), nullptr);
@@ -343,13 +345,13 @@ TEST_F(ExportAnimationTest, TheTileAtACountThatDoesNotTileIsRefusedAndNoFileIsWr
 {
     Start();
     SetSource(SmoothPicture(75, 53));
-    shared.facetCount = 14;
+    Doc().state.facetCount = 14;
     const std::string file = File("tile.gif");
     edit = [&](std::vector<DialogField>& fields) {
         Field(fields, "Render").chosen = 2;
         Field(fields, "File").fileName = file;
     };
-    Choose(shared.mainWindow->exportAnimationAction);
+    Choose(Doc().state.mainWindow->exportAnimationAction);
     ASSERT_TRUE(FinishFileJobs());
     EXPECT_EQ(failures, std::vector<std::string> { "A tile needs 6, 8 or 12 facets" });
     EXPECT_FALSE(ExportJobRunning());
@@ -379,10 +381,10 @@ TEST_F(ExportAnimationTest, FramesAreTheBatchToolsFramesForTheSameWedge)
     for (const RenderCase& c : cases) {
         SCOPED_TRACE(c.name);
         SetSource(*source.Bitmap());
-        shared.facetCount = c.facets;
-        shared.centerX = 30;
-        shared.centerY = 20;
-        shared.rotation = 0.3f;
+        Doc().state.facetCount = c.facets;
+        Doc().state.centerX = 30;
+        Doc().state.centerY = 20;
+        Doc().state.rotation = 0.3f;
         const std::string window = File(std::string("window-") + c.name + ".gif");
         const std::string tool = File(std::string("tool-") + c.name + ".gif");
         edit = [&](std::vector<DialogField>& fields) {
@@ -396,7 +398,7 @@ TEST_F(ExportAnimationTest, FramesAreTheBatchToolsFramesForTheSameWedge)
             Field(fields, "Smooth edges").checked = c.smooth;
             Field(fields, "File").fileName = window;
         };
-        Choose(shared.mainWindow->exportAnimationAction);
+        Choose(Doc().state.mainWindow->exportAnimationAction);
         ASSERT_TRUE(FinishFileJobs());
         ASSERT_EQ(failures, std::vector<std::string> {});
 

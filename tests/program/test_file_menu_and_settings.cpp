@@ -5,6 +5,7 @@
 
 #include "common/sweep_fixture.h"
 #include "main_window_fixture.h"
+#include "windows/document.h"
 
 #include "file_jobs_wait.h"
 #include "graphics/bmp_codec.h"
@@ -33,19 +34,19 @@ class FileMenu : public MainWindowFixture
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zentriscal-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern
+            = (std::filesystem::temp_directory_path() / "zentriscal-files-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
         MainWindowFixture::SetUp();
-        OnAskFileName = [this](const FileQuestion& question) {
+        App().OnAskFileName = [this](const FileQuestion& question) {
             questions.push_back(question);
             return answer;
         };
     }
     void TearDown() override
     {
-        SetDefaultEncodeOptions({});
-        OnAskFileName = nullptr;
+        App().OnAskFileName = nullptr;
         MainWindowFixture::TearDown();
         std::filesystem::remove_all(folder);
     }
@@ -67,23 +68,23 @@ TEST_F(FileMenu, OpenLoadsTheChosenPictureNamesItInTheTitleAndRemembersItsFolder
     Start();
     const std::string photo = WritePicture("photo.bmp", 90, 70);
     answer = photo;
-    QTest::keyClick(shared.mainWindow, Qt::Key_O, Qt::ControlModifier);
-    ASSERT_TRUE(PumpUntil([] { return shared.mainWindow->sourceImage->Width() == 90; }));
+    QTest::keyClick(Doc().state.mainWindow, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil([] { return Doc().state.mainWindow->sourceImage->Width() == 90; }));
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].kind, FileQuestion::Kind::Open);
-    EXPECT_EQ(questions[0].folder, shared.startDir) << "no folder used yet";
+    EXPECT_EQ(questions[0].folder, Doc().state.startDir) << "no folder used yet";
     EXPECT_NE(std::find(questions[0].extensions.begin(), questions[0].extensions.end(), "png"),
         questions[0].extensions.end());
-    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "photo.bmp \u2014 Zentriscal");
+    EXPECT_EQ(Doc().state.mainWindow->windowTitle().toStdString(), "photo.bmp \u2014 Zentriscal");
     EXPECT_TRUE(SourceView());
-    EXPECT_EQ(fileHistory.recent, std::vector<std::string> { photo });
+    EXPECT_EQ(Doc().fileHistory.recent, std::vector<std::string> { photo });
 
     // Cancelled: nothing changes; the dialog starts in the folder used last.
     answer.reset();
-    Choose(shared.mainWindow->openAction);
+    Choose(Doc().state.mainWindow->openAction);
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[1].folder, folder);
-    EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 90);
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Width(), 90);
     EXPECT_TRUE(failures.empty());
 }
 
@@ -99,17 +100,17 @@ TEST_F(FileMenu, OpenRecentListsTheLastTenNewestFirstAndOpensThem)
     // Opened again: to the top, not twice.
     LoadSourcePicture(names[5]);
     ASSERT_TRUE(FinishFileJobs());
-    ASSERT_EQ(fileHistory.recent.size(), 10u);
-    EXPECT_EQ(fileHistory.recent[0], names[5]);
-    EXPECT_EQ(fileHistory.recent[1], names[11]);
-    EXPECT_EQ(fileHistory.recent[9], names[2]);
-    EXPECT_EQ(shared.mainWindow->recentActions[1]->text().toStdString(), names[11]);
-    EXPECT_TRUE(shared.mainWindow->recentActions[9]->isVisible());
+    ASSERT_EQ(Doc().fileHistory.recent.size(), 10u);
+    EXPECT_EQ(Doc().fileHistory.recent[0], names[5]);
+    EXPECT_EQ(Doc().fileHistory.recent[1], names[11]);
+    EXPECT_EQ(Doc().fileHistory.recent[9], names[2]);
+    EXPECT_EQ(Doc().state.mainWindow->recentActions[1]->text().toStdString(), names[11]);
+    EXPECT_TRUE(Doc().state.mainWindow->recentActions[9]->isVisible());
 
-    Choose(shared.mainWindow->recentActions[2]);
+    Choose(Doc().state.mainWindow->recentActions[2]);
     ASSERT_TRUE(FinishFileJobs());
-    EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 20 + 10);
-    EXPECT_EQ(fileHistory.recent[0], names[10]);
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Width(), 20 + 10);
+    EXPECT_EQ(Doc().fileHistory.recent[0], names[10]);
     EXPECT_TRUE(failures.empty());
 }
 
@@ -121,7 +122,7 @@ TEST_F(FileMenu, SaveAsAsksOnceThenSaveWritesThereAgain)
     const std::string saved = folder + "/kaleidoscope.png";
     answer = saved;
     // Save with no name yet asks as Save As does.
-    QTest::keyClick(shared.mainWindow, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(Doc().state.mainWindow, Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(saved); }));
     ASSERT_TRUE(FinishFileJobs());
     ASSERT_EQ(questions.size(), 1u);
@@ -129,16 +130,17 @@ TEST_F(FileMenu, SaveAsAsksOnceThenSaveWritesThereAgain)
     EXPECT_EQ(std::find(questions[0].extensions.begin(), questions[0].extensions.end(), "gif"),
         questions[0].extensions.end())
         << "only formats Zentriscal writes";
-    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "kaleidoscope.png \u2014 Zentriscal");
+    EXPECT_EQ(
+        Doc().state.mainWindow->windowTitle().toStdString(), "kaleidoscope.png \u2014 Zentriscal");
 
     std::filesystem::remove(saved);
-    QTest::keyClick(shared.mainWindow, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(Doc().state.mainWindow, Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(saved); }));
     EXPECT_EQ(questions.size(), 1u) << "Save asks no more";
 
     // Save As asks again, starting at the last name.
     answer = folder + "/other.bmp";
-    QTest::keyClick(shared.mainWindow, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(Doc().state.mainWindow, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(folder + "/other.bmp"); }));
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[1].folder, folder);
@@ -161,26 +163,27 @@ TEST_F(FileMenu, LosslessWebpIsTheUsersChoice)
                 all.push_back(bitmap.ScanLine(y)[x] & 0xFFFFFFu);
         return all;
     };
-    const Image kaleidoscope = *shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+    const Image kaleidoscope = *Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     const auto saveAndReadBack = [&](const std::string& name) {
         answer = folder + "/" + name;
-        Choose(shared.mainWindow->saveAsAction);
+        Choose(Doc().state.mainWindow->saveAsAction);
         EXPECT_TRUE(FinishFileJobs());
         HeldPicture back;
         back.LoadFromFile(*answer);
         return *back.Bitmap();
     };
 
-    EXPECT_FALSE(shared.mainWindow->losslessWebpAction->isChecked());
+    EXPECT_FALSE(Doc().state.mainWindow->losslessWebpAction->isChecked());
     const Image lossy = saveAndReadBack("lossy.webp");
     EXPECT_NE(colours(lossy), colours(kaleidoscope)) << "noise does not survive lossy WebP";
 
-    Choose(shared.mainWindow->losslessWebpAction);
-    EXPECT_TRUE(shared.mainWindow->losslessWebpAction->isChecked());
+    Choose(Doc().state.mainWindow->losslessWebpAction);
+    EXPECT_TRUE(Doc().state.mainWindow->losslessWebpAction->isChecked());
     EXPECT_EQ(colours(saveAndReadBack("lossless.webp")), colours(kaleidoscope));
 
-    Choose(shared.mainWindow->losslessWebpAction);
-    EXPECT_FALSE(DefaultEncodeOptions().webpLossless);
+    Choose(Doc().state.mainWindow->losslessWebpAction);
+    EXPECT_FALSE(Doc().fileHistory.encoding.webpLossless);
+    EXPECT_NE(colours(saveAndReadBack("lossy-again.webp")), colours(kaleidoscope));
     EXPECT_TRUE(failures.empty());
 }
 
@@ -188,12 +191,12 @@ TEST_F(FileMenu, AFailedOpenChangesNothingAndIsReported)
 {
     Start();
     answer = folder + "/missing.png";
-    Choose(shared.mainWindow->openAction);
+    Choose(Doc().state.mainWindow->openAction);
     ASSERT_TRUE(FinishFileJobs());
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].find("missing.png"), std::string::npos) << failures[0];
-    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "Zentriscal");
-    EXPECT_TRUE(fileHistory.recent.empty());
+    EXPECT_EQ(Doc().state.mainWindow->windowTitle().toStdString(), "Zentriscal");
+    EXPECT_TRUE(Doc().fileHistory.recent.empty());
 }
 
 TEST(FileFilters, EveryFormatInBothLetterCasesThenEachOnItsOwn)
@@ -210,9 +213,9 @@ using RememberedSettings = MainWindowFixture;
 void Quit()
 {
     const int before = App().Terminations();
-    EXPECT_TRUE(shared.mainWindow->onClose());
+    EXPECT_TRUE(Doc().state.mainWindow->onClose());
     EXPECT_EQ(App().Terminations(), before + 1);
-    shared.mainWindow->hide();
+    Doc().state.mainWindow->hide();
 }
 
 // Starts the program again, as a new process reads its settings. The old
@@ -221,35 +224,35 @@ void Quit()
 // test's picture, stops, and it leaves the screen.
 void StartAgain()
 {
-    if (shared.mainWindow) {
-        shared.mainWindow->wedgeTimer->stop();
-        shared.mainWindow->hide();
+    if (Doc().state.mainWindow) {
+        Doc().state.mainWindow->wedgeTimer->stop();
+        Doc().state.mainWindow->hide();
     }
     ReopenSettings();
-    ResetSharedState();
+    NewDocument();
     App().ForgetTerminations();
-    shared.mainWindow = new MainWindow;
+    Doc().state.mainWindow = new MainWindow;
 }
 
 TEST_F(RememberedSettings, FacetCountLiveAndZoomModeAreBackAfterAQuit)
 {
     Start();
-    Choose(shared.mainWindow->facetAction(8));
-    Choose(shared.mainWindow->liveAction);
-    Choose(shared.mainWindow->actualSizeAction);
-    ASSERT_EQ(shared.facetCount, 8);
-    ASSERT_TRUE(view.live);
+    Choose(Doc().state.mainWindow->facetAction(8));
+    Choose(Doc().state.mainWindow->liveAction);
+    Choose(Doc().state.mainWindow->actualSizeAction);
+    ASSERT_EQ(Doc().state.facetCount, 8);
+    ASSERT_TRUE(Doc().view.live);
     Quit();
 
     StartAgain();
-    EXPECT_EQ(shared.facetCount, 8);
-    EXPECT_TRUE(view.live);
-    EXPECT_FALSE(view.fitNewPictures);
+    EXPECT_EQ(Doc().state.facetCount, 8);
+    EXPECT_TRUE(Doc().view.live);
+    EXPECT_FALSE(Doc().view.fitNewPictures);
     Start();
-    EXPECT_TRUE(shared.mainWindow->previewImage->Visible()) << "the view shows Live";
-    EXPECT_TRUE(shared.mainWindow->liveAction->isChecked());
-    EXPECT_TRUE(shared.mainWindow->facetAction(8)->isChecked());
-    EXPECT_FALSE(shared.mainWindow->facetAction(14)->isChecked());
+    EXPECT_TRUE(Doc().state.mainWindow->previewImage->Visible()) << "the view shows Live";
+    EXPECT_TRUE(Doc().state.mainWindow->liveAction->isChecked());
+    EXPECT_TRUE(Doc().state.mainWindow->facetAction(8)->isChecked());
+    EXPECT_FALSE(Doc().state.mainWindow->facetAction(14)->isChecked());
     EXPECT_TRUE(failures.empty());
 }
 
@@ -258,47 +261,47 @@ TEST_F(RememberedSettings, SmoothEdgesTheChosenRenderAndTheTileCellAreBackAfterA
     // The renders leave the kaleidoscope unsaved: Quit anyway.
     App().OnQuestion = [](const std::string&) { return true; };
     Start();
-    Choose(shared.mainWindow->smoothEdgesAction);
-    Choose(shared.mainWindow->facetAction(8));
-    Choose(shared.mainWindow->seamlessTileAction);
-    view.tileCell = 37;
-    ASSERT_TRUE(view.smooth);
-    ASSERT_EQ(view.chosenRender, RenderKind::Tile);
+    Choose(Doc().state.mainWindow->smoothEdgesAction);
+    Choose(Doc().state.mainWindow->facetAction(8));
+    Choose(Doc().state.mainWindow->seamlessTileAction);
+    Doc().view.tileCell = 37;
+    ASSERT_TRUE(Doc().view.smooth);
+    ASSERT_EQ(Doc().view.chosenRender, RenderKind::Tile);
     Quit();
 
     StartAgain();
-    EXPECT_TRUE(view.smooth);
-    EXPECT_EQ(view.chosenRender, RenderKind::Tile);
-    EXPECT_EQ(view.tileCell, 37);
+    EXPECT_TRUE(Doc().view.smooth);
+    EXPECT_EQ(Doc().view.chosenRender, RenderKind::Tile);
+    EXPECT_EQ(Doc().view.tileCell, 37);
     Start();
-    EXPECT_TRUE(shared.mainWindow->smoothEdgesAction->isChecked());
+    EXPECT_TRUE(Doc().state.mainWindow->smoothEdgesAction->isChecked());
 
     // And back to the defaults: Kaleidoscope chosen last, Smooth Edges off.
-    Choose(shared.mainWindow->smoothEdgesAction);
-    Choose(shared.mainWindow->kaleidoscopeAction);
-    view.tileCell = 0;
+    Choose(Doc().state.mainWindow->smoothEdgesAction);
+    Choose(Doc().state.mainWindow->kaleidoscopeAction);
+    Doc().view.tileCell = 0;
     Quit();
     StartAgain();
-    EXPECT_FALSE(view.smooth);
-    EXPECT_EQ(view.chosenRender, RenderKind::Kaleidoscope);
-    EXPECT_EQ(view.tileCell, 0);
+    EXPECT_FALSE(Doc().view.smooth);
+    EXPECT_EQ(Doc().view.chosenRender, RenderKind::Kaleidoscope);
+    EXPECT_EQ(Doc().view.tileCell, 0);
     EXPECT_TRUE(failures.empty());
 }
 
 TEST_F(RememberedSettings, TheNormalBoundsAndTheMaximizedStateAreBack)
 {
     Start();
-    shared.mainWindow->showNormal();
+    Doc().state.mainWindow->showNormal();
     PumpMessages();
-    shared.mainWindow->SetNormalBounds(QRect(150, 90, 700, 500));
+    Doc().state.mainWindow->SetNormalBounds(QRect(150, 90, 700, 500));
     PumpMessages();
     Quit();
 
     StartAgain();
-    EXPECT_EQ(shared.mainWindow->NormalBounds().width(), 700);
-    EXPECT_EQ(shared.mainWindow->NormalBounds().height(), 500);
-    EXPECT_EQ(shared.mainWindow->NormalBounds().x(), 150);
-    EXPECT_FALSE(shared.mainWindow->Maximized());
+    EXPECT_EQ(Doc().state.mainWindow->NormalBounds().width(), 700);
+    EXPECT_EQ(Doc().state.mainWindow->NormalBounds().height(), 500);
+    EXPECT_EQ(Doc().state.mainWindow->NormalBounds().x(), 150);
+    EXPECT_FALSE(Doc().state.mainWindow->Maximized());
 }
 
 TEST_F(RememberedSettings, ADamagedSettingsFileGivesTheDefaultsAndNoMessage)
@@ -317,10 +320,10 @@ TEST_F(RememberedSettings, ADamagedSettingsFileGivesTheDefaultsAndNoMessage)
         }
         StartAgain();
         Start();
-        EXPECT_TRUE(shared.facetCount == 14 || (withKeys && shared.facetCount == 8));
-        EXPECT_TRUE(shared.mainWindow->isVisible());
+        EXPECT_TRUE(Doc().state.facetCount == 14 || (withKeys && Doc().state.facetCount == 8));
+        EXPECT_TRUE(Doc().state.mainWindow->isVisible());
         EXPECT_TRUE(failures.empty());
-        shared.mainWindow->hide();
+        Doc().state.mainWindow->hide();
     }
     // Values of the wrong kind keep their defaults.
     {
@@ -328,10 +331,10 @@ TEST_F(RememberedSettings, ADamagedSettingsFileGivesTheDefaultsAndNoMessage)
         out << "[view]\nfacets=7\nlive=maybe\nzoom=huge\n[window]\nwidth=-5\n";
     }
     StartAgain();
-    EXPECT_EQ(shared.facetCount, 14);
-    EXPECT_FALSE(view.live);
-    EXPECT_TRUE(view.fitNewPictures);
-    EXPECT_EQ(shared.mainWindow->NormalBounds().width(), 435);
+    EXPECT_EQ(Doc().state.facetCount, 14);
+    EXPECT_FALSE(Doc().view.live);
+    EXPECT_TRUE(Doc().view.fitNewPictures);
+    EXPECT_EQ(Doc().state.mainWindow->NormalBounds().width(), 435);
 }
 
 } // namespace

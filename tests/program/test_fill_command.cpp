@@ -6,6 +6,7 @@
 #include "common/picture_comparison.h"
 #include "common/sweep_fixture.h"
 #include "main_window_fixture.h"
+#include "windows/document.h"
 
 #include "engine/seamless_fill.h"
 #include "windows/main_view.h"
@@ -24,7 +25,7 @@ constexpr int kHeight = 97;
 // Shift+F5, as a person presses it; the command runs from the message loop.
 void PressShiftF5()
 {
-    QTest::keyClick(shared.mainWindow, Qt::Key_F5, Qt::ShiftModifier);
+    QTest::keyClick(Doc().state.mainWindow, Qt::Key_F5, Qt::ShiftModifier);
     PumpMessages();
 }
 
@@ -38,15 +39,15 @@ protected:
         Start();
         // The wedge selector's ticks draw its outline into the source: the
         // tests draw it themselves where they need it.
-        shared.mainWindow->wedgeTimer->stop();
+        Doc().state.mainWindow->wedgeTimer->stop();
     }
 
     static void SetWedge(float apexX, float apexY, float rotation, int facets)
     {
-        shared.centerX = apexX;
-        shared.centerY = apexY;
-        shared.rotation = rotation;
-        shared.facetCount = facets;
+        Doc().state.centerX = apexX;
+        Doc().state.centerY = apexY;
+        Doc().state.rotation = rotation;
+        Doc().state.facetCount = facets;
     }
 
     // The engine's fill of source with the current wedge, at its size, on
@@ -54,10 +55,10 @@ protected:
     static Image ExpectedFill(const Image& source)
     {
         RenderState wedge;
-        wedge.centerX = shared.centerX;
-        wedge.centerY = shared.centerY;
-        wedge.rotation = shared.rotation;
-        wedge.facetCount = shared.facetCount;
+        wedge.centerX = Doc().state.centerX;
+        wedge.centerY = Doc().state.centerY;
+        wedge.rotation = Doc().state.rotation;
+        wedge.facetCount = Doc().state.facetCount;
         Image fill(source.Width(), source.Height());
         RenderSeamlessFill(wedge, source, fill, 1);
         return fill;
@@ -68,8 +69,11 @@ protected:
 
     const Image loaded = NoisePicture(kWidth, kHeight, 7);
 
-    static Image* Source() { return shared.mainWindow->sourceImage->Picture().Bitmap(); }
-    static Image* Painted() { return shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(); }
+    static Image* Source() { return Doc().state.mainWindow->sourceImage->Picture().Bitmap(); }
+    static Image* Painted()
+    {
+        return Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+    }
 
     // Whether row y of the painted picture holds the colours of row y of
     // expected.
@@ -108,7 +112,7 @@ TEST_P(FillOfWedge, ShiftF5PaintsTheEnginesFillEveryPixelColoured)
 
     PressShiftF5();
     ASSERT_TRUE(WaitForRender());
-    EXPECT_EQ(view.progress, 100);
+    EXPECT_EQ(Doc().view.progress, 100);
 
     EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(expected)));
     // No black corners, where the kaleidoscope leaves them.
@@ -117,10 +121,10 @@ TEST_P(FillOfWedge, ShiftF5PaintsTheEnginesFillEveryPixelColoured)
         EXPECT_NE(Painted()->canvas.GetPixel(x, y), kBlack) << x << ", " << y;
     // The end state of a Kaleidoscope render.
     EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
-    EXPECT_FALSE(RenderRunning(*shared.mainWindow));
-    EXPECT_EQ(shared.stopFlag, 0);
-    EXPECT_EQ(view.chosenRender, RenderKind::Fill);
+    EXPECT_TRUE(Doc().state.mainWindow->wedgeTimer->isActive());
+    EXPECT_FALSE(RenderRunning(*Doc().state.mainWindow));
+    EXPECT_EQ(Doc().state.stopFlag, 0);
+    EXPECT_EQ(Doc().view.chosenRender, RenderKind::Fill);
     EXPECT_TRUE(failures.empty());
 }
 
@@ -133,13 +137,13 @@ TEST_F(FillCommand, SamplesTheSourceWithoutTheOutlineAndPutsItBack)
 {
     SetWedge(100, 50, 1.0f, 10);
     const Image expected = ExpectedFill();
-    shared.pointerX = 120;
-    shared.pointerY = 48;
-    shared.mainWindow->DrawWedgeOnSource();
+    Doc().state.pointerX = 120;
+    Doc().state.pointerY = 48;
+    Doc().state.mainWindow->DrawWedgeOnSource();
     const Image outlined(*Source());
     ASSERT_FALSE(SamePicture(&outlined, ReferenceOf(loaded)));
 
-    Choose(shared.mainWindow->seamlessFillAction);
+    Choose(Doc().state.mainWindow->seamlessFillAction);
 
     EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(expected)));
     EXPECT_TRUE(SamePicture(Source(), ReferenceOf(outlined)));
@@ -157,20 +161,20 @@ TEST_F(FillCommand, EscWhileItRunsStopsItAndTheWindowStaysUsable)
     Image before(2400, 1800);
     before.canvas.Brush.Color = 0x0000FF; // red
     before.canvas.FillRect(Rect(0, 0, 2400, 1800));
-    shared.mainWindow->kaleidoscopeImage->Picture().SetBitmap(std::make_unique<Image>(before));
+    Doc().state.mainWindow->kaleidoscopeImage->Picture().SetBitmap(std::make_unique<Image>(before));
     const Image expected = ExpectedFill(large);
 
     PressShiftF5();
     // The command returned with the fill under way on the workers.
-    ASSERT_TRUE(RenderRunning(*shared.mainWindow));
+    ASSERT_TRUE(RenderRunning(*Doc().state.mainWindow));
     EXPECT_TRUE(KaleidoscopeView());
-    EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
-    EXPECT_TRUE(RenderRunning(*shared.mainWindow));
-    QTest::keyClick(shared.mainWindow, Qt::Key_Escape);
+    EXPECT_FALSE(Doc().state.mainWindow->wedgeTimer->isActive());
+    EXPECT_TRUE(RenderRunning(*Doc().state.mainWindow));
+    QTest::keyClick(Doc().state.mainWindow, Qt::Key_Escape);
     PumpMessages();
 
-    EXPECT_FALSE(RenderRunning(*shared.mainWindow));
-    EXPECT_EQ(shared.stopFlag, 1);
+    EXPECT_FALSE(RenderRunning(*Doc().state.mainWindow));
+    EXPECT_EQ(Doc().state.stopFlag, 1);
     // Row by row, the fill stopped between bands: each row is the fill's
     // or the old picture's, and the last was never reached.
     int filled = 0;
@@ -184,15 +188,15 @@ TEST_F(FillCommand, EscWhileItRunsStopsItAndTheWindowStaysUsable)
     }
     EXPECT_LT(filled, 1800);
     EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
-    EXPECT_FALSE(RenderRunning(*shared.mainWindow));
+    EXPECT_TRUE(Doc().state.mainWindow->wedgeTimer->isActive());
+    EXPECT_FALSE(RenderRunning(*Doc().state.mainWindow));
 
     // The next one runs to the end.
-    shared.mainWindow->wedgeTimer->stop();
+    Doc().state.mainWindow->wedgeTimer->stop();
     PressShiftF5();
     ASSERT_TRUE(WaitForRender());
     EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(expected)));
-    EXPECT_EQ(shared.stopFlag, 0);
+    EXPECT_EQ(Doc().state.stopFlag, 0);
     EXPECT_TRUE(failures.empty());
 }
 
@@ -200,21 +204,21 @@ TEST_F(FillCommand, LiveShowsTheFillUntilKaleidoscopeIsChosen)
 {
     SetWedge(60, 40, 0.5f, 12);
     const Image expected = ExpectedFill();
-    Choose(shared.mainWindow->liveAction);
-    ASSERT_TRUE(shared.mainWindow->previewImage->Visible());
-    ASSERT_DOUBLE_EQ(PreviewZoom(*shared.mainWindow), 1.0) << "the source fits its half";
-    const auto preview = [] { return shared.mainWindow->previewImage->Picture().Bitmap(); };
+    Choose(Doc().state.mainWindow->liveAction);
+    ASSERT_TRUE(Doc().state.mainWindow->previewImage->Visible());
+    ASSERT_DOUBLE_EQ(PreviewZoom(*Doc().state.mainWindow), 1.0) << "the source fits its half";
+    const auto preview = [] { return Doc().state.mainWindow->previewImage->Picture().Bitmap(); };
     ASSERT_FALSE(SamePicture(preview(), ReferenceOf(expected)));
 
-    Choose(shared.mainWindow->seamlessFillAction);
+    Choose(Doc().state.mainWindow->seamlessFillAction);
     EXPECT_TRUE(PumpUntil(
         [&] { return static_cast<bool>(SamePicture(preview(), ReferenceOf(expected))); }));
 
     // At full scale the preview is the command's picture, kaleidoscope
     // again once Kaleidoscope is chosen.
-    shared.mainWindow->wedgeTimer->stop();
-    Choose(shared.mainWindow->kaleidoscopeAction);
-    EXPECT_EQ(view.chosenRender, RenderKind::Kaleidoscope);
+    Doc().state.mainWindow->wedgeTimer->stop();
+    Choose(Doc().state.mainWindow->kaleidoscopeAction);
+    EXPECT_EQ(Doc().view.chosenRender, RenderKind::Kaleidoscope);
     const Image kaleidoscope(*Painted());
     EXPECT_TRUE(PumpUntil(
         [&] { return static_cast<bool>(SamePicture(preview(), ReferenceOf(kaleidoscope))); }));

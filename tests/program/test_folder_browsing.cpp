@@ -66,8 +66,9 @@ TEST(Drives, RootComesFirstAndEveryDriveIsAFolder)
 TEST(Drives, ADrivesCurrentFolderIsTheWorkingFolderOnlyWhenItLiesOnIt)
 {
     const fs::path start = fs::current_path();
-    char pattern[] = "/tmp/zentriscal-drives-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern
+        = (std::filesystem::temp_directory_path() / "zentriscal-drives-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const std::string folder = pattern;
     for (const char* sub : { "alpha", "Zeta" })
         fs::create_directory(folder + "/" + sub);

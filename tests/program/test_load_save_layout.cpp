@@ -6,6 +6,7 @@
 // in the list.
 
 #include "test_load_save_window_fixture.h"
+#include "windows/document.h"
 
 #include <QFontMetrics>
 #include <QListWidget>
@@ -20,7 +21,7 @@ namespace {
 // A control's bounds in the window.
 QRect In(const QWidget* control)
 {
-    return QRect(control->mapTo(loadSaveWindow, QPoint(0, 0)), control->size());
+    return QRect(control->mapTo(Doc().loadSaveWindow, QPoint(0, 0)), control->size());
 }
 
 // Whether the first rectangle lies wholly above the second, or wholly left
@@ -42,7 +43,7 @@ bool StartsUnder(const QRect& a, const QRect& b)
 // Checks every relation of the arrangement at the window's present size.
 void ExpectTheArrangement()
 {
-    const LoadSaveWindow& w = *loadSaveWindow;
+    const LoadSaveWindow& w = *Doc().loadSaveWindow;
     const QRect drive = In(w.driveBox), folders = In(w.folderList), files = In(w.fileList),
                 name = In(w.fileNameBox), load = In(w.loadButton), save = In(w.saveButton),
                 back = In(w.returnButton), status = In(w.statusLabel);
@@ -87,34 +88,34 @@ TEST_F(LoadSaveWindowTest, MaximizedAndRestoredTheControlsKeepTheirArrangementAn
     const std::string name = "a-kaleidoscope-of-the-garden-in-june-with-fourteen-facets.bmp";
     WriteTestBmp(Path(name), 4, 4, 1);
     OpenWindow();
-    loadSaveWindow->openFolder(folder);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(loadSaveWindow, 30000));
+    Doc().loadSaveWindow->openFolder(folder);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Doc().loadSaveWindow, 30000));
     PumpMessages();
-    ASSERT_TRUE(loadSaveWindow->isMaximized());
-    ASSERT_GT(loadSaveWindow->width(), 435);
+    ASSERT_TRUE(Doc().loadSaveWindow->isMaximized());
+    ASSERT_GT(Doc().loadSaveWindow->width(), 435);
     {
         SCOPED_TRACE("maximized");
         ExpectTheArrangement();
     }
-    const QSize bigFolders = loadSaveWindow->folderList->size();
-    const QSize bigFiles = loadSaveWindow->fileList->size();
-    const QRect bigBack = In(loadSaveWindow->returnButton);
+    const QSize bigFolders = Doc().loadSaveWindow->folderList->size();
+    const QSize bigFiles = Doc().loadSaveWindow->fileList->size();
+    const QRect bigBack = In(Doc().loadSaveWindow->returnButton);
     // The whole name fits the stretched file list.
-    QListWidget* list = loadSaveWindow->fileList;
+    QListWidget* list = Doc().loadSaveWindow->fileList;
     ASSERT_EQ(list->count(), 1);
     EXPECT_LE(list->fontMetrics().horizontalAdvance(list->item(0)->text()) + 8,
         list->viewport()->width());
 
     // Restored, the window takes its normal size and keeps the arrangement.
-    loadSaveWindow->showNormal();
-    ASSERT_TRUE(QTest::qWaitFor([] { return loadSaveWindow->width() == 435; }, 30000));
+    Doc().loadSaveWindow->showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([] { return Doc().loadSaveWindow->width() == 435; }, 30000));
     PumpMessages();
     {
         SCOPED_TRACE("restored");
         ExpectTheArrangement();
     }
-    const QSize folders = loadSaveWindow->folderList->size();
-    const QSize files = loadSaveWindow->fileList->size();
+    const QSize folders = Doc().loadSaveWindow->folderList->size();
+    const QSize files = Doc().loadSaveWindow->fileList->size();
     // The lists took the extra room: the file list two thirds of the width.
     const int extraFolders = bigFolders.width() - folders.width();
     const int extraFiles = bigFiles.width() - files.width();
@@ -123,7 +124,7 @@ TEST_F(LoadSaveWindowTest, MaximizedAndRestoredTheControlsKeepTheirArrangementAn
     EXPECT_GT(bigFolders.height(), folders.height());
     EXPECT_EQ(bigFiles.height() - files.height(), bigFolders.height() - folders.height());
     // Return to Main keeps its size; it moved with the file list's right edge.
-    EXPECT_EQ(bigBack.size(), loadSaveWindow->returnButton->size());
+    EXPECT_EQ(bigBack.size(), Doc().loadSaveWindow->returnButton->size());
     // Long names are never cut: the narrow list scrolls sideways.
     EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
     EXPECT_GT(list->horizontalScrollBar()->maximum(), 0);
@@ -133,9 +134,9 @@ TEST_F(LoadSaveWindowTest, EscReturnsToTheMainWindow)
 {
     LoadSourceAndOpen();
     ASSERT_TRUE(OnlyLoadSaveShown());
-    ASSERT_TRUE(QTest::qWaitFor([] { return loadSaveWindow->isActiveWindow(); }, 30000));
-    loadSaveWindow->fileNameBox->setFocus();
-    QTest::keyClick(loadSaveWindow, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return Doc().loadSaveWindow->isActiveWindow(); }, 30000));
+    Doc().loadSaveWindow->fileNameBox->setFocus();
+    QTest::keyClick(Doc().loadSaveWindow, Qt::Key_Escape);
     PumpMessages();
     EXPECT_TRUE(OnlyMainShown());
     EXPECT_TRUE(messages.empty());
@@ -144,17 +145,17 @@ TEST_F(LoadSaveWindowTest, EscReturnsToTheMainWindow)
 TEST_F(LoadSaveWindowTest, AfterASaveTheFileListShowsTheNewFileAndKeepsTheSelectedOne)
 {
     LoadSourceAndOpen();
-    loadSaveWindow->openFolder(folder);
-    const std::vector<std::string> before = loadSaveWindow->fileList->fileNames();
+    Doc().loadSaveWindow->openFolder(folder);
+    const std::vector<std::string> before = Doc().loadSaveWindow->fileList->fileNames();
     ChooseFile(0);
     SetNameBoxText(Path("saved.bmp"));
-    loadSaveWindow->saveButton->click();
+    Doc().loadSaveWindow->saveButton->click();
     FinishFileJobs();
     ASSERT_TRUE(messages.empty());
     EXPECT_EQ(before, std::vector<std::string> { "start.bmp" });
-    EXPECT_EQ(loadSaveWindow->fileList->fileNames(),
+    EXPECT_EQ(Doc().loadSaveWindow->fileList->fileNames(),
         (std::vector<std::string> { "saved.bmp", "start.bmp" }));
-    EXPECT_EQ(loadSaveWindow->fileList->selectedFileName(), Path("start.bmp"));
+    EXPECT_EQ(Doc().loadSaveWindow->fileList->selectedFileName(), Path("start.bmp"));
 }
 
 } // namespace

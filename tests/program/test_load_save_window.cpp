@@ -2,6 +2,7 @@
 // returning to the main window, and the window states after each action.
 
 #include "test_load_save_window_fixture.h"
+#include "windows/document.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -25,9 +26,9 @@ public:
     explicit AtShow(std::function<void()> check)
         : check_(std::move(check))
     {
-        shared.mainWindow->installEventFilter(this);
+        Doc().state.mainWindow->installEventFilter(this);
     }
-    ~AtShow() override { shared.mainWindow->removeEventFilter(this); }
+    ~AtShow() override { Doc().state.mainWindow->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -51,48 +52,49 @@ TEST_F(LoadSaveWindowTest, EveryControlHasItsNameAndText)
 {
     // The names that automation finds the controls by.
     const std::pair<const char*, const QWidget*> names[] = {
-        { "DriveComboBox1", loadSaveWindow->driveBox },
-        { "DirectoryListBox1", loadSaveWindow->folderList },
-        { "FileListBox1", loadSaveWindow->fileList },
-        { "Button1", loadSaveWindow->loadButton },
-        { "Button2", loadSaveWindow->saveButton },
-        { "Edit1", loadSaveWindow->fileNameBox },
-        { "Button3", loadSaveWindow->returnButton },
-        { "Label1", loadSaveWindow->statusLabel },
+        { "DriveComboBox1", Doc().loadSaveWindow->driveBox },
+        { "DirectoryListBox1", Doc().loadSaveWindow->folderList },
+        { "FileListBox1", Doc().loadSaveWindow->fileList },
+        { "Button1", Doc().loadSaveWindow->loadButton },
+        { "Button2", Doc().loadSaveWindow->saveButton },
+        { "Edit1", Doc().loadSaveWindow->fileNameBox },
+        { "Button3", Doc().loadSaveWindow->returnButton },
+        { "Label1", Doc().loadSaveWindow->statusLabel },
     };
     for (const auto& [name, control] : names) {
         EXPECT_EQ(control->objectName(), name);
-        EXPECT_EQ(control->window(), loadSaveWindow) << name;
+        EXPECT_EQ(control->window(), Doc().loadSaveWindow) << name;
     }
-    EXPECT_EQ(loadSaveWindow->objectName(), "Form2");
+    EXPECT_EQ(Doc().loadSaveWindow->objectName(), "Form2");
 
-    EXPECT_EQ(loadSaveWindow->windowTitle(), "Load/Save");
-    EXPECT_EQ(loadSaveWindow->loadButton->text(), "Load");
-    EXPECT_EQ(loadSaveWindow->saveButton->text(), "Save");
-    EXPECT_EQ(loadSaveWindow->returnButton->text(), "Return to Main");
+    EXPECT_EQ(Doc().loadSaveWindow->windowTitle(), "Load/Save");
+    EXPECT_EQ(Doc().loadSaveWindow->loadButton->text(), "Load");
+    EXPECT_EQ(Doc().loadSaveWindow->saveButton->text(), "Save");
+    EXPECT_EQ(Doc().loadSaveWindow->returnButton->text(), "Return to Main");
     EXPECT_EQ(StatusText(), "Idle");
     EXPECT_EQ(NameBoxText(), "");
     // Every picture file that can be read, by extension in any letter case.
-    EXPECT_EQ(loadSaveWindow->fileList->mask(), ReadablePictureMask());
+    EXPECT_EQ(Doc().loadSaveWindow->fileList->mask(), ReadablePictureMask());
     for (const char* picture :
         { "a.bmp", "a.png", "A.JPG", "a.jpeg", "a.WebP", "a.tif", "a.tiff", "a.gif" })
-        EXPECT_TRUE(MatchesMask(picture, loadSaveWindow->fileList->mask())) << picture;
+        EXPECT_TRUE(MatchesMask(picture, Doc().loadSaveWindow->fileList->mask())) << picture;
     for (const char* other : { "a.txt", "a", "a.bmp.txt" })
-        EXPECT_FALSE(MatchesMask(other, loadSaveWindow->fileList->mask())) << other;
+        EXPECT_FALSE(MatchesMask(other, Doc().loadSaveWindow->fileList->mask())) << other;
     // The desktop's own font, and no icon of the window's own: the
     // application's icon stands for it.
-    EXPECT_EQ(loadSaveWindow->font(), QApplication::font(loadSaveWindow));
-    EXPECT_FALSE(loadSaveWindow->testAttribute(Qt::WA_SetFont));
-    EXPECT_FALSE(loadSaveWindow->testAttribute(Qt::WA_SetWindowIcon));
-    EXPECT_TRUE(loadSaveWindow->windowState() & Qt::WindowMaximized);
-    EXPECT_FALSE(loadSaveWindow->isVisible());
+    EXPECT_EQ(Doc().loadSaveWindow->font(), QApplication::font(Doc().loadSaveWindow));
+    EXPECT_FALSE(Doc().loadSaveWindow->testAttribute(Qt::WA_SetFont));
+    EXPECT_FALSE(Doc().loadSaveWindow->testAttribute(Qt::WA_SetWindowIcon));
+    EXPECT_TRUE(Doc().loadSaveWindow->windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(Doc().loadSaveWindow->isVisible());
 }
 
 TEST_F(LoadSaveWindowTest, TabOrderFollowsTheFormDescription)
 {
-    const std::vector<QWidget*> order = { loadSaveWindow->driveBox, loadSaveWindow->folderList,
-        loadSaveWindow->fileList, loadSaveWindow->loadButton, loadSaveWindow->saveButton,
-        loadSaveWindow->fileNameBox, loadSaveWindow->returnButton };
+    const std::vector<QWidget*> order = { Doc().loadSaveWindow->driveBox,
+        Doc().loadSaveWindow->folderList, Doc().loadSaveWindow->fileList,
+        Doc().loadSaveWindow->loadButton, Doc().loadSaveWindow->saveButton,
+        Doc().loadSaveWindow->fileNameBox, Doc().loadSaveWindow->returnButton };
     std::vector<QWidget*> seen;
     QWidget* widget = order.front();
     do {
@@ -106,31 +108,31 @@ TEST_F(LoadSaveWindowTest, TabOrderFollowsTheFormDescription)
 
 TEST_F(LoadSaveWindowTest, OpensMaximizedWithItsNormalBoundsAndHidesTheMainWindow)
 {
-    shared.mainWindow->showInFront();
-    shared.mainWindow->wedgeTimer->start();
-    shared.stopFlag = 0;
+    Doc().state.mainWindow->showInFront();
+    Doc().state.mainWindow->wedgeTimer->start();
+    Doc().state.stopFlag = 0;
 
     OpenWindow();
 
-    EXPECT_EQ(shared.stopFlag, 1);
-    EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
+    EXPECT_EQ(Doc().state.stopFlag, 1);
+    EXPECT_FALSE(Doc().state.mainWindow->wedgeTimer->isActive());
     EXPECT_TRUE(OnlyLoadSaveShown());
-    EXPECT_TRUE(loadSaveWindow->isMaximized());
-    const QRect normal = loadSaveWindow->normalGeometry();
+    EXPECT_TRUE(Doc().loadSaveWindow->isMaximized());
+    const QRect normal = Doc().loadSaveWindow->normalGeometry();
     EXPECT_EQ(normal.left(), 185);
     EXPECT_EQ(normal.top(), 135);
     EXPECT_EQ(normal.width(), 435);
     EXPECT_EQ(normal.height(), 345);
     EXPECT_EQ(StatusText(), "Idle");
     // Active, with the name box ready for a name.
-    ASSERT_TRUE(QTest::qWaitFor([] { return loadSaveWindow->isActiveWindow(); }, 30000));
-    EXPECT_EQ(QApplication::focusWidget(), loadSaveWindow->fileNameBox);
+    ASSERT_TRUE(QTest::qWaitFor([] { return Doc().loadSaveWindow->isActiveWindow(); }, 30000));
+    EXPECT_EQ(QApplication::focusWidget(), Doc().loadSaveWindow->fileNameBox);
 
     // Restored by the user and closed, it opens maximized again.
-    loadSaveWindow->showNormal();
-    loadSaveWindow->close();
+    Doc().loadSaveWindow->showNormal();
+    Doc().loadSaveWindow->close();
     OpenWindow();
-    EXPECT_TRUE(loadSaveWindow->isMaximized());
+    EXPECT_TRUE(Doc().loadSaveWindow->isMaximized());
 }
 
 TEST_F(LoadSaveWindowTest, LoadReadsTheFileIntoTheSourceAndReturnsWithACopy)
@@ -142,21 +144,21 @@ TEST_F(LoadSaveWindowTest, LoadReadsTheFileIntoTheSourceAndReturnsWithACopy)
     bool loadedDuringPump = true;
     OnNextPump([&] {
         statusDuringPump = StatusText();
-        loadedDuringPump = shared.mainWindow->sourceImage->Picture().Bitmap() != nullptr;
+        loadedDuringPump = Doc().state.mainWindow->sourceImage->Picture().Bitmap() != nullptr;
     });
     // What the main window sees when it is shown.
     bool checkedAtShow = false, loadSaveVisibleAtShow = false, loadedAtShow = false;
     std::string statusAtShow;
     {
         const AtShow watch([&] {
-            checkedAtShow = shared.mainWindow->newSourceLoaded;
-            loadSaveVisibleAtShow = loadSaveWindow->isVisible();
+            checkedAtShow = Doc().state.mainWindow->newSourceLoaded;
+            loadSaveVisibleAtShow = Doc().loadSaveWindow->isVisible();
             loadedAtShow
-                = HoldsPattern(shared.mainWindow->sourceImage->Picture().Bitmap(), 40, 25, 7);
+                = HoldsPattern(Doc().state.mainWindow->sourceImage->Picture().Bitmap(), 40, 25, 7);
             statusAtShow = StatusText();
         });
 
-        loadSaveWindow->loadButton->click();
+        Doc().loadSaveWindow->loadButton->click();
 
         FinishFileJobs();
     }
@@ -171,50 +173,52 @@ TEST_F(LoadSaveWindowTest, LoadReadsTheFileIntoTheSourceAndReturnsWithACopy)
 
     EXPECT_TRUE(OnlyMainShown());
     EXPECT_EQ(StatusText(), "Idle!!");
-    EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
-    EXPECT_TRUE(HoldsPattern(shared.mainWindow->sourceImage->Picture().Bitmap(), 40, 25, 7));
-    EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 40);
-    EXPECT_EQ(shared.mainWindow->sourceImage->Height(), 25);
-    EXPECT_TRUE(HoldsPattern(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), 40, 25, 7));
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Width(), 40);
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Height(), 25);
-    EXPECT_EQ(shared.outlineFresh, 1);
-    EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
+    EXPECT_FALSE(Doc().state.mainWindow->newSourceLoaded);
+    EXPECT_TRUE(HoldsPattern(Doc().state.mainWindow->sourceImage->Picture().Bitmap(), 40, 25, 7));
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Width(), 40);
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Height(), 25);
+    EXPECT_TRUE(
+        HoldsPattern(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), 40, 25, 7));
+    EXPECT_EQ(Doc().state.mainWindow->kaleidoscopeImage->Width(), 40);
+    EXPECT_EQ(Doc().state.mainWindow->kaleidoscopeImage->Height(), 25);
+    EXPECT_EQ(Doc().state.outlineFresh, 1);
+    EXPECT_TRUE(Doc().state.mainWindow->wedgeTimer->isActive());
 
     // A copy: drawing on the kaleidoscope leaves the source as it was.
-    shared.mainWindow->kaleidoscopeImage->PictureCanvas().Pixels[0][0]
+    Doc().state.mainWindow->kaleidoscopeImage->PictureCanvas().Pixels[0][0]
         = ~PatternColour(0, 0, 7) & 0xFFFFFF;
-    EXPECT_TRUE(HoldsPattern(shared.mainWindow->sourceImage->Picture().Bitmap(), 40, 25, 7));
+    EXPECT_TRUE(HoldsPattern(Doc().state.mainWindow->sourceImage->Picture().Bitmap(), 40, 25, 7));
 }
 
 TEST_F(LoadSaveWindowTest, LoadReplacesTheKaleidoscopeAndLeavesNoGhostOutline)
 {
     LoadSourceAndOpen(1);
     // An outline drawn on the old picture, far from where the next one goes.
-    shared.pointerX = 5;
-    shared.pointerY = 5;
-    shared.mainWindow->DrawWedgeOnSource();
-    ASSERT_EQ(shared.outlineFresh, 0);
+    Doc().state.pointerX = 5;
+    Doc().state.pointerY = 5;
+    Doc().state.mainWindow->DrawWedgeOnSource();
+    ASSERT_EQ(Doc().state.outlineFresh, 0);
 
     WriteTestBmp(Path("next.bmp"), 90, 70, 2);
     SetNameBoxText(Path("next.bmp"));
-    loadSaveWindow->loadButton->click();
+    Doc().loadSaveWindow->loadButton->click();
     FinishFileJobs();
     ASSERT_TRUE(messages.empty());
-    EXPECT_TRUE(HoldsPattern(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), 90, 70, 2));
-    shared.pointerX = 60;
-    shared.pointerY = 50;
-    shared.mainWindow->DrawWedgeOnSource();
+    EXPECT_TRUE(
+        HoldsPattern(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), 90, 70, 2));
+    Doc().state.pointerX = 60;
+    Doc().state.pointerY = 50;
+    Doc().state.mainWindow->DrawWedgeOnSource();
     const std::vector<std::uint32_t> drawn
-        = PixelsOf(shared.mainWindow->sourceImage->Picture().Bitmap());
+        = PixelsOf(Doc().state.mainWindow->sourceImage->Picture().Bitmap());
 
     // The same outline drawn on a fresh copy of the file.
-    shared.mainWindow->sourceImage->Picture().Assign(
-        shared.mainWindow->kaleidoscopeImage->Picture());
-    shared.outlineFresh = 1;
-    shared.mainWindow->DrawWedgeOnSource();
-    EXPECT_EQ(drawn, PixelsOf(shared.mainWindow->sourceImage->Picture().Bitmap()));
-    EXPECT_NE(drawn, PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap()))
+    Doc().state.mainWindow->sourceImage->Picture().Assign(
+        Doc().state.mainWindow->kaleidoscopeImage->Picture());
+    Doc().state.outlineFresh = 1;
+    Doc().state.mainWindow->DrawWedgeOnSource();
+    EXPECT_EQ(drawn, PixelsOf(Doc().state.mainWindow->sourceImage->Picture().Bitmap()));
+    EXPECT_NE(drawn, PixelsOf(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap()))
         << "an outline was drawn";
 }
 
@@ -248,19 +252,19 @@ TEST_P(LoadByName, LoadsThePicture)
     if (!text.empty())
         SetNameBoxText(text);
     if (c.useDoubleClick)
-        Dispatch([] { loadSaveWindow->onFileDoubleClicked(); });
+        Dispatch([] { Doc().loadSaveWindow->onFileDoubleClicked(); });
     else
-        loadSaveWindow->loadButton->click();
+        Doc().loadSaveWindow->loadButton->click();
     FinishFileJobs();
     EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.front());
-    EXPECT_TRUE(HoldsPattern(shared.mainWindow->sourceImage->Picture().Bitmap(), 33, 17, 4));
+    EXPECT_TRUE(HoldsPattern(Doc().state.mainWindow->sourceImage->Picture().Bitmap(), 33, 17, 4));
     EXPECT_TRUE(OnlyMainShown());
     EXPECT_EQ(StatusText(), "Idle!!");
 }
 
 int FileIndex(const std::string& name)
 {
-    const std::vector<std::string> files = loadSaveWindow->fileList->fileNames();
+    const std::vector<std::string> files = Doc().loadSaveWindow->fileList->fileNames();
     const auto found = std::find(files.begin(), files.end(), name);
     return found == files.end() ? -1 : int(found - files.begin());
 }
@@ -274,19 +278,19 @@ INSTANTIATE_TEST_SUITE_P(Names, LoadByName,
             "MixedCaseExtension", "pic.Bmp", [](const std::string& f) { return f + "/pic.Bmp"; } },
         NamedLoad { "BareNameFromTheFileListsFolder", "pic.bmp",
             [](const std::string& f) {
-                loadSaveWindow->fileList->setFolder(f);
+                Doc().loadSaveWindow->fileList->setFolder(f);
                 return std::string("pic.bmp");
             } },
         NamedLoad { "PickedInTheFileList", "pic.bmp",
             [](const std::string& f) {
-                loadSaveWindow->fileList->setFolder(f);
+                Doc().loadSaveWindow->fileList->setFolder(f);
                 ChooseFile(FileIndex("pic.bmp"));
                 EXPECT_EQ(NameBoxText(), f + "/pic.bmp");
                 return std::string();
             } },
         NamedLoad { "DoubleClickedInTheFileList", "pic.bmp",
             [](const std::string& f) {
-                loadSaveWindow->fileList->setFolder(f);
+                Doc().loadSaveWindow->fileList->setFolder(f);
                 ChooseFile(FileIndex("pic.bmp"));
                 return std::string();
             },
@@ -318,26 +322,28 @@ TEST_P(LoadFailure, IsShownAndChangesNothingButTheStatus)
     const FailedLoad& c = GetParam();
     LoadSourceAndOpen();
     const std::vector<std::uint32_t> source
-        = PixelsOf(shared.mainWindow->sourceImage->Picture().Bitmap());
+        = PixelsOf(Doc().state.mainWindow->sourceImage->Picture().Bitmap());
     const std::vector<std::uint32_t> kaleidoscope
-        = PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
+        = PixelsOf(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     const std::string text = c.prepare(folder);
     SetNameBoxText(text);
 
-    loadSaveWindow->loadButton->click();
+    Doc().loadSaveWindow->loadButton->click();
 
     FinishFileJobs();
 
     ExpectOneFailureShownHere(c.shown, text);
-    EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
+    EXPECT_FALSE(Doc().state.mainWindow->newSourceLoaded);
     EXPECT_EQ(NameBoxText(), text);
-    EXPECT_EQ(PixelsOf(shared.mainWindow->sourceImage->Picture().Bitmap()), source);
-    EXPECT_EQ(PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap()), kaleidoscope);
+    EXPECT_EQ(PixelsOf(Doc().state.mainWindow->sourceImage->Picture().Bitmap()), source);
+    EXPECT_EQ(
+        PixelsOf(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap()), kaleidoscope);
 
     // Back in the main window the kaleidoscope picture is still the old one.
-    loadSaveWindow->returnButton->click();
+    Doc().loadSaveWindow->returnButton->click();
     EXPECT_TRUE(OnlyMainShown());
-    EXPECT_EQ(PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap()), kaleidoscope);
+    EXPECT_EQ(
+        PixelsOf(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap()), kaleidoscope);
     EXPECT_EQ(StatusText(), "Working!!");
 }
 
@@ -373,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadFailure,
             "Cannot open file {}: it does not exist." },
         FailedLoad { "MissingBareName",
             [](const std::string& f) {
-                loadSaveWindow->fileList->setFolder(f);
+                Doc().loadSaveWindow->fileList->setFolder(f);
                 return std::string("gone.bmp");
             },
             "Cannot open file {}: it does not exist." },
@@ -400,7 +406,7 @@ TEST_F(LoadSaveWindowTest, SaveWritesTheFormatThatTheExtensionNamesUnderExactlyT
 {
     LoadSourceAndOpen(3);
     const std::vector<std::uint32_t> kaleidoscope
-        = PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
+        = PixelsOf(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     struct Case
     {
         const char* name;
@@ -421,7 +427,7 @@ TEST_F(LoadSaveWindowTest, SaveWritesTheFormatThatTheExtensionNamesUnderExactlyT
         OnNextPump([&] { statusDuringPump = StatusText(); });
         SetNameBoxText(Path(c.name));
 
-        loadSaveWindow->saveButton->click();
+        Doc().loadSaveWindow->saveButton->click();
 
         FinishFileJobs();
 
@@ -441,11 +447,11 @@ TEST_F(LoadSaveWindowTest, SaveWritesTheFormatThatTheExtensionNamesUnderExactlyT
     for (const char* name : { "result.bmp", "result.png", "result.tiff" }) {
         SCOPED_TRACE(name);
         SetNameBoxText(Path(name));
-        loadSaveWindow->loadButton->click();
+        Doc().loadSaveWindow->loadButton->click();
         FinishFileJobs();
         ASSERT_TRUE(messages.empty());
-        EXPECT_EQ(PixelsOf(shared.mainWindow->sourceImage->Picture().Bitmap()), kaleidoscope);
-        Dispatch([] { shared.mainWindow->onLoadSaveClicked(); });
+        EXPECT_EQ(PixelsOf(Doc().state.mainWindow->sourceImage->Picture().Bitmap()), kaleidoscope);
+        Dispatch([] { Doc().state.mainWindow->onLoadSaveClicked(); });
     }
 }
 
@@ -454,7 +460,7 @@ TEST_F(LoadSaveWindowTest, SaveUnderAnExtensionThatNoFormatWritesIsRefusedAndWri
     LoadSourceAndOpen(3);
     SetNameBoxText(Path("result.txt"));
 
-    loadSaveWindow->saveButton->click();
+    Doc().loadSaveWindow->saveButton->click();
 
     FinishFileJobs();
 
@@ -491,10 +497,10 @@ TEST_P(SaveOverAFile, AsksFirstAndReplacesOnlyOnYes)
     replace = c.yes;
     LoadSourceAndOpen(5);
     const std::vector<std::uint32_t> kaleidoscope
-        = PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
+        = PixelsOf(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     const std::string old = std::string(5000, 'x') + "the user's own picture";
     WriteTextFile(Path("old.bmp"), old);
-    loadSaveWindow->fileList->setFolder(folder);
+    Doc().loadSaveWindow->fileList->setFolder(folder);
     if (c.pickedInTheFileList) {
         ChooseFile(FileIndex("old.bmp"));
     } else {
@@ -502,7 +508,7 @@ TEST_P(SaveOverAFile, AsksFirstAndReplacesOnlyOnYes)
     }
     const std::string name = NameBoxText();
     ASSERT_EQ(name, c.pickedInTheFileList ? Path("old.bmp") : "old.bmp");
-    loadSaveWindow->statusLabel->setText("Idle");
+    Doc().loadSaveWindow->statusLabel->setText("Idle");
     std::string statusWhenAsked;
     App().OnQuestion = [&](const std::string& question) {
         questions.push_back(question);
@@ -510,7 +516,7 @@ TEST_P(SaveOverAFile, AsksFirstAndReplacesOnlyOnYes)
         return replace;
     };
 
-    loadSaveWindow->saveButton->click();
+    Doc().loadSaveWindow->saveButton->click();
 
     FinishFileJobs();
 
@@ -525,10 +531,10 @@ TEST_P(SaveOverAFile, AsksFirstAndReplacesOnlyOnYes)
         return;
     }
     EXPECT_EQ(now.substr(0, 2), "BM");
-    loadSaveWindow->loadButton->click();
+    Doc().loadSaveWindow->loadButton->click();
     FinishFileJobs();
     ASSERT_TRUE(messages.empty());
-    EXPECT_EQ(PixelsOf(shared.mainWindow->sourceImage->Picture().Bitmap()), kaleidoscope);
+    EXPECT_EQ(PixelsOf(Doc().state.mainWindow->sourceImage->Picture().Bitmap()), kaleidoscope);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SaveOverAFile,
@@ -557,16 +563,16 @@ TEST_F(LoadSaveWindowTest, SaveAsksNothingWhenThereIsNothingToReplace)
         SCOPED_TRACE(c.label);
         messages.clear();
         SetNameBoxText(c.name);
-        loadSaveWindow->saveButton->click();
+        Doc().loadSaveWindow->saveButton->click();
         FinishFileJobs();
         EXPECT_TRUE(questions.empty());
         EXPECT_EQ(messages.size(), c.messages);
     }
     // With no kaleidoscope picture there is nothing to save, so nothing to ask.
-    shared.mainWindow->kaleidoscopeImage->Picture().SetBitmap(nullptr);
+    Doc().state.mainWindow->kaleidoscopeImage->Picture().SetBitmap(nullptr);
     messages.clear();
     SetNameBoxText(Path("new.bmp"));
-    loadSaveWindow->saveButton->click();
+    Doc().loadSaveWindow->saveButton->click();
     FinishFileJobs();
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(messages, std::vector<std::string> { "There is no kaleidoscope picture to save" });
@@ -604,7 +610,7 @@ TEST_P(SaveFailure, IsShownAndWritesNothing)
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         before.push_back(entry.path());
 
-    loadSaveWindow->saveButton->click();
+    Doc().loadSaveWindow->saveButton->click();
 
     FinishFileJobs();
 
@@ -635,25 +641,26 @@ class ReturnToMain : public LoadSaveWindowTest, public ::testing::WithParamInter
 TEST_P(ReturnToMain, ShowsTheMainWindowAndKeepsTheKaleidoscope)
 {
     LoadSourceAndOpen();
-    loadSaveWindow->statusLabel->setText("Idle!!");
+    Doc().loadSaveWindow->statusLabel->setText("Idle!!");
     const std::vector<std::uint32_t> kaleidoscope
-        = PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
+        = PixelsOf(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     bool loadSaveVisibleAtShow = false;
     {
-        const AtShow watch([&] { loadSaveVisibleAtShow = loadSaveWindow->isVisible(); });
+        const AtShow watch([&] { loadSaveVisibleAtShow = Doc().loadSaveWindow->isVisible(); });
         if (GetParam())
-            loadSaveWindow->close();
+            Doc().loadSaveWindow->close();
         else
-            loadSaveWindow->returnButton->click();
+            Doc().loadSaveWindow->returnButton->click();
     }
 
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(loadSaveVisibleAtShow);
     EXPECT_TRUE(OnlyMainShown());
-    EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
-    EXPECT_EQ(PixelsOf(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap()), kaleidoscope);
+    EXPECT_FALSE(Doc().state.mainWindow->newSourceLoaded);
+    EXPECT_EQ(
+        PixelsOf(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap()), kaleidoscope);
     EXPECT_EQ(StatusText(), "Idle!!");
-    EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
+    EXPECT_TRUE(Doc().state.mainWindow->wedgeTimer->isActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ReturnToMain, ::testing::Values(false, true),
@@ -676,14 +683,14 @@ TEST_F(LoadSaveWindowTest, EveryActionLeavesExactlyOneWindowInTheStateOfTheTable
     const auto load = [](const std::string& name) {
         return [name](LoadSaveWindowTest& t) {
             SetNameBoxText(t.folder + "/" + name);
-            loadSaveWindow->loadButton->click();
+            Doc().loadSaveWindow->loadButton->click();
             FinishFileJobs();
         };
     };
     const auto save = [](const std::string& name) {
         return [name](LoadSaveWindowTest& t) {
             SetNameBoxText(name.empty() ? "" : t.folder + "/" + name);
-            loadSaveWindow->saveButton->click();
+            Doc().loadSaveWindow->saveButton->click();
             FinishFileJobs();
         };
     };
@@ -693,35 +700,37 @@ TEST_F(LoadSaveWindowTest, EveryActionLeavesExactlyOneWindowInTheStateOfTheTable
         { "Load/Save chosen again", [](LoadSaveWindowTest& t) { t.OpenWindow(); }, true, "", 0 },
         { "Load fails", load("missing.bmp"), true, "Working!!", 1 },
         { "Drive chosen",
-            [](LoadSaveWindowTest&) { Dispatch([] { loadSaveWindow->onDriveChanged(); }); }, true,
-            "", 0 },
-        { "Folder chosen", [](LoadSaveWindowTest& t) { loadSaveWindow->openFolder(t.folder); },
+            [](LoadSaveWindowTest&) { Dispatch([] { Doc().loadSaveWindow->onDriveChanged(); }); },
             true, "", 0 },
+        { "Folder chosen",
+            [](LoadSaveWindowTest& t) { Doc().loadSaveWindow->openFolder(t.folder); }, true, "",
+            0 },
         { "File chosen", [](LoadSaveWindowTest&) { ChooseFile(0); }, true, "", 0 },
         { "Save succeeds", save("out.bmp"), true, "Idle!!", 0 },
         { "Save fails", save(""), true, "Working!!", 1 },
-        { "Return to Main", [](LoadSaveWindowTest&) { loadSaveWindow->returnButton->click(); },
-            false, "", 0 },
+        { "Return to Main",
+            [](LoadSaveWindowTest&) { Doc().loadSaveWindow->returnButton->click(); }, false, "",
+            0 },
         { "Load/Save chosen once more", [](LoadSaveWindowTest& t) { t.OpenWindow(); }, true, "",
             0 },
-        { "Close box", [](LoadSaveWindowTest&) { loadSaveWindow->close(); }, false, "", 0 },
+        { "Close box", [](LoadSaveWindowTest&) { Doc().loadSaveWindow->close(); }, false, "", 0 },
     };
     WriteTestBmp(Path("a.bmp"), 12, 9, 6);
-    shared.mainWindow->showInFront();
+    Doc().state.mainWindow->showInFront();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.action);
         const std::string statusBefore = StatusText();
         const std::size_t messagesBefore = messages.size();
         row.run(*this);
-        EXPECT_EQ(loadSaveWindow->isVisible(), row.loadSaveShown);
-        EXPECT_NE(shared.mainWindow->isVisible(), loadSaveWindow->isVisible())
+        EXPECT_EQ(Doc().loadSaveWindow->isVisible(), row.loadSaveShown);
+        EXPECT_NE(Doc().state.mainWindow->isVisible(), Doc().loadSaveWindow->isVisible())
             << "exactly one window is shown";
-        EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
+        EXPECT_FALSE(Doc().state.mainWindow->newSourceLoaded);
         EXPECT_EQ(StatusText(), *row.status ? row.status : statusBefore);
         EXPECT_EQ(messages.size() - messagesBefore, std::size_t(row.messageCount));
         if (row.loadSaveShown) {
-            EXPECT_EQ(shared.stopFlag, 1);
-            EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
+            EXPECT_EQ(Doc().state.stopFlag, 1);
+            EXPECT_FALSE(Doc().state.mainWindow->wedgeTimer->isActive());
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "list_mouse_input.h"
 #include "test_load_save_window_fixture.h"
+#include "windows/document.h"
 
 #include <QListWidget>
 #include <QTest>
@@ -45,8 +46,8 @@ public:
     void OpenInFolder()
     {
         OpenWindow();
-        loadSaveWindow->openFolder(folder);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(loadSaveWindow, 30000));
+        Doc().loadSaveWindow->openFolder(folder);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Doc().loadSaveWindow, 30000));
         PumpMessages();
     }
 };
@@ -54,48 +55,48 @@ public:
 TEST_F(Browsing, ControlsStartAtTheWorkingFolder)
 {
     const std::string working = WorkingFolder();
-    EXPECT_EQ(loadSaveWindow->folderList->folder(), working);
-    EXPECT_EQ(loadSaveWindow->fileList->folder(), working);
-    EXPECT_EQ(loadSaveWindow->driveBox->drive(), DriveOf(working));
-    const std::vector<std::string> drives = loadSaveWindow->driveBox->drives();
+    EXPECT_EQ(Doc().loadSaveWindow->folderList->folder(), working);
+    EXPECT_EQ(Doc().loadSaveWindow->fileList->folder(), working);
+    EXPECT_EQ(Doc().loadSaveWindow->driveBox->drive(), DriveOf(working));
+    const std::vector<std::string> drives = Doc().loadSaveWindow->driveBox->drives();
     ASSERT_FALSE(drives.empty());
     EXPECT_EQ(drives.front(), "/");
     EXPECT_EQ(drives, MountedDrives());
-    EXPECT_EQ(loadSaveWindow->driveBox->currentText().toStdString(), DriveOf(working));
+    EXPECT_EQ(Doc().loadSaveWindow->driveBox->currentText().toStdString(), DriveOf(working));
 }
 
 TEST_F(Browsing, ChoosingADriveMovesBothListsToItsCurrentFolder)
 {
     // The folder list at the root, the file list, and with it the working
     // folder, in the temporary folder.
-    loadSaveWindow->folderList->setFolder("/");
-    loadSaveWindow->fileList->setFolder(folder);
+    Doc().loadSaveWindow->folderList->setFolder("/");
+    Doc().loadSaveWindow->fileList->setFolder(folder);
     ASSERT_EQ(WorkingFolder(), folder);
-    loadSaveWindow->driveBox->setDriveOf(folder);
+    Doc().loadSaveWindow->driveBox->setDriveOf(folder);
 
-    Dispatch([] { loadSaveWindow->onDriveChanged(); });
+    Dispatch([] { Doc().loadSaveWindow->onDriveChanged(); });
 
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(loadSaveWindow->folderList->folder(), folder);
-    EXPECT_EQ(loadSaveWindow->fileList->folder(), folder);
+    EXPECT_EQ(Doc().loadSaveWindow->folderList->folder(), folder);
+    EXPECT_EQ(Doc().loadSaveWindow->fileList->folder(), folder);
     EXPECT_EQ(WorkingFolder(), folder);
     const std::vector<std::string> expected = { "A.BMP", "b.bmp", "c.Bmp" };
-    EXPECT_EQ(loadSaveWindow->fileList->fileNames(), expected);
+    EXPECT_EQ(Doc().loadSaveWindow->fileList->fileNames(), expected);
 }
 
 // Choosing the drive shown again moves nothing; choosing another moves both
 // lists to its current folder (its root: the working folder lies elsewhere).
 TEST_F(Browsing, OnlyAnotherDriveChosenMovesTheLists)
 {
-    loadSaveWindow->fileList->setFolder(folder);
-    loadSaveWindow->folderList->setFolder("/");
-    DriveBox* box = loadSaveWindow->driveBox;
+    Doc().loadSaveWindow->fileList->setFolder(folder);
+    Doc().loadSaveWindow->folderList->setFolder("/");
+    DriveBox* box = Doc().loadSaveWindow->driveBox;
     box->setDriveOf(folder);
 
     emit box->activated(box->currentIndex());
 
-    EXPECT_EQ(loadSaveWindow->folderList->folder(), "/");
-    EXPECT_EQ(loadSaveWindow->fileList->folder(), folder);
+    EXPECT_EQ(Doc().loadSaveWindow->folderList->folder(), "/");
+    EXPECT_EQ(Doc().loadSaveWindow->fileList->folder(), folder);
     const std::vector<std::string> drives = box->drives();
     const auto other = std::find_if(drives.begin(), drives.end(),
         [&](const std::string& drive) { return drive != box->drive() && drive != "/"; });
@@ -109,8 +110,8 @@ TEST_F(Browsing, OnlyAnotherDriveChosenMovesTheLists)
     emit box->activated(index);
 
     EXPECT_EQ(box->drive(), *other);
-    EXPECT_EQ(loadSaveWindow->folderList->folder(), DriveCurrentFolder(*other));
-    EXPECT_EQ(loadSaveWindow->fileList->folder(), DriveCurrentFolder(*other));
+    EXPECT_EQ(Doc().loadSaveWindow->folderList->folder(), DriveCurrentFolder(*other));
+    EXPECT_EQ(Doc().loadSaveWindow->fileList->folder(), DriveCurrentFolder(*other));
 }
 
 TEST_F(Browsing, TheFileListShowsEveryPictureFileItCanReadInAnyLetterCase)
@@ -120,13 +121,13 @@ TEST_F(Browsing, TheFileListShowsEveryPictureFileItCanReadInAnyLetterCase)
     for (const char* name :
         { "d.png", "E.JPG", "f.Jpeg", "g.WEBP", "h.tif", "i.TIFF", "j.gif", ".hidden.bmp" })
         WriteTestBmp(Path(name), 2, 2, 6);
-    loadSaveWindow->fileList->setFolder(folder);
+    Doc().loadSaveWindow->fileList->setFolder(folder);
     const std::vector<std::string> expected = { "A.BMP", "b.bmp", "c.Bmp", "d.png", "E.JPG",
         "f.Jpeg", "g.WEBP", "h.tif", "i.TIFF", "j.gif" };
-    EXPECT_EQ(loadSaveWindow->fileList->fileNames(), expected);
+    EXPECT_EQ(Doc().loadSaveWindow->fileList->fileNames(), expected);
     std::vector<std::string> shown;
-    for (int row = 0; row < loadSaveWindow->fileList->count(); ++row)
-        shown.push_back(loadSaveWindow->fileList->item(row)->text().toStdString());
+    for (int row = 0; row < Doc().loadSaveWindow->fileList->count(); ++row)
+        shown.push_back(Doc().loadSaveWindow->fileList->item(row)->text().toStdString());
     EXPECT_EQ(shown, expected);
 }
 
@@ -135,9 +136,9 @@ TEST_F(Browsing, TheFolderListShowsThePathFromTheRootThenTheSubfolders)
     for (const char* sub : { "Beta", ".hidden" })
         fs::create_directory(Path(sub));
 
-    loadSaveWindow->openFolder(folder + "/");
+    Doc().loadSaveWindow->openFolder(folder + "/");
 
-    EXPECT_EQ(loadSaveWindow->folderList->folder(), folder);
+    EXPECT_EQ(Doc().loadSaveWindow->folderList->folder(), folder);
     std::vector<std::string> expected = { "/" };
     std::string path;
     for (const auto& part : fs::path(folder).relative_path())
@@ -145,11 +146,11 @@ TEST_F(Browsing, TheFolderListShowsThePathFromTheRootThenTheSubfolders)
     const std::size_t current = expected.size() - 1;
     for (const char* sub : { "Beta", "folder.bmp", "sub" })
         expected.push_back(folder + "/" + sub);
-    EXPECT_EQ(loadSaveWindow->folderList->entryPaths(), expected);
+    EXPECT_EQ(Doc().loadSaveWindow->folderList->entryPaths(), expected);
     // Each folder of the path one step further in than its parent, the
     // subfolders one step further in than the current folder, which is
     // selected.
-    const std::vector<std::string> entries = loadSaveWindow->folderList->entries();
+    const std::vector<std::string> entries = Doc().loadSaveWindow->folderList->entries();
     ASSERT_EQ(entries.size(), expected.size());
     const auto indent = [](const std::string& entry) { return entry.find_first_not_of(' '); };
     EXPECT_EQ(entries.front(), "/");
@@ -158,61 +159,62 @@ TEST_F(Browsing, TheFolderListShowsThePathFromTheRootThenTheSubfolders)
     for (std::size_t i = current + 1; i < entries.size(); ++i)
         EXPECT_EQ(indent(entries[i]), indent(entries[current]) + 1) << entries[i];
     EXPECT_EQ(entries.back().substr(indent(entries.back())), "sub");
-    EXPECT_EQ(loadSaveWindow->folderList->currentRow(), int(current));
+    EXPECT_EQ(Doc().loadSaveWindow->folderList->currentRow(), int(current));
 }
 
 TEST_F(Browsing, DoubleClickingAFolderOpensItAndMovesTheFileListAndTheWorkingFolder)
 {
     OpenInFolder();
-    EXPECT_EQ(loadSaveWindow->fileList->folder(), folder);
+    EXPECT_EQ(Doc().loadSaveWindow->fileList->folder(), folder);
     EXPECT_EQ(WorkingFolder(), folder);
 
-    const std::vector<std::string> paths = loadSaveWindow->folderList->entryPaths();
+    const std::vector<std::string> paths = Doc().loadSaveWindow->folderList->entryPaths();
     const int sub = IndexOf(paths, folder + "/sub");
     ASSERT_GE(sub, 0);
     EXPECT_EQ(IndexOf(paths, folder + "/folder.bmp") >= 0, true);
     EXPECT_EQ(paths.front(), "/");
-    QListWidget* list = loadSaveWindow->folderList;
+    QListWidget* list = Doc().loadSaveWindow->folderList;
 
     // A click only selects the entry.
     ClickAt(list, RowCentre(list, sub));
-    EXPECT_EQ(loadSaveWindow->folderList->folder(), folder);
+    EXPECT_EQ(Doc().loadSaveWindow->folderList->folder(), folder);
 
     DoubleClickAt(list, RowCentre(list, sub));
 
-    EXPECT_EQ(loadSaveWindow->folderList->folder(), folder + "/sub");
-    EXPECT_EQ(loadSaveWindow->fileList->folder(), folder + "/sub");
+    EXPECT_EQ(Doc().loadSaveWindow->folderList->folder(), folder + "/sub");
+    EXPECT_EQ(Doc().loadSaveWindow->fileList->folder(), folder + "/sub");
     EXPECT_EQ(WorkingFolder(), folder + "/sub");
-    EXPECT_EQ(loadSaveWindow->fileList->fileNames(), std::vector<std::string> { "inner.bmp" });
+    EXPECT_EQ(
+        Doc().loadSaveWindow->fileList->fileNames(), std::vector<std::string> { "inner.bmp" });
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(OnlyLoadSaveShown());
     EXPECT_EQ(StatusText(), "Idle");
 
     // The root's entry climbs to the root.
     DoubleClickAt(list, RowCentre(list, 0));
-    EXPECT_EQ(loadSaveWindow->folderList->folder(), "/");
-    EXPECT_EQ(loadSaveWindow->fileList->folder(), "/");
+    EXPECT_EQ(Doc().loadSaveWindow->folderList->folder(), "/");
+    EXPECT_EQ(Doc().loadSaveWindow->fileList->folder(), "/");
 }
 
 TEST_F(Browsing, OpeningTheWindowReadsBothListsAgain)
 {
     OpenInFolder();
-    loadSaveWindow->returnButton->click();
+    Doc().loadSaveWindow->returnButton->click();
     WriteTestBmp(Path("new.bmp"), 2, 2, 1);
     fs::create_directory(Path("newer"));
-    ASSERT_EQ(IndexOf(loadSaveWindow->fileList->fileNames(), "new.bmp"), -1);
+    ASSERT_EQ(IndexOf(Doc().loadSaveWindow->fileList->fileNames(), "new.bmp"), -1);
 
     OpenWindow();
 
-    EXPECT_EQ(loadSaveWindow->fileList->fileNames(),
+    EXPECT_EQ(Doc().loadSaveWindow->fileList->fileNames(),
         (std::vector<std::string> { "A.BMP", "b.bmp", "c.Bmp", "new.bmp" }));
-    EXPECT_GE(IndexOf(loadSaveWindow->folderList->entryPaths(), folder + "/newer"), 0);
-    EXPECT_EQ(loadSaveWindow->folderList->folder(), folder);
+    EXPECT_GE(IndexOf(Doc().loadSaveWindow->folderList->entryPaths(), folder + "/newer"), 0);
+    EXPECT_EQ(Doc().loadSaveWindow->folderList->folder(), folder);
 }
 
 TEST_F(Browsing, SelectingAFilePutsItsFullNameIntoTheEditBox)
 {
-    loadSaveWindow->fileList->setFolder(folder);
+    Doc().loadSaveWindow->fileList->setFolder(folder);
     SetNameBoxText("typed.bmp");
     ChooseFile(1);
     EXPECT_EQ(NameBoxText(), folder + "/b.bmp");
@@ -244,7 +246,7 @@ TEST_F(Browsing, MouseDoubleClickOnAnUnselectedFileSelectsAndLoadsIt)
 {
     OpenInFolder();
     SetNameBoxText("typed");
-    QListWidget* list = loadSaveWindow->fileList;
+    QListWidget* list = Doc().loadSaveWindow->fileList;
     ASSERT_TRUE(list->selectedItems().isEmpty());
     ClickRecorder recorder;
     list->viewport()->installEventFilter(&recorder);
@@ -261,7 +263,7 @@ TEST_F(Browsing, MouseDoubleClickOnAnUnselectedFileSelectsAndLoadsIt)
         1);
     EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.front());
     EXPECT_EQ(NameBoxText(), folder + "/c.Bmp");
-    EXPECT_TRUE(HoldsPattern(shared.mainWindow->sourceImage->Picture().Bitmap(), 8, 5, 3));
+    EXPECT_TRUE(HoldsPattern(Doc().state.mainWindow->sourceImage->Picture().Bitmap(), 8, 5, 3));
     EXPECT_TRUE(OnlyMainShown());
     EXPECT_EQ(StatusText(), "Idle!!");
 }
@@ -271,7 +273,7 @@ TEST_F(Browsing, MouseDoubleClickOnAnUnselectedFileSelectsAndLoadsIt)
 TEST_F(Browsing, KeysChooseAFileAndADoubleClickBelowTheFilesLoadsTheNamedFile)
 {
     OpenInFolder();
-    QListWidget* list = loadSaveWindow->fileList;
+    QListWidget* list = Doc().loadSaveWindow->fileList;
     ClickAt(list, RowCentre(list, 1));
     ASSERT_EQ(NameBoxText(), folder + "/b.bmp");
 
@@ -281,7 +283,7 @@ TEST_F(Browsing, KeysChooseAFileAndADoubleClickBelowTheFilesLoadsTheNamedFile)
     const QPoint below(5, list->viewport()->height() - 2);
     ASSERT_FALSE(list->indexAt(below).isValid());
     ClickAt(list, below);
-    EXPECT_EQ(loadSaveWindow->fileList->selectedFileName(), folder + "/c.Bmp");
+    EXPECT_EQ(Doc().loadSaveWindow->fileList->selectedFileName(), folder + "/c.Bmp");
     EXPECT_EQ(NameBoxText(), folder + "/c.Bmp");
     EXPECT_TRUE(OnlyLoadSaveShown());
 
@@ -289,7 +291,7 @@ TEST_F(Browsing, KeysChooseAFileAndADoubleClickBelowTheFilesLoadsTheNamedFile)
     ASSERT_TRUE(FinishFileJobs());
 
     EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.front());
-    EXPECT_TRUE(HoldsPattern(shared.mainWindow->sourceImage->Picture().Bitmap(), 8, 5, 3));
+    EXPECT_TRUE(HoldsPattern(Doc().state.mainWindow->sourceImage->Picture().Bitmap(), 8, 5, 3));
     EXPECT_TRUE(OnlyMainShown());
 }
 
@@ -299,34 +301,35 @@ TEST_F(Browsing, AFolderThatCannotBeReadIsReportedAndTheListsStay)
 {
     OpenInFolder();
     SetNameBoxText("kept.bmp");
-    const std::vector<std::string> entries = loadSaveWindow->folderList->entries();
-    const std::vector<std::string> files = loadSaveWindow->fileList->fileNames();
-    const int sub = IndexOf(loadSaveWindow->folderList->entryPaths(), folder + "/sub");
+    const std::vector<std::string> entries = Doc().loadSaveWindow->folderList->entries();
+    const std::vector<std::string> files = Doc().loadSaveWindow->fileList->fileNames();
+    const int sub = IndexOf(Doc().loadSaveWindow->folderList->entryPaths(), folder + "/sub");
     ASSERT_GE(sub, 0);
     std::filesystem::remove_all(Path("sub"));
 
     // Opened as the user opens it: a double click on the entry.
-    QListWidget* list = loadSaveWindow->folderList;
+    QListWidget* list = Doc().loadSaveWindow->folderList;
     DoubleClickAt(list, RowCentre(list, sub));
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(DisplayedMessage(messages.front()),
         "Cannot open folder " + folder + "/sub: No such file or directory.");
-    EXPECT_EQ(loadSaveWindow->folderList->folder(), folder);
-    EXPECT_EQ(loadSaveWindow->folderList->entries(), entries);
-    EXPECT_EQ(loadSaveWindow->fileList->folder(), folder);
-    EXPECT_EQ(loadSaveWindow->fileList->fileNames(), files);
+    EXPECT_EQ(Doc().loadSaveWindow->folderList->folder(), folder);
+    EXPECT_EQ(Doc().loadSaveWindow->folderList->entries(), entries);
+    EXPECT_EQ(Doc().loadSaveWindow->fileList->folder(), folder);
+    EXPECT_EQ(Doc().loadSaveWindow->fileList->fileNames(), files);
     EXPECT_EQ(WorkingFolder(), folder);
     EXPECT_EQ(NameBoxText(), "kept.bmp");
     EXPECT_EQ(StatusText(), "Idle");
     EXPECT_TRUE(OnlyLoadSaveShown());
 
     // Still usable: the parent entry opens.
-    const int parent = IndexOf(loadSaveWindow->folderList->entryPaths(),
+    const int parent = IndexOf(Doc().loadSaveWindow->folderList->entryPaths(),
         std::filesystem::path(folder).parent_path().string());
     ASSERT_GE(parent, 0);
     DoubleClickAt(list, RowCentre(list, parent));
-    EXPECT_EQ(loadSaveWindow->fileList->folder(), std::filesystem::path(folder).parent_path());
+    EXPECT_EQ(
+        Doc().loadSaveWindow->fileList->folder(), std::filesystem::path(folder).parent_path());
     EXPECT_EQ(messages.size(), 1u);
 }
 
@@ -362,16 +365,17 @@ TEST_F(Browsing, AFolderThatCannotBeOpenedLeavesEachListWhereItsStepLeftIt)
             continue;
         }
         messages.clear();
-        loadSaveWindow->openFolder(folder);
-        const std::vector<std::string> names = loadSaveWindow->fileList->fileNames();
+        Doc().loadSaveWindow->openFolder(folder);
+        const std::vector<std::string> names = Doc().loadSaveWindow->fileList->fileNames();
 
-        Dispatch([&] { loadSaveWindow->openFolder(c.target); });
+        Dispatch([&] { Doc().loadSaveWindow->openFolder(c.target); });
 
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages.front(), "Cannot open folder " + c.target + ": " + c.reason);
-        EXPECT_EQ(loadSaveWindow->folderList->folder(), c.folderListMoves ? c.target : folder);
-        EXPECT_EQ(loadSaveWindow->fileList->folder(), folder);
-        EXPECT_EQ(loadSaveWindow->fileList->fileNames(), names);
+        EXPECT_EQ(
+            Doc().loadSaveWindow->folderList->folder(), c.folderListMoves ? c.target : folder);
+        EXPECT_EQ(Doc().loadSaveWindow->fileList->folder(), folder);
+        EXPECT_EQ(Doc().loadSaveWindow->fileList->fileNames(), names);
         EXPECT_EQ(WorkingFolder(), folder);
     }
     for (const char* sub : { "locked", "unlisted" })

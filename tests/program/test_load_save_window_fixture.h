@@ -12,6 +12,7 @@
 #include "graphics/picture_formats.h"
 #include "platform/application.h"
 #include "platform/dispatch.h"
+#include "windows/document.h"
 #include "windows/folder_browsing.h"
 #include "windows/load_save_window.h"
 #include "windows/main_window.h"
@@ -94,24 +95,24 @@ inline std::vector<std::uint32_t> PixelsOf(const Image* bitmap)
 // The name box's text, and setting it as the user types it.
 inline std::string NameBoxText()
 {
-    return loadSaveWindow->fileNameBox->text().toStdString();
+    return Doc().loadSaveWindow->fileNameBox->text().toStdString();
 }
 inline void SetNameBoxText(const std::string& text)
 {
-    loadSaveWindow->fileNameBox->setText(QString::fromStdString(text));
+    Doc().loadSaveWindow->fileNameBox->setText(QString::fromStdString(text));
 }
 
 inline std::string StatusText()
 {
-    return loadSaveWindow->statusLabel->text().toStdString();
+    return Doc().loadSaveWindow->statusLabel->text().toStdString();
 }
 
 // The user chooses the file in this row of the file list (-1: none), as a
 // click on it or the arrow keys choose it.
 inline void ChooseFile(int row)
 {
-    loadSaveWindow->fileList->setCurrentRow(row);
-    Dispatch([] { loadSaveWindow->onFileClicked(); });
+    Doc().loadSaveWindow->fileList->setCurrentRow(row);
+    Dispatch([] { Doc().loadSaveWindow->onFileClicked(); });
 }
 
 class LoadSaveWindowTest : public ::testing::Test
@@ -121,20 +122,21 @@ public:
     {
         std::error_code error;
         startFolder_ = std::filesystem::current_path(error);
-        char pattern[] = "/tmp/zentriscal-loadsave-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern
+            = (std::filesystem::temp_directory_path() / "zentriscal-loadsave-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
 
-        ResetSharedState();
         StartApplication();
+        NewDocument();
         App().OnException
             = [this](const Exception& failure) { messages.push_back(failure.Message); };
         App().OnQuestion = [this](const std::string& question) {
             questions.push_back(question);
             return replace;
         };
-        shared.mainWindow = new MainWindow;
-        loadSaveWindow = new LoadSaveWindow;
+        Doc().state.mainWindow = new MainWindow;
+        Doc().loadSaveWindow = new LoadSaveWindow;
     }
 
     void TearDown() override
@@ -142,9 +144,9 @@ public:
         // A file job left running would finish inside the next test.
         EXPECT_TRUE(FinishFileJobs());
         // The windows live on, like the program's: silence them.
-        shared.mainWindow->wedgeTimer->stop();
-        shared.mainWindow->hide();
-        loadSaveWindow->hide();
+        Doc().state.mainWindow->wedgeTimer->stop();
+        Doc().state.mainWindow->hide();
+        Doc().loadSaveWindow->hide();
         App().OnException = nullptr;
         App().OnQuestion = nullptr;
         std::error_code error;
@@ -159,7 +161,7 @@ public:
     // The Load/Save command, as the menu runs it.
     void OpenWindow()
     {
-        Dispatch([] { shared.mainWindow->onLoadSaveClicked(); });
+        Dispatch([] { Doc().state.mainWindow->onLoadSaveClicked(); });
     }
 
     // A loaded source picture and a different kaleidoscope picture, with the
@@ -169,21 +171,21 @@ public:
         WriteTestBmp(Path("start.bmp"), 30, 20, seed);
         OpenWindow();
         SetNameBoxText(Path("start.bmp"));
-        loadSaveWindow->loadButton->click();
+        Doc().loadSaveWindow->loadButton->click();
         FinishFileJobs();
         ASSERT_TRUE(messages.empty());
         // The kaleidoscope picture differs from the source from here on.
-        shared.mainWindow->kaleidoscopeImage->PictureCanvas().Pixels[3][4] = 0x123456;
+        Doc().state.mainWindow->kaleidoscopeImage->PictureCanvas().Pixels[3][4] = 0x123456;
         OpenWindow();
     }
 
     bool OnlyLoadSaveShown() const
     {
-        return loadSaveWindow->isVisible() && !shared.mainWindow->isVisible();
+        return Doc().loadSaveWindow->isVisible() && !Doc().state.mainWindow->isVisible();
     }
     bool OnlyMainShown() const
     {
-        return shared.mainWindow->isVisible() && !loadSaveWindow->isVisible();
+        return Doc().state.mainWindow->isVisible() && !Doc().loadSaveWindow->isVisible();
     }
 
     // After a Load or Save that failed: exactly one message, the shown text

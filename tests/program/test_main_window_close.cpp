@@ -3,6 +3,7 @@
 // case runs in a process of its own, with the message loop running.
 
 #include "main_window_fixture.h"
+#include "windows/document.h"
 
 #include <QTimer>
 
@@ -19,7 +20,7 @@ TEST(MainWindowCloseDeathTest, ClosingTheIdleWindowEndsTheMessageLoop)
     EXPECT_EXIT(
         {
             StartProgram();
-            QTimer::singleShot(0, [] { shared.mainWindow->close(); });
+            QTimer::singleShot(0, [] { Doc().state.mainWindow->close(); });
             App().Run();
             std::exit(0); // the loop ended: the entry point returns 0
         },
@@ -32,17 +33,18 @@ TEST(MainWindowCloseDeathTest, ClosingDuringARenderStopsItAndEndsTheMessageLoop)
     EXPECT_EXIT(
         {
             StartProgram();
-            shared.mainWindow->sourceImage->Picture().SetBitmap(std::make_unique<Image>(1200, 900));
+            Doc().state.mainWindow->sourceImage->Picture().SetBitmap(
+                std::make_unique<Image>(1200, 900));
             QTimer::singleShot(0, [] {
-                shared.mainWindow->onKaleidoscopeClicked();
+                Doc().state.mainWindow->onKaleidoscopeClicked();
                 // The render's end comes only from the message loop: it runs.
-                if (!RenderRunning(*shared.mainWindow))
+                if (!RenderRunning(*Doc().state.mainWindow))
                     std::exit(4);
-                shared.mainWindow->close();
+                Doc().state.mainWindow->close();
             });
             App().Run();
             // The workers were stopped and the render ended with the close.
-            std::exit(RenderRunning(*shared.mainWindow) ? 5 : 0);
+            std::exit(RenderRunning(*Doc().state.mainWindow) ? 5 : 0);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -3,6 +3,7 @@
 // bar and the mouse as a person chooses them.
 
 #include "main_window_fixture.h"
+#include "windows/document.h"
 
 #include <optional>
 #include <ostream>
@@ -51,57 +52,58 @@ const StartState kStartStates[] = {
 
 CommandCase FacetItem(const char* name, int count)
 {
-    return { name, [count] { Choose(shared.mainWindow->facetAction(count)); }, std::nullopt,
-        View::Unchanged, std::nullopt, [count] { EXPECT_EQ(shared.facetCount, count); } };
+    return { name, [count] { Choose(Doc().state.mainWindow->facetAction(count)); }, std::nullopt,
+        View::Unchanged, std::nullopt, [count] { EXPECT_EQ(Doc().state.facetCount, count); } };
 }
 
 std::vector<CommandCase> Commands()
 {
     std::vector<CommandCase> cases = {
-        { "Stop", [] { Choose(shared.mainWindow->stopAction); }, 1, View::Unchanged, std::nullopt,
-            nullptr },
-        { "ShowSource", [] { Choose(shared.mainWindow->showSourceAction); }, 1, View::Source, true,
-            nullptr },
-        { "ShowKaleid", [] { Choose(shared.mainWindow->showKaleidAction); }, std::nullopt,
+        { "Stop", [] { Choose(Doc().state.mainWindow->stopAction); }, 1, View::Unchanged,
+            std::nullopt, nullptr },
+        { "ShowSource", [] { Choose(Doc().state.mainWindow->showSourceAction); }, 1, View::Source,
+            true, nullptr },
+        { "ShowKaleid", [] { Choose(Doc().state.mainWindow->showKaleidAction); }, std::nullopt,
             View::Kaleidoscope, false, nullptr },
-        { "LoadSave", [] { Choose(shared.mainWindow->loadSaveAction); }, 1, View::Unchanged, false,
+        { "LoadSave", [] { Choose(Doc().state.mainWindow->loadSaveAction); }, 1, View::Unchanged,
+            false,
             [] {
-                EXPECT_FALSE(shared.mainWindow->isVisible());
-                EXPECT_TRUE(loadSaveWindow->isVisible());
+                EXPECT_FALSE(Doc().state.mainWindow->isVisible());
+                EXPECT_TRUE(Doc().loadSaveWindow->isVisible());
             } },
-        { "Xfer2Source", [] { Choose(shared.mainWindow->xfer2SourceAction); }, std::nullopt,
+        { "Xfer2Source", [] { Choose(Doc().state.mainWindow->xfer2SourceAction); }, std::nullopt,
             View::Source, true,
             [] {
-                const Image* source = shared.mainWindow->sourceImage->Picture().Bitmap();
+                const Image* source = Doc().state.mainWindow->sourceImage->Picture().Bitmap();
                 const Image* kaleidoscope
-                    = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+                    = Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap();
                 ASSERT_NE(source, nullptr);
                 ASSERT_NE(kaleidoscope, nullptr);
                 EXPECT_NE(source, kaleidoscope);
                 EXPECT_EQ(source->Width(), 90);
-                EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 90);
-                EXPECT_EQ(shared.mainWindow->sourceImage->Height(), 70);
+                EXPECT_EQ(Doc().state.mainWindow->sourceImage->Width(), 90);
+                EXPECT_EQ(Doc().state.mainWindow->sourceImage->Height(), 70);
             } },
-        { "Help", [] { Choose(shared.mainWindow->helpAction); }, std::nullopt, View::Unchanged,
+        { "Help", [] { Choose(Doc().state.mainWindow->helpAction); }, std::nullopt, View::Unchanged,
             std::nullopt,
             [] {
-                EXPECT_EQ(App().HelpFile, shared.startDir + "/zentr.HLP");
+                EXPECT_EQ(App().HelpFile, Doc().state.startDir + "/zentr.HLP");
                 EXPECT_TRUE(App().HelpViewerVisible());
             } },
         // Outside sourceImage (8, 1, 241 x 97); over the spot of kaleidoscopeImage, which is
         // either hidden or disabled, so the window takes the input.
-        { "LeftClickOnTheWindow", [] { ClickAt(shared.mainWindow, 130, 110); }, 1, View::Unchanged,
-            std::nullopt, nullptr },
+        { "LeftClickOnTheWindow", [] { ClickAt(Doc().state.mainWindow, 130, 110); }, 1,
+            View::Unchanged, std::nullopt, nullptr },
         { "RightPressOnTheWindow",
             [] {
-                PressAt(shared.mainWindow, 400, 300, Qt::RightButton);
-                ReleaseAt(shared.mainWindow, 400, 300, Qt::RightButton);
+                PressAt(Doc().state.mainWindow, 400, 300, Qt::RightButton);
+                ReleaseAt(Doc().state.mainWindow, 400, 300, Qt::RightButton);
             },
             1, View::Unchanged, std::nullopt, nullptr },
         { "PointerMovingOverTheWindow",
             [] {
-                QTest::mouseMove(
-                    shared.mainWindow->windowHandle(), InWindow(shared.mainWindow, 400, 300));
+                QTest::mouseMove(Doc().state.mainWindow->windowHandle(),
+                    InWindow(Doc().state.mainWindow, 400, 300));
             },
             std::nullopt, View::Unchanged, std::nullopt, nullptr },
     };
@@ -127,29 +129,29 @@ TEST_P(MainWindowCommand, ChangesStopViewAndTimerAsItShould)
     Start();
     // A kaleidoscope picture that is not the source's size, so that a copy
     // shows; a facet count that the facet items change.
-    shared.mainWindow->kaleidoscopeImage->Picture().SetBitmap(std::make_unique<Image>(90, 70));
-    shared.facetCount = state.kaleidoscopeView ? 14 : 10;
-    const int facetsBefore = shared.facetCount;
-    shared.stopFlag = state.stop;
-    shared.mainWindow->sourceImage->setVisible(!state.kaleidoscopeView);
-    shared.mainWindow->kaleidoscopeImage->setVisible(state.kaleidoscopeView);
+    Doc().state.mainWindow->kaleidoscopeImage->Picture().SetBitmap(std::make_unique<Image>(90, 70));
+    Doc().state.facetCount = state.kaleidoscopeView ? 14 : 10;
+    const int facetsBefore = Doc().state.facetCount;
+    Doc().state.stopFlag = state.stop;
+    Doc().state.mainWindow->sourceImage->setVisible(!state.kaleidoscopeView);
+    Doc().state.mainWindow->kaleidoscopeImage->setVisible(state.kaleidoscopeView);
     if (state.timer)
-        shared.mainWindow->wedgeTimer->start();
+        Doc().state.mainWindow->wedgeTimer->start();
     else
-        shared.mainWindow->wedgeTimer->stop();
+        Doc().state.mainWindow->wedgeTimer->stop();
 
     command.issue();
 
-    EXPECT_EQ(shared.stopFlag, command.stop.value_or(state.stop));
+    EXPECT_EQ(Doc().state.stopFlag, command.stop.value_or(state.stop));
     const bool kaleidoscope = command.view == View::Unchanged ? state.kaleidoscopeView
                                                               : command.view == View::Kaleidoscope;
-    EXPECT_EQ(shared.mainWindow->sourceImage->Visible(), !kaleidoscope);
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Visible(), kaleidoscope);
-    EXPECT_EQ(shared.mainWindow->wedgeTimer->isActive(), command.timer.value_or(state.timer));
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Visible(), !kaleidoscope);
+    EXPECT_EQ(Doc().state.mainWindow->kaleidoscopeImage->Visible(), kaleidoscope);
+    EXPECT_EQ(Doc().state.mainWindow->wedgeTimer->isActive(), command.timer.value_or(state.timer));
     if (command.otherEffect)
         command.otherEffect();
     if (std::string(command.name).rfind("Facets", 0) != 0) {
-        EXPECT_EQ(shared.facetCount, facetsBefore);
+        EXPECT_EQ(Doc().state.facetCount, facetsBefore);
     }
     EXPECT_TRUE(failures.empty());
 }
@@ -165,30 +167,30 @@ using MainWindowPictures = MainWindowFixture;
 TEST_F(MainWindowPictures, ShowKaleidBeforeAnyLoadShowsAnEmptyPicture)
 {
     Start();
-    Choose(shared.mainWindow->showKaleidAction);
+    Choose(Doc().state.mainWindow->showKaleidAction);
 
-    EXPECT_TRUE(shared.mainWindow->kaleidoscopeImage->Visible());
-    EXPECT_FALSE(shared.mainWindow->sourceImage->Visible());
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), nullptr);
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Width(), 241);
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Height(), 97);
+    EXPECT_TRUE(Doc().state.mainWindow->kaleidoscopeImage->Visible());
+    EXPECT_FALSE(Doc().state.mainWindow->sourceImage->Visible());
+    EXPECT_EQ(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), nullptr);
+    EXPECT_EQ(Doc().state.mainWindow->kaleidoscopeImage->Width(), 241);
+    EXPECT_EQ(Doc().state.mainWindow->kaleidoscopeImage->Height(), 97);
 }
 
 TEST_F(MainWindowPictures, Xfer2SourceOfAnEmptyKaleidoscopeEmptiesTheSourceButKeepsItsSize)
 {
     SetSource(Image(160, 120));
     Start();
-    shared.mainWindow->wedgeTimer->stop();
-    ASSERT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), nullptr);
+    Doc().state.mainWindow->wedgeTimer->stop();
+    ASSERT_EQ(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), nullptr);
 
-    Choose(shared.mainWindow->xfer2SourceAction);
+    Choose(Doc().state.mainWindow->xfer2SourceAction);
 
-    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
-    EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 160);
-    EXPECT_EQ(shared.mainWindow->sourceImage->Height(), 120);
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Width(), 160);
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Height(), 120);
     // The next use of its canvas gives a blank white picture of that size.
-    Canvas& canvas = shared.mainWindow->sourceImage->PictureCanvas();
-    const Image* blank = shared.mainWindow->sourceImage->Picture().Bitmap();
+    Canvas& canvas = Doc().state.mainWindow->sourceImage->PictureCanvas();
+    const Image* blank = Doc().state.mainWindow->sourceImage->Picture().Bitmap();
     ASSERT_NE(blank, nullptr);
     EXPECT_EQ(blank->Width(), 160);
     EXPECT_EQ(blank->Height(), 120);
@@ -199,15 +201,15 @@ TEST_F(MainWindowPictures, Xfer2SourceOfAnEmptyKaleidoscopeEmptiesTheSourceButKe
 TEST_F(MainWindowPictures, Xfer2SourceAfterARenderGivesTheSourceAnIndependentCopy)
 {
     Start();
-    Choose(shared.mainWindow->kaleidoscopeAction);
-    shared.mainWindow->wedgeTimer->stop();
-    Image* kaleidoscope = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+    Choose(Doc().state.mainWindow->kaleidoscopeAction);
+    Doc().state.mainWindow->wedgeTimer->stop();
+    Image* kaleidoscope = Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(kaleidoscope, nullptr);
     const Colour centre = kaleidoscope->canvas.GetPixel(120, 48);
 
-    Choose(shared.mainWindow->xfer2SourceAction);
+    Choose(Doc().state.mainWindow->xfer2SourceAction);
 
-    Image* source = shared.mainWindow->sourceImage->Picture().Bitmap();
+    Image* source = Doc().state.mainWindow->sourceImage->Picture().Bitmap();
     ASSERT_NE(source, nullptr);
     ASSERT_NE(source, kaleidoscope);
     for (int y = 0; y < 97; ++y)
@@ -215,10 +217,10 @@ TEST_F(MainWindowPictures, Xfer2SourceAfterARenderGivesTheSourceAnIndependentCop
             ASSERT_EQ(source->canvas.GetPixel(x, y), kaleidoscope->canvas.GetPixel(x, y))
                 << x << ", " << y;
     // Drawing on either leaves the other as it was.
-    shared.mainWindow->sourceImage->PictureCanvas().Pixels[120][48] = 0x0000FF;
+    Doc().state.mainWindow->sourceImage->PictureCanvas().Pixels[120][48] = 0x0000FF;
     EXPECT_EQ(kaleidoscope->canvas.GetPixel(120, 48), centre);
     const Colour corner = source->canvas.GetPixel(10, 10);
-    shared.mainWindow->kaleidoscopeImage->PictureCanvas().Pixels[10][10] = corner ^ 0x00FF00;
+    Doc().state.mainWindow->kaleidoscopeImage->PictureCanvas().Pixels[10][10] = corner ^ 0x00FF00;
     EXPECT_EQ(source->canvas.GetPixel(10, 10), corner);
     EXPECT_EQ(source->canvas.GetPixel(120, 48), 0x0000FFu);
 }

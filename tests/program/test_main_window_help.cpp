@@ -2,6 +2,7 @@
 // the main window was created, and the viewer shows it from its top.
 
 #include "main_window_fixture.h"
+#include "windows/document.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -42,8 +43,9 @@ protected:
     void SetUp() override
     {
         home_ = WorkingDirectory();
-        char pattern[] = "/tmp/zentriscal-help-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern
+            = (std::filesystem::temp_directory_path() / "zentriscal-help-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
     }
 
@@ -51,7 +53,8 @@ protected:
     {
         MainWindowFixture::TearDown();
         ASSERT_EQ(chdir(home_.c_str()), 0);
-        std::system(("rm -rf '" + folder + "'").c_str());
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
     }
 
     // Starts the program with directory as its working directory.
@@ -85,13 +88,14 @@ TEST_F(HelpCommand, OpensTheStartDirectorysHelpFileFromItsTopEveryTime)
 {
     WriteHelp(folder, LongHelpText());
     StartIn(folder);
-    char other[] = "/tmp/zentriscal-elsewhere-XXXXXX";
-    ASSERT_NE(mkdtemp(other), nullptr);
+    std::string other
+        = (std::filesystem::temp_directory_path() / "zentriscal-elsewhere-XXXXXX").string();
+    ASSERT_NE(mkdtemp(other.data()), nullptr);
     WriteHelp(other, "# The wrong help file\n");
 
     for (int time = 0; time < 3; ++time) {
         SCOPED_TRACE(time);
-        Choose(shared.mainWindow->helpAction);
+        Choose(Doc().state.mainWindow->helpAction);
 
         EXPECT_EQ(App().HelpFile, folder + "/zentr.HLP");
         ASSERT_TRUE(App().HelpViewerVisible());
@@ -104,17 +108,18 @@ TEST_F(HelpCommand, OpensTheStartDirectorysHelpFileFromItsTopEveryTime)
         // The reader scrolls down; the working directory moves elsewhere, as
         // folder browsing in the Load/Save window moves it.
         viewer->verticalScrollBar()->setValue(viewer->verticalScrollBar()->maximum());
-        ASSERT_EQ(chdir(other), 0);
+        ASSERT_EQ(chdir(other.c_str()), 0);
     }
     EXPECT_TRUE(failures.empty());
-    std::system((std::string("rm -rf '") + other + "'").c_str());
+    std::error_code error;
+    std::filesystem::remove_all(other, error);
 }
 
 TEST_F(HelpCommand, AMissingHelpFileIsReportedByTheViewer)
 {
     StartIn(folder);
 
-    Choose(shared.mainWindow->helpAction);
+    Choose(Doc().state.mainWindow->helpAction);
 
     EXPECT_EQ(App().HelpFile, folder + "/zentr.HLP");
     ASSERT_TRUE(App().HelpViewerVisible());
@@ -145,9 +150,9 @@ TEST_P(HelpFromALongDirectory, FindsTheHelpFileInAFolderOfAnyLength)
     StartIn(deep);
     ASSERT_EQ(WorkingDirectory(), deep);
 
-    Choose(shared.mainWindow->helpAction);
+    Choose(Doc().state.mainWindow->helpAction);
 
-    EXPECT_EQ(shared.startDir, deep);
+    EXPECT_EQ(Doc().state.startDir, deep);
     EXPECT_EQ(App().HelpFile, deep + "/zentr.HLP");
     ASSERT_TRUE(App().HelpViewerVisible());
     const std::string shown = App().HelpViewerText();
@@ -163,7 +168,7 @@ TEST_F(HelpCommand, TheShippedHelpFileTeachesEveryCommand)
 {
     StartIn(ZENTRISCAL_SOURCE_DIR);
 
-    Choose(shared.mainWindow->helpAction);
+    Choose(Doc().state.mainWindow->helpAction);
 
     const std::string shown = App().HelpViewerText();
     ASSERT_EQ(shown.find("Cannot open"), std::string::npos) << shown;

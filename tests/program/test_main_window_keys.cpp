@@ -2,6 +2,7 @@
 // check mark follows the count however it changes.
 
 #include "main_window_fixture.h"
+#include "windows/document.h"
 
 #include "windows/main_commands.h"
 #include "windows/main_view.h"
@@ -28,7 +29,7 @@ using MainWindowKeys = MainWindowFixture;
 
 void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QTest::keyClick(shared.mainWindow, key, modifiers);
+    QTest::keyClick(Doc().state.mainWindow, key, modifiers);
     PumpMessages();
 }
 
@@ -46,17 +47,17 @@ TEST_F(MainWindowKeys, EachKeyChoosesItsCommand)
 
     // F5 renders; Esc while it runs stops it. The keys' commands run from
     // the message loop, one after the other.
-    QTest::keyClick(shared.mainWindow, Qt::Key_F5);
-    QTest::keyClick(shared.mainWindow, Qt::Key_Escape);
+    QTest::keyClick(Doc().state.mainWindow, Qt::Key_F5);
+    QTest::keyClick(Doc().state.mainWindow, Qt::Key_Escape);
     PumpMessages();
-    EXPECT_FALSE(RenderRunning(*shared.mainWindow));
-    EXPECT_EQ(shared.stopFlag, 1);
-    EXPECT_FALSE(shared.mainWindow->unsaved) << "a stopped render leaves nothing unsaved";
+    EXPECT_FALSE(RenderRunning(*Doc().state.mainWindow));
+    EXPECT_EQ(Doc().state.stopFlag, 1);
+    EXPECT_FALSE(Doc().state.mainWindow->unsaved) << "a stopped render leaves nothing unsaved";
     EXPECT_TRUE(SourceView());
 
     Press(Qt::Key_T, Qt::ControlModifier);
-    const Image* transferred = shared.mainWindow->sourceImage->Picture().Bitmap();
-    const Image* kaleidoscope = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+    const Image* transferred = Doc().state.mainWindow->sourceImage->Picture().Bitmap();
+    const Image* kaleidoscope = Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(transferred, nullptr);
     ASSERT_NE(transferred, kaleidoscope);
     EXPECT_EQ(transferred->canvas.GetPixel(30, 20), kaleidoscope->canvas.GetPixel(30, 20));
@@ -64,20 +65,20 @@ TEST_F(MainWindowKeys, EachKeyChoosesItsCommand)
         << "the source is the kaleidoscope now";
 
     Press(Qt::Key_L, Qt::ControlModifier);
-    EXPECT_TRUE(view.live);
+    EXPECT_TRUE(Doc().view.live);
 
     Press(Qt::Key_F1);
     EXPECT_TRUE(App().HelpViewerVisible());
     for (QWidget* window : QApplication::topLevelWidgets())
         if (qobject_cast<QTextBrowser*>(window))
             window->close();
-    shared.mainWindow->activateWindow();
-    ASSERT_TRUE(PumpUntil([] { return shared.mainWindow->isActiveWindow(); }));
+    Doc().state.mainWindow->activateWindow();
+    ASSERT_TRUE(PumpUntil([] { return Doc().state.mainWindow->isActiveWindow(); }));
 
     // Ctrl+O is Open...; the Load/Save window answers Ctrl+Shift+O.
-    QTest::keyClick(shared.mainWindow, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(PumpUntil([] { return loadSaveWindow->isVisible(); }));
-    EXPECT_FALSE(shared.mainWindow->isVisible());
+    QTest::keyClick(Doc().state.mainWindow, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(PumpUntil([] { return Doc().loadSaveWindow->isVisible(); }));
+    EXPECT_FALSE(Doc().state.mainWindow->isVisible());
     EXPECT_TRUE(failures.empty());
 }
 
@@ -85,10 +86,10 @@ TEST_F(MainWindowKeys, BracketsStepTheFacetCountAndTheCheckMarkFollowsIt)
 {
     Start();
     const std::vector<QAction*> items
-        = { shared.mainWindow->facetAction(6), shared.mainWindow->facetAction(8),
-              shared.mainWindow->facetAction(10), shared.mainWindow->facetAction(12),
-              shared.mainWindow->facetAction(14), shared.mainWindow->facetAction(16),
-              shared.mainWindow->facetAction(18), shared.mainWindow->facetAction(20) };
+        = { Doc().state.mainWindow->facetAction(6), Doc().state.mainWindow->facetAction(8),
+              Doc().state.mainWindow->facetAction(10), Doc().state.mainWindow->facetAction(12),
+              Doc().state.mainWindow->facetAction(14), Doc().state.mainWindow->facetAction(16),
+              Doc().state.mainWindow->facetAction(18), Doc().state.mainWindow->facetAction(20) };
     const auto checkedCount = [&] {
         int checked = 0;
         int count = 0;
@@ -109,20 +110,20 @@ TEST_F(MainWindowKeys, BracketsStepTheFacetCountAndTheCheckMarkFollowsIt)
         { Qt::Key_BracketRight, 20 }, { Qt::Key_BracketRight, 20 }, { Qt::Key_BracketLeft, 18 } };
     for (const Step& step : steps) {
         Press(step.key);
-        EXPECT_EQ(shared.facetCount, step.count);
+        EXPECT_EQ(Doc().state.facetCount, step.count);
         EXPECT_EQ(checkedCount(), step.count);
     }
-    Choose(shared.mainWindow->facetAction(6));
+    Choose(Doc().state.mainWindow->facetAction(6));
     EXPECT_EQ(checkedCount(), 6);
     Press(Qt::Key_BracketLeft);
-    EXPECT_EQ(shared.facetCount, 6);
+    EXPECT_EQ(Doc().state.facetCount, 6);
     // However the count changes, the mark follows at the next refresh.
-    shared.facetCount = 10;
+    Doc().state.facetCount = 10;
     PumpMessages();
     EXPECT_EQ(checkedCount(), 10);
     // The menu shows the keys and the mark itself.
-    EXPECT_EQ(shared.mainWindow->moreFacetsAction->shortcut(), QKeySequence("]"));
-    EXPECT_TRUE(shared.mainWindow->facetAction(10)->isChecked());
+    EXPECT_EQ(Doc().state.mainWindow->moreFacetsAction->shortcut(), QKeySequence("]"));
+    EXPECT_TRUE(Doc().state.mainWindow->facetAction(10)->isChecked());
 }
 
 // The rows of the key table in a document (the table headed "| key |

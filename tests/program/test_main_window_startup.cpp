@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "windows/document.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -31,48 +32,50 @@ std::string WorkingDirectory()
 TEST_F(MainWindowStartUp, CreationSetsTheFlagsBeforeAnythingIsShown)
 {
     EXPECT_EQ(App().Title(), "Zentriscal");
-    EXPECT_EQ(shared.stopFlag, 1);
-    EXPECT_EQ(shared.facetCount, 14);
-    EXPECT_EQ(shared.startDir, WorkingDirectory());
-    EXPECT_FALSE(shared.mainWindow->isVisible());
-    EXPECT_FALSE(loadSaveWindow->isVisible());
-    EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
-    EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
-    EXPECT_TRUE(shared.mainWindow->sourceImage->AutoSize());
-    EXPECT_TRUE(shared.mainWindow->kaleidoscopeImage->AutoSize());
+    EXPECT_EQ(Doc().state.stopFlag, 1);
+    EXPECT_EQ(Doc().state.facetCount, 14);
+    EXPECT_EQ(Doc().state.startDir, WorkingDirectory());
+    EXPECT_FALSE(Doc().state.mainWindow->isVisible());
+    EXPECT_FALSE(Doc().loadSaveWindow->isVisible());
+    EXPECT_FALSE(Doc().state.mainWindow->wedgeTimer->isActive());
+    EXPECT_FALSE(Doc().state.mainWindow->newSourceLoaded);
+    EXPECT_TRUE(Doc().state.mainWindow->sourceImage->AutoSize());
+    EXPECT_TRUE(Doc().state.mainWindow->kaleidoscopeImage->AutoSize());
     EXPECT_TRUE(formEvents.empty());
 }
 
 TEST_F(MainWindowStartUp, ShowsTheMaximizedMainWindowInTheSourceView)
 {
-    shared.mainWindow->showInFront();
+    Doc().state.mainWindow->showInFront();
     // No picture is loaded. Checked before the messages are pumped: the
     // wedge timer's first tick draws the outline into a blank picture of the
     // control's size, and on a busy machine it may come within the pump.
-    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), nullptr);
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
+    EXPECT_EQ(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), nullptr);
     Start();
 
-    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "Zentriscal");
-    EXPECT_TRUE(shared.mainWindow->isVisible());
-    EXPECT_TRUE(shared.mainWindow->isMaximized());
-    EXPECT_FALSE(loadSaveWindow->isVisible());
+    EXPECT_EQ(Doc().state.mainWindow->windowTitle().toStdString(), "Zentriscal");
+    EXPECT_TRUE(Doc().state.mainWindow->isVisible());
+    EXPECT_TRUE(Doc().state.mainWindow->isMaximized());
+    EXPECT_FALSE(Doc().loadSaveWindow->isVisible());
     EXPECT_TRUE(SourceView());
     // The blank picture stands in the middle of the view.
-    EXPECT_EQ(shared.mainWindow->sourceImage->Left(), (shared.mainWindow->ClientWidth() - 241) / 2);
-    EXPECT_EQ(shared.mainWindow->sourceImage->Top(), (shared.mainWindow->ClientHeight() - 97) / 2);
-    EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 241);
-    EXPECT_EQ(shared.mainWindow->sourceImage->Height(), 97);
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Left(),
+        (Doc().state.mainWindow->ClientWidth() - 241) / 2);
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Top(),
+        (Doc().state.mainWindow->ClientHeight() - 97) / 2);
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Width(), 241);
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Height(), 97);
     // Both the show and the activate event sized the kaleidoscope picture.
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Width(), 241);
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Height(), 97);
-    EXPECT_FALSE(shared.mainWindow->kaleidoscopeImage->Enabled());
-    EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
-    EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
+    EXPECT_EQ(Doc().state.mainWindow->kaleidoscopeImage->Width(), 241);
+    EXPECT_EQ(Doc().state.mainWindow->kaleidoscopeImage->Height(), 97);
+    EXPECT_FALSE(Doc().state.mainWindow->kaleidoscopeImage->Enabled());
+    EXPECT_FALSE(Doc().state.mainWindow->newSourceLoaded);
+    EXPECT_TRUE(Doc().state.mainWindow->wedgeTimer->isActive());
     // The outline follows the pointer once a display frame.
-    EXPECT_EQ(shared.mainWindow->wedgeTimer->interval(), kFrameMilliseconds);
-    EXPECT_EQ(shared.stopFlag, 1);
-    EXPECT_EQ(shared.facetCount, 14);
+    EXPECT_EQ(Doc().state.mainWindow->wedgeTimer->interval(), kFrameMilliseconds);
+    EXPECT_EQ(Doc().state.stopFlag, 1);
+    EXPECT_EQ(Doc().state.facetCount, 14);
     ASSERT_GE(formEvents.size(), 2u);
     EXPECT_EQ(formEvents[0], "FormShow");
     EXPECT_EQ(formEvents[1], "FormActivate");
@@ -82,18 +85,18 @@ TEST_F(MainWindowStartUp, ShowsTheMaximizedMainWindowInTheSourceView)
 TEST_F(MainWindowStartUp, RestoringGivesTheNormalBounds)
 {
     Start();
-    ASSERT_TRUE(shared.mainWindow->isMaximized());
-    EXPECT_NE(shared.mainWindow->frameGeometry().topLeft(), QPoint(203, 120));
-    EXPECT_EQ(shared.mainWindow->NormalBounds().x(), 203);
-    EXPECT_EQ(shared.mainWindow->NormalBounds().width(), 435);
+    ASSERT_TRUE(Doc().state.mainWindow->isMaximized());
+    EXPECT_NE(Doc().state.mainWindow->frameGeometry().topLeft(), QPoint(203, 120));
+    EXPECT_EQ(Doc().state.mainWindow->NormalBounds().x(), 203);
+    EXPECT_EQ(Doc().state.mainWindow->NormalBounds().width(), 435);
 
-    shared.mainWindow->showNormal();
+    Doc().state.mainWindow->showNormal();
     PumpMessages();
 
     // The frame starts at (203, 120); the window inside it is 435 x 300.
-    EXPECT_EQ(shared.mainWindow->frameGeometry().topLeft(), QPoint(203, 120));
-    EXPECT_EQ(shared.mainWindow->size(), QSize(435, 300));
-    EXPECT_EQ(shared.mainWindow->NormalBounds(), QRect(203, 120, 435, 300));
+    EXPECT_EQ(Doc().state.mainWindow->frameGeometry().topLeft(), QPoint(203, 120));
+    EXPECT_EQ(Doc().state.mainWindow->size(), QSize(435, 300));
+    EXPECT_EQ(Doc().state.mainWindow->NormalBounds(), QRect(203, 120, 435, 300));
 }
 
 // The window shows the program's icon, the pictures the desktop files
@@ -102,7 +105,8 @@ TEST_F(MainWindowStartUp, RestoringGivesTheNormalBounds)
 TEST_F(MainWindowStartUp, ShowsTheProgramsIconAtEachSize)
 {
     for (const int size : { 16, 32, 48, 64 }) {
-        const QImage shown = shared.mainWindow->windowIcon()
+        const QImage shown = Doc()
+                                 .state.mainWindow->windowIcon()
                                  .pixmap(QSize(size, size))
                                  .toImage()
                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -162,7 +166,7 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
         }
     };
     // What the window shows, not only what the form description says.
-    QMenuBar* menuBar = shared.mainWindow->menuBar();
+    QMenuBar* menuBar = Doc().state.mainWindow->menuBar();
     ASSERT_NE(menuBar, nullptr);
     const QList<QAction*> shown = menuBar->actions();
     expectEntries(shown, bar);
@@ -196,17 +200,17 @@ TEST_F(MainWindowStartUp, MenuBarHoldsEveryCommandInDisplayOrderWithItsKeys)
 TEST_F(MainWindowStartUp, ReturningToTheWindowRunsShowThenActivateAgain)
 {
     Start();
-    Choose(shared.mainWindow->loadSaveAction);
-    ASSERT_FALSE(shared.mainWindow->isVisible());
+    Choose(Doc().state.mainWindow->loadSaveAction);
+    ASSERT_FALSE(Doc().state.mainWindow->isVisible());
     formEvents.clear();
 
-    loadSaveWindow->returnButton->click();
-    PumpUntil([] { return shared.mainWindow->isActiveWindow(); });
+    Doc().loadSaveWindow->returnButton->click();
+    PumpUntil([] { return Doc().state.mainWindow->isActiveWindow(); });
     PumpMessages();
 
-    EXPECT_TRUE(shared.mainWindow->isVisible());
-    EXPECT_TRUE(shared.mainWindow->isMaximized());
-    EXPECT_FALSE(loadSaveWindow->isVisible());
+    EXPECT_TRUE(Doc().state.mainWindow->isVisible());
+    EXPECT_TRUE(Doc().state.mainWindow->isMaximized());
+    EXPECT_FALSE(Doc().loadSaveWindow->isVisible());
     ASSERT_GE(formEvents.size(), 2u);
     EXPECT_EQ(formEvents[0], "FormShow");
     EXPECT_EQ(formEvents[1], "FormActivate");
@@ -225,34 +229,34 @@ TEST_P(ShowingTheWindow, CopiesANewSourceOnlyWhenFlagged)
     Start();
     Image kaleidoscope(50, 30);
     kaleidoscope.canvas.Pixels[1][1] = 0x123456;
-    shared.mainWindow->kaleidoscopeImage->Picture().SetBitmap(
+    Doc().state.mainWindow->kaleidoscopeImage->Picture().SetBitmap(
         std::make_unique<Image>(kaleidoscope));
-    Choose(shared.mainWindow->loadSaveAction);
+    Choose(Doc().state.mainWindow->loadSaveAction);
     Image source(160, 120);
     source.canvas.Pixels[5][6] = 0x00FF00;
     SetSource(source);
-    shared.mainWindow->newSourceLoaded = newSource;
-    shared.outlineFresh = 0;
+    Doc().state.mainWindow->newSourceLoaded = newSource;
+    Doc().state.outlineFresh = 0;
 
-    loadSaveWindow->returnButton->click();
+    Doc().loadSaveWindow->returnButton->click();
 
-    EXPECT_TRUE(shared.mainWindow->isVisible());
-    EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
-    EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
-    const Image* shown = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+    EXPECT_TRUE(Doc().state.mainWindow->isVisible());
+    EXPECT_TRUE(Doc().state.mainWindow->wedgeTimer->isActive());
+    EXPECT_FALSE(Doc().state.mainWindow->newSourceLoaded);
+    const Image* shown = Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(shown, nullptr);
     if (newSource) {
-        EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Width(), 160);
-        EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Height(), 120);
+        EXPECT_EQ(Doc().state.mainWindow->kaleidoscopeImage->Width(), 160);
+        EXPECT_EQ(Doc().state.mainWindow->kaleidoscopeImage->Height(), 120);
         EXPECT_EQ(shown->Width(), 160);
         EXPECT_EQ(shown->Height(), 120);
         EXPECT_EQ(shown->canvas.GetPixel(5, 6), 0x00FF00u);
-        EXPECT_NE(shown, shared.mainWindow->sourceImage->Picture().Bitmap());
-        EXPECT_EQ(shared.outlineFresh, 1);
+        EXPECT_NE(shown, Doc().state.mainWindow->sourceImage->Picture().Bitmap());
+        EXPECT_EQ(Doc().state.outlineFresh, 1);
     } else {
         EXPECT_EQ(shown->Width(), 50);
         EXPECT_EQ(shown->canvas.GetPixel(1, 1), 0x123456u);
-        EXPECT_EQ(shared.outlineFresh, 0);
+        EXPECT_EQ(Doc().state.outlineFresh, 0);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "common/sweep_fixture.h"
 #include "main_window_fixture.h"
 #include "test_load_save_window_fixture.h"
+#include "windows/document.h"
 
 #include "windows/main_view.h"
 #include "windows/zoom.h"
@@ -30,22 +31,25 @@ protected:
     // Loads a picture as the Load/Save window's Load does.
     void Load(Image picture)
     {
-        Choose(shared.mainWindow->loadSaveAction);
+        Choose(Doc().state.mainWindow->loadSaveAction);
         SetSource(std::move(picture));
-        shared.mainWindow->newSourceLoaded = true;
-        loadSaveWindow->returnButton->click();
-        PumpUntil([] { return shared.mainWindow->isActiveWindow(); });
+        Doc().state.mainWindow->newSourceLoaded = true;
+        Doc().loadSaveWindow->returnButton->click();
+        PumpUntil([] { return Doc().state.mainWindow->isActiveWindow(); });
         PumpMessages();
     }
 
-    static PictureView* Source() { return shared.mainWindow->sourceImage; }
-    static QWindow* Window() { return shared.mainWindow->windowHandle(); }
+    static PictureView* Source() { return Doc().state.mainWindow->sourceImage; }
+    static QWindow* Window() { return Doc().state.mainWindow->windowHandle(); }
     // Where the screen pixel at (x, y) of the shown source is, in the window.
     static QPoint OnSource(int x, int y)
     {
-        return InWindow(shared.mainWindow, Source()->Left() + x, Source()->Top() + y);
+        return InWindow(Doc().state.mainWindow, Source()->Left() + x, Source()->Top() + y);
     }
-    static std::string Panel(int index) { return shared.mainWindow->statusBar->PanelText(index); }
+    static std::string Panel(int index)
+    {
+        return Doc().state.mainWindow->statusBar->PanelText(index);
+    }
     // A dark picture of one colour, on which the wedge's marks show bright.
     static Image Dark(int width, int height)
     {
@@ -61,31 +65,31 @@ TEST_F(MainWindowView, ALargePictureIsFittedWhenLoadedASmallOneShownAtActualSize
 {
     Start();
     Load(Image(2400, 1800));
-    const int roomWidth = shared.mainWindow->ClientWidth();
-    const int roomHeight = shared.mainWindow->ClientHeight();
+    const int roomWidth = Doc().state.mainWindow->ClientWidth();
+    const int roomHeight = Doc().state.mainWindow->ClientHeight();
     EXPECT_LT(Source()->Zoom(), 1);
     EXPECT_EQ(Source()->Width(), 2400) << "the control keeps the picture's size";
     EXPECT_LE(Source()->Left() + Source()->ShownWidth(), roomWidth);
     EXPECT_LE(Source()->Top() + Source()->ShownHeight(), roomHeight);
     // The kaleidoscope view shows its picture whole as well.
-    Choose(shared.mainWindow->showKaleidAction);
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Zoom(), Source()->Zoom());
-    EXPECT_LE(shared.mainWindow->kaleidoscopeImage->Left()
-            + shared.mainWindow->kaleidoscopeImage->ShownWidth(),
+    Choose(Doc().state.mainWindow->showKaleidAction);
+    EXPECT_EQ(Doc().state.mainWindow->kaleidoscopeImage->Zoom(), Source()->Zoom());
+    EXPECT_LE(Doc().state.mainWindow->kaleidoscopeImage->Left()
+            + Doc().state.mainWindow->kaleidoscopeImage->ShownWidth(),
         roomWidth);
-    EXPECT_LE(shared.mainWindow->kaleidoscopeImage->Top()
-            + shared.mainWindow->kaleidoscopeImage->ShownHeight(),
+    EXPECT_LE(Doc().state.mainWindow->kaleidoscopeImage->Top()
+            + Doc().state.mainWindow->kaleidoscopeImage->ShownHeight(),
         roomHeight);
-    Choose(shared.mainWindow->showSourceAction);
+    Choose(Doc().state.mainWindow->showSourceAction);
 
     Load(Image(120, 90));
     EXPECT_EQ(Source()->Zoom(), 1);
     // In the middle of the view, the kaleidoscope view's picture at the
     // same place.
-    const QRect middle((shared.mainWindow->ClientWidth() - 120) / 2,
-        (shared.mainWindow->ClientHeight() - 90) / 2, 120, 90);
+    const QRect middle((Doc().state.mainWindow->ClientWidth() - 120) / 2,
+        (Doc().state.mainWindow->ClientHeight() - 90) / 2, 120, 90);
     EXPECT_EQ(Source()->geometry(), middle);
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->geometry(), middle);
+    EXPECT_EQ(Doc().state.mainWindow->kaleidoscopeImage->geometry(), middle);
     EXPECT_EQ(Panel(0), "120 \u00d7 90");
     EXPECT_EQ(Panel(1), "Zoom 100%");
 }
@@ -99,16 +103,16 @@ TEST_F(MainWindowView, APressOnAShrunkPictureFixesTheApexOnThePixelPointedAt)
     const int middleY = Source()->ShownHeight() / 2;
     QTest::mouseMove(Window(), OnSource(middleX, middleY));
     QTest::mouseClick(Window(), Qt::LeftButton, {}, OnSource(middleX, middleY));
-    EXPECT_EQ(shared.centerX, 1200);
-    EXPECT_EQ(shared.centerY, 900);
+    EXPECT_EQ(Doc().state.centerX, 1200);
+    EXPECT_EQ(Doc().state.centerY, 900);
     EXPECT_EQ(Panel(3), "Apex 1200, 900");
     // One screen pixel further is the picture pixel that screen pixel
     // stands for.
     QTest::mouseClick(Window(), Qt::LeftButton, {}, OnSource(middleX + 1, middleY - 1));
-    EXPECT_EQ(shared.centerX, PictureOffset(middleX + 1, 2400, Source()->ShownWidth()));
-    EXPECT_EQ(shared.centerY, PictureOffset(middleY - 1, 1800, Source()->ShownHeight()));
-    EXPECT_GT(shared.centerX, 1200);
-    EXPECT_LT(shared.centerY, 900);
+    EXPECT_EQ(Doc().state.centerX, PictureOffset(middleX + 1, 2400, Source()->ShownWidth()));
+    EXPECT_EQ(Doc().state.centerY, PictureOffset(middleY - 1, 1800, Source()->ShownHeight()));
+    EXPECT_GT(Doc().state.centerX, 1200);
+    EXPECT_LT(Doc().state.centerY, 900);
 }
 
 // Shrunk, the view marks the wedge over the picture: two edges from the
@@ -118,11 +122,11 @@ TEST_F(MainWindowView, TheOutlineStaysVisibleWhenShrunkAndThePictureKeepsItsPixe
 {
     Start();
     Load(Dark(2400, 1800));
-    Choose(shared.mainWindow->actualSizeAction);
+    Choose(Doc().state.mainWindow->actualSizeAction);
     for (int step = 0; step < 4; ++step)
-        Choose(shared.mainWindow->zoomOutAction);
+        Choose(Doc().state.mainWindow->zoomOutAction);
     ASSERT_DOUBLE_EQ(Source()->Zoom(), 0.25);
-    shared.mainWindow->wedgeTimer->stop();
+    Doc().state.mainWindow->wedgeTimer->stop();
     // Shrunk this far the picture fits the view: nothing is scrolled, and
     // the pointer's place on the picture is its place on the shown picture.
     const QPoint pointer(100, 100);
@@ -173,10 +177,10 @@ TEST_F(MainWindowView, TheTipPixelIsMarkedWhenEnlarged)
 {
     Start();
     Load(Dark(300, 200));
-    shared.mainWindow->wedgeTimer->stop();
+    Doc().state.mainWindow->wedgeTimer->stop();
     for (const double zoom : { 1.0, 3.0 }) {
         while (Source()->Zoom() < zoom)
-            Choose(shared.mainWindow->zoomInAction);
+            Choose(Doc().state.mainWindow->zoomInAction);
         ASSERT_DOUBLE_EQ(Source()->Zoom(), zoom);
         // The middle of picture pixel (50, 40) as shown (OnSource's client
         // area coordinates take the scrolling into account themselves).
@@ -199,11 +203,11 @@ TEST_F(MainWindowView, TheFixedApexIsMarkedWhileThePointerIsAway)
 {
     Start();
     Load(Image(300, 200));
-    shared.mainWindow->wedgeTimer->stop();
+    Doc().state.mainWindow->wedgeTimer->stop();
     QTest::mouseMove(Window(), OnSource(120, 80));
     QTest::mouseClick(Window(), Qt::LeftButton, {}, OnSource(120, 80));
     EXPECT_FALSE(Source()->Mark().apexShown) << "the outline at the pointer shows";
-    QTest::mouseMove(Window(), InWindow(shared.mainWindow, 2, 2));
+    QTest::mouseMove(Window(), InWindow(Doc().state.mainWindow, 2, 2));
     PumpUntil([] { return Source()->Mark().apexShown; });
     EXPECT_TRUE(Source()->Mark().apexShown);
     EXPECT_EQ(Source()->Mark().apexX, 120);
@@ -225,25 +229,25 @@ TEST_F(MainWindowView, AFittedPictureIsCentredAndActualSizeKeepsTheMiddle)
     Start();
     Load(Image(1500, 1200));
     ASSERT_LT(Source()->Zoom(), 1);
-    const int roomWidth = shared.mainWindow->ClientWidth();
-    const int roomHeight = shared.mainWindow->ClientHeight();
+    const int roomWidth = Doc().state.mainWindow->ClientWidth();
+    const int roomHeight = Doc().state.mainWindow->ClientHeight();
     EXPECT_LE(std::abs(2 * Source()->Left() + Source()->ShownWidth() - roomWidth), 1);
     EXPECT_LE(std::abs(2 * Source()->Top() + Source()->ShownHeight() - roomHeight), 1);
     const QRect placed = Source()->geometry();
-    Choose(shared.mainWindow->showKaleidAction);
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->geometry(), placed);
-    Choose(shared.mainWindow->showSourceAction);
+    Choose(Doc().state.mainWindow->showKaleidAction);
+    EXPECT_EQ(Doc().state.mainWindow->kaleidoscopeImage->geometry(), placed);
+    Choose(Doc().state.mainWindow->showSourceAction);
 
     const int middleX = roomWidth / 2;
     const int middleY = roomHeight / 2;
     const int pictureX = PictureOffset(middleX - Source()->Left(), 1500, Source()->ShownWidth());
     const int pictureY = PictureOffset(middleY - Source()->Top(), 1200, Source()->ShownHeight());
-    QTest::keyClick(shared.mainWindow, Qt::Key_1, Qt::ControlModifier);
+    QTest::keyClick(Doc().state.mainWindow, Qt::Key_1, Qt::ControlModifier);
     PumpUntil([] { return Source()->Zoom() == 1; });
-    const int nowX
-        = shared.mainWindow->ClientWidth() / 2 + shared.mainWindow->ScrollLeft() - Source()->Left();
-    const int nowY
-        = shared.mainWindow->ClientHeight() / 2 + shared.mainWindow->ScrollTop() - Source()->Top();
+    const int nowX = Doc().state.mainWindow->ClientWidth() / 2
+        + Doc().state.mainWindow->ScrollLeft() - Source()->Left();
+    const int nowY = Doc().state.mainWindow->ClientHeight() / 2
+        + Doc().state.mainWindow->ScrollTop() - Source()->Top();
     EXPECT_NEAR(nowX, pictureX, 2);
     EXPECT_NEAR(nowY, pictureY, 2);
 }
@@ -254,14 +258,14 @@ TEST_F(MainWindowView, LivesPairIsCentredAndFillsTheView)
     Start();
     for (const QSize size : { QSize(4000, 3000), QSize(3000, 600) }) {
         Load(Image(size.width(), size.height()));
-        if (!view.live)
-            Choose(shared.mainWindow->liveAction);
+        if (!Doc().view.live)
+            Choose(Doc().state.mainWindow->liveAction);
         PumpMessages();
         const QRect source = Source()->geometry();
-        const QRect preview = shared.mainWindow->previewImage->geometry();
+        const QRect preview = Doc().state.mainWindow->previewImage->geometry();
         const QRect pair = source.united(preview);
-        const int roomWidth = shared.mainWindow->ClientWidth();
-        const int roomHeight = shared.mainWindow->ClientHeight();
+        const int roomWidth = Doc().state.mainWindow->ClientWidth();
+        const int roomHeight = Doc().state.mainWindow->ClientHeight();
         EXPECT_LE(std::abs(2 * pair.left() + pair.width() - roomWidth), 1) << size.width();
         EXPECT_LE(std::abs(2 * pair.top() + pair.height() - roomHeight), 1) << size.width();
         EXPECT_TRUE(pair.width() >= roomWidth * 0.9 || pair.height() >= roomHeight * 0.85)
@@ -292,18 +296,18 @@ TEST_F(MainWindowView, ZoomCommandsAnswerTheirKeys)
         { Qt::Key_0, Qt::ControlModifier, fitted, nullptr },
     };
     for (const Step& step : steps) {
-        QTest::keyClick(shared.mainWindow, step.key, step.modifiers);
+        QTest::keyClick(Doc().state.mainWindow, step.key, step.modifiers);
         // Scroll bars that go or come resize the room a fit takes.
         PumpUntil([&] { return Source()->Zoom() == step.zoom; });
         EXPECT_DOUBLE_EQ(Source()->Zoom(), step.zoom) << step.key;
-        EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Zoom(), Source()->Zoom());
+        EXPECT_EQ(Doc().state.mainWindow->kaleidoscopeImage->Zoom(), Source()->Zoom());
         EXPECT_EQ(Source()->Width(), 1500);
         if (step.shown) {
             EXPECT_EQ(Panel(1), step.shown);
         }
     }
     // The menu does the same.
-    Choose(shared.mainWindow->zoomOutAction);
+    Choose(Doc().state.mainWindow->zoomOutAction);
     EXPECT_DOUBLE_EQ(Source()->Zoom(), ZoomOutFrom(fitted));
 }
 
@@ -311,26 +315,28 @@ TEST_F(MainWindowView, CtrlAndTheWheelZoomAboutThePointer)
 {
     Start();
     Load(Image(1500, 1200));
-    Choose(shared.mainWindow->actualSizeAction);
-    shared.mainWindow->ScrollTo(200, 150);
+    Choose(Doc().state.mainWindow->actualSizeAction);
+    Doc().state.mainWindow->ScrollTo(200, 150);
     const QPoint client(
-        300 + shared.mainWindow->ScrollLeft(), 200 + shared.mainWindow->ScrollTop());
+        300 + Doc().state.mainWindow->ScrollLeft(), 200 + Doc().state.mainWindow->ScrollTop());
     const int pixelX = client.x() - Source()->Left();
     const int pixelY = client.y() - Source()->Top();
     ASSERT_EQ(
-        shared.mainWindow->childAt(InWindow(shared.mainWindow, client.x(), client.y())), Source());
+        Doc().state.mainWindow->childAt(InWindow(Doc().state.mainWindow, client.x(), client.y())),
+        Source());
     // The picture control leaves the wheel to the form's client area (the
     // window system passes it on; a test's event is not passed on).
-    QWheelEvent turn(QPointF(client), shared.mainWindow->ClientArea()->mapToGlobal(QPointF(client)),
-        {}, { 0, 120 }, Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(shared.mainWindow->ClientArea(), &turn);
+    QWheelEvent turn(QPointF(client),
+        Doc().state.mainWindow->ClientArea()->mapToGlobal(QPointF(client)), {}, { 0, 120 },
+        Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Doc().state.mainWindow->ClientArea(), &turn);
     PumpMessages();
 
     EXPECT_DOUBLE_EQ(Source()->Zoom(), 1.5);
     // The same window point shows the same picture pixel, give or take the
     // one screen pixel that 1.5 screen pixels a picture pixel leave.
-    const int shownX = 300 + shared.mainWindow->ScrollLeft() - Source()->Left();
-    const int shownY = 200 + shared.mainWindow->ScrollTop() - Source()->Top();
+    const int shownX = 300 + Doc().state.mainWindow->ScrollLeft() - Source()->Left();
+    const int shownY = 200 + Doc().state.mainWindow->ScrollTop() - Source()->Top();
     EXPECT_NEAR(PictureOffset(shownX, 1500, Source()->ShownWidth()), pixelX, 1);
     EXPECT_NEAR(PictureOffset(shownY, 1200, Source()->ShownHeight()), pixelY, 1);
 }
@@ -339,7 +345,7 @@ TEST_F(MainWindowView, TheStatusBarTellsSizeZoomPointerAndApexAndShowsARendersPr
 {
     Start();
     Load(NoisePicture(300, 200, 3));
-    shared.mainWindow->wedgeTimer->stop();
+    Doc().state.mainWindow->wedgeTimer->stop();
     QTest::mouseMove(Window(), OnSource(40, 30));
     QTest::mouseClick(Window(), Qt::LeftButton, {}, OnSource(25, 35));
     EXPECT_EQ(Panel(0), "300 \u00d7 200");
@@ -348,25 +354,25 @@ TEST_F(MainWindowView, TheStatusBarTellsSizeZoomPointerAndApexAndShowsARendersPr
     EXPECT_EQ(Panel(3), "Apex 25, 35");
     EXPECT_EQ(Panel(4), "14 facets");
     EXPECT_EQ(Panel(5), "Angle 0.0\u00b0");
-    shared.rotation = -3.14159265f / 2;
+    Doc().state.rotation = -3.14159265f / 2;
     PumpMessages();
     EXPECT_EQ(Panel(5), "Angle 270.0\u00b0");
-    EXPECT_FALSE(shared.mainWindow->statusBar->ProgressVisible());
+    EXPECT_FALSE(Doc().state.mainWindow->statusBar->ProgressVisible());
     // Below the pictures, never over them.
-    const QWidget* viewport = shared.mainWindow->ClientArea()->parentWidget();
-    EXPECT_LE(viewport->mapTo(shared.mainWindow, QPoint(0, viewport->height())).y(),
-        shared.mainWindow->statusBar->geometry().top());
+    const QWidget* viewport = Doc().state.mainWindow->ClientArea()->parentWidget();
+    EXPECT_LE(viewport->mapTo(Doc().state.mainWindow, QPoint(0, viewport->height())).y(),
+        Doc().state.mainWindow->statusBar->geometry().top());
 
-    shared.mainWindow->onKaleidoscopeClicked();
+    Doc().state.mainWindow->onKaleidoscopeClicked();
     PumpMessages();
-    ASSERT_TRUE(RenderRunning(*shared.mainWindow));
-    EXPECT_TRUE(shared.mainWindow->statusBar->ProgressVisible());
-    EXPECT_EQ(shared.mainWindow->statusBar->ButtonCaption(), "Stop (Esc)");
-    shared.mainWindow->statusBar->ClickButton();
-    EXPECT_FALSE(RenderRunning(*shared.mainWindow)) << "the button stopped the render";
-    EXPECT_EQ(shared.stopFlag, 1);
+    ASSERT_TRUE(RenderRunning(*Doc().state.mainWindow));
+    EXPECT_TRUE(Doc().state.mainWindow->statusBar->ProgressVisible());
+    EXPECT_EQ(Doc().state.mainWindow->statusBar->ButtonCaption(), "Stop (Esc)");
+    Doc().state.mainWindow->statusBar->ClickButton();
+    EXPECT_FALSE(RenderRunning(*Doc().state.mainWindow)) << "the button stopped the render";
+    EXPECT_EQ(Doc().state.stopFlag, 1);
     PumpMessages();
-    EXPECT_FALSE(shared.mainWindow->statusBar->ProgressVisible());
+    EXPECT_FALSE(Doc().state.mainWindow->statusBar->ProgressVisible());
 }
 
 } // namespace

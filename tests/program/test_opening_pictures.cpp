@@ -6,6 +6,7 @@
 // showing before.
 
 #include "test_wedge_selector_fixture.h"
+#include "windows/document.h"
 
 #include "common/bmp_builder.h"
 #include "common/drag_and_drop.h"
@@ -70,7 +71,7 @@ protected:
     static test::DragResult Drop(const std::vector<std::string>& paths)
     {
         const test::DragResult result
-            = test::DragOnto(shared.mainWindow, InWindow(30, 30), test::FileUrls(paths));
+            = test::DragOnto(Doc().state.mainWindow, InWindow(30, 30), test::FileUrls(paths));
         PumpMessages();
         FinishFileJobs();
         return result;
@@ -86,7 +87,8 @@ protected:
             QCoreApplication::instance(),
             [path, &dropped, condition] {
                 dropped = condition()
-                    && test::DragOnto(shared.mainWindow, InWindow(30, 30), test::FileUrls({ path }))
+                    && test::DragOnto(
+                        Doc().state.mainWindow, InWindow(30, 30), test::FileUrls({ path }))
                            .dropped;
             },
             Qt::QueuedConnection);
@@ -98,9 +100,9 @@ protected:
     {
         switch (way) {
         case Way::Load:
-            Choose(shared.mainWindow->loadSaveAction);
-            loadSaveWindow->fileNameBox->setText(QString::fromStdString(path));
-            loadSaveWindow->loadButton->click();
+            Choose(Doc().state.mainWindow->loadSaveAction);
+            Doc().loadSaveWindow->fileNameBox->setText(QString::fromStdString(path));
+            Doc().loadSaveWindow->loadButton->click();
             FinishFileJobs();
             break;
         case Way::CommandLine:
@@ -118,10 +120,10 @@ protected:
     // Shows the kaleidoscope view over a kaleidoscope picture of its own.
     static void ShowKaleidoscopeView()
     {
-        shared.mainWindow->kaleidoscopeImage->Picture().SetBitmap(PatternBitmap(241, 97, 3));
-        Choose(shared.mainWindow->showKaleidAction);
-        ASSERT_TRUE(shared.mainWindow->kaleidoscopeImage->Visible());
-        ASSERT_FALSE(shared.mainWindow->sourceImage->Visible());
+        Doc().state.mainWindow->kaleidoscopeImage->Picture().SetBitmap(PatternBitmap(241, 97, 3));
+        Choose(Doc().state.mainWindow->showKaleidAction);
+        ASSERT_TRUE(Doc().state.mainWindow->kaleidoscopeImage->Visible());
+        ASSERT_FALSE(Doc().state.mainWindow->sourceImage->Visible());
     }
 
     QTemporaryDir folder;
@@ -155,27 +157,28 @@ TEST_P(OpenAPicture, ShowsItInTheSourceViewWithTheWedgeActive)
     Open(c.way, path);
 
     ASSERT_TRUE(failures.empty()) << failures.front();
-    EXPECT_TRUE(shared.mainWindow->isVisible());
-    EXPECT_FALSE(loadSaveWindow->isVisible());
-    EXPECT_TRUE(shared.mainWindow->sourceImage->Visible());
-    EXPECT_FALSE(shared.mainWindow->kaleidoscopeImage->Visible());
+    EXPECT_TRUE(Doc().state.mainWindow->isVisible());
+    EXPECT_FALSE(Doc().loadSaveWindow->isVisible());
+    EXPECT_TRUE(Doc().state.mainWindow->sourceImage->Visible());
+    EXPECT_FALSE(Doc().state.mainWindow->kaleidoscopeImage->Visible());
     EXPECT_TRUE(timerWasOn);
-    EXPECT_FALSE(shared.mainWindow->newSourceLoaded);
-    EXPECT_EQ(shared.outlineFresh, 1);
+    EXPECT_FALSE(Doc().state.mainWindow->newSourceLoaded);
+    EXPECT_EQ(Doc().state.outlineFresh, 1);
     EXPECT_TRUE(SamePixels(Source(), picture));
-    EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 120);
-    EXPECT_EQ(shared.mainWindow->sourceImage->Height(), 90);
-    EXPECT_TRUE(SamePixels(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), picture));
-    EXPECT_NE(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), Source())
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Width(), 120);
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Height(), 90);
+    EXPECT_TRUE(SamePixels(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), picture));
+    EXPECT_NE(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), Source())
         << "a copy, not the same picture";
 
     // The outline follows the pointer, and a press fixes the apex.
     Move(50, 40);
-    EXPECT_TRUE(SamePixels(Source(), WithOutline(picture, OutlineAt(50, 40, shared.rotation, 14))));
+    EXPECT_TRUE(
+        SamePixels(Source(), WithOutline(picture, OutlineAt(50, 40, Doc().state.rotation, 14))));
     Press(Qt::LeftButton, 33, 22);
     Release(Qt::LeftButton, 33, 22);
-    EXPECT_EQ(shared.centerX, 33.0f);
-    EXPECT_EQ(shared.centerY, 22.0f);
+    EXPECT_EQ(Doc().state.centerX, 33.0f);
+    EXPECT_EQ(Doc().state.centerY, 22.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, OpenAPicture,
@@ -196,15 +199,15 @@ TEST_F(OpeningPictures, ReturningWithoutALoadKeepsTheKaleidoscopeView)
     ShowKaleidoscopeView();
     for (const bool closeBox : { false, true }) {
         SCOPED_TRACE(closeBox ? "close box" : "Return to Main");
-        Choose(shared.mainWindow->loadSaveAction);
+        Choose(Doc().state.mainWindow->loadSaveAction);
         if (closeBox)
-            loadSaveWindow->close();
+            Doc().loadSaveWindow->close();
         else
-            loadSaveWindow->returnButton->click();
+            Doc().loadSaveWindow->returnButton->click();
         QuietClock();
-        EXPECT_TRUE(shared.mainWindow->isVisible());
-        EXPECT_FALSE(shared.mainWindow->sourceImage->Visible());
-        EXPECT_TRUE(shared.mainWindow->kaleidoscopeImage->Visible());
+        EXPECT_TRUE(Doc().state.mainWindow->isVisible());
+        EXPECT_FALSE(Doc().state.mainWindow->sourceImage->Visible());
+        EXPECT_TRUE(Doc().state.mainWindow->kaleidoscopeImage->Visible());
         EXPECT_TRUE(timerWasOn);
     }
 }
@@ -261,13 +264,13 @@ TEST_P(BadPicture, OnTheCommandLineIsReportedAndTheProgramStartsEmpty)
     Open(Way::CommandLine, path);
 
     EXPECT_EQ(failures, std::vector<std::string> { expected });
-    EXPECT_TRUE(shared.mainWindow->isVisible());
-    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), nullptr);
-    EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 241);
-    EXPECT_EQ(shared.mainWindow->sourceImage->Height(), 97);
-    EXPECT_TRUE(shared.mainWindow->sourceImage->Visible());
-    EXPECT_FALSE(shared.mainWindow->kaleidoscopeImage->Visible());
+    EXPECT_TRUE(Doc().state.mainWindow->isVisible());
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
+    EXPECT_EQ(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), nullptr);
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Width(), 241);
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Height(), 97);
+    EXPECT_TRUE(Doc().state.mainWindow->sourceImage->Visible());
+    EXPECT_FALSE(Doc().state.mainWindow->kaleidoscopeImage->Visible());
     EXPECT_TRUE(timerWasOn);
 }
 
@@ -277,16 +280,18 @@ TEST_P(BadPicture, DroppedIsReportedAndChangesNothing)
     Start();
     Open(Way::Load, Path("first.bmp"));
     ShowKaleidoscopeView();
-    const Pixels kaleidoscope = PixelsOf(*shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
+    const Pixels kaleidoscope
+        = PixelsOf(*Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     const std::string path = MakeBadFile();
 
     EXPECT_TRUE(Drop({ path }).dropped);
 
     EXPECT_EQ(failures, std::vector<std::string> { expected });
     EXPECT_TRUE(SamePixels(Source(), first));
-    EXPECT_TRUE(SamePixels(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), kaleidoscope));
-    EXPECT_FALSE(shared.mainWindow->sourceImage->Visible());
-    EXPECT_TRUE(shared.mainWindow->kaleidoscopeImage->Visible());
+    EXPECT_TRUE(
+        SamePixels(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), kaleidoscope));
+    EXPECT_FALSE(Doc().state.mainWindow->sourceImage->Visible());
+    EXPECT_TRUE(Doc().state.mainWindow->kaleidoscopeImage->Visible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadPicture,
@@ -314,7 +319,7 @@ TEST_F(OpeningPictures, DragsOfNoLocalFileOrOnlyAMoveAreRefused)
 {
     WritePicture(Path("a.bmp"), 20, 10, 6);
     Start();
-    const std::uint64_t before = shared.mainWindow->sourceImage->Picture().Generation();
+    const std::uint64_t before = Doc().state.mainWindow->sourceImage->Picture().Generation();
     struct Case
     {
         const char* label;
@@ -330,14 +335,14 @@ TEST_F(OpeningPictures, DragsOfNoLocalFileOrOnlyAMoveAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const test::DragResult result
-            = test::DragOnto(shared.mainWindow, InWindow(30, 30), c.items, c.offered);
+            = test::DragOnto(Doc().state.mainWindow, InWindow(30, 30), c.items, c.offered);
         EXPECT_FALSE(result.entered);
         EXPECT_FALSE(result.dropped);
         PumpMessages();
         FinishFileJobs();
     }
     EXPECT_TRUE(failures.empty());
-    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Generation(), before)
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Picture().Generation(), before)
         << "the source picture was never replaced";
 }
 
@@ -351,15 +356,15 @@ TEST_F(OpeningPictures, ADropJustBeforeTheLoadSaveCommandEndsInTheMainWindowAlon
     bool dropped = false;
     DropWhenPumped(Path("photo.bmp"), dropped);
 
-    Choose(shared.mainWindow->loadSaveAction);
-    EXPECT_TRUE(QTest::qWaitFor([] { return shared.mainWindow->isVisible(); }, 30000));
+    Choose(Doc().state.mainWindow->loadSaveAction);
+    EXPECT_TRUE(QTest::qWaitFor([] { return Doc().state.mainWindow->isVisible(); }, 30000));
     ASSERT_TRUE(FinishFileJobs());
 
     EXPECT_TRUE(dropped);
     EXPECT_TRUE(failures.empty());
     EXPECT_TRUE(SamePixels(Source(), picture));
-    EXPECT_TRUE(shared.mainWindow->isVisible());
-    EXPECT_FALSE(loadSaveWindow->isVisible());
+    EXPECT_TRUE(Doc().state.mainWindow->isVisible());
+    EXPECT_FALSE(Doc().loadSaveWindow->isVisible());
 }
 
 // A drop while a render runs on the workers: the render stops, and the new
@@ -367,29 +372,29 @@ TEST_F(OpeningPictures, ADropJustBeforeTheLoadSaveCommandEndsInTheMainWindowAlon
 // untouched by the stopped render.
 TEST_F(OpeningPictures, ADropDuringARenderStopsItAndShowsTheNewPicture)
 {
-    shared.mainWindow->sourceImage->Picture().SetBitmap(PatternBitmap(2400, 1800, 6));
+    Doc().state.mainWindow->sourceImage->Picture().SetBitmap(PatternBitmap(2400, 1800, 6));
     const Pixels next = WritePicture(Path("next.bmp"), 90, 60, 9);
     Start();
     bool droppedInRender = false;
-    shared.mainWindow->onKaleidoscopeClicked();
+    Doc().state.mainWindow->onKaleidoscopeClicked();
     DropWhenPumped(
-        Path("next.bmp"), droppedInRender, [] { return RenderRunning(*shared.mainWindow); });
+        Path("next.bmp"), droppedInRender, [] { return RenderRunning(*Doc().state.mainWindow); });
     // The drop's command runs from the message loop: it stops the render
     // and starts reading the file.
-    ASSERT_TRUE(QTest::qWaitFor([] { return !RenderRunning(*shared.mainWindow); }, 30000));
-    EXPECT_FALSE(shared.mainWindow->unsaved) << "the render was stopped, not finished";
+    ASSERT_TRUE(QTest::qWaitFor([] { return !RenderRunning(*Doc().state.mainWindow); }, 30000));
+    EXPECT_FALSE(Doc().state.mainWindow->unsaved) << "the render was stopped, not finished";
     // The drop stopped the render at once; the picture arrives once read.
     ASSERT_TRUE(FinishFileJobs());
     QuietClock();
 
     EXPECT_TRUE(droppedInRender);
     EXPECT_TRUE(failures.empty());
-    EXPECT_FALSE(RenderRunning(*shared.mainWindow));
-    EXPECT_EQ(shared.stopFlag, 1);
+    EXPECT_FALSE(RenderRunning(*Doc().state.mainWindow));
+    EXPECT_EQ(Doc().state.stopFlag, 1);
     EXPECT_TRUE(SamePixels(Source(), next));
-    EXPECT_TRUE(SamePixels(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), next));
-    EXPECT_TRUE(shared.mainWindow->sourceImage->Visible());
-    EXPECT_FALSE(shared.mainWindow->kaleidoscopeImage->Visible());
+    EXPECT_TRUE(SamePixels(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), next));
+    EXPECT_TRUE(Doc().state.mainWindow->sourceImage->Visible());
+    EXPECT_FALSE(Doc().state.mainWindow->kaleidoscopeImage->Visible());
     EXPECT_TRUE(timerWasOn);
 }
 

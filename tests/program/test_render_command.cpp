@@ -6,6 +6,7 @@
 #include "common/reference_kaleidoscope.h"
 #include "common/sweep_fixture.h"
 #include "main_window_fixture.h"
+#include "windows/document.h"
 
 #include "windows/main_view.h"
 #include "windows/picture_history_commands.h"
@@ -37,10 +38,10 @@ protected:
         Start();
         // The wedge selector's ticks draw its outline into the source; keep
         // the source still so that the reference reads what the render reads.
-        shared.mainWindow->wedgeTimer->stop();
-        shared.centerX = 60;
-        shared.centerY = 40;
-        shared.rotation = 0.5f;
+        Doc().state.mainWindow->wedgeTimer->stop();
+        Doc().state.centerX = 60;
+        Doc().state.centerY = 40;
+        Doc().state.rotation = 0.5f;
     }
 
     // The reference render of the current source into a picture of kaleidoscopeImage's
@@ -49,16 +50,17 @@ protected:
     ReferencePicture Expected(std::function<void(int, ReferenceRender&)> onPump = nullptr)
     {
         const ReferencePicture source
-            = ReferenceOf(*shared.mainWindow->sourceImage->Picture().Bitmap());
-        ReferencePicture target { shared.mainWindow->kaleidoscopeImage->Width(),
-            shared.mainWindow->kaleidoscopeImage->Height(),
-            std::vector<std::uint32_t>(std::size_t(shared.mainWindow->kaleidoscopeImage->Width())
-                * std::size_t(shared.mainWindow->kaleidoscopeImage->Height())) };
+            = ReferenceOf(*Doc().state.mainWindow->sourceImage->Picture().Bitmap());
+        ReferencePicture target { Doc().state.mainWindow->kaleidoscopeImage->Width(),
+            Doc().state.mainWindow->kaleidoscopeImage->Height(),
+            std::vector<std::uint32_t>(
+                std::size_t(Doc().state.mainWindow->kaleidoscopeImage->Width())
+                * std::size_t(Doc().state.mainWindow->kaleidoscopeImage->Height())) };
         ReferenceRender render;
-        render.apexX = shared.centerX;
-        render.apexY = shared.centerY;
-        render.turn = shared.rotation;
-        render.facets = shared.facetCount;
+        render.apexX = Doc().state.centerX;
+        render.apexY = Doc().state.centerY;
+        render.turn = Doc().state.rotation;
+        render.facets = Doc().state.facetCount;
         render.onPump = std::move(onPump);
         ReferenceKaleidoscope(source, target, render);
         return target;
@@ -70,53 +72,54 @@ protected:
     static void UseSource(Image picture)
     {
         SetSource(std::move(picture));
-        Choose(shared.mainWindow->loadSaveAction);
-        loadSaveWindow->returnButton->click();
-        shared.mainWindow->wedgeTimer->stop();
+        Choose(Doc().state.mainWindow->loadSaveAction);
+        Doc().loadSaveWindow->returnButton->click();
+        Doc().state.mainWindow->wedgeTimer->stop();
     }
 };
 
 TEST_F(RenderCommand, PaintsTheSweepOnWorkersIntoTheKaleidoscopePictureAndReturnsToTheSource)
 {
     const ReferencePicture expected = Expected();
-    shared.mainWindow->onKaleidoscopeClicked();
+    Doc().state.mainWindow->onKaleidoscopeClicked();
     // The command has returned, and the render goes on: the window is free.
     // Its end comes from the message loop.
-    EXPECT_TRUE(RenderRunning(*shared.mainWindow));
+    EXPECT_TRUE(RenderRunning(*Doc().state.mainWindow));
     EXPECT_TRUE(KaleidoscopeView());
-    EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
-    EXPECT_EQ(shared.stopFlag, 0);
+    EXPECT_FALSE(Doc().state.mainWindow->wedgeTimer->isActive());
+    EXPECT_EQ(Doc().state.stopFlag, 0);
     ASSERT_TRUE(WaitForRender());
 
-    EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
-    EXPECT_EQ(
-        shared.mainWindow->kaleidoscopeImage->Width(), shared.mainWindow->sourceImage->Width());
-    EXPECT_EQ(
-        shared.mainWindow->kaleidoscopeImage->Height(), shared.mainWindow->sourceImage->Height());
+    EXPECT_TRUE(
+        SamePicture(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
+    EXPECT_EQ(Doc().state.mainWindow->kaleidoscopeImage->Width(),
+        Doc().state.mainWindow->sourceImage->Width());
+    EXPECT_EQ(Doc().state.mainWindow->kaleidoscopeImage->Height(),
+        Doc().state.mainWindow->sourceImage->Height());
     EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
-    EXPECT_EQ(shared.stopFlag, 0);
-    EXPECT_TRUE(shared.mainWindow->unsaved);
+    EXPECT_TRUE(Doc().state.mainWindow->wedgeTimer->isActive());
+    EXPECT_EQ(Doc().state.stopFlag, 0);
+    EXPECT_TRUE(Doc().state.mainWindow->unsaved);
     EXPECT_TRUE(failures.empty());
 }
 
 TEST_F(RenderCommand, ThePictureTurnsBlackAtOnceAndShowsOnlyFinishedPixels)
 {
     UseSource(NoisePicture(1601, 1201, 3));
-    shared.centerX = 800;
-    shared.centerY = 600;
+    Doc().state.centerX = 800;
+    Doc().state.centerY = 600;
     const ReferencePicture expected = Expected();
 
-    shared.mainWindow->onKaleidoscopeClicked();
-    const Image* shown = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+    Doc().state.mainWindow->onKaleidoscopeClicked();
+    const Image* shown = Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->canvas.GetPixel(800, 600), kBlack);
     // Every look while it runs shows black or the render's own pixel.
     int looks = 0;
     int wrong = 0;
-    while (RenderRunning(*shared.mainWindow)) {
+    while (RenderRunning(*Doc().state.mainWindow)) {
         PumpMessages();
-        shown = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+        shown = Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap();
         ++looks;
         for (int y = 0; y < 1201; y += 7)
             for (int x = 0; x < 1601; x += 7) {
@@ -126,18 +129,19 @@ TEST_F(RenderCommand, ThePictureTurnsBlackAtOnceAndShowsOnlyFinishedPixels)
     }
     EXPECT_GT(looks, 0);
     EXPECT_EQ(wrong, 0);
-    EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
+    EXPECT_TRUE(
+        SamePicture(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
 }
 
 TEST_F(RenderCommand, WithoutAnySourceRendersTheBlankSourceAroundTheCorner)
 {
     // Before any load the source is a blank white picture of sourceImage's size:
     // only the part of the wedge inside it is white, the rest black.
-    shared.mainWindow->sourceImage->Picture().SetBitmap(nullptr);
-    shared.centerX = shared.centerY = shared.rotation = 0;
-    Choose(shared.mainWindow->kaleidoscopeAction);
+    Doc().state.mainWindow->sourceImage->Picture().SetBitmap(nullptr);
+    Doc().state.centerX = Doc().state.centerY = Doc().state.rotation = 0;
+    Choose(Doc().state.mainWindow->kaleidoscopeAction);
 
-    const Image* painted = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+    const Image* painted = Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(painted, nullptr);
     EXPECT_EQ(painted->Width(), 241);
     EXPECT_EQ(painted->Height(), 97);
@@ -169,23 +173,24 @@ class RenderStoppedWhileItRuns : public RenderCommand,
 TEST_P(RenderStoppedWhileItRuns, EndsAtOnceKeepingWhatWasPainted)
 {
     UseSource(NoisePicture(3001, 2001, 5));
-    const std::size_t stepsBefore = pictureHistory.Steps();
+    const std::size_t stepsBefore = Doc().pictureHistory.Steps();
 
-    shared.mainWindow->onKaleidoscopeClicked();
-    ASSERT_TRUE(RenderRunning(*shared.mainWindow));
+    Doc().state.mainWindow->onKaleidoscopeClicked();
+    ASSERT_TRUE(RenderRunning(*Doc().state.mainWindow));
     EXPECT_TRUE(KaleidoscopeView());
     GetParam().issue();
 
-    EXPECT_FALSE(RenderRunning(*shared.mainWindow));
+    EXPECT_FALSE(RenderRunning(*Doc().state.mainWindow));
     EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
-    EXPECT_EQ(shared.stopFlag, 1);
-    EXPECT_FALSE(shared.mainWindow->unsaved);
-    EXPECT_NE(view.notice, "Kaleidoscope done: F3 shows it");
-    EXPECT_EQ(pictureHistory.Steps(), stepsBefore + 1);
-    EXPECT_EQ(pictureHistory.UndoName(), "Kaleidoscope");
+    EXPECT_TRUE(Doc().state.mainWindow->wedgeTimer->isActive());
+    EXPECT_EQ(Doc().state.stopFlag, 1);
+    EXPECT_FALSE(Doc().state.mainWindow->unsaved);
+    EXPECT_NE(Doc().view.notice, "Kaleidoscope done: F3 shows it");
+    EXPECT_EQ(Doc().pictureHistory.Steps(), stepsBefore + 1);
+    EXPECT_EQ(Doc().pictureHistory.UndoName(), "Kaleidoscope");
     // The far corner of the wedge's reach was not painted yet.
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap()->canvas.GetPixel(1500, 20),
+    EXPECT_EQ(
+        Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap()->canvas.GetPixel(1500, 20),
         kBlack);
     EXPECT_TRUE(failures.empty());
 }
@@ -193,63 +198,63 @@ TEST_P(RenderStoppedWhileItRuns, EndsAtOnceKeepingWhatWasPainted)
 INSTANTIATE_TEST_SUITE_P(Commands, RenderStoppedWhileItRuns,
     ::testing::Values(StopCase { "Stop",
                           [] {
-                              shared.mainWindow->stopAction->trigger();
+                              Doc().state.mainWindow->stopAction->trigger();
                               PumpMessages();
                           } },
         StopCase { "ShowSource",
             [] {
-                shared.mainWindow->showSourceAction->trigger();
+                Doc().state.mainWindow->showSourceAction->trigger();
                 PumpMessages();
             } },
         // kaleidoscopeImage is disabled: the press and the click over it are the window's.
         StopCase {
-            "LeftClickOnTheKaleidoscopePicture", [] { ClickAt(shared.mainWindow, 120, 48); } },
+            "LeftClickOnTheKaleidoscopePicture", [] { ClickAt(Doc().state.mainWindow, 120, 48); } },
         StopCase { "RightPressOnTheKaleidoscopePicture",
             [] {
-                PressAt(shared.mainWindow, 60, 20, Qt::RightButton);
-                ReleaseAt(shared.mainWindow, 60, 20, Qt::RightButton);
+                PressAt(Doc().state.mainWindow, 60, 20, Qt::RightButton);
+                ReleaseAt(Doc().state.mainWindow, 60, 20, Qt::RightButton);
             } },
         // The button is let go again afterwards: a button left held would
         // stay held for the tests that follow.
         StopCase { "PressOnTheEmptyWindow",
             [] {
-                PressAt(shared.mainWindow, 400, 300);
-                ReleaseAt(shared.mainWindow, 400, 300);
+                PressAt(Doc().state.mainWindow, 400, 300);
+                ReleaseAt(Doc().state.mainWindow, 400, 300);
             } },
         StopCase { "MiddleClickOnTheEmptyWindow",
-            [] { ClickAt(shared.mainWindow, 300, 150, Qt::MiddleButton); } }),
+            [] { ClickAt(Doc().state.mainWindow, 300, 150, Qt::MiddleButton); } }),
     [](const ::testing::TestParamInfo<StopCase>& param) { return std::string(param.param.name); });
 
 TEST_F(RenderCommand, ClickOnTheKaleidoscopeRunsTheWindowsHandlersNotTheImagesOwn)
 {
     int image2Clicks = 0;
-    shared.mainWindow->kaleidoscopeImage->onClick = [&] { ++image2Clicks; };
+    Doc().state.mainWindow->kaleidoscopeImage->onClick = [&] { ++image2Clicks; };
     const ClientInput window;
-    Choose(shared.mainWindow->showKaleidAction);
-    shared.stopFlag = 0;
+    Choose(Doc().state.mainWindow->showKaleidAction);
+    Doc().state.stopFlag = 0;
 
-    ClickAt(shared.mainWindow, 100, 50);
+    ClickAt(Doc().state.mainWindow, 100, 50);
 
     EXPECT_EQ(image2Clicks, 0);
     EXPECT_EQ(window.Count("FormMouseDown"), 1);
     EXPECT_EQ(window.Count("FormClick"), 1);
-    EXPECT_EQ(shared.stopFlag, 1);
+    EXPECT_EQ(Doc().state.stopFlag, 1);
 }
 
 TEST_F(RenderCommand, ShowKaleidDuringARenderShowsThePictureBeingPaintedAndTheRenderGoesOn)
 {
     UseSource(NoisePicture(1601, 1201, 3));
-    shared.mainWindow->onActualSizeClicked();
+    Doc().state.mainWindow->onActualSizeClicked();
     const ReferencePicture expected = Expected();
-    shared.mainWindow->onKaleidoscopeClicked();
-    shared.mainWindow->onShowKaleidClicked();
+    Doc().state.mainWindow->onKaleidoscopeClicked();
+    Doc().state.mainWindow->onShowKaleidClicked();
     EXPECT_TRUE(KaleidoscopeView());
-    EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
-    EXPECT_EQ(shared.stopFlag, 0);
+    EXPECT_FALSE(Doc().state.mainWindow->wedgeTimer->isActive());
+    EXPECT_EQ(Doc().state.stopFlag, 0);
     // The window shows the picture as it stands.
-    const Image* painting = shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+    const Image* painting = Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap();
     ASSERT_NE(painting, nullptr);
-    const QImage shown = OnScreen(shared.mainWindow->kaleidoscopeImage);
+    const QImage shown = OnScreen(Doc().state.mainWindow->kaleidoscopeImage);
     ASSERT_EQ(shown.width(), painting->Width());
     ASSERT_EQ(shown.height(), painting->Height());
     int differing = 0;
@@ -259,84 +264,87 @@ TEST_F(RenderCommand, ShowKaleidDuringARenderShowsThePictureBeingPaintedAndTheRe
     EXPECT_EQ(differing, 0);
     ASSERT_TRUE(WaitForRender());
 
-    EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
+    EXPECT_TRUE(
+        SamePicture(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
     EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
-    EXPECT_EQ(shared.stopFlag, 0);
+    EXPECT_TRUE(Doc().state.mainWindow->wedgeTimer->isActive());
+    EXPECT_EQ(Doc().state.stopFlag, 0);
 }
 
 TEST_F(RenderCommand, FacetItemDuringARenderSetsTheCountForTheNextRender)
 {
     const ReferencePicture started = Expected();
-    shared.mainWindow->onKaleidoscopeClicked();
-    shared.mainWindow->facetAction(6)->trigger();
+    Doc().state.mainWindow->onKaleidoscopeClicked();
+    Doc().state.mainWindow->facetAction(6)->trigger();
     PumpMessages();
-    EXPECT_EQ(shared.facetCount, 6);
+    EXPECT_EQ(Doc().state.facetCount, 6);
     ASSERT_TRUE(WaitForRender());
 
     // The render kept the count it started with.
-    EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), started));
-    EXPECT_EQ(shared.facetCount, 6);
+    EXPECT_TRUE(
+        SamePicture(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), started));
+    EXPECT_EQ(Doc().state.facetCount, 6);
     EXPECT_TRUE(SourceView());
-    EXPECT_EQ(shared.stopFlag, 0);
+    EXPECT_EQ(Doc().state.stopFlag, 0);
     const ReferencePicture next = Expected();
-    Choose(shared.mainWindow->kaleidoscopeAction);
-    EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), next));
+    Choose(Doc().state.mainWindow->kaleidoscopeAction);
+    EXPECT_TRUE(SamePicture(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), next));
 }
 
 TEST_F(RenderCommand, KaleidoscopeChosenDuringARenderStopsItAndStartsAfresh)
 {
     const ReferencePicture expected = Expected();
-    const std::size_t stepsBefore = pictureHistory.Steps();
-    shared.mainWindow->kaleidoscopeAction->trigger();
-    shared.mainWindow->kaleidoscopeAction->trigger();
+    const std::size_t stepsBefore = Doc().pictureHistory.Steps();
+    Doc().state.mainWindow->kaleidoscopeAction->trigger();
+    Doc().state.mainWindow->kaleidoscopeAction->trigger();
     PumpMessages();
     ASSERT_TRUE(WaitForRender());
 
-    EXPECT_TRUE(SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
+    EXPECT_TRUE(
+        SamePicture(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
     EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(shared.mainWindow->wedgeTimer->isActive());
-    EXPECT_EQ(shared.stopFlag, 0);
-    EXPECT_TRUE(shared.mainWindow->unsaved);
+    EXPECT_TRUE(Doc().state.mainWindow->wedgeTimer->isActive());
+    EXPECT_EQ(Doc().state.stopFlag, 0);
+    EXPECT_TRUE(Doc().state.mainWindow->unsaved);
     // Two renders, two steps for Undo: the stopped one and the finished one.
-    EXPECT_EQ(pictureHistory.Steps(), stepsBefore + 2);
+    EXPECT_EQ(Doc().pictureHistory.Steps(), stepsBefore + 2);
 }
 
 TEST_F(RenderCommand, LoadSaveDuringARenderStopsItAndSwitchesWindows)
 {
-    shared.mainWindow->kaleidoscopeAction->trigger();
-    shared.mainWindow->loadSaveAction->trigger();
+    Doc().state.mainWindow->kaleidoscopeAction->trigger();
+    Doc().state.mainWindow->loadSaveAction->trigger();
     PumpMessages();
 
-    EXPECT_FALSE(RenderRunning(*shared.mainWindow));
-    EXPECT_FALSE(shared.mainWindow->isVisible());
-    EXPECT_TRUE(loadSaveWindow->isVisible());
-    EXPECT_FALSE(shared.mainWindow->wedgeTimer->isActive());
-    EXPECT_EQ(shared.stopFlag, 1);
+    EXPECT_FALSE(RenderRunning(*Doc().state.mainWindow));
+    EXPECT_FALSE(Doc().state.mainWindow->isVisible());
+    EXPECT_TRUE(Doc().loadSaveWindow->isVisible());
+    EXPECT_FALSE(Doc().state.mainWindow->wedgeTimer->isActive());
+    EXPECT_EQ(Doc().state.stopFlag, 1);
     // The render's closing steps ran on the main window before it was hidden.
-    EXPECT_TRUE(shared.mainWindow->sourceImage->Visible());
-    EXPECT_FALSE(shared.mainWindow->kaleidoscopeImage->Visible());
+    EXPECT_TRUE(Doc().state.mainWindow->sourceImage->Visible());
+    EXPECT_FALSE(Doc().state.mainWindow->kaleidoscopeImage->Visible());
 }
 
 TEST_F(RenderCommand, Xfer2SourceDuringARenderLeavesTheRenderItsOwnSource)
 {
     const ReferencePicture fromTheOldSource = Expected();
-    shared.mainWindow->onKaleidoscopeClicked();
-    const Image atTheCommand = *shared.mainWindow->kaleidoscopeImage->Picture().Bitmap();
-    shared.mainWindow->onXfer2SourceClicked();
-    ASSERT_NE(shared.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
-    const Image copied = *shared.mainWindow->sourceImage->Picture().Bitmap();
+    Doc().state.mainWindow->onKaleidoscopeClicked();
+    const Image atTheCommand = *Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+    Doc().state.mainWindow->onXfer2SourceClicked();
+    ASSERT_NE(Doc().state.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
+    const Image copied = *Doc().state.mainWindow->sourceImage->Picture().Bitmap();
     ASSERT_TRUE(WaitForRender());
 
     // The new source is the kaleidoscope as it stood; the render went on
     // reading the source it started from.
     EXPECT_TRUE(SamePicture(&copied, ReferenceOf(atTheCommand)));
-    EXPECT_TRUE(
-        SamePicture(shared.mainWindow->sourceImage->Picture().Bitmap(), ReferenceOf(atTheCommand)));
-    EXPECT_TRUE(
-        SamePicture(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), fromTheOldSource));
+    EXPECT_TRUE(SamePicture(
+        Doc().state.mainWindow->sourceImage->Picture().Bitmap(), ReferenceOf(atTheCommand)));
+    EXPECT_TRUE(SamePicture(
+        Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), fromTheOldSource));
     EXPECT_TRUE(SourceView());
-    EXPECT_EQ(shared.stopFlag, 0);
+    EXPECT_EQ(Doc().state.stopFlag, 0);
 }
 
 } // namespace

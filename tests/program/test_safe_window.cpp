@@ -4,6 +4,7 @@
 // with unsaved work asked about.
 
 #include "main_window_fixture.h"
+#include "windows/document.h"
 
 #include "graphics/picture.h"
 #include "platform/dispatch.h"
@@ -55,7 +56,10 @@ protected:
     // The status bar's panel for what the window has to say (after size,
     // zoom, pointer, apex, facets and angle).
     static constexpr int kNoticePanel = 6;
-    static std::string Panel(int index) { return shared.mainWindow->statusBar->PanelText(index); }
+    static std::string Panel(int index)
+    {
+        return Doc().state.mainWindow->statusBar->PanelText(index);
+    }
     static bool AnyPixelNotBlack(const Image* bitmap)
     {
         for (int y = 0; bitmap && y < bitmap->Height(); ++y)
@@ -85,13 +89,13 @@ TEST_P(ApexOnANewPicture, OutsideMovesToTheCentreInsideIsKept)
     const ApexCase& c = GetParam();
     Start();
     Open(WritePicture("first.bmp", 200, 150));
-    shared.centerX = c.apexX;
-    shared.centerY = c.apexY;
+    Doc().state.centerX = c.apexX;
+    Doc().state.centerY = c.apexY;
 
     Open(WritePicture("second.bmp", c.width, c.height));
 
-    EXPECT_EQ(shared.centerX, c.expectedX);
-    EXPECT_EQ(shared.centerY, c.expectedY);
+    EXPECT_EQ(Doc().state.centerX, c.expectedX);
+    EXPECT_EQ(Doc().state.centerY, c.expectedY);
     EXPECT_EQ(Panel(3),
         "Apex " + std::to_string(int(c.expectedX)) + ", " + std::to_string(int(c.expectedY)));
 }
@@ -108,27 +112,27 @@ TEST_F(SafeWindow, AKaleidoscopeNeverStartsFromAnApexOffTheSource)
 {
     Start();
     Open(WritePicture("small.bmp", 72, 48));
-    shared.centerX = 1302; // left by a larger picture
-    shared.centerY = 868;
+    Doc().state.centerX = 1302; // left by a larger picture
+    Doc().state.centerY = 868;
 
-    Choose(shared.mainWindow->kaleidoscopeAction);
+    Choose(Doc().state.mainWindow->kaleidoscopeAction);
 
-    EXPECT_EQ(shared.centerX, 36.0f);
-    EXPECT_EQ(shared.centerY, 24.0f);
-    EXPECT_TRUE(AnyPixelNotBlack(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap()));
+    EXPECT_EQ(Doc().state.centerX, 36.0f);
+    EXPECT_EQ(Doc().state.centerY, 24.0f);
+    EXPECT_TRUE(AnyPixelNotBlack(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap()));
 }
 
 TEST_F(SafeWindow, AFinishedRenderIsAnnouncedAndMarkedUnsavedUntilSaved)
 {
     Start();
     Open(WritePicture("photo.bmp", 60, 40));
-    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "photo.bmp \u2014 Zentriscal");
+    EXPECT_EQ(Doc().state.mainWindow->windowTitle().toStdString(), "photo.bmp \u2014 Zentriscal");
 
-    Choose(shared.mainWindow->kaleidoscopeAction);
+    Choose(Doc().state.mainWindow->kaleidoscopeAction);
 
     EXPECT_EQ(Panel(kNoticePanel), "Kaleidoscope done: F3 shows it");
-    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "*photo.bmp \u2014 Zentriscal");
-    EXPECT_TRUE(shared.mainWindow->unsaved);
+    EXPECT_EQ(Doc().state.mainWindow->windowTitle().toStdString(), "*photo.bmp \u2014 Zentriscal");
+    EXPECT_TRUE(Doc().state.mainWindow->unsaved);
 
     const std::string saved = folder.filePath("kaleidoscope.png").toStdString();
     bool done = false;
@@ -138,20 +142,20 @@ TEST_F(SafeWindow, AFinishedRenderIsAnnouncedAndMarkedUnsavedUntilSaved)
     EXPECT_TRUE(done);
     EXPECT_TRUE(failures.empty());
     EXPECT_EQ(Panel(kNoticePanel), "Saved kaleidoscope.png");
-    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "photo.bmp \u2014 Zentriscal");
-    EXPECT_FALSE(shared.mainWindow->unsaved);
+    EXPECT_EQ(Doc().state.mainWindow->windowTitle().toStdString(), "photo.bmp \u2014 Zentriscal");
+    EXPECT_FALSE(Doc().state.mainWindow->unsaved);
 }
 
 TEST_F(SafeWindow, AStoppedRenderLeavesNothingUnsaved)
 {
     Start();
     Open(WritePicture("photo.bmp", 400, 300));
-    shared.mainWindow->onKaleidoscopeClicked();
-    Choose(shared.mainWindow->stopAction);
+    Doc().state.mainWindow->onKaleidoscopeClicked();
+    Choose(Doc().state.mainWindow->stopAction);
 
-    EXPECT_FALSE(RenderRunning(*shared.mainWindow));
-    EXPECT_FALSE(shared.mainWindow->unsaved);
-    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "photo.bmp \u2014 Zentriscal");
+    EXPECT_FALSE(RenderRunning(*Doc().state.mainWindow));
+    EXPECT_FALSE(Doc().state.mainWindow->unsaved);
+    EXPECT_EQ(Doc().state.mainWindow->windowTitle().toStdString(), "photo.bmp \u2014 Zentriscal");
 }
 
 TEST_F(SafeWindow, APictureIsReadOffTheWindowsThreadAndShownOnlyWhenWhole)
@@ -164,14 +168,14 @@ TEST_F(SafeWindow, APictureIsReadOffTheWindowsThreadAndShownOnlyWhenWhole)
 
     // The handler returned before the picture was read: the old one shows.
     EXPECT_TRUE(PictureLoadRunning());
-    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Width(), 50);
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Picture().Width(), 50);
     EXPECT_EQ(Panel(kNoticePanel), "Opening second.bmp \u2026");
     // A second opening meanwhile is refused.
     Dispatch([&] { LoadSourcePicture(second); });
     EXPECT_EQ(
         failures, std::vector<std::string> { "Please wait: second.bmp is still being opened" });
     ASSERT_TRUE(FinishFileJobs());
-    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Width(), 300);
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Picture().Width(), 300);
     EXPECT_EQ(Panel(kNoticePanel), "");
 }
 
@@ -183,11 +187,11 @@ TEST_F(SafeWindow, StopAbandonsAPictureBeingReadAndKeepsTheOldOne)
 
     Dispatch([&] { LoadSourcePicture(second); });
     // Stop before the next pump, which may already bring the read's end.
-    Dispatch([] { shared.mainWindow->onStopClicked(); });
+    Dispatch([] { Doc().state.mainWindow->onStopClicked(); });
     ASSERT_TRUE(FinishFileJobs());
 
-    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Width(), 50);
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Width(), 50);
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Picture().Width(), 50);
+    EXPECT_EQ(Doc().state.mainWindow->kaleidoscopeImage->Picture().Width(), 50);
     EXPECT_EQ(Panel(kNoticePanel), "Opening second.bmp cancelled");
     EXPECT_TRUE(failures.empty());
 }
@@ -196,7 +200,7 @@ TEST_F(SafeWindow, AFailedSaveNamesTheFileAndLeavesItAsItWas)
 {
     Start();
     Open(WritePicture("photo.bmp", 60, 40));
-    Choose(shared.mainWindow->kaleidoscopeAction);
+    Choose(Doc().state.mainWindow->kaleidoscopeAction);
     const std::string taken = folder.filePath("taken.png").toStdString();
     ASSERT_TRUE(QDir().mkdir(QString::fromStdString(taken)));
 
@@ -207,7 +211,7 @@ TEST_F(SafeWindow, AFailedSaveNamesTheFileAndLeavesItAsItWas)
     EXPECT_FALSE(done);
     EXPECT_EQ(
         failures, std::vector<std::string> { "Cannot save file " + taken + ": it is a folder" });
-    EXPECT_TRUE(shared.mainWindow->unsaved);
+    EXPECT_TRUE(Doc().state.mainWindow->unsaved);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(taken)).isDir());
 }
 
@@ -220,17 +224,18 @@ protected:
     {
         // The wedge outline is drawn into the source's pixels as a view aid:
         // compare the picture without it.
-        const OutlineTakenOut clean(*shared.mainWindow);
-        return std::make_unique<Image>(*shared.mainWindow->sourceImage->Picture().Bitmap());
+        const OutlineTakenOut clean(*Doc().state.mainWindow);
+        return std::make_unique<Image>(*Doc().state.mainWindow->sourceImage->Picture().Bitmap());
     }
     static std::unique_ptr<Image> KaleidoscopeCopy()
     {
-        return std::make_unique<Image>(*shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
+        return std::make_unique<Image>(
+            *Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     }
     static void Render(int facets)
     {
-        shared.mainWindow->onFacetsChosen(facets);
-        Choose(shared.mainWindow->kaleidoscopeAction);
+        Doc().state.mainWindow->onFacetsChosen(facets);
+        Choose(Doc().state.mainWindow->kaleidoscopeAction);
     }
 };
 
@@ -238,28 +243,28 @@ TEST_F(UndoInTheWindow, UndoAfterXfer2SourceShowsTheEarlierSourcePixelForPixel)
 {
     Start();
     Open(WritePicture("photo.bmp", 60, 40));
-    shared.pointerX = 30;
-    shared.pointerY = 20;
-    shared.mainWindow->DrawWedgeOnSource();
+    Doc().state.pointerX = 30;
+    Doc().state.pointerY = 20;
+    Doc().state.mainWindow->DrawWedgeOnSource();
     const auto photo = SourceCopy();
     Render(6);
     const auto kaleidoscope = KaleidoscopeCopy();
-    Choose(shared.mainWindow->xfer2SourceAction);
+    Choose(Doc().state.mainWindow->xfer2SourceAction);
     ASSERT_TRUE(SamePixels(*SourceCopy(), *kaleidoscope));
 
-    Choose(shared.mainWindow->undoAction);
+    Choose(Doc().state.mainWindow->undoAction);
 
     EXPECT_TRUE(SamePixels(*SourceCopy(), *photo));
     EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *kaleidoscope));
     EXPECT_TRUE(SourceView());
     EXPECT_EQ(Panel(kNoticePanel), "Undone: Xfer2Source");
-    EXPECT_TRUE(shared.mainWindow->redoAction->isEnabled());
+    EXPECT_TRUE(Doc().state.mainWindow->redoAction->isEnabled());
 
-    Choose(shared.mainWindow->redoAction);
+    Choose(Doc().state.mainWindow->redoAction);
 
     EXPECT_TRUE(SamePixels(*SourceCopy(), *kaleidoscope));
     EXPECT_EQ(Panel(kNoticePanel), "Redone: Xfer2Source");
-    EXPECT_FALSE(shared.mainWindow->redoAction->isEnabled());
+    EXPECT_FALSE(Doc().state.mainWindow->redoAction->isEnabled());
     EXPECT_TRUE(failures.empty());
 }
 
@@ -274,22 +279,22 @@ TEST_F(UndoInTheWindow, UndoAfterARenderBringsBackTheKaleidoscopeAndItsUnsavedMa
     const auto second = KaleidoscopeCopy();
     ASSERT_FALSE(SamePixels(*first, *second));
 
-    Choose(shared.mainWindow->undoAction);
+    Choose(Doc().state.mainWindow->undoAction);
     EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *first));
     EXPECT_TRUE(KaleidoscopeView());
     EXPECT_EQ(Panel(kNoticePanel), "Undone: Kaleidoscope");
-    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "*photo.bmp \u2014 Zentriscal");
+    EXPECT_EQ(Doc().state.mainWindow->windowTitle().toStdString(), "*photo.bmp \u2014 Zentriscal");
 
-    Choose(shared.mainWindow->undoAction);
+    Choose(Doc().state.mainWindow->undoAction);
     EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *loaded));
-    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "photo.bmp \u2014 Zentriscal");
+    EXPECT_EQ(Doc().state.mainWindow->windowTitle().toStdString(), "photo.bmp \u2014 Zentriscal");
     // The opening of the first picture replaced nothing: it is no step.
-    EXPECT_FALSE(shared.mainWindow->undoAction->isEnabled());
+    EXPECT_FALSE(Doc().state.mainWindow->undoAction->isEnabled());
 
-    Choose(shared.mainWindow->redoAction);
-    Choose(shared.mainWindow->redoAction);
+    Choose(Doc().state.mainWindow->redoAction);
+    Choose(Doc().state.mainWindow->redoAction);
     EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *second));
-    EXPECT_TRUE(shared.mainWindow->unsaved);
+    EXPECT_TRUE(Doc().state.mainWindow->unsaved);
 }
 
 TEST_F(UndoInTheWindow, UndoAfterOpeningBringsBackThePicturesAndTheirName)
@@ -301,18 +306,18 @@ TEST_F(UndoInTheWindow, UndoAfterOpeningBringsBackThePicturesAndTheirName)
     const auto rendered = KaleidoscopeCopy();
     Open(WritePicture("second.bmp", 30, 70));
 
-    Choose(shared.mainWindow->undoAction);
+    Choose(Doc().state.mainWindow->undoAction);
 
     EXPECT_TRUE(SamePixels(*SourceCopy(), *firstPicture));
     EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *rendered));
     EXPECT_EQ(Panel(kNoticePanel), "Undone: Open second.bmp");
-    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "*first.bmp \u2014 Zentriscal");
+    EXPECT_EQ(Doc().state.mainWindow->windowTitle().toStdString(), "*first.bmp \u2014 Zentriscal");
 
-    Choose(shared.mainWindow->redoAction);
+    Choose(Doc().state.mainWindow->redoAction);
 
-    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Width(), 30);
-    EXPECT_EQ(shared.mainWindow->kaleidoscopeImage->Picture().Height(), 70);
-    EXPECT_EQ(shared.mainWindow->windowTitle().toStdString(), "second.bmp \u2014 Zentriscal");
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Picture().Width(), 30);
+    EXPECT_EQ(Doc().state.mainWindow->kaleidoscopeImage->Picture().Height(), 70);
+    EXPECT_EQ(Doc().state.mainWindow->windowTitle().toStdString(), "second.bmp \u2014 Zentriscal");
 }
 
 TEST_F(UndoInTheWindow, TwelveRendersAreTakenBackOneByOne)
@@ -322,15 +327,15 @@ TEST_F(UndoInTheWindow, TwelveRendersAreTakenBackOneByOne)
     std::vector<std::unique_ptr<Image>> before;
     for (int render = 0; render < 12; ++render) {
         before.push_back(KaleidoscopeCopy());
-        shared.centerX = float(5 + render * 2);
+        Doc().state.centerX = float(5 + render * 2);
         Render(render % 2 == 0 ? 6 : 20);
     }
     for (int render = 11; render >= 0; --render) {
-        ASSERT_TRUE(shared.mainWindow->undoAction->isEnabled()) << render;
-        Choose(shared.mainWindow->undoAction);
+        ASSERT_TRUE(Doc().state.mainWindow->undoAction->isEnabled()) << render;
+        Choose(Doc().state.mainWindow->undoAction);
         EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *before[std::size_t(render)])) << render;
     }
-    EXPECT_FALSE(shared.mainWindow->undoAction->isEnabled());
+    EXPECT_FALSE(Doc().state.mainWindow->undoAction->isEnabled());
 }
 
 // Pictures too large to keep for Redo do not stop Undo: the step is taken,
@@ -339,20 +344,20 @@ TEST_F(UndoInTheWindow, UndoFromPicturesTooLargeToKeepStillTakesTheStep)
 {
     struct BudgetForThisTest
     {
-        BudgetForThisTest() { pictureHistory.SetBudget(2 * 40 * 30 * 4); }
-        ~BudgetForThisTest() { pictureHistory.SetBudget(PictureHistory::kDefaultBudget); }
+        BudgetForThisTest() { Doc().pictureHistory.SetBudget(2 * 40 * 30 * 4); }
+        ~BudgetForThisTest() { Doc().pictureHistory.SetBudget(PictureHistory::kDefaultBudget); }
     } budget;
     Start();
     Open(WritePicture("small.bmp", 40, 30));
     const auto small = SourceCopy();
     Open(WritePicture("large.bmp", 80, 60));
-    ASSERT_TRUE(shared.mainWindow->undoAction->isEnabled());
+    ASSERT_TRUE(Doc().state.mainWindow->undoAction->isEnabled());
 
-    Choose(shared.mainWindow->undoAction);
+    Choose(Doc().state.mainWindow->undoAction);
 
     EXPECT_TRUE(SamePixels(*SourceCopy(), *small));
     EXPECT_EQ(Panel(kNoticePanel), "Undone: Open large.bmp");
-    EXPECT_FALSE(shared.mainWindow->redoAction->isEnabled());
+    EXPECT_FALSE(Doc().state.mainWindow->redoAction->isEnabled());
 }
 
 // While a render paints, its pictures are its own: Undo waits for it.
@@ -361,17 +366,17 @@ TEST_F(UndoInTheWindow, UndoDuringARenderLeavesItsPaintingAlone)
     Start();
     Open(WritePicture("photo.bmp", 200, 150));
     Render(6);
-    shared.mainWindow->onFacetsChosen(14);
-    shared.mainWindow->onKaleidoscopeClicked();
-    Dispatch([] { UndoPictureStep(*shared.mainWindow); });
+    Doc().state.mainWindow->onFacetsChosen(14);
+    Doc().state.mainWindow->onKaleidoscopeClicked();
+    Dispatch([] { UndoPictureStep(*Doc().state.mainWindow); });
     const std::string noticeDuring = Panel(kNoticePanel);
     ASSERT_TRUE(WaitForRender());
     PumpMessages();
 
     EXPECT_EQ(noticeDuring, "A render is under way: Esc stops it");
     EXPECT_EQ(Panel(kNoticePanel), "Kaleidoscope done: F3 shows it");
-    EXPECT_FALSE(shared.mainWindow->redoAction->isEnabled());
-    EXPECT_EQ(pictureHistory.Steps(), 2u);
+    EXPECT_FALSE(Doc().state.mainWindow->redoAction->isEnabled());
+    EXPECT_EQ(Doc().pictureHistory.Steps(), 2u);
 }
 
 // Closing: each case in a process of its own, as the entry point starts it
@@ -380,8 +385,8 @@ TEST_F(UndoInTheWindow, UndoDuringARenderLeavesItsPaintingAlone)
 void StartProgramWithAFinishedRender()
 {
     StartProgram();
-    Choose(shared.mainWindow->kaleidoscopeAction);
-    if (!shared.mainWindow->unsaved)
+    Choose(Doc().state.mainWindow->kaleidoscopeAction);
+    if (!Doc().state.mainWindow->unsaved)
         std::exit(6);
 }
 
@@ -420,11 +425,11 @@ TEST_P(ClosingTheWindowDeathTest, AsksOnlyAboutUnsavedWorkAndEndsWithCodeZero)
             };
             const bool expectAsked = c.asked;
             QTimer::singleShot(0, [expectAsked] {
-                shared.mainWindow->onQuitClicked();
+                Doc().state.mainWindow->onQuitClicked();
                 if (asked != expectAsked)
                     std::exit(9);
                 if (App().Terminations() == 0)
-                    std::exit(shared.mainWindow->isVisible() ? 7 : 10); // still running
+                    std::exit(Doc().state.mainWindow->isVisible() ? 7 : 10); // still running
             });
             App().Run();
             std::exit(0);

@@ -6,6 +6,7 @@
 #include "common/picture_comparison.h"
 #include "common/sweep_fixture.h"
 #include "main_window_fixture.h"
+#include "windows/document.h"
 
 #include "engine/smooth_render.h"
 #include "engine/smooth_tile.h"
@@ -39,39 +40,42 @@ protected:
         MainWindowFixture::SetUp();
         SetSource(NoisePicture(kWidth, kHeight, 5));
         // As a load leaves it: the kaleidoscope picture a copy of the source.
-        shared.mainWindow->newSourceLoaded = true;
+        Doc().state.mainWindow->newSourceLoaded = true;
         Start();
-        shared.mainWindow->wedgeTimer->stop();
-        shared.centerX = 100;
-        shared.centerY = 70;
-        shared.rotation = 0.3f;
+        Doc().state.mainWindow->wedgeTimer->stop();
+        Doc().state.centerX = 100;
+        Doc().state.centerY = 70;
+        Doc().state.rotation = 0.3f;
     }
 
     void TearDown() override
     {
-        OnNumberDialogOpen = nullptr;
+        App().OnNumberDialogOpen = nullptr;
         MainWindowFixture::TearDown();
     }
 
-    static Image* Painted() { return shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(); }
+    static Image* Painted()
+    {
+        return Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap();
+    }
 
     static Image Tile(int cell)
     {
         RenderState wedge;
-        wedge.facetCount = shared.facetCount;
-        wedge.centerX = shared.centerX;
-        wedge.centerY = shared.centerY;
-        wedge.rotation = shared.rotation;
+        wedge.facetCount = Doc().state.facetCount;
+        wedge.centerX = Doc().state.centerX;
+        wedge.centerY = Doc().state.centerY;
+        wedge.rotation = Doc().state.rotation;
         Image tile(kWidth, kHeight);
         RenderTile(wedge, cell, CentredTileLayout(kWidth, kHeight),
-            *shared.mainWindow->sourceImage->Picture().Bitmap(), tile, 1);
+            *Doc().state.mainWindow->sourceImage->Picture().Bitmap(), tile, 1);
         return tile;
     }
 
     // The Wedge… dialog with its fields as filled in, the tile cell's typed.
     static void TypeTileCell(const std::string& text, std::string* refusal = nullptr)
     {
-        OnNumberDialogOpen = [&](NumberDialogInput& dialog) {
+        App().OnNumberDialogOpen = [&](NumberDialogInput& dialog) {
             dialog.Type(kTileCellField, text);
             dialog.PressEnter();
             // A refused text keeps the dialog open, saying why.
@@ -80,47 +84,47 @@ protected:
                 dialog.PressEscape();
             }
         };
-        shared.mainWindow->onWedgeClicked();
-        OnNumberDialogOpen = nullptr;
+        Doc().state.mainWindow->onWedgeClicked();
+        App().OnNumberDialogOpen = nullptr;
     }
 };
 
 TEST_F(TileAndSmooth, CtrlF5AtACountThatDoesNotTileSaysSoAndChangesNothing)
 {
-    ASSERT_EQ(shared.facetCount, 14);
+    ASSERT_EQ(Doc().state.facetCount, 14);
     const Image before(*Painted());
-    const std::size_t steps = pictureHistory.Steps();
-    QTest::keyClick(shared.mainWindow, Qt::Key_F5, Qt::ControlModifier);
+    const std::size_t steps = Doc().pictureHistory.Steps();
+    QTest::keyClick(Doc().state.mainWindow, Qt::Key_F5, Qt::ControlModifier);
     PumpMessages();
 
-    EXPECT_FALSE(RenderRunning(*shared.mainWindow));
-    EXPECT_EQ(shared.mainWindow->statusBar->PanelText(6), "A tile needs 6, 8 or 12 facets");
+    EXPECT_FALSE(RenderRunning(*Doc().state.mainWindow));
+    EXPECT_EQ(Doc().state.mainWindow->statusBar->PanelText(6), "A tile needs 6, 8 or 12 facets");
     EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(before)));
-    EXPECT_EQ(pictureHistory.Steps(), steps);
-    EXPECT_FALSE(shared.mainWindow->unsaved);
-    EXPECT_EQ(view.chosenRender, RenderKind::Kaleidoscope);
+    EXPECT_EQ(Doc().pictureHistory.Steps(), steps);
+    EXPECT_FALSE(Doc().state.mainWindow->unsaved);
+    EXPECT_EQ(Doc().view.chosenRender, RenderKind::Kaleidoscope);
     EXPECT_TRUE(SourceView());
 }
 
 TEST_F(TileAndSmooth, CtrlF5PaintsTheTileAsARenderCommandAndLiveFollowsIt)
 {
-    Choose(shared.mainWindow->facetAction(8));
-    QTest::keyClick(shared.mainWindow, Qt::Key_F5, Qt::ControlModifier);
+    Choose(Doc().state.mainWindow->facetAction(8));
+    QTest::keyClick(Doc().state.mainWindow, Qt::Key_F5, Qt::ControlModifier);
     PumpMessages();
     ASSERT_TRUE(WaitForRender());
 
     EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(Tile(DefaultTileCell(kWidth, kHeight)))));
-    EXPECT_TRUE(shared.mainWindow->unsaved);
-    EXPECT_EQ(view.notice, "Seamless tile done: F3 shows it");
-    EXPECT_EQ(pictureHistory.UndoName(), "Seamless Tile");
-    EXPECT_EQ(view.chosenRender, RenderKind::Tile);
+    EXPECT_TRUE(Doc().state.mainWindow->unsaved);
+    EXPECT_EQ(Doc().view.notice, "Seamless tile done: F3 shows it");
+    EXPECT_EQ(Doc().pictureHistory.UndoName(), "Seamless Tile");
+    EXPECT_EQ(Doc().view.chosenRender, RenderKind::Tile);
     EXPECT_TRUE(SourceView());
     // At full scale the live preview is the tile too.
-    Choose(shared.mainWindow->liveAction);
-    ASSERT_DOUBLE_EQ(PreviewZoom(*shared.mainWindow), 1.0);
+    Choose(Doc().state.mainWindow->liveAction);
+    ASSERT_DOUBLE_EQ(PreviewZoom(*Doc().state.mainWindow), 1.0);
     EXPECT_TRUE(PumpUntil([] {
         return static_cast<bool>(SamePicture(
-            shared.mainWindow->previewImage->Picture().Bitmap(), ReferenceOf(*Painted())));
+            Doc().state.mainWindow->previewImage->Picture().Bitmap(), ReferenceOf(*Painted())));
     }));
     EXPECT_TRUE(failures.empty());
 }
@@ -129,32 +133,32 @@ TEST_F(TileAndSmooth, TheViewMarksTheTilesTriangleWhileTheTileIsChosen)
 {
     const auto mark = [] {
         PumpMessages();
-        return shared.mainWindow->sourceImage->Mark();
+        return Doc().state.mainWindow->sourceImage->Mark();
     };
     EXPECT_FALSE(mark().triangleShown) << "the kaleidoscope is chosen";
-    Choose(shared.mainWindow->facetAction(8));
-    Choose(shared.mainWindow->seamlessTileAction);
-    view.hovering = false;
+    Choose(Doc().state.mainWindow->facetAction(8));
+    Choose(Doc().state.mainWindow->seamlessTileAction);
+    Doc().view.hovering = false;
     const WedgeMark shown = mark();
     ASSERT_TRUE(shown.triangleShown);
-    const TileTriangle triangle = TileTriangleOf(
-        8, shared.centerX, shared.centerY, shared.rotation, DefaultTileCell(kWidth, kHeight));
+    const TileTriangle triangle = TileTriangleOf(8, Doc().state.centerX, Doc().state.centerY,
+        Doc().state.rotation, DefaultTileCell(kWidth, kHeight));
     const SourcePoint corners[3] = { triangle.a, triangle.b, triangle.c };
     for (int i = 0; i < 3; ++i) {
         EXPECT_DOUBLE_EQ(shown.triangle[i][0], corners[i].x) << i;
         EXPECT_DOUBLE_EQ(shown.triangle[i][1], corners[i].y) << i;
     }
     // A count that does not tile shows no triangle.
-    Choose(shared.mainWindow->facetAction(14));
+    Choose(Doc().state.mainWindow->facetAction(14));
     EXPECT_FALSE(mark().triangleShown);
 }
 
 TEST_F(TileAndSmooth, TheWedgeDialogSetsTheTilesCellAndRefusesOneOutOfRange)
 {
-    Choose(shared.mainWindow->facetAction(12));
+    Choose(Doc().state.mainWindow->facetAction(12));
     // Left as filled in, the cell stays the picture's default.
     TypeTileCell(std::to_string(DefaultTileCell(kWidth, kHeight)));
-    EXPECT_EQ(view.tileCell, 0);
+    EXPECT_EQ(Doc().view.tileCell, 0);
 
     struct Refused
     {
@@ -167,56 +171,57 @@ TEST_F(TileAndSmooth, TheWedgeDialogSetsTheTilesCellAndRefusesOneOutOfRange)
         EXPECT_EQ(refusal,
             "The tile cell must be a whole number from 4 to 240, the picture's longer side.")
             << c.text;
-        EXPECT_EQ(view.tileCell, 0) << c.text;
+        EXPECT_EQ(Doc().view.tileCell, 0) << c.text;
     }
 
     TypeTileCell("33");
-    EXPECT_EQ(view.tileCell, 33);
-    Choose(shared.mainWindow->seamlessTileAction);
+    EXPECT_EQ(Doc().view.tileCell, 33);
+    Choose(Doc().state.mainWindow->seamlessTileAction);
     EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(Tile(33))));
     // An empty field gives the default back.
     TypeTileCell("");
-    EXPECT_EQ(view.tileCell, 0);
+    EXPECT_EQ(Doc().view.tileCell, 0);
     EXPECT_TRUE(failures.empty());
 }
 
 TEST_F(TileAndSmooth, SmoothEdgesIsCheckableAndItsF5PaintsTheSmoothKaleidoscope)
 {
-    EXPECT_FALSE(shared.mainWindow->smoothEdgesAction->isChecked());
-    QTest::keyClick(shared.mainWindow, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(Doc().state.mainWindow->smoothEdgesAction->isChecked());
+    QTest::keyClick(Doc().state.mainWindow, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     PumpMessages();
-    EXPECT_TRUE(view.smooth);
-    EXPECT_TRUE(shared.mainWindow->smoothEdgesAction->isChecked());
+    EXPECT_TRUE(Doc().view.smooth);
+    EXPECT_TRUE(Doc().state.mainWindow->smoothEdgesAction->isChecked());
 
-    Choose(shared.mainWindow->kaleidoscopeAction);
+    Choose(Doc().state.mainWindow->kaleidoscopeAction);
     RenderState wedge;
     wedge.facetCount = 14;
-    wedge.centerX = shared.centerX;
-    wedge.centerY = shared.centerY;
-    wedge.rotation = shared.rotation;
+    wedge.centerX = Doc().state.centerX;
+    wedge.centerY = Doc().state.centerY;
+    wedge.rotation = Doc().state.rotation;
     Image smooth(kWidth, kHeight);
-    RenderSmoothKaleidoscope(wedge, *shared.mainWindow->sourceImage->Picture().Bitmap(), smooth, 1);
+    RenderSmoothKaleidoscope(
+        wedge, *Doc().state.mainWindow->sourceImage->Picture().Bitmap(), smooth, 1);
     EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(smooth)));
 
-    QTest::keyClick(shared.mainWindow, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(Doc().state.mainWindow, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     PumpMessages();
-    EXPECT_FALSE(view.smooth);
-    EXPECT_FALSE(shared.mainWindow->smoothEdgesAction->isChecked());
+    EXPECT_FALSE(Doc().view.smooth);
+    EXPECT_FALSE(Doc().state.mainWindow->smoothEdgesAction->isChecked());
 }
 
 TEST_F(TileAndSmooth, SaveTileCellWritesThePeriodCellAndLeavesTheKaleidoscopeAlone)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    Choose(shared.mainWindow->smoothEdgesAction);
-    Choose(shared.mainWindow->facetAction(12));
-    view.tileCell = 20;
+    Choose(Doc().state.mainWindow->smoothEdgesAction);
+    Choose(Doc().state.mainWindow->facetAction(12));
+    Doc().view.tileCell = 20;
     const Image kaleidoscope(*Painted());
     const std::string file = folder.filePath("cell.png").toStdString();
     SaveTileCellPicture(file);
     ASSERT_TRUE(FinishFileJobs());
     ASSERT_TRUE(failures.empty()) << failures.front();
-    EXPECT_EQ(view.notice, "Saved cell.png");
+    EXPECT_EQ(Doc().view.notice, "Saved cell.png");
 
     // 2L x 2 sqrt(3) L, rounded: 40 x 69, smooth as Smooth Edges asks.
     const TileCellSize size = PeriodCellSize(12, 20);
@@ -224,20 +229,20 @@ TEST_F(TileAndSmooth, SaveTileCellWritesThePeriodCellAndLeavesTheKaleidoscopeAlo
     ASSERT_EQ(size.height, 69);
     RenderState wedge;
     wedge.facetCount = 12;
-    wedge.centerX = shared.centerX;
-    wedge.centerY = shared.centerY;
-    wedge.rotation = shared.rotation;
+    wedge.centerX = Doc().state.centerX;
+    wedge.centerY = Doc().state.centerY;
+    wedge.rotation = Doc().state.rotation;
     Image expected(size.width, size.height);
     RenderSmoothTile(wedge, 20, PeriodCellLayout(12, 20, size.width, size.height),
-        *shared.mainWindow->sourceImage->Picture().Bitmap(), expected, 1);
+        *Doc().state.mainWindow->sourceImage->Picture().Bitmap(), expected, 1);
     HeldPicture saved;
     saved.LoadFromFile(file);
     EXPECT_TRUE(SamePicture(saved.Bitmap(), ReferenceOf(expected)));
     EXPECT_TRUE(SamePicture(Painted(), ReferenceOf(kaleidoscope)));
-    EXPECT_FALSE(shared.mainWindow->unsaved);
+    EXPECT_FALSE(Doc().state.mainWindow->unsaved);
 
     // At a count that does not tile: refused, no file.
-    Choose(shared.mainWindow->facetAction(14));
+    Choose(Doc().state.mainWindow->facetAction(14));
     const std::string refused = folder.filePath("refused.png").toStdString();
     try {
         SaveTileCellPicture(refused);

@@ -5,6 +5,7 @@
 // the dialog stays open; Cancel changes nothing.
 
 #include "main_window_fixture.h"
+#include "windows/document.h"
 
 #include "platform/dispatch.h"
 #include "platform/number_dialog.h"
@@ -76,19 +77,19 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        OnNumberDialogOpen = nullptr;
+        App().OnNumberDialogOpen = nullptr;
         SetSource(Pattern(kWidth, kHeight));
         Start();
         // Ticks come only when a test asks for one.
-        shared.mainWindow->wedgeTimer->stop();
-        Choose(shared.mainWindow->liveAction);
-        ASSERT_TRUE(shared.mainWindow->previewImage->Visible());
-        ASSERT_EQ(shared.mainWindow->sourceImage->Zoom(), 1.0) << "pixels map one to one";
+        Doc().state.mainWindow->wedgeTimer->stop();
+        Choose(Doc().state.mainWindow->liveAction);
+        ASSERT_TRUE(Doc().state.mainWindow->previewImage->Visible());
+        ASSERT_EQ(Doc().state.mainWindow->sourceImage->Zoom(), 1.0) << "pixels map one to one";
     }
 
     void TearDown() override
     {
-        OnNumberDialogOpen = nullptr;
+        App().OnNumberDialogOpen = nullptr;
         MainWindowFixture::TearDown();
     }
 
@@ -96,25 +97,25 @@ protected:
     void StartOver()
     {
         SetSource(Pattern(kWidth, kHeight));
-        shared.outlineFresh = 1;
-        shared.centerX = shared.centerY = 0;
-        shared.pointerX = shared.pointerY = 0;
-        shared.rotation = 0;
-        Choose(shared.mainWindow->facetAction(kDefaultFacetCount));
-        view.hovering = false;
+        Doc().state.outlineFresh = 1;
+        Doc().state.centerX = Doc().state.centerY = 0;
+        Doc().state.pointerX = Doc().state.pointerY = 0;
+        Doc().state.rotation = 0;
+        Choose(Doc().state.mainWindow->facetAction(kDefaultFacetCount));
+        Doc().view.hovering = false;
     }
 
     static void Tick()
     {
-        Dispatch([] { shared.mainWindow->onWedgeTimerTick(); });
+        Dispatch([] { Doc().state.mainWindow->onWedgeTimerTick(); });
     }
 
     static QPoint At(int x, int y)
     {
-        const PictureView* image = shared.mainWindow->sourceImage;
-        return InWindow(shared.mainWindow, image->Left() + x, image->Top() + y);
+        const PictureView* image = Doc().state.mainWindow->sourceImage;
+        return InWindow(Doc().state.mainWindow, image->Left() + x, image->Top() + y);
     }
-    static QWindow* Window() { return shared.mainWindow->windowHandle(); }
+    static QWindow* Window() { return Doc().state.mainWindow->windowHandle(); }
 
     // Over the menu bar, off the source picture.
     static void Park() { QTest::mouseMove(Window(), QPoint(1, 1)); }
@@ -131,7 +132,7 @@ protected:
         for (int i = 0; i < steps; ++i)
             Tick();
         QTest::mouseRelease(Window(), Qt::RightButton, {}, At(x, y));
-        Choose(shared.mainWindow->facetAction(facets));
+        Choose(Doc().state.mainWindow->facetAction(facets));
         Park();
     }
 
@@ -140,16 +141,16 @@ protected:
     {
         // The key reaches the window that has the focus: the main window
         // again once an earlier dialog has closed.
-        shared.mainWindow->activateWindow();
-        ASSERT_TRUE(PumpUntil([] { return shared.mainWindow->isActiveWindow(); }));
+        Doc().state.mainWindow->activateWindow();
+        ASSERT_TRUE(PumpUntil([] { return Doc().state.mainWindow->isActiveWindow(); }));
         bool opened = false;
-        OnNumberDialogOpen = [&](NumberDialogInput& dialog) {
+        App().OnNumberDialogOpen = [&](NumberDialogInput& dialog) {
             opened = true;
             answer(dialog);
         };
-        QTest::keyClick(shared.mainWindow, Qt::Key_F6);
+        QTest::keyClick(Doc().state.mainWindow, Qt::Key_F6);
         PumpMessages();
-        OnNumberDialogOpen = nullptr;
+        App().OnNumberDialogOpen = nullptr;
         EXPECT_TRUE(opened) << "F6 opens the dialog";
     }
 
@@ -168,13 +169,15 @@ protected:
     {
         Tick();
         PumpMessages();
-        const StatusBar& bar = *shared.mainWindow->statusBar;
-        const QAction* item = shared.mainWindow->facetAction(shared.facetCount);
-        return WedgeResult { shared.centerX, shared.centerY, shared.rotation, shared.facetCount,
-            shared.stopFlag, shared.heldButton, bar.PanelText(3), bar.PanelText(4),
-            bar.PanelText(5), item && item->isChecked(), shared.mainWindow->sourceImage->Mark(),
-            PixelsOf(shared.mainWindow->sourceImage->Picture()),
-            PixelsOf(shared.mainWindow->previewImage->Picture()) };
+        EXPECT_TRUE(WaitForLivePreview());
+        const StatusBar& bar = *Doc().state.mainWindow->statusBar;
+        const QAction* item = Doc().state.mainWindow->facetAction(Doc().state.facetCount);
+        return WedgeResult { Doc().state.centerX, Doc().state.centerY, Doc().state.rotation,
+            Doc().state.facetCount, Doc().state.stopFlag, Doc().state.heldButton, bar.PanelText(3),
+            bar.PanelText(4), bar.PanelText(5), item && item->isChecked(),
+            Doc().state.mainWindow->sourceImage->Mark(),
+            PixelsOf(Doc().state.mainWindow->sourceImage->Picture()),
+            PixelsOf(Doc().state.mainWindow->previewImage->Picture()) };
     }
 };
 
@@ -204,7 +207,7 @@ TEST_P(WedgeCommandTyped, GivesTheWedgeOfAPressATurnAndTheFacetsMenu)
 
     StartOver();
     ASSERT_NE(Result(), byMouse) << "the start differs from the wedge to make";
-    shared.stopFlag = 0;
+    Doc().state.stopFlag = 0;
     TypeWedge(c.texts);
     EXPECT_EQ(Result(), byMouse);
     EXPECT_TRUE(byMouse.mark.apexShown) << "the pointer is off the picture: the apex is marked";
@@ -224,11 +227,11 @@ TEST_F(WedgeCommand, AnAngleBetweenTheTurnsStepsIsTakenAsTyped)
 {
     TypeWedge(std::vector<std::string> { "50", "60", "45", "10" });
     const float quarter = static_cast<float>(std::numbers::pi_v<long double> / 4);
-    EXPECT_EQ(shared.rotation, quarter);
-    EXPECT_EQ(shared.mainWindow->statusBar->PanelText(5), "Angle 45.0\u00b0");
+    EXPECT_EQ(Doc().state.rotation, quarter);
+    EXPECT_EQ(Doc().state.mainWindow->statusBar->PanelText(5), "Angle 45.0\u00b0");
     // The same direction the other way round.
     TypeWedge(std::vector<std::string> { "50", "60", "-315", "10" });
-    EXPECT_EQ(shared.rotation, quarter);
+    EXPECT_EQ(Doc().state.rotation, quarter);
     EXPECT_EQ(RotationForDegrees(45), quarter);
     EXPECT_EQ(RotationForDegrees(-315), quarter);
     // Past where the turn wraps back to 0.
@@ -291,8 +294,8 @@ TEST_P(WedgeCommandRefused, StaysOpenWithAMessageAndAMendedFieldIsTaken)
         openAfterRefusal = dialog.Open();
     });
     EXPECT_FALSE(openAfterRefusal);
-    EXPECT_EQ(shared.centerX, 31.0f);
-    EXPECT_EQ(shared.rotation, before.rotation);
+    EXPECT_EQ(Doc().state.centerX, 31.0f);
+    EXPECT_EQ(Doc().state.rotation, before.rotation);
     EXPECT_TRUE(failures.empty());
 }
 

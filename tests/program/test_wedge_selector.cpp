@@ -2,6 +2,7 @@
 // turns, and that the picture always holds exactly the current outline.
 
 #include "test_wedge_selector_fixture.h"
+#include "windows/document.h"
 
 using namespace zentriscal;
 using namespace zentriscal::test;
@@ -23,21 +24,21 @@ TEST_F(WedgeOutline, TheFirstTickDrawsItAtTheTopLeftCornerIntoABlankPicture)
 {
     Start();
     EXPECT_TRUE(timerWasOn);
-    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
 
     Tick();
 
     ASSERT_TRUE(failures.empty()) << failures.front();
-    EXPECT_EQ(TruncToPixel(shared.prevLeadX), 36);
-    EXPECT_EQ(TruncToPixel(shared.prevLeadY), 17);
-    EXPECT_GT(shared.prevLeadX, 36.0f);
-    EXPECT_GT(shared.prevLeadY, 17.0f);
-    EXPECT_EQ(shared.prevBaseX, 40.0f);
-    EXPECT_EQ(shared.prevBaseY, 0.0f);
-    EXPECT_EQ(shared.prevApexX, 0.0f);
-    EXPECT_EQ(shared.prevApexY, 0.0f);
-    EXPECT_EQ(shared.outlineAngle, WedgeAngle(14));
-    EXPECT_EQ(shared.outlineFresh, 0);
+    EXPECT_EQ(TruncToPixel(Doc().state.prevLeadX), 36);
+    EXPECT_EQ(TruncToPixel(Doc().state.prevLeadY), 17);
+    EXPECT_GT(Doc().state.prevLeadX, 36.0f);
+    EXPECT_GT(Doc().state.prevLeadY, 17.0f);
+    EXPECT_EQ(Doc().state.prevBaseX, 40.0f);
+    EXPECT_EQ(Doc().state.prevBaseY, 0.0f);
+    EXPECT_EQ(Doc().state.prevApexX, 0.0f);
+    EXPECT_EQ(Doc().state.prevApexY, 0.0f);
+    EXPECT_EQ(Doc().state.outlineAngle, WedgeAngle(14));
+    EXPECT_EQ(Doc().state.outlineFresh, 0);
     // White with exactly the two edges complemented; the apex pixel and its
     // right neighbour, covered by both edges, stay white.
     EXPECT_TRUE(SamePixels(Source(), WhiteWithEdges(241, 97, 0, 0, 36, 17, 40, 0)));
@@ -62,12 +63,12 @@ TEST_F(WedgeOutline, AQuarterTurnAtTheCentrePointsTheBaseEdgeStraightDown)
     Ticks(25);
     Release(Qt::RightButton, 100, 50);
 
-    EXPECT_EQ(shared.pointerX, 100.0f);
-    EXPECT_EQ(shared.pointerY, 50.0f);
-    EXPECT_EQ(TruncToPixel(shared.prevBaseX), 100);
-    EXPECT_EQ(TruncToPixel(shared.prevBaseY), 90);
-    EXPECT_EQ(TruncToPixel(shared.prevLeadX), 82);
-    EXPECT_EQ(TruncToPixel(shared.prevLeadY), 86);
+    EXPECT_EQ(Doc().state.pointerX, 100.0f);
+    EXPECT_EQ(Doc().state.pointerY, 50.0f);
+    EXPECT_EQ(TruncToPixel(Doc().state.prevBaseX), 100);
+    EXPECT_EQ(TruncToPixel(Doc().state.prevBaseY), 90);
+    EXPECT_EQ(TruncToPixel(Doc().state.prevLeadX), 82);
+    EXPECT_EQ(TruncToPixel(Doc().state.prevLeadY), 86);
     EXPECT_TRUE(SamePixels(Source(), WhiteWithEdges(241, 97, 100, 50, 82, 86, 100, 90)));
     EXPECT_TRUE(failures.empty());
 }
@@ -77,7 +78,7 @@ TEST_F(WedgeOutline, EachTurningTickAddsAHundredthOfTheFullTurnAndAHundredComeBa
     Start();
     Move(60, 40);
     Press(Qt::RightButton, 60, 40);
-    EXPECT_EQ(shared.heldButton, 1.0f);
+    EXPECT_EQ(Doc().state.heldButton, 1.0f);
     float expected = 0;
     for (int tick = 1; tick <= 350; ++tick) {
         Tick();
@@ -85,25 +86,25 @@ TEST_F(WedgeOutline, EachTurningTickAddsAHundredthOfTheFullTurnAndAHundredComeBa
             static_cast<long double>(expected) + static_cast<long double>(0.06283184));
         if (static_cast<long double>(expected) > 6.2828L)
             expected = 0;
-        ASSERT_EQ(shared.rotation, expected) << "tick " << tick;
-        ASSERT_LE(shared.rotation, 6.2828f) << "tick " << tick;
+        ASSERT_EQ(Doc().state.rotation, expected) << "tick " << tick;
+        ASSERT_LE(Doc().state.rotation, 6.2828f) << "tick " << tick;
         if (tick == 1) {
-            EXPECT_EQ(shared.rotation, 0.06283184f);
+            EXPECT_EQ(Doc().state.rotation, 0.06283184f);
         }
         if (tick % 100 == 0) {
-            EXPECT_EQ(shared.rotation, 0.0f) << "tick " << tick;
+            EXPECT_EQ(Doc().state.rotation, 0.0f) << "tick " << tick;
         } else {
-            EXPECT_GT(shared.rotation, 0.0f) << "tick " << tick;
+            EXPECT_GT(Doc().state.rotation, 0.0f) << "tick " << tick;
         }
     }
     // The picture holds the outline of the last rotation alone.
     EXPECT_TRUE(SamePixels(
-        Source(), WithOutline(WhitePixels(241, 97), OutlineAt(60, 40, shared.rotation, 14))));
+        Source(), WithOutline(WhitePixels(241, 97), OutlineAt(60, 40, Doc().state.rotation, 14))));
 }
 
 TEST_F(WedgeOutline, TicksWhileNothingMovesLeaveThePictureUnchanged)
 {
-    shared.mainWindow->sourceImage->Picture().SetBitmap(PatternBitmap(241, 97, 3));
+    Doc().state.mainWindow->sourceImage->Picture().SetBitmap(PatternBitmap(241, 97, 3));
     const Pixels original = PixelsOf(*Source());
     Start();
     Move(120, 30);
@@ -119,19 +120,19 @@ TEST_F(WedgeOutline, TicksWhileNothingMovesLeaveThePictureUnchanged)
 TEST_F(WedgeOutline, ANewFacetCountRedrawsTheOutlineAndErasesTheOldOneExactly)
 {
     const int counts[] = { 20, 6, 12, 8, 18, 10, 16, 14 };
-    shared.mainWindow->sourceImage->Picture().SetBitmap(PatternBitmap(241, 97, 11));
+    Doc().state.mainWindow->sourceImage->Picture().SetBitmap(PatternBitmap(241, 97, 11));
     const Pixels original = PixelsOf(*Source());
     Start();
     Move(37, 61);
     Press(Qt::RightButton, 37, 61);
     Ticks(7);
-    const float turn = shared.rotation;
+    const float turn = Doc().state.rotation;
     Release(Qt::RightButton, 37, 61);
     for (const int facets : counts) {
-        Choose(shared.mainWindow->facetAction(facets));
-        EXPECT_EQ(shared.facetCount, facets);
+        Choose(Doc().state.mainWindow->facetAction(facets));
+        EXPECT_EQ(Doc().state.facetCount, facets);
         Tick();
-        EXPECT_EQ(shared.outlineAngle, WedgeAngle(facets)) << facets;
+        EXPECT_EQ(Doc().state.outlineAngle, WedgeAngle(facets)) << facets;
         EXPECT_TRUE(SamePixels(Source(), WithOutline(original, OutlineAt(37, 61, turn, facets))))
             << facets << " facets";
     }

@@ -13,6 +13,7 @@
 #include "graphics/image.h"
 #include "platform/application.h"
 #include "platform/dispatch.h"
+#include "windows/document.h"
 #include "windows/load_save_window.h"
 #include "windows/main_window.h"
 #include "windows/shared_state.h"
@@ -173,12 +174,12 @@ protected:
 
     void SetUp() override
     {
-        ResetSharedState();
+        NewDocument();
         App().SetTitle("Zentriscal");
         App().OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
-        shared.mainWindow = new MainWindow;
-        loadSaveWindow = new LoadSaveWindow;
+        Doc().state.mainWindow = new MainWindow;
+        Doc().loadSaveWindow = new LoadSaveWindow;
     }
 
     void TearDown() override
@@ -188,9 +189,9 @@ protected:
                 Release(button, 0, 0);
         // A file job left running would finish inside the next test.
         EXPECT_TRUE(FinishFileJobs());
-        shared.mainWindow->wedgeTimer->stop();
-        shared.mainWindow->hide();
-        loadSaveWindow->hide();
+        Doc().state.mainWindow->wedgeTimer->stop();
+        Doc().state.mainWindow->hide();
+        Doc().loadSaveWindow->hide();
         PumpMessages();
         App().OnException = nullptr;
     }
@@ -199,8 +200,8 @@ protected:
     // event runs inside), then takes the ticks off the clock.
     void Start()
     {
-        shared.mainWindow->showInFront();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(shared.mainWindow, 30000));
+        Doc().state.mainWindow->showInFront();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Doc().state.mainWindow, 30000));
         QuietClock();
         // The toolkit drops a move to where the pointer already is, and the
         // last test's window stood where this one stands: park the pointer
@@ -211,14 +212,14 @@ protected:
     // The timer stays as the program set it; only the clock's ticks stop.
     static void QuietClock()
     {
-        timerWasOn = shared.mainWindow->wedgeTimer->isActive();
-        shared.mainWindow->wedgeTimer->stop();
+        timerWasOn = Doc().state.mainWindow->wedgeTimer->isActive();
+        Doc().state.mainWindow->wedgeTimer->stop();
     }
 
     // One tick of wedgeTimer, handled as the timer has it handled.
     static void Tick()
     {
-        Dispatch([] { shared.mainWindow->onWedgeTimerTick(); });
+        Dispatch([] { Doc().state.mainWindow->onWedgeTimerTick(); });
     }
     static void Ticks(int n)
     {
@@ -232,18 +233,18 @@ protected:
     {
         action->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        EXPECT_TRUE(QTest::qWaitFor([] { return !RenderRunning(*shared.mainWindow); }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !RenderRunning(*Doc().state.mainWindow); }, 60000));
     }
 
     // Mouse input at a point given in source picture pixels, sent to the
     // main window.
     static QPoint InWindow(int x, int y)
     {
-        return shared.mainWindow->ClientArea()->mapTo(shared.mainWindow,
-            QPoint(shared.mainWindow->sourceImage->Left() + x,
-                shared.mainWindow->sourceImage->Top() + y));
+        return Doc().state.mainWindow->ClientArea()->mapTo(Doc().state.mainWindow,
+            QPoint(Doc().state.mainWindow->sourceImage->Left() + x,
+                Doc().state.mainWindow->sourceImage->Top() + y));
     }
-    static QWindow* Window() { return shared.mainWindow->windowHandle(); }
+    static QWindow* Window() { return Doc().state.mainWindow->windowHandle(); }
     void Move(int x, int y) { QTest::mouseMove(Window(), InWindow(x, y)); }
     void Press(Qt::MouseButton button, int x, int y)
     {
@@ -256,7 +257,7 @@ protected:
         held &= ~button;
     }
 
-    static const Image* Source() { return shared.mainWindow->sourceImage->Picture().Bitmap(); }
+    static const Image* Source() { return Doc().state.mainWindow->sourceImage->Picture().Bitmap(); }
     static Pixels SourcePixels()
     {
         const Image* source = Source();
@@ -268,8 +269,8 @@ protected:
     }
     static Outline Remembered()
     {
-        return Outline { shared.prevApexX, shared.prevApexY, shared.prevLeadX, shared.prevLeadY,
-            shared.prevBaseX, shared.prevBaseY };
+        return Outline { Doc().state.prevApexX, Doc().state.prevApexY, Doc().state.prevLeadX,
+            Doc().state.prevLeadY, Doc().state.prevBaseX, Doc().state.prevBaseY };
     }
 
     std::vector<std::string> failures;

@@ -4,6 +4,7 @@
 // pressed on until it is released.
 
 #include "test_wedge_selector_fixture.h"
+#include "windows/document.h"
 
 #include <ostream>
 #include <random>
@@ -35,23 +36,23 @@ TEST_P(WedgeApexPress, MovesTheRenderedApexAndDoesNotTurn)
 {
     Start();
     Move(30, 40);
-    shared.stopFlag = 0;
+    Doc().state.stopFlag = 0;
     Press(GetParam().button, 30, 40);
-    EXPECT_EQ(shared.centerX, 30.0f);
-    EXPECT_EQ(shared.centerY, 40.0f);
-    EXPECT_EQ(shared.stopFlag, 1);
-    EXPECT_EQ(shared.heldButton, GetParam().code);
+    EXPECT_EQ(Doc().state.centerX, 30.0f);
+    EXPECT_EQ(Doc().state.centerY, 40.0f);
+    EXPECT_EQ(Doc().state.stopFlag, 1);
+    EXPECT_EQ(Doc().state.heldButton, GetParam().code);
     // Dragging moves the outline, not the rendered apex.
     Move(35, 47);
     Ticks(3);
-    EXPECT_EQ(shared.rotation, 0.0f);
-    EXPECT_EQ(shared.pointerX, 35.0f);
-    EXPECT_EQ(shared.pointerY, 47.0f);
-    EXPECT_EQ(shared.centerX, 30.0f);
-    EXPECT_EQ(shared.centerY, 40.0f);
+    EXPECT_EQ(Doc().state.rotation, 0.0f);
+    EXPECT_EQ(Doc().state.pointerX, 35.0f);
+    EXPECT_EQ(Doc().state.pointerY, 47.0f);
+    EXPECT_EQ(Doc().state.centerX, 30.0f);
+    EXPECT_EQ(Doc().state.centerY, 40.0f);
     EXPECT_TRUE(SamePixels(Source(), WithOutline(WhitePixels(241, 97), OutlineAt(35, 47, 0, 14))));
     Release(GetParam().button, 35, 47);
-    EXPECT_EQ(shared.heldButton, 0.0f);
+    EXPECT_EQ(Doc().state.heldButton, 0.0f);
     EXPECT_TRUE(failures.empty());
 }
 
@@ -63,15 +64,15 @@ TEST_F(WedgeMouse, TheRightButtonTurnsTheWedgeWhileHeldOverTheSourcePicture)
     Start();
     Move(50, 20);
     Press(Qt::RightButton, 50, 20);
-    EXPECT_EQ(shared.centerX, 50.0f);
-    EXPECT_EQ(shared.centerY, 20.0f);
+    EXPECT_EQ(Doc().state.centerX, 50.0f);
+    EXPECT_EQ(Doc().state.centerY, 20.0f);
     Ticks(3);
     const float turned = TurnedOnce(TurnedOnce(TurnedOnce(0)));
-    EXPECT_EQ(shared.rotation, turned);
+    EXPECT_EQ(Doc().state.rotation, turned);
     Release(Qt::RightButton, 50, 20);
-    EXPECT_EQ(shared.heldButton, 0.0f);
+    EXPECT_EQ(Doc().state.heldButton, 0.0f);
     Ticks(2);
-    EXPECT_EQ(shared.rotation, turned);
+    EXPECT_EQ(Doc().state.rotation, turned);
     EXPECT_TRUE(
         SamePixels(Source(), WithOutline(WhitePixels(241, 97), OutlineAt(50, 20, turned, 14))));
 }
@@ -83,14 +84,14 @@ TEST_F(WedgeMouse, ALeftPressStopsTheTurningAndANewRightPressStartsItAgain)
     Press(Qt::RightButton, 50, 20);
     Tick();
     Press(Qt::LeftButton, 50, 20);
-    EXPECT_EQ(shared.heldButton, 0.0f);
+    EXPECT_EQ(Doc().state.heldButton, 0.0f);
     Ticks(2);
-    EXPECT_EQ(shared.rotation, TurnedOnce(0));
+    EXPECT_EQ(Doc().state.rotation, TurnedOnce(0));
     Release(Qt::LeftButton, 50, 20);
     Release(Qt::RightButton, 50, 20);
     Press(Qt::RightButton, 50, 20);
     Tick();
-    EXPECT_EQ(shared.rotation, TurnedOnce(TurnedOnce(0)));
+    EXPECT_EQ(Doc().state.rotation, TurnedOnce(TurnedOnce(0)));
 }
 
 TEST_F(WedgeMouse, ReleasingTheRightButtonOutsideTheSourcePictureStopsTheTurning)
@@ -102,14 +103,14 @@ TEST_F(WedgeMouse, ReleasingTheRightButtonOutsideTheSourcePictureStopsTheTurning
     // Held, the button keeps the input with the source picture: the outline
     // follows the pointer outside it, and the release is the picture's.
     Move(300, 120);
-    EXPECT_EQ(shared.pointerX, 300.0f);
-    EXPECT_EQ(shared.pointerY, 120.0f);
+    EXPECT_EQ(Doc().state.pointerX, 300.0f);
+    EXPECT_EQ(Doc().state.pointerY, 120.0f);
     Release(Qt::RightButton, 300, 120);
-    EXPECT_EQ(shared.heldButton, 0.0f);
+    EXPECT_EQ(Doc().state.heldButton, 0.0f);
     Ticks(3);
-    EXPECT_EQ(shared.rotation, TurnedOnce(0));
-    EXPECT_TRUE(SamePixels(
-        Source(), WithOutline(WhitePixels(241, 97), OutlineAt(300, 120, shared.rotation, 14))));
+    EXPECT_EQ(Doc().state.rotation, TurnedOnce(0));
+    EXPECT_TRUE(SamePixels(Source(),
+        WithOutline(WhitePixels(241, 97), OutlineAt(300, 120, Doc().state.rotation, 14))));
 }
 
 TEST_F(WedgeMouse, DraggingOutsideReportsNegativeCoordinatesAndClipsTheOutline)
@@ -118,8 +119,8 @@ TEST_F(WedgeMouse, DraggingOutsideReportsNegativeCoordinatesAndClipsTheOutline)
     Move(5, 5);
     Press(Qt::LeftButton, 5, 5);
     Move(-30, -12);
-    EXPECT_EQ(shared.pointerX, -30.0f);
-    EXPECT_EQ(shared.pointerY, -12.0f);
+    EXPECT_EQ(Doc().state.pointerX, -30.0f);
+    EXPECT_EQ(Doc().state.pointerY, -12.0f);
     const Pixels expected = WithOutline(WhitePixels(241, 97), OutlineAt(-30, -12, 0, 14));
     EXPECT_TRUE(SamePixels(Source(), expected));
     EXPECT_NE(expected.rgb, WhitePixels(241, 97).rgb); // part of the lead edge shows
@@ -134,8 +135,8 @@ TEST_F(WedgeMouse, MovesOutsideWithNoButtonHeldLeaveTheOutlineWhereItWas)
     for (auto [x, y] : { std::pair { 241, 50 }, std::pair { 280, 96 }, std::pair { 100, 97 },
              std::pair { -5, 30 } }) {
         Move(x, y);
-        EXPECT_EQ(shared.pointerX, 100.0f) << x << "," << y;
-        EXPECT_EQ(shared.pointerY, 50.0f) << x << "," << y;
+        EXPECT_EQ(Doc().state.pointerX, 100.0f) << x << "," << y;
+        EXPECT_EQ(Doc().state.pointerY, 50.0f) << x << "," << y;
     }
     Ticks(2);
     EXPECT_TRUE(SamePixels(Source(), drawn));
@@ -146,49 +147,50 @@ TEST_F(WedgeMouse, AHiddenSourcePictureReceivesNothingAndPressesStopARender)
 {
     Start();
     Move(10, 10);
-    Choose(shared.mainWindow->showKaleidAction);
-    ASSERT_FALSE(shared.mainWindow->sourceImage->Visible());
+    Choose(Doc().state.mainWindow->showKaleidAction);
+    ASSERT_FALSE(Doc().state.mainWindow->sourceImage->Visible());
     QuietClock();
     const ClientInput window;
     // (3, 3) lies on the hidden source picture, beside the kaleidoscope one.
     for (Qt::MouseButton button : { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton }) {
-        shared.stopFlag = 0;
+        Doc().state.stopFlag = 0;
         Move(3, 3);
         Press(button, 3, 3);
         Move(4, 4);
         Release(button, 4, 4);
-        EXPECT_EQ(shared.stopFlag, 1);
+        EXPECT_EQ(Doc().state.stopFlag, 1);
     }
     EXPECT_EQ(window.Count("FormMouseDown"), 3);
-    EXPECT_EQ(shared.pointerX, 10.0f);
-    EXPECT_EQ(shared.pointerY, 10.0f);
-    EXPECT_EQ(shared.centerX, 0.0f);
-    EXPECT_EQ(shared.centerY, 0.0f);
-    EXPECT_EQ(shared.heldButton, 0.0f);
+    EXPECT_EQ(Doc().state.pointerX, 10.0f);
+    EXPECT_EQ(Doc().state.pointerY, 10.0f);
+    EXPECT_EQ(Doc().state.centerX, 0.0f);
+    EXPECT_EQ(Doc().state.centerY, 0.0f);
+    EXPECT_EQ(Doc().state.heldButton, 0.0f);
 }
 
 TEST_F(WedgeMouse, PressesAndClicksOnTheDisabledKaleidoscopePictureAreTheWindows)
 {
     Start();
-    Choose(shared.mainWindow->showKaleidAction);
-    ASSERT_TRUE(shared.mainWindow->kaleidoscopeImage->Visible());
-    ASSERT_FALSE(shared.mainWindow->kaleidoscopeImage->Enabled());
+    Choose(Doc().state.mainWindow->showKaleidAction);
+    ASSERT_TRUE(Doc().state.mainWindow->kaleidoscopeImage->Visible());
+    ASSERT_FALSE(Doc().state.mainWindow->kaleidoscopeImage->Enabled());
     ClientInput window;
     std::vector<std::string>& calls = window.calls;
-    shared.mainWindow->kaleidoscopeImage->onClick = [&calls] { calls.push_back("Image2Click"); };
+    Doc().state.mainWindow->kaleidoscopeImage->onClick
+        = [&calls] { calls.push_back("Image2Click"); };
     // kaleidoscopeImage lies at (24, 24) of the window's client area; in source picture
     // pixels its inside starts at (16, 23).
-    shared.stopFlag = 0;
+    Doc().state.stopFlag = 0;
     Move(60, 50);
     Press(Qt::LeftButton, 60, 50);
     Release(Qt::LeftButton, 60, 50);
-    EXPECT_EQ(shared.stopFlag, 1);
-    shared.stopFlag = 0;
+    EXPECT_EQ(Doc().state.stopFlag, 1);
+    Doc().state.stopFlag = 0;
     Press(Qt::RightButton, 60, 50);
     Release(Qt::RightButton, 60, 50);
-    EXPECT_EQ(shared.stopFlag, 1);
+    EXPECT_EQ(Doc().state.stopFlag, 1);
     EXPECT_EQ(calls, (std::vector<std::string> { "FormMouseDown", "FormClick", "FormMouseDown" }));
-    EXPECT_EQ(shared.centerX, 0.0f);
+    EXPECT_EQ(Doc().state.centerX, 0.0f);
 }
 
 // Random input, replayed against a model of where the toolkit sends it and
@@ -266,14 +268,15 @@ TEST_F(WedgeMouse, RandomInputLeavesExactlyTheCurrentOutlineInThePicture)
 {
     const unsigned seed = 7031;
     std::mt19937 random(seed);
-    shared.mainWindow->sourceImage->Picture().SetBitmap(PatternBitmap(241, 97, 5));
+    Doc().state.mainWindow->sourceImage->Picture().SetBitmap(PatternBitmap(241, 97, 5));
     const Pixels original = SourcePixels();
     Start();
 
-    QAction* const items[] = { shared.mainWindow->facetAction(6), shared.mainWindow->facetAction(8),
-        shared.mainWindow->facetAction(10), shared.mainWindow->facetAction(12),
-        shared.mainWindow->facetAction(14), shared.mainWindow->facetAction(16),
-        shared.mainWindow->facetAction(18), shared.mainWindow->facetAction(20) };
+    QAction* const items[]
+        = { Doc().state.mainWindow->facetAction(6), Doc().state.mainWindow->facetAction(8),
+              Doc().state.mainWindow->facetAction(10), Doc().state.mainWindow->facetAction(12),
+              Doc().state.mainWindow->facetAction(14), Doc().state.mainWindow->facetAction(16),
+              Doc().state.mainWindow->facetAction(18), Doc().state.mainWindow->facetAction(20) };
     const int counts[] = { 6, 8, 10, 12, 14, 16, 18, 20 };
     const Qt::MouseButton buttons[] = { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton };
     WedgeInputModel model;
@@ -321,14 +324,14 @@ TEST_F(WedgeMouse, RandomInputLeavesExactlyTheCurrentOutlineInThePicture)
         const Pixels expected = model.drawn ? WithOutline(original, model.outline) : original;
         ASSERT_TRUE(SamePixels(Source(), expected))
             << "seed " << seed << ", step " << step << ": " << log.str();
-        ASSERT_EQ(shared.pointerX, model.pointerX) << "seed " << seed << ", step " << step;
-        ASSERT_EQ(shared.pointerY, model.pointerY) << "seed " << seed << ", step " << step;
-        ASSERT_EQ(shared.centerX, model.centerX) << "seed " << seed << ", step " << step;
-        ASSERT_EQ(shared.centerY, model.centerY) << "seed " << seed << ", step " << step;
-        ASSERT_EQ(shared.heldButton, model.heldButton)
+        ASSERT_EQ(Doc().state.pointerX, model.pointerX) << "seed " << seed << ", step " << step;
+        ASSERT_EQ(Doc().state.pointerY, model.pointerY) << "seed " << seed << ", step " << step;
+        ASSERT_EQ(Doc().state.centerX, model.centerX) << "seed " << seed << ", step " << step;
+        ASSERT_EQ(Doc().state.centerY, model.centerY) << "seed " << seed << ", step " << step;
+        ASSERT_EQ(Doc().state.heldButton, model.heldButton)
             << "seed " << seed << ", step " << step << ": " << log.str();
-        ASSERT_EQ(shared.rotation, model.rotation) << "seed " << seed << ", step " << step;
-        ASSERT_EQ(shared.facetCount, model.facets);
+        ASSERT_EQ(Doc().state.rotation, model.rotation) << "seed " << seed << ", step " << step;
+        ASSERT_EQ(Doc().state.facetCount, model.facets);
     }
     EXPECT_TRUE(failures.empty());
 }

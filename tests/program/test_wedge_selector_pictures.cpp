@@ -3,6 +3,7 @@
 // samples it, and when the source picture is no bitmap.
 
 #include "test_wedge_selector_fixture.h"
+#include "windows/document.h"
 
 #include "common/reference_kaleidoscope.h"
 
@@ -51,15 +52,15 @@ protected:
         switch (GetParam()) {
         case After::tick:
             Tick();
-            return OutlineAt(70, 30, shared.rotation, 14);
+            return OutlineAt(70, 30, Doc().state.rotation, 14);
         case After::move:
             Move(90, 41);
-            return OutlineAt(90, 41, shared.rotation, 14);
+            return OutlineAt(90, 41, Doc().state.rotation, 14);
         case After::turn:
             Press(Qt::RightButton, 70, 30);
             Ticks(3);
             Release(Qt::RightButton, 70, 30);
-            return OutlineAt(70, 30, shared.rotation, 14);
+            return OutlineAt(70, 30, Doc().state.rotation, 14);
         }
         return {};
     }
@@ -68,14 +69,16 @@ protected:
 TEST_P(WedgeAfterChange, AfterTransferringTheKaleidoscopeThePictureHoldsOnlyTheCurrentOutline)
 {
     Start();
-    shared.mainWindow->kaleidoscopeImage->Picture().SetBitmap(PatternBitmap(241, 97, 9));
-    const Pixels kaleidoscope = PixelsOf(*shared.mainWindow->kaleidoscopeImage->Picture().Bitmap());
+    Doc().state.mainWindow->kaleidoscopeImage->Picture().SetBitmap(PatternBitmap(241, 97, 9));
+    const Pixels kaleidoscope
+        = PixelsOf(*Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap());
     DrawAnOutline();
-    Choose(shared.mainWindow->xfer2SourceAction);
+    Choose(Doc().state.mainWindow->xfer2SourceAction);
     EXPECT_TRUE(SamePixels(Source(), kaleidoscope));
     const Outline current = Act();
     EXPECT_TRUE(SamePixels(Source(), WithOutline(kaleidoscope, current))) << NameOf(GetParam());
-    EXPECT_TRUE(SamePixels(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), kaleidoscope));
+    EXPECT_TRUE(
+        SamePixels(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), kaleidoscope));
     EXPECT_TRUE(failures.empty());
 }
 
@@ -84,22 +87,22 @@ TEST_P(WedgeAfterChange, AfterALoadThePictureHoldsOnlyTheCurrentOutline)
     Start();
     DrawAnOutline();
     // A completed load, as the Load/Save window does it.
-    Choose(shared.mainWindow->loadSaveAction);
-    ASSERT_TRUE(loadSaveWindow->isVisible());
+    Choose(Doc().state.mainWindow->loadSaveAction);
+    ASSERT_TRUE(Doc().loadSaveWindow->isVisible());
     HeldPicture loaded;
     loaded.SetBitmap(PatternBitmap(200, 150, 21));
     const Pixels picture = PixelsOf(*loaded.Bitmap());
-    shared.mainWindow->sourceImage->Picture().Assign(loaded);
-    shared.mainWindow->newSourceLoaded = true;
-    shared.mainWindow->showInFront();
-    loadSaveWindow->hide();
+    Doc().state.mainWindow->sourceImage->Picture().Assign(loaded);
+    Doc().state.mainWindow->newSourceLoaded = true;
+    Doc().state.mainWindow->showInFront();
+    Doc().loadSaveWindow->hide();
     QuietClock();
     EXPECT_TRUE(timerWasOn);
-    EXPECT_EQ(shared.mainWindow->sourceImage->Width(), 200);
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Width(), 200);
     const Outline current = Act();
     EXPECT_TRUE(SamePixels(Source(), WithOutline(picture, current))) << NameOf(GetParam());
     // The kaleidoscope picture got the new picture as it was loaded.
-    EXPECT_TRUE(SamePixels(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), picture));
+    EXPECT_TRUE(SamePixels(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), picture));
     EXPECT_TRUE(failures.empty());
 }
 
@@ -114,31 +117,31 @@ TEST_P(WedgeAfterChange, AfterTheLoadSaveWindowLoadsAFileThePictureHoldsOnlyTheC
     const Pixels picture = PixelsOf(*saved.Bitmap());
     Start();
     DrawAnOutline();
-    Choose(shared.mainWindow->loadSaveAction);
-    loadSaveWindow->fileNameBox->setText(QString::fromStdString(file));
-    loadSaveWindow->loadButton->click();
+    Choose(Doc().state.mainWindow->loadSaveAction);
+    Doc().loadSaveWindow->fileNameBox->setText(QString::fromStdString(file));
+    Doc().loadSaveWindow->loadButton->click();
     FinishFileJobs();
     ASSERT_TRUE(failures.empty()) << failures.front();
-    ASSERT_TRUE(shared.mainWindow->isVisible());
+    ASSERT_TRUE(Doc().state.mainWindow->isVisible());
     QuietClock();
     const Outline current = Act();
     EXPECT_TRUE(SamePixels(Source(), WithOutline(picture, current))) << NameOf(GetParam());
-    EXPECT_TRUE(SamePixels(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(), picture));
+    EXPECT_TRUE(SamePixels(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), picture));
 }
 
 TEST_P(WedgeAfterChange, AfterAReturnWithoutLoadingThePictureHoldsOnlyTheCurrentOutline)
 {
-    shared.mainWindow->sourceImage->Picture().SetBitmap(PatternBitmap(241, 97, 17));
+    Doc().state.mainWindow->sourceImage->Picture().SetBitmap(PatternBitmap(241, 97, 17));
     const Pixels original = SourcePixels();
     Start();
     DrawAnOutline();
-    Choose(shared.mainWindow->loadSaveAction);
-    ASSERT_TRUE(loadSaveWindow->isVisible());
-    loadSaveWindow->returnButton->click();
-    ASSERT_TRUE(shared.mainWindow->isVisible());
+    Choose(Doc().state.mainWindow->loadSaveAction);
+    ASSERT_TRUE(Doc().loadSaveWindow->isVisible());
+    Doc().loadSaveWindow->returnButton->click();
+    ASSERT_TRUE(Doc().state.mainWindow->isVisible());
     QuietClock();
     EXPECT_TRUE(timerWasOn);
-    EXPECT_EQ(shared.outlineFresh, 0);
+    EXPECT_EQ(Doc().state.outlineFresh, 0);
     const Outline current = Act();
     EXPECT_TRUE(SamePixels(Source(), WithOutline(original, current))) << NameOf(GetParam());
     EXPECT_TRUE(failures.empty());
@@ -150,11 +153,11 @@ INSTANTIATE_TEST_SUITE_P(TickMoveOrTurn, WedgeAfterChange,
 
 TEST_F(WedgeSourceChange, TransferringAnEmptyKaleidoscopeGivesABlankPictureWithTheOutlineAlone)
 {
-    shared.mainWindow->sourceImage->Picture().SetBitmap(PatternBitmap(241, 97, 2));
+    Doc().state.mainWindow->sourceImage->Picture().SetBitmap(PatternBitmap(241, 97, 2));
     Start();
     Move(12, 80);
-    Choose(shared.mainWindow->xfer2SourceAction);
-    EXPECT_EQ(shared.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
+    Choose(Doc().state.mainWindow->xfer2SourceAction);
+    EXPECT_EQ(Doc().state.mainWindow->sourceImage->Picture().Bitmap(), nullptr);
     Tick();
     EXPECT_TRUE(SamePixels(Source(), WithOutline(WhitePixels(241, 97), OutlineAt(12, 80, 0, 14))));
 }
@@ -166,7 +169,7 @@ ReferencePicture ReferenceOf(const Pixels& pixels)
 
 TEST_F(WedgeSourceChange, ARenderSamplesTheSourceWithoutTheWedgeOutline)
 {
-    shared.mainWindow->sourceImage->Picture().SetBitmap(PatternBitmap(241, 97, 40));
+    Doc().state.mainWindow->sourceImage->Picture().SetBitmap(PatternBitmap(241, 97, 40));
     const Pixels original = SourcePixels();
     Start();
     Move(120, 48);
@@ -175,20 +178,20 @@ TEST_F(WedgeSourceChange, ARenderSamplesTheSourceWithoutTheWedgeOutline)
     Release(Qt::RightButton, 120, 48);
     const Pixels withOutline = SourcePixels();
     ASSERT_TRUE(
-        SamePixels(Source(), WithOutline(original, OutlineAt(120, 48, shared.rotation, 14))));
+        SamePixels(Source(), WithOutline(original, OutlineAt(120, 48, Doc().state.rotation, 14))));
 
-    Choose(shared.mainWindow->kaleidoscopeAction);
+    Choose(Doc().state.mainWindow->kaleidoscopeAction);
     QuietClock();
 
     // The kaleidoscope is that of the picture as it was loaded.
     ReferenceRender render;
     render.apexX = 120;
     render.apexY = 48;
-    render.turn = shared.rotation;
+    render.turn = Doc().state.rotation;
     render.facets = 14;
     ReferencePicture expected { 241, 97, std::vector<std::uint32_t>(241 * 97) };
     ReferenceKaleidoscope(ReferenceOf(original), expected, render);
-    EXPECT_TRUE(SamePixels(shared.mainWindow->kaleidoscopeImage->Picture().Bitmap(),
+    EXPECT_TRUE(SamePixels(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(),
         Pixels { 241, 97, expected.rgb }));
     // With the outline sampled it would differ: the case shows the mend.
     ReferencePicture sampledOutline { 241, 97, std::vector<std::uint32_t>(241 * 97) };
@@ -199,7 +202,7 @@ TEST_F(WedgeSourceChange, ARenderSamplesTheSourceWithoutTheWedgeOutline)
     EXPECT_TRUE(SamePixels(Source(), withOutline));
     Move(60, 30);
     EXPECT_TRUE(
-        SamePixels(Source(), WithOutline(original, OutlineAt(60, 30, shared.rotation, 14))));
+        SamePixels(Source(), WithOutline(original, OutlineAt(60, 30, Doc().state.rotation, 14))));
     EXPECT_TRUE(failures.empty());
 }
 

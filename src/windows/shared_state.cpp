@@ -1,7 +1,0 @@
-#include "shared_state.h"
-
-namespace zentriscal {
-
-SharedState shared;
-
-} // namespace zentriscal
