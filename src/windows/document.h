@@ -31,6 +31,13 @@ struct Document final : DocumentBase
     std::unique_ptr<RunningExport> runningExport;
     // The Load/Save window, made with the main window (state.mainWindow).
     LoadSaveWindow* loadSaveWindow = nullptr;
+    // A picture's worth of memory made ready on a worker for the next copy
+    // kept for Undo, and whether a worker is making it.
+    std::shared_ptr<Image> spareCopy;
+    bool makingSpareCopy = false;
+    // Held by the work a worker does for this document: its end, arriving
+    // later, belongs to this document only while it is the one held.
+    const std::shared_ptr<const int> life = std::make_shared<const int>(0);
 };
 
 // Puts a new document in the application object's hands and returns it: the

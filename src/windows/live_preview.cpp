@@ -93,11 +93,11 @@ void StartPainting(const PreviewPicture& wanted, int sourceWidth, int sourceHeig
             PaintPreview(wanted, sourceWidth, sourceHeight, *state, *fitted, *target);
             *painted = std::move(target);
         },
-        [wanted, painted, state = preview.state](const std::exception_ptr& failure) {
-            LivePreview& now = Doc().livePreview;
+        [wanted, painted, life = Doc().life](const std::exception_ptr& failure) {
             // A preview of a document since replaced is nobody's.
-            if (now.state != state)
+            if (Doc().life != life)
                 return;
+            LivePreview& now = Doc().livePreview;
             now.painting = false;
             if (failure)
                 std::rethrow_exception(failure);

@@ -5,6 +5,7 @@
 #include "engine/pixel_index.h"
 #include "engine/tile_fold.h"
 #include "main_window.h"
+#include "picture_history_commands.h"
 #include "render_command.h"
 #include "view_layout.h"
 #include "zoom.h"
@@ -242,6 +243,7 @@ void MainWindow::onApplicationRefresh()
 {
     ArrangeViews(*this);
     UpdateLivePreview(*this);
+    KeepSpareCopyReady(*this);
     ShowFacetCount(*this);
     ShowApexMark(*this);
     ShowStatus(*this);

@@ -9,6 +9,10 @@
 
 #include <QAction>
 
+#include "platform/background_job.h"
+
+#include <algorithm>
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -22,6 +26,24 @@ const Image* HeldBitmap(const PictureView& image)
     return bitmap && bitmap->Width() > 0 && bitmap->Height() > 0 ? bitmap : nullptr;
 }
 
+// Pictures from this size on get their copies kept for Undo made in memory
+// a worker made ready; smaller ones are copied at once.
+constexpr std::size_t kSpareFrom = std::size_t(16) << 20;
+// Larger ones too: a spare of their size would be a lot of memory to hold
+// unused.
+constexpr std::size_t kSpareUpTo = std::size_t(256) << 20;
+
+// A copy of the picture, in the spare memory when it fits.
+std::shared_ptr<const Image> CopyOf(const Image& live)
+{
+    std::shared_ptr<Image> copy = std::move(Doc().spareCopy);
+    if (!copy || copy->Width() != live.Width() || copy->Height() != live.Height())
+        return std::make_shared<const Image>(live);
+    std::copy_n(
+        live.Bits(), std::size_t(live.Width()) * std::size_t(live.Height()), copy->ScanLine(0));
+    return copy;
+}
+
 // The picture to keep for live: one held already with the same pixels
 // (sibling, or one of the history's newest steps), else a copy.
 std::shared_ptr<const Image> Kept(const Image* live, const std::shared_ptr<const Image>& sibling)
@@ -32,7 +54,7 @@ std::shared_ptr<const Image> Kept(const Image* live, const std::shared_ptr<const
         return sibling;
     if (auto held = Doc().pictureHistory.SamePicture(*live))
         return held;
-    return std::make_shared<const Image>(*live);
+    return CopyOf(*live);
 }
 
 void ShowIn(PictureView& image, const std::shared_ptr<const Image>& picture)
@@ -133,6 +155,35 @@ void RecordPictureStep(
     else
         Doc().pictureHistory.Clear();
     ShowEditCommands(form);
+}
+
+void KeepSpareCopyReady(MainWindow& form)
+{
+    Document& document = Doc();
+    const Image* source = HeldBitmap(*form.sourceImage);
+    if (!source || document.makingSpareCopy || RenderRunning(form))
+        return;
+    const std::size_t bytes = PictureBytes(*source);
+    const int width = source->Width();
+    const int height = source->Height();
+    if (bytes < kSpareFrom || bytes > kSpareUpTo
+        || (document.spareCopy && document.spareCopy->Width() == width
+            && document.spareCopy->Height() == height))
+        return;
+    document.spareCopy.reset();
+    document.makingSpareCopy = true;
+    auto made = std::make_shared<std::shared_ptr<Image>>();
+    RunInBackground(
+        // Made white: every page is touched here, not on the window's thread.
+        [made, width, height] { *made = std::make_shared<Image>(width, height); },
+        [made, life = document.life](const std::exception_ptr& failure) {
+            if (Doc().life != life)
+                return;
+            Doc().makingSpareCopy = false;
+            // Without the memory, copies are made as before.
+            if (!failure)
+                Doc().spareCopy = std::move(*made);
+        });
 }
 
 void ForgetPictureSteps(MainWindow& form)

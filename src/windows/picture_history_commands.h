@@ -21,6 +21,13 @@ std::optional<PictureSnapshot> SnapshotForUndo(MainWindow& form);
 void RecordPictureStep(
     MainWindow& form, const std::string& name, std::optional<PictureSnapshot> before);
 
+// Has a worker make a picture's worth of memory ready for the next copy
+// kept for Undo, when the source picture is large and none is ready: the
+// copy then costs the window's thread a copy of memory, not the kernel's
+// clearing of fresh pages as well (Kaleidoscope on a large picture answers
+// the desktop sooner). Nothing while a render runs.
+void KeepSpareCopyReady(MainWindow& form);
+
 // Starts the history afresh (a new main window).
 void ForgetPictureSteps(MainWindow& form);
 

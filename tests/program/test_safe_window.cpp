@@ -297,6 +297,29 @@ TEST_F(UndoInTheWindow, UndoAfterARenderBringsBackTheKaleidoscopeAndItsUnsavedMa
     EXPECT_TRUE(Doc().state.mainWindow->unsaved);
 }
 
+TEST_F(UndoInTheWindow, ALargePicturesCopyForUndoIsMadeInMemoryAWorkerMadeReady)
+{
+    Start();
+    // 2100 x 2000 pixels: 16.8 MB, large enough for memory made ready.
+    Open(WritePicture("large.bmp", 2100, 2000));
+    ASSERT_TRUE(PumpUntil([] { return Doc().spareCopy != nullptr; }));
+    const Image* spare = Doc().spareCopy.get();
+    const auto photo = SourceCopy();
+    const auto loaded = KaleidoscopeCopy();
+
+    Render(6);
+
+    // The render's step keeps the source in the memory made ready, and a
+    // worker makes the next one ready.
+    EXPECT_EQ(Doc().pictureHistory.SamePicture(*photo).get(), spare);
+    ASSERT_TRUE(PumpUntil([] { return Doc().spareCopy != nullptr; }));
+    EXPECT_NE(Doc().spareCopy.get(), spare);
+    Choose(Doc().state.mainWindow->undoAction);
+    EXPECT_TRUE(SamePixels(*SourceCopy(), *photo));
+    EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *loaded));
+    EXPECT_TRUE(failures.empty());
+}
+
 TEST_F(UndoInTheWindow, UndoAfterOpeningBringsBackThePicturesAndTheirName)
 {
     Start();
