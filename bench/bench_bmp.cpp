@@ -8,6 +8,7 @@
 
 #include "graphics/bmp_codec.h"
 #include "peak_memory.h"
+#include "scratch_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,17 +40,13 @@ public:
         return fixture;
     }
 
-    std::string Source() const { return (folder_ / "picture.bmp").string(); }
-    std::string Target() const { return (folder_ / "copy.bmp").string(); }
+    std::string Source() const { return folder_.Path("picture.bmp"); }
+    std::string Target() const { return folder_.Path("copy.bmp"); }
     const Image& Picture() const { return *picture_; }
 
 private:
     Fixture()
     {
-        std::string pattern = (fs::temp_directory_path() / "zentriscal-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        folder_ = pattern;
         picture_ = std::make_unique<Image>(kWidth, kHeight);
         for (int y = 0; y < kHeight; ++y) {
             std::uint32_t* row = picture_->ScanLine(y);
@@ -59,13 +56,7 @@ private:
         }
         WriteBmpFile(*picture_, Source());
     }
-    ~Fixture()
-    {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
-    fs::path folder_;
+    ScratchFolder folder_;
     std::unique_ptr<Image> picture_;
 };
 

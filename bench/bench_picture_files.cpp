@@ -17,6 +17,7 @@
 #include "graphics/picture.h"
 #include "imageio/picture_io.h"
 #include "peak_memory.h"
+#include "scratch_folder.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -44,32 +45,6 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
-
-// A scratch folder, removed at the end.
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-    {
-        RegisterQtPictureFormats();
-        std::string pattern = (fs::temp_directory_path() / "zentriscal-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        folder_ = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-
-private:
-    fs::path folder_;
-};
 
 // The header of a 100,000 x 100,000 RGB picture and one row of data, in a
 // file of a few hundred bytes.
@@ -323,4 +298,14 @@ BENCHMARK_CAPTURE(BM_Encode, WebpLossless, "webp", true)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The picture formats beyond BMP, as the program registers them at start.
+    zentriscal::RegisterQtPictureFormats();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

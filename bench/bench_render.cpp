@@ -124,6 +124,31 @@ void BM_SweepNoWindow(benchmark::State& state)
     SetCounters(state, source.Width());
 }
 
+// The source's pixels rendered a second, over every iteration.
+void ReportPixelRate(benchmark::State& state)
+{
+    const Image& source = NoiseSource(static_cast<int>(state.range(0)));
+    state.counters["pixels/s"]
+        = benchmark::Counter(double(source.Width()) * source.Height() * double(state.iterations()),
+            benchmark::Counter::kIsRate);
+}
+
+// The tile (or with smooth edges) of this many facets and the default cell
+// (a quarter of the shorter side), centred on the target.
+auto TileOf(int facets, bool smooth)
+{
+    return
+        [facets, smooth](RenderState& settings, const Image& source, Image& target, int threads) {
+            settings.facetCount = facets;
+            const double cell = DefaultTileCell(source.Width(), source.Height());
+            const TileLayout layout = CentredTileLayout(target.Width(), target.Height());
+            if (smooth)
+                RenderSmoothTile(settings, cell, layout, source, target, threads);
+            else
+                RenderTile(settings, cell, layout, source, target, threads);
+        };
+}
+
 // A render over the whole picture on threads (the second argument), as
 // zentriscal-render runs it, into a picture whose memory it fills itself.
 template <class Render> void RunOnThreads(benchmark::State& state, const Render& render)
@@ -152,10 +177,7 @@ void BM_SweepOnThreads(benchmark::State& state)
 void BM_SeamlessFill(benchmark::State& state)
 {
     RunOnThreads(state, RenderSeamlessFill);
-    const Image& source = NoiseSource(static_cast<int>(state.range(0)));
-    state.counters["pixels/s"]
-        = benchmark::Counter(double(source.Width()) * source.Height() * double(state.iterations()),
-            benchmark::Counter::kIsRate);
+    ReportPixelRate(state);
 }
 
 // The tile at the source's size, beside the seamless fill: 6, 8 or 12
@@ -163,17 +185,8 @@ void BM_SeamlessFill(benchmark::State& state)
 // side), the apex and turn of the other renders.
 void BM_Tile(benchmark::State& state)
 {
-    const int facets = static_cast<int>(state.range(2));
-    RunOnThreads(
-        state, [facets](RenderState& settings, const Image& source, Image& target, int threads) {
-            settings.facetCount = facets;
-            RenderTile(settings, DefaultTileCell(source.Width(), source.Height()),
-                CentredTileLayout(target.Width(), target.Height()), source, target, threads);
-        });
-    const Image& source = NoiseSource(static_cast<int>(state.range(0)));
-    state.counters["pixels/s"]
-        = benchmark::Counter(double(source.Width()) * source.Height() * double(state.iterations()),
-            benchmark::Counter::kIsRate);
+    RunOnThreads(state, TileOf(static_cast<int>(state.range(2)), false));
+    ReportPixelRate(state);
 }
 
 // A smooth render over the whole picture on threads, as zentriscal-render
@@ -182,10 +195,8 @@ void BM_Tile(benchmark::State& state)
 template <class Render> void RunSmooth(benchmark::State& state, const Render& render)
 {
     RunOnThreads(state, render);
+    ReportPixelRate(state);
     const Image& source = NoiseSource(static_cast<int>(state.range(0)));
-    state.counters["pixels/s"]
-        = benchmark::Counter(double(source.Width()) * source.Height() * double(state.iterations()),
-            benchmark::Counter::kIsRate);
     // The pictures are in memory before the render whose peak is taken:
     // what it adds is the render's own.
     Image target;
@@ -210,13 +221,7 @@ void BM_SmoothKaleidoscope(benchmark::State& state)
 // argument) and the default cell; beside BM_Tile.
 void BM_SmoothTile(benchmark::State& state)
 {
-    const int facets = static_cast<int>(state.range(2));
-    RunSmooth(
-        state, [facets](RenderState& settings, const Image& source, Image& target, int threads) {
-            settings.facetCount = facets;
-            RenderSmoothTile(settings, DefaultTileCell(source.Width(), source.Height()),
-                CentredTileLayout(target.Width(), target.Height()), source, target, threads);
-        });
+    RunSmooth(state, TileOf(static_cast<int>(state.range(2)), true));
 }
 
 // The smooth seamless fill; beside BM_SeamlessFill.
@@ -225,6 +230,19 @@ void BM_SmoothFill(benchmark::State& state)
     RunSmooth(state, [](RenderState& settings, const Image& source, Image& target, int threads) {
         RenderSmoothFill(settings, source, target, threads);
     });
+}
+
+// The source pixel the sample at (r, t) of the wedge takes, opaque black
+// outside the source.
+std::uint32_t PlainSample(const std::uint32_t* source, int sourceWidth, int sourceHeight,
+    double sinTurn, double cosTurn, double r, double t, double apexX, double apexY)
+{
+    const int sy = TruncToPixel(sinTurn * r + cosTurn * t + apexY);
+    const int sx = TruncToPixel(cosTurn * r - sinTurn * t + apexX);
+    const bool inside
+        = unsigned(sx) < unsigned(sourceWidth) && unsigned(sy) < unsigned(sourceHeight);
+    return inside ? source[std::size_t(sy) * std::size_t(sourceWidth) + std::size_t(sx)]
+                  : Canvas::kOpaque;
 }
 
 // The same reads and writes in the same order, with the arithmetic of the
@@ -256,14 +274,8 @@ void PlainKaleidoscopeOneByOne(const std::uint32_t* source, int sourceWidth, int
         const double farEdge = rr * slope;
         for (float t = 0; farEdge >= static_cast<double>(t);
              t = static_cast<float>(double(t) + 0.5)) {
-            const double td = t;
-            const int sy = TruncToPixel(sinTurn * rr + cosTurn * td + apexY);
-            const int sx = TruncToPixel(cosTurn * rr - sinTurn * td + apexX);
-            const bool inside
-                = unsigned(sx) < unsigned(sourceWidth) && unsigned(sy) < unsigned(sourceHeight);
-            const std::uint32_t stored = inside
-                ? source[std::size_t(sy) * std::size_t(sourceWidth) + std::size_t(sx)]
-                : Canvas::kOpaque;
+            const std::uint32_t stored = PlainSample(
+                source, sourceWidth, sourceHeight, sinTurn, cosTurn, rr, t, apexX, apexY);
             float wx = r, wy = t, mx = r, my = -t;
             for (int k = 0; k < steps; ++k) {
                 const float nx = static_cast<float>(double(wx) * cosStep - double(wy) * sinStep);
@@ -338,14 +350,8 @@ void PlainKaleidoscope(const std::uint32_t* source, int sourceWidth, int sourceH
                         _mm_cvttpd_epi32(_mm_add_pd(halfHeight, ny)));
                 }
             for (int j = 0; j < samples; ++j) {
-                const double td = batch[j];
-                const int sy = TruncToPixel(sinTurn * rr + cosTurn * td + apexY);
-                const int sx = TruncToPixel(cosTurn * rr - sinTurn * td + apexX);
-                const bool inside
-                    = unsigned(sx) < unsigned(sourceWidth) && unsigned(sy) < unsigned(sourceHeight);
-                const std::uint32_t stored = inside
-                    ? source[std::size_t(sy) * std::size_t(sourceWidth) + std::size_t(sx)]
-                    : Canvas::kOpaque;
+                const std::uint32_t stored = PlainSample(source, sourceWidth, sourceHeight, sinTurn,
+                    cosTurn, rr, batch[j], apexX, apexY);
                 for (int k = 0; k < steps; ++k)
                     for (int p = 0; p < 2; ++p) {
                         const int px = xs[j][k][p], py = ys[j][k][p];
@@ -491,31 +497,30 @@ void BM_SweepInWindow(benchmark::State& state)
 
 } // namespace
 
+namespace {
+
+// Both source sizes on 1 and 2 threads (and, for the tiles, 6, 8 and 12
+// facets), in real time: the renders as zentriscal-render runs them.
+void OnThreads(benchmark::internal::Benchmark* bench)
+{
+    bench->ArgsProduct({ { 1, 2 }, { 1, 2 } })->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+void TilesOnThreads(benchmark::internal::Benchmark* bench)
+{
+    bench->ArgsProduct({ { 1, 2 }, { 1, 2 }, { 6, 8, 12 } })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+} // namespace
+
 BENCHMARK(BM_SweepNoWindow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SweepOnThreads)
-    ->ArgsProduct({ { 1, 2 }, { 1, 2 } })
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_SeamlessFill)
-    ->ArgsProduct({ { 1, 2 }, { 1, 2 } })
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_Tile)
-    ->ArgsProduct({ { 1, 2 }, { 1, 2 }, { 6, 8, 12 } })
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_SmoothTile)
-    ->ArgsProduct({ { 1, 2 }, { 1, 2 }, { 6, 8, 12 } })
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_SmoothKaleidoscope)
-    ->ArgsProduct({ { 1, 2 }, { 1, 2 } })
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_SmoothFill)
-    ->ArgsProduct({ { 1, 2 }, { 1, 2 } })
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_SweepOnThreads)->Apply(OnThreads);
+BENCHMARK(BM_SeamlessFill)->Apply(OnThreads);
+BENCHMARK(BM_Tile)->Apply(TilesOnThreads);
+BENCHMARK(BM_SmoothTile)->Apply(TilesOnThreads);
+BENCHMARK(BM_SmoothKaleidoscope)->Apply(OnThreads);
+BENCHMARK(BM_SmoothFill)->Apply(OnThreads);
 BENCHMARK(BM_PlainArrayLoop)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainArrayLoopOneByOne)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SweepInWindow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();

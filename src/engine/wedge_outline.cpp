@@ -51,19 +51,16 @@ WedgeOutline NextOutline(RenderState& state)
     const long double leadAngle
         = static_cast<long double>(state.rotation) + static_cast<long double>(state.outlineAngle);
     const long double baseAngle = state.rotation;
+    // One coordinate of an edge's far end: the edge's cosine or sine times
+    // its length, from the pointer's coordinate, in extended precision.
+    const auto farEnd = [](double cosOrSin, float pointer) {
+        return static_cast<float>(cosOrSin * static_cast<long double>(kEdgeLength) + pointer);
+    };
     WedgeOutline outline;
-    outline.leadX = static_cast<float>(
-        std::cos(static_cast<double>(leadAngle)) * static_cast<long double>(kEdgeLength)
-        + state.pointerX);
-    outline.leadY = static_cast<float>(
-        std::sin(static_cast<double>(leadAngle)) * static_cast<long double>(kEdgeLength)
-        + state.pointerY);
-    outline.baseX = static_cast<float>(
-        std::cos(static_cast<double>(baseAngle)) * static_cast<long double>(kEdgeLength)
-        + state.pointerX);
-    outline.baseY = static_cast<float>(
-        std::sin(static_cast<double>(baseAngle)) * static_cast<long double>(kEdgeLength)
-        + state.pointerY);
+    outline.leadX = farEnd(std::cos(static_cast<double>(leadAngle)), state.pointerX);
+    outline.leadY = farEnd(std::sin(static_cast<double>(leadAngle)), state.pointerY);
+    outline.baseX = farEnd(std::cos(static_cast<double>(baseAngle)), state.pointerX);
+    outline.baseY = farEnd(std::sin(static_cast<double>(baseAngle)), state.pointerY);
     return outline;
 }
 

@@ -58,6 +58,16 @@ inline long long Truncate(double v)
     return static_cast<long long>(std::trunc(v));
 }
 
+// Turns the point (x, y) on by two facets (cosine c2, sine s2), in double,
+// the result stored as float.
+inline void TurnByTwoFacets(float& x, float& y, double c2, double s2)
+{
+    const float nx = static_cast<float>(static_cast<double>(x) * c2 - static_cast<double>(y) * s2);
+    const float ny = static_cast<float>(static_cast<double>(x) * s2 + static_cast<double>(y) * c2);
+    x = nx;
+    y = ny;
+}
+
 inline void ReferenceKaleidoscope(
     const ReferencePicture& source, ReferencePicture& target, ReferenceRender& render)
 {
@@ -79,23 +89,13 @@ inline void ReferenceKaleidoscope(
             const std::uint32_t colour = source.Read(sx, sy);
             float wx = r, wy = t, mx = r, my = -t;
             for (int k = 0; k < render.facets; k += 2) {
-                const float nx = static_cast<float>(
-                    static_cast<double>(wx) * c2 - static_cast<double>(wy) * s2);
-                const float ny = static_cast<float>(
-                    static_cast<double>(wx) * s2 + static_cast<double>(wy) * c2);
-                wx = nx;
-                wy = ny;
+                TurnByTwoFacets(wx, wy, c2, s2);
                 if (render.stop)
                     return;
                 const long long px = Truncate(target.width / 2 + static_cast<double>(wx));
                 const long long py = Truncate(target.height / 2 + static_cast<double>(wy));
                 target.Write(px, py, colour);
-                const float nmx = static_cast<float>(
-                    static_cast<double>(mx) * c2 - static_cast<double>(my) * s2);
-                const float nmy = static_cast<float>(
-                    static_cast<double>(mx) * s2 + static_cast<double>(my) * c2);
-                mx = nmx;
-                my = nmy;
+                TurnByTwoFacets(mx, my, c2, s2);
                 const long long qx = Truncate(target.width / 2 + static_cast<double>(mx));
                 const long long qy = Truncate(target.height / 2 + static_cast<double>(my));
                 target.Write(qx, qy, colour);

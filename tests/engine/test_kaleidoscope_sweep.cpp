@@ -348,6 +348,17 @@ TEST_F(KaleidoscopeSweep, ApexRowWritesOnlyTheCentrePixel)
                 painted.canvas.Pixels[x][y], (x == 4 && y == 3) ? RgbColour(1, 2, 3) : kBlack);
 }
 
+// Whether every pixel of the picture is black, and the first that is not.
+static ::testing::AssertionResult AllBlack(const Image& picture)
+{
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            if (picture.canvas.Pixels[x][y] != kBlack)
+                return ::testing::AssertionFailure()
+                    << "pixel " << x << ", " << y << " is not black";
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(KaleidoscopeSweep, SamplesOutsideTheSourcePaintBlack)
 {
     Image source(50, 50); // white
@@ -355,9 +366,7 @@ TEST_F(KaleidoscopeSweep, SamplesOutsideTheSourcePaintBlack)
     BitmapSweepHost host(source, painted);
     ApplySettings(state, { -1000, -1000, 0, 14 });
     RunKaleidoscopeSweep(state, host);
-    for (int y = 0; y < 50; ++y)
-        for (int x = 0; x < 50; ++x)
-            ASSERT_EQ(painted.canvas.Pixels[x][y], kBlack);
+    EXPECT_TRUE(AllBlack(painted));
 }
 
 TEST_F(KaleidoscopeSweep, StopSeenAtTheNextFacetStepEndsTheSweep)
@@ -393,9 +402,7 @@ TEST_F(KaleidoscopeSweep, StopBeforeTheFirstFacetStepLeavesTheKaleidoscopeBlack)
     ApplySettings(state, {});
     state.stopFlag = 1;
     RunKaleidoscopeSweep(state, host);
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x)
-            ASSERT_EQ(painted.canvas.Pixels[x][y], kBlack);
+    EXPECT_TRUE(AllBlack(painted));
 }
 
 TEST_F(KaleidoscopeSweep, FacetCountChangedDuringTheSweepKeepsTheStartAngle)

@@ -409,14 +409,22 @@ INSTANTIATE_TEST_SUITE_P(FacetsRotationsCellsAndApexes, SmoothTile,
         SmoothTileCase { 12, 0, 5, 60, 45 }, SmoothTileCase { 12, 0.3f, 23, 60, 45, true },
         SmoothTileCase { 12, 5.9f, 30, 115, 5 }));
 
-TEST(SmoothTileSource, AnEmptySourcePaintsBlack)
+TEST(TileSource, AnEmptySourceLeavesEveryTileBlack)
 {
-    RenderState state;
-    state.facetCount = 12;
-    Image tile(9, 5);
-    std::fill(tile.ScanLine(0), tile.ScanLine(0) + 9 * 5, 0xFFFFFFFFu);
-    RenderSmoothTile(state, 4, CentredTileLayout(9, 5), Image(), tile, 2);
-    EXPECT_EQ(std::count(tile.Bits(), tile.Bits() + 9 * 5, Canvas::StoredColour(kBlack)), 45);
+    for (const int facets : { 8, 12 })
+        for (const bool smoothEdges : { false, true }) {
+            SCOPED_TRACE(std::to_string(facets) + (smoothEdges ? " facets, smooth" : " facets"));
+            RenderState state;
+            state.facetCount = facets;
+            Image tile(9, 5);
+            std::fill(tile.ScanLine(0), tile.ScanLine(0) + 9 * 5, 0xFFFFFFFFu);
+            if (smoothEdges)
+                RenderSmoothTile(state, 4, CentredTileLayout(9, 5), Image(), tile, 2);
+            else
+                RenderTile(state, 4, CentredTileLayout(9, 5), Image(), tile, 2);
+            EXPECT_EQ(
+                std::count(tile.Bits(), tile.Bits() + 9 * 5, Canvas::StoredColour(kBlack)), 45);
+        }
 }
 
 } // namespace

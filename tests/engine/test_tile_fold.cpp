@@ -349,15 +349,5 @@ TEST(TileGeometry, TheTriangleAndTheDefaultCellAreAsDefined)
     EXPECT_FALSE(IsTileFacetCount(10));
 }
 
-TEST(TileGeometry, AnEmptySourceLeavesTheTileBlack)
-{
-    RenderState state;
-    state.facetCount = 8;
-    Image tile(9, 5);
-    std::fill(tile.ScanLine(0), tile.ScanLine(0) + 9 * 5, 0xFFFFFFFFu);
-    RenderTile(state, 4, CentredTileLayout(9, 5), Image(), tile, 2);
-    EXPECT_EQ(std::count(tile.Bits(), tile.Bits() + 9 * 5, Canvas::StoredColour(kBlack)), 45);
-}
-
 } // namespace
 } // namespace zentriscal::test

@@ -1,5 +1,7 @@
 #include "png_reader.h"
+
 #include "common/file_contents.h"
+#include "common/paeth_predictor.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,17 +17,6 @@ std::uint32_t BigEndian32(const unsigned char* p)
 {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8)
         | p[3];
-}
-
-int Paeth(int a, int b, int c)
-{
-    const int p = a + b - c;
-    const int pa = std::abs(p - a);
-    const int pb = std::abs(p - b);
-    const int pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc)
-        return a;
-    return pb <= pc ? b : c;
 }
 
 } // namespace
@@ -124,7 +115,7 @@ bool ReadPng(const std::string& fileName, PngPicture& picture, std::string& erro
                 predictor = (a + b) / 2;
                 break;
             case 4:
-                predictor = Paeth(a, b, c);
+                predictor = zentriscal::test::PaethPredictor(a, b, c);
                 break;
             default:
                 error = "unknown row filter in " + fileName;

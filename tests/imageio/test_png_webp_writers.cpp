@@ -5,6 +5,7 @@
 // gives up, a full disk) leaving the old file and saying so.
 
 #include "common/failure_message.h"
+#include "common/paeth_predictor.h"
 #include "common/tiny_file_system.h"
 #include "graphics/exceptions.h"
 #include "graphics/picture.h"
@@ -32,25 +33,13 @@ namespace {
 
 using test::Bytes;
 using test::LoadFailure;
+using test::PaethPredictor;
 using test::SameWithin;
 using test::SaveFailure;
 using test::ScratchFolder;
 
 // ---------------------------------------------------------------------------
 // The row filter, against the rule written out byte by byte.
-
-int PaethPredictor(int a, int b, int c)
-{
-    const int p = a + b - c;
-    const int pa = std::abs(p - a);
-    const int pb = std::abs(p - b);
-    const int pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc)
-        return a;
-    if (pb <= pc)
-        return b;
-    return c;
-}
 
 // The filtered row that the rule gives: each type tried, the least sum of
 // magnitudes (bytes read as signed) wins, the earliest on a tie.

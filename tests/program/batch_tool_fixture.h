@@ -28,6 +28,13 @@ inline test::ToolRun RunRenderTool(const std::vector<std::string>& arguments,
     return test::RunTool(kRenderTool, arguments, folder, options);
 }
 
+// A name in single quotes, as a word of RunShell's command line (the tests'
+// own file names hold no quote).
+inline std::string Quoted(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
 // Runs a shell command line, for pipes between two programs.
 inline int RunShell(const std::string& command)
 {

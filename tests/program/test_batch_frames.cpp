@@ -28,8 +28,6 @@
 
 using namespace zentriscal;
 using namespace zentriscal::test;
-using zentriscal::test::ReadText;
-using zentriscal::test::ToolRun;
 namespace fs = std::filesystem;
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "batch_tool_fixture.h"
 #include "common/picture_comparison.h"
+#include "common/sweep_fixture.h"
 #include "common/tool_run.h"
 #include "common/window_system.h"
 #include "graphics/exceptions.h"
@@ -32,21 +33,9 @@
 
 using namespace zentriscal;
 using namespace zentriscal::test;
-using zentriscal::test::ReadText;
-using zentriscal::test::ToolRun;
 namespace fs = std::filesystem;
 
 namespace {
-
-Image NoisePicture(int width, int height, unsigned seed)
-{
-    Image bitmap(width, height);
-    std::mt19937 random(seed);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            bitmap.ScanLine(y)[x] = Canvas::kOpaque | (random() & 0xFFFFFF);
-    return bitmap;
-}
 
 // Compares two pictures pixel for pixel.
 ::testing::AssertionResult SamePicture(const HeldPicture& actual, const HeldPicture& expected)

@@ -19,16 +19,9 @@
 
 using namespace zentriscal;
 using namespace zentriscal::test;
-using zentriscal::test::ReadText;
-using zentriscal::test::ToolRun;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Quoted(const std::string& text)
-{
-    return "'" + text + "'";
-}
 
 // Whether the shell finds the command (what it says goes into a file of the
 // folder).

@@ -66,6 +66,17 @@ protected:
         return target;
     }
 
+    // The render has ended with this picture painted, and the window is
+    // back at the source with the wedge's outline ticking.
+    static void ExpectEndedWith(const ReferencePicture& expected)
+    {
+        EXPECT_TRUE(
+            SamePicture(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
+        EXPECT_TRUE(SourceView());
+        EXPECT_TRUE(Doc().state.mainWindow->wedgeTimer->isActive());
+        EXPECT_EQ(Doc().state.stopFlag, 0);
+    }
+
     // A new source picture, with the kaleidoscope picture at its size, as a
     // load leaves them: large ones take the workers far longer than the
     // window takes to dispatch a few commands.
@@ -264,11 +275,7 @@ TEST_F(RenderCommand, ShowKaleidDuringARenderShowsThePictureBeingPaintedAndTheRe
     EXPECT_EQ(differing, 0);
     ASSERT_TRUE(WaitForRender());
 
-    EXPECT_TRUE(
-        SamePicture(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
-    EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(Doc().state.mainWindow->wedgeTimer->isActive());
-    EXPECT_EQ(Doc().state.stopFlag, 0);
+    ExpectEndedWith(expected);
 }
 
 TEST_F(RenderCommand, FacetItemDuringARenderSetsTheCountForTheNextRender)
@@ -300,11 +307,7 @@ TEST_F(RenderCommand, KaleidoscopeChosenDuringARenderStopsItAndStartsAfresh)
     PumpMessages();
     ASSERT_TRUE(WaitForRender());
 
-    EXPECT_TRUE(
-        SamePicture(Doc().state.mainWindow->kaleidoscopeImage->Picture().Bitmap(), expected));
-    EXPECT_TRUE(SourceView());
-    EXPECT_TRUE(Doc().state.mainWindow->wedgeTimer->isActive());
-    EXPECT_EQ(Doc().state.stopFlag, 0);
+    ExpectEndedWith(expected);
     EXPECT_TRUE(Doc().state.mainWindow->unsaved);
     // Two renders, two steps for Undo: the stopped one and the finished one.
     EXPECT_EQ(Doc().pictureHistory.Steps(), stepsBefore + 2);
