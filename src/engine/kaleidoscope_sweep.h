@@ -14,10 +14,12 @@ class SweepHost
 {
 public:
     virtual ~SweepHost() = default;
-    // The source picture's canvas and the width of its control.
+    // The source picture's canvas, and the width whose half the wedge's
+    // samples reach along r.
     virtual Canvas& SourceCanvas() = 0;
     virtual int SourceWidth() = 0;
-    // The kaleidoscope picture's canvas and the size of its control.
+    // The kaleidoscope picture's canvas, and the size round whose middle
+    // the samples are painted.
     virtual Canvas& TargetCanvas() = 0;
     virtual int TargetWidth() = 0;
     virtual int TargetHeight() = 0;

@@ -137,8 +137,11 @@ void BuildMainMenus(MainWindow& window)
     auto* counts = new QActionGroup(&window);
     for (std::size_t i = 0; i < kFacetCounts.size(); ++i) {
         const int count = kFacetCounts[i];
-        QAction* action = NewAction(window, "N" + std::to_string(count) + "1",
-            QString::number(count), [&window, count] { window.onFacetsChosen(count); });
+        // Named N61 to N201, as automation knows them.
+        std::string name = "N";
+        name += std::to_string(count * 10 + 1);
+        QAction* action = NewAction(window, name, QString::number(count),
+            [&window, count] { window.onFacetsChosen(count); });
         action->setCheckable(true);
         counts->addAction(action);
         window.facetActions[i] = action;
