@@ -27,8 +27,8 @@ namespace zentriscal {
 // The main window: the source picture, the kaleidoscope picture, the menu
 // bar with every command and the wedge selector's timer; beside them the View
 // menu (zoom and the live preview beside the source) and the status bar. Its
-// handlers share state only through the SharedState of shared_state.h and
-// the MainView of main_view.h.
+// handlers share state only through the document the application object
+// owns (document.h): its SharedState, its MainView and its histories.
 //
 // The pictures stand at places of their own on a client area that scrolls
 // when they reach beyond the window (main_view.h arranges them). Mouse

@@ -20,8 +20,8 @@ struct OutlinePlace
 
 // The memory the main window's handlers, the kaleidoscope renderer and the
 // wedge selector share: the render state, and beside it the main window and
-// the folder Help looks in. It starts with the values below at every start
-// and is never saved.
+// the folder Help looks in. The document (document.h) holds it; it starts
+// with the values below at every start and is never saved.
 struct SharedState : RenderState
 {
     // The help file's name with its leading separator, appended to startDir.

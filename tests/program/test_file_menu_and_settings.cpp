@@ -220,8 +220,8 @@ void Quit()
 
 // Starts the program again, as a new process reads its settings. The old
 // window ends as its process would: its wedge timer, which would otherwise
-// go on drawing the outline through the shared state into every later
-// test's picture, stops, and it leaves the screen.
+// go on drawing the outline through the document into every later test's
+// picture, stops, and it leaves the screen.
 void StartAgain()
 {
     if (Doc().state.mainWindow) {
