@@ -25,7 +25,6 @@ namespace {
 
 using namespace zentriscal;
 using namespace zentriscal::bench;
-namespace fs = std::filesystem;
 
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
@@ -83,8 +82,8 @@ void BM_CopyFile(benchmark::State& state)
 {
     for (auto _ : state)
         CopyFile(false);
-    state.SetBytesProcessed(
-        std::int64_t(state.iterations()) * std::int64_t(fs::file_size(Fixture::Get().Source())));
+    state.SetBytesProcessed(std::int64_t(state.iterations())
+        * std::int64_t(std::filesystem::file_size(Fixture::Get().Source())));
 }
 BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -92,8 +91,8 @@ void BM_CopyFileSynced(benchmark::State& state)
 {
     for (auto _ : state)
         CopyFile(true);
-    state.SetBytesProcessed(
-        std::int64_t(state.iterations()) * std::int64_t(fs::file_size(Fixture::Get().Source())));
+    state.SetBytesProcessed(std::int64_t(state.iterations())
+        * std::int64_t(std::filesystem::file_size(Fixture::Get().Source())));
 }
 BENCHMARK(BM_CopyFileSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -104,7 +103,8 @@ void BM_LoadBmp(benchmark::State& state)
         auto bitmap = ReadBmpFile(source);
         benchmark::DoNotOptimize(bitmap->ScanLine(0));
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(fs::file_size(source)));
+    state.SetBytesProcessed(
+        std::int64_t(state.iterations()) * std::int64_t(std::filesystem::file_size(source)));
     ReportPeakMemory(state, [&] { benchmark::DoNotOptimize(ReadBmpFile(source)); });
 }
 BENCHMARK(BM_LoadBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -115,7 +115,7 @@ void BM_SaveBmp(benchmark::State& state)
     for (auto _ : state)
         WriteBmpFile(f.Picture(), f.Target());
     state.SetBytesProcessed(
-        std::int64_t(state.iterations()) * std::int64_t(fs::file_size(f.Source())));
+        std::int64_t(state.iterations()) * std::int64_t(std::filesystem::file_size(f.Source())));
     ReportPeakMemory(state, [&] { WriteBmpFile(f.Picture(), f.Target()); });
 }
 BENCHMARK(BM_SaveBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
