@@ -31,12 +31,9 @@ public:
     virtual ~DocumentBase() = default;
 };
 
-// The help system's command that opens a help file at its contents.
-inline constexpr int HELP_CONTENTS = 3;
-
 // The application object, Qt's one application instance: the message
-// loop, the standard display of failures, the questions and the help
-// command. StartApplication makes it; App() reaches it.
+// loop, the standard display of failures and the questions. StartApplication makes it; App()
+// reaches it.
 class Application : public QApplication
 {
 public:
@@ -116,20 +113,10 @@ public:
         OnAskFields;
     std::function<std::optional<std::string>(const FileQuestion& question)> OnAskFileName;
 
-    std::string HelpFile;
-    // Opens HelpFile in the help viewer; command HELP_CONTENTS opens it at
-    // its top. A missing or unreadable file is reported by the viewer.
-    bool HelpCommand(int command, long data);
-    // The text the help viewer shows now (for tests), and whether it is open.
-    std::string HelpViewerText() const;
-    bool HelpViewerVisible() const;
-
 private:
     std::string title_;
     bool refreshing_ = false;
     int terminations_ = 0;
-    struct HelpViewer;
-    HelpViewer* helpViewer_ = nullptr;
     RepaintScheduler repaints_;
     BackgroundWork background_;
     SettingsStore settings_;

@@ -2,6 +2,7 @@
 
 #include "export_animation_command.h"
 #include "file_commands.h"
+#include "help_viewer.h"
 #include "live_preview.h"
 #include "main_view.h"
 #include "picture_file_jobs.h"
@@ -29,6 +30,8 @@ struct Document final : DocumentBase
     LivePreview livePreview;
     FileJobs fileJobs;
     std::unique_ptr<RunningExport> runningExport;
+    // The help window, made when Help first shows it.
+    HelpViewer help;
     // The Load/Save window, made with the main window (state.mainWindow).
     LoadSaveWindow* loadSaveWindow = nullptr;
     // A picture's worth of memory made ready on a worker for the next copy

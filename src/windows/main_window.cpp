@@ -470,9 +470,7 @@ void MainWindow::onXfer2SourceClicked()
 
 void MainWindow::onHelpClicked()
 {
-    const std::string helpPath = Doc().state.startDir + Doc().state.helpFileSuffix;
-    App().HelpFile = helpPath;
-    App().HelpCommand(HELP_CONTENTS, 0);
+    Doc().help.Show(Doc().state.startDir + Doc().state.helpFileSuffix, App().Title());
 }
 
 void MainWindow::onFilesDropped(const std::vector<std::string>& files)

@@ -113,7 +113,6 @@ protected:
         NewDocument();
         App().ForgetTerminations();
         App().SetTitle("Zentriscal");
-        App().HelpFile.clear();
         App().OnException
             = [this](const Exception& failure) { failures.push_back(failure.Message); };
         // A question no test answers is asked in its box (and waits there).

@@ -87,8 +87,8 @@ std::vector<CommandCase> Commands()
         { "Help", [] { Choose(Doc().state.mainWindow->helpAction); }, std::nullopt, View::Unchanged,
             std::nullopt,
             [] {
-                EXPECT_EQ(App().HelpFile, Doc().state.startDir + "/zentr.HLP");
-                EXPECT_TRUE(App().HelpViewerVisible());
+                EXPECT_EQ(Doc().help.FileName(), Doc().state.startDir + "/zentr.HLP");
+                EXPECT_TRUE(Doc().help.Visible());
             } },
         // Outside sourceImage (8, 1, 241 x 97); over the spot of kaleidoscopeImage, which is
         // either hidden or disabled, so the window takes the input.

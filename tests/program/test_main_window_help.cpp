@@ -97,9 +97,9 @@ TEST_F(HelpCommand, OpensTheStartDirectorysHelpFileFromItsTopEveryTime)
         SCOPED_TRACE(time);
         Choose(Doc().state.mainWindow->helpAction);
 
-        EXPECT_EQ(App().HelpFile, folder + "/zentr.HLP");
-        ASSERT_TRUE(App().HelpViewerVisible());
-        const std::string shown = App().HelpViewerText();
+        EXPECT_EQ(Doc().help.FileName(), folder + "/zentr.HLP");
+        ASSERT_TRUE(Doc().help.Visible());
+        const std::string shown = Doc().help.Text();
         EXPECT_EQ(shown.rfind("Top of the help", 0), 0u) << shown.substr(0, 80);
         EXPECT_NE(shown.find("Bottom of the help"), std::string::npos);
         QTextBrowser* viewer = HelpViewer();
@@ -121,9 +121,9 @@ TEST_F(HelpCommand, AMissingHelpFileIsReportedByTheViewer)
 
     Choose(Doc().state.mainWindow->helpAction);
 
-    EXPECT_EQ(App().HelpFile, folder + "/zentr.HLP");
-    ASSERT_TRUE(App().HelpViewerVisible());
-    const std::string shown = App().HelpViewerText();
+    EXPECT_EQ(Doc().help.FileName(), folder + "/zentr.HLP");
+    ASSERT_TRUE(Doc().help.Visible());
+    const std::string shown = Doc().help.Text();
     EXPECT_NE(shown.find("Cannot open the help file"), std::string::npos) << shown;
     EXPECT_NE(shown.find(folder + "/zentr.HLP"), std::string::npos) << shown;
     EXPECT_TRUE(failures.empty());
@@ -153,9 +153,9 @@ TEST_P(HelpFromALongDirectory, FindsTheHelpFileInAFolderOfAnyLength)
     Choose(Doc().state.mainWindow->helpAction);
 
     EXPECT_EQ(Doc().state.startDir, deep);
-    EXPECT_EQ(App().HelpFile, deep + "/zentr.HLP");
-    ASSERT_TRUE(App().HelpViewerVisible());
-    const std::string shown = App().HelpViewerText();
+    EXPECT_EQ(Doc().help.FileName(), deep + "/zentr.HLP");
+    ASSERT_TRUE(Doc().help.Visible());
+    const std::string shown = Doc().help.Text();
     EXPECT_EQ(shown.find("Cannot open"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Kaleidoscope"), std::string::npos);
     EXPECT_TRUE(failures.empty());
@@ -170,7 +170,7 @@ TEST_F(HelpCommand, TheShippedHelpFileTeachesEveryCommand)
 
     Choose(Doc().state.mainWindow->helpAction);
 
-    const std::string shown = App().HelpViewerText();
+    const std::string shown = Doc().help.Text();
     ASSERT_EQ(shown.find("Cannot open"), std::string::npos) << shown;
     for (const char* topic : { "Load/Save", "Return to Main", "Load", "Save", "Kaleidoscope",
              "Seamless Fill", "Shift+F5", "Seamless Tile", "Ctrl+F5", "Smooth Edges",

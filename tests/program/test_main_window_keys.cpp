@@ -68,7 +68,7 @@ TEST_F(MainWindowKeys, EachKeyChoosesItsCommand)
     EXPECT_TRUE(Doc().view.live);
 
     Press(Qt::Key_F1);
-    EXPECT_TRUE(App().HelpViewerVisible());
+    EXPECT_TRUE(Doc().help.Visible());
     for (QWidget* window : QApplication::topLevelWidgets())
         if (qobject_cast<QTextBrowser*>(window))
             window->close();
