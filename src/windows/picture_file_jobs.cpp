@@ -200,7 +200,7 @@ void SaveKaleidoscopePicture(const std::string& fileName, std::function<void()> 
     if (!shownPicture.Bitmap())
         throw InvalidOperationError("There is no kaleidoscope picture to save");
     // The worker writes a copy: the window may paint the next render meanwhile.
-    auto picture = std::make_shared<const Image>(*shownPicture.Bitmap());
+    std::shared_ptr<const Image> picture = CopyOfPicture(*shownPicture.Bitmap());
     const int rendersBefore = Doc().view.completedRenders;
     Doc().fileJobs.saving = true;
     Doc().fileJobs.saveName = fileName;

@@ -33,17 +33,6 @@ constexpr std::size_t kSpareFrom = std::size_t(16) << 20;
 // unused.
 constexpr std::size_t kSpareUpTo = std::size_t(256) << 20;
 
-// A copy of the picture, in the spare memory when it fits.
-std::shared_ptr<const Image> CopyOf(const Image& live)
-{
-    std::shared_ptr<Image> copy = std::move(Doc().spareCopy);
-    if (!copy || copy->Width() != live.Width() || copy->Height() != live.Height())
-        return std::make_shared<const Image>(live);
-    std::copy_n(
-        live.Bits(), std::size_t(live.Width()) * std::size_t(live.Height()), copy->ScanLine(0));
-    return copy;
-}
-
 // The picture to keep for live: one held already with the same pixels
 // (sibling, or one of the history's newest steps), else a copy.
 std::shared_ptr<const Image> Kept(const Image* live, const std::shared_ptr<const Image>& sibling)
@@ -54,7 +43,7 @@ std::shared_ptr<const Image> Kept(const Image* live, const std::shared_ptr<const
         return sibling;
     if (auto held = Doc().pictureHistory.SamePicture(*live))
         return held;
-    return CopyOf(*live);
+    return CopyOfPicture(*live);
 }
 
 void ShowIn(PictureView& image, const std::shared_ptr<const Image>& picture)
@@ -129,6 +118,16 @@ void TakeStep(MainWindow& form, const std::string& done, const std::string& name
 }
 
 } // namespace
+
+std::shared_ptr<const Image> CopyOfPicture(const Image& live)
+{
+    std::shared_ptr<Image> copy = std::move(Doc().spareCopy);
+    if (!copy || copy->Width() != live.Width() || copy->Height() != live.Height())
+        return std::make_shared<const Image>(live);
+    std::copy_n(
+        live.Bits(), std::size_t(live.Width()) * std::size_t(live.Height()), copy->ScanLine(0));
+    return copy;
+}
 
 std::optional<PictureSnapshot> SnapshotForUndo(MainWindow& form)
 {

@@ -21,6 +21,10 @@ std::optional<PictureSnapshot> SnapshotForUndo(MainWindow& form);
 void RecordPictureStep(
     MainWindow& form, const std::string& name, std::optional<PictureSnapshot> before);
 
+// A copy of the picture for Undo or for a worker, in the memory made ready
+// for it when that fits (KeepSpareCopyReady below).
+std::shared_ptr<const Image> CopyOfPicture(const Image& live);
+
 // Has a worker make a picture's worth of memory ready for the next copy
 // kept for Undo, when the source picture is large and none is ready: the
 // copy then costs the window's thread a copy of memory, not the kernel's

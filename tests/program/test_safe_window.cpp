@@ -314,6 +314,19 @@ TEST_F(UndoInTheWindow, ALargePicturesCopyForUndoIsMadeInMemoryAWorkerMadeReady)
     EXPECT_EQ(Doc().pictureHistory.SamePicture(*photo).get(), spare);
     ASSERT_TRUE(PumpUntil([] { return Doc().spareCopy != nullptr; }));
     EXPECT_NE(Doc().spareCopy.get(), spare);
+
+    // A save writes its copy of the kaleidoscope from the memory made ready
+    // too, and the file holds the kaleidoscope.
+    const Image* saveSpare = Doc().spareCopy.get();
+    const auto rendered = KaleidoscopeCopy();
+    const std::string saved = folder.filePath("large-kaleidoscope.bmp").toStdString();
+    Dispatch([&] { SaveKaleidoscopePicture(saved, [] {}); });
+    EXPECT_NE(Doc().spareCopy.get(), saveSpare);
+    ASSERT_TRUE(FinishFileJobs());
+    HeldPicture back;
+    back.LoadFromFile(saved);
+    ASSERT_NE(back.Bitmap(), nullptr);
+    EXPECT_TRUE(SamePixels(*back.Bitmap(), *rendered));
     Choose(Doc().state.mainWindow->undoAction);
     EXPECT_TRUE(SamePixels(*SourceCopy(), *photo));
     EXPECT_TRUE(SamePixels(*KaleidoscopeCopy(), *loaded));
