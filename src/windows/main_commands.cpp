@@ -137,7 +137,8 @@ void BuildMainMenus(MainWindow& window)
     auto* counts = new QActionGroup(&window);
     for (std::size_t i = 0; i < kFacetCounts.size(); ++i) {
         const int count = kFacetCounts[i];
-        // Named N61 to N201, as automation knows them.
+        // The object names automation finds the facet items by: the count
+        // between "N" and "1".
         std::string name = "N";
         name += std::to_string(count * 10 + 1);
         QAction* action = NewAction(window, name, QString::number(count),
