@@ -3,6 +3,7 @@
 #include "animation.h"
 #include "engine/thread_bands.h"
 #include "file_format_library.h"
+#include "gathered_planes.h"
 #include "interrupts.h"
 #include "stream_file.h"
 #include "y4m_writer.h"
@@ -206,12 +207,14 @@ RunResult RenderVideo(const RenderOptions& options, FrameSource& source,
     const int outSlots = beside ? kWriteBehind : 1;
     std::vector<Image> frames(static_cast<std::size_t>(inSlots));
     std::vector<OutputSlot> out(static_cast<std::size_t>(outSlots));
-    // A stream's frames are converted before they are handed on: they are
-    // all painted into the first slot's picture.
+    // A stream's frames are converted before they are handed on: painted
+    // into its planes as they are painted, or all painted into the first
+    // slot's picture and then converted.
+    const bool intoPlanes = gather && output.IsStream();
     for (OutputSlot& slot : out) {
-        if (!output.IsStream() || &slot == &out[0])
+        if (!intoPlanes && (!output.IsStream() || &slot == &out[0]))
             slot.painted.SetSizeUnfilled(width, height); // every pixel is painted
-        if (output.IsStream() && beside)
+        if (output.IsStream() && (beside || intoPlanes))
             slot.planes.resize(Y4mWriter::PlaneBytes(width, height));
     }
 
@@ -274,7 +277,9 @@ RunResult RenderVideo(const RenderOptions& options, FrameSource& source,
         Image& painted = output.IsStream() ? out[0].painted : slot.painted;
         const FrameWedge wedge
             = zentriscal::WedgeOfFrame(wedges, int(std::min<std::int64_t>(k, INT_MAX)));
-        if (gather)
+        if (intoPlanes)
+            PaintIntoPlanes(*gather, StateOfWedge(wedges, wedge), frame, slot.planes.data(), pool);
+        else if (gather)
             gather->Paint(StateOfWedge(wedges, wedge), frame, painted, pool);
         else
             PaintWedge(wedges, wedge, frame, painted, pool.Threads(), nullptr);
@@ -284,11 +289,14 @@ RunResult RenderVideo(const RenderOptions& options, FrameSource& source,
             break;
         ++handedOut;
         if (beside) {
-            if (output.IsStream())
+            if (output.IsStream() && !intoPlanes)
                 Y4mWriter::ConvertFrame(painted, slot.planes.data(), pool);
             writer.Hand(handedOut);
         } else {
-            output.WriteNow(painted);
+            if (intoPlanes)
+                output.Write(painted, slot.planes);
+            else
+                output.WriteNow(painted);
             writtenCount = handedOut;
         }
         if (bar && result.framesAsked > 0)

@@ -35,14 +35,24 @@ std::uint8_t Sample(int weightedSum, int pixelsLog2, int offset)
     return std::uint8_t((weightedSum + (offset << shift) + (1 << (shift - 1))) >> shift);
 }
 
-void LumaRow(const Image& frame, int y, std::uint8_t* out)
+// The conversion's loops are made for the processor's widest vectors too
+// (the same integer sums, so the same samples), and the program picks the
+// widest the processor runs when it starts.
+#if defined(__x86_64__)
+#define ZENTRISCAL_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#else
+#define ZENTRISCAL_VECTOR_CLONES
+#endif
+
+ZENTRISCAL_VECTOR_CLONES void LumaRow(const std::uint32_t* line, int width, std::uint8_t* out)
 {
-    // The width is read once: a store through out could change it, as far
-    // as the compiler knows, and would keep the loop from vectorising.
-    const std::uint32_t* line = frame.ScanLine(y);
-    const int width = frame.Width();
     for (int x = 0; x < width; ++x)
         out[x] = Sample(Weighted(kLuma, RedOf(line[x]), GreenOf(line[x]), BlueOf(line[x])), 0, 16);
+}
+
+void LumaRow(const Image& frame, int y, std::uint8_t* out)
+{
+    LumaRow(frame.ScanLine(y), frame.Width(), out);
 }
 
 // One row of a chroma plane: each sample from the block of up to 2 x 2
@@ -78,15 +88,13 @@ void ChromaRow(const Image& frame, int row, const int (&weights)[3], std::uint8_
     }
 }
 
-// One row of both chroma planes at once: the channels of each block are
-// summed once for both (the same sums and samples as ChromaRow).
-void ChromaRows(const Image& frame, int row, std::uint8_t* blueOut, std::uint8_t* redOut)
+// One row of both chroma planes at once, from the frame's rows above and
+// below it (the same row twice at an odd height's end): the channels of
+// each block are summed once for both (the same sums and samples as
+// ChromaRow).
+ZENTRISCAL_VECTOR_CLONES void ChromaRows(const std::uint32_t* upper, const std::uint32_t* lower,
+    int width, std::uint8_t* blueOut, std::uint8_t* redOut)
 {
-    const int width = frame.Width();
-    const int top = 2 * row;
-    const int rows = std::min(2, frame.Height() - top);
-    const std::uint32_t* upper = frame.ScanLine(top);
-    const std::uint32_t* lower = frame.ScanLine(top + rows - 1);
     const int pairs = width / 2;
     for (int x = 0; x < pairs; ++x) {
         const std::uint32_t a = upper[2 * x], b = upper[2 * x + 1];
@@ -105,6 +113,13 @@ void ChromaRows(const Image& frame, int row, std::uint8_t* blueOut, std::uint8_t
         blueOut[pairs] = Sample(Weighted(kBlueDifference, red, green, blue), 1, 128);
         redOut[pairs] = Sample(Weighted(kRedDifference, red, green, blue), 1, 128);
     }
+}
+
+void ChromaRows(const Image& frame, int row, std::uint8_t* blueOut, std::uint8_t* redOut)
+{
+    const int top = 2 * row;
+    const int rows = std::min(2, frame.Height() - top);
+    ChromaRows(frame.ScanLine(top), frame.ScanLine(top + rows - 1), frame.Width(), blueOut, redOut);
 }
 
 } // namespace
@@ -193,6 +208,20 @@ void Y4mWriter::ConvertFrame(const Image& frame, std::uint8_t* planes, BandPool&
             ChromaRows(frame, row, blue + at, red + at);
         }
     });
+}
+
+void Y4mWriter::ConvertRowPair(const std::uint32_t* upper, const std::uint32_t* lower, int width,
+    int height, int pair, std::uint8_t* planes)
+{
+    const std::size_t lumaRow = std::size_t(2 * pair) * std::size_t(width);
+    LumaRow(upper, width, planes + lumaRow);
+    if (lower != upper)
+        LumaRow(lower, width, planes + lumaRow + std::size_t(width));
+    const std::size_t chromaWidth = std::size_t((width + 1) / 2);
+    const std::size_t chromaPlane = chromaWidth * std::size_t((height + 1) / 2);
+    std::uint8_t* blue
+        = planes + std::size_t(width) * std::size_t(height) + std::size_t(pair) * chromaWidth;
+    ChromaRows(upper, lower, width, blue, blue + chromaPlane);
 }
 
 void Y4mWriter::WriteConverted(const std::uint8_t* planes)

@@ -42,6 +42,12 @@ public:
     static void ConvertFrame(const Image& frame, std::uint8_t* planes);
     // The same with the rows shared among the pool's threads.
     static void ConvertFrame(const Image& frame, std::uint8_t* planes, BandPool& pool);
+    // Pixel rows 2 * pair and 2 * pair + 1 of a frame of width x height
+    // converted into their place in the frame's planes: the two luma rows
+    // and the chroma row they make. lower is upper where the frame ends on
+    // that row. For a frame converted as it is painted, rows at a time.
+    static void ConvertRowPair(const std::uint32_t* upper, const std::uint32_t* lower, int width,
+        int height, int pair, std::uint8_t* planes);
     void WriteConverted(const std::uint8_t* planes);
 
 private:

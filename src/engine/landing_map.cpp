@@ -168,6 +168,56 @@ __attribute__((target("avx2"))) void PaintRowAvx2(const OffsetRule& rule,
     PaintRowOneByOne(rule, codes + x, count - x, offsets + x, source, row + x);
 }
 
+// The same eight pixels at a time, for processors with AVX-512: the
+// positions in 512-bit registers of eight doubles (the same products and
+// sums, in the same order, truncated alike), the rest as above with eight
+// lanes of 32 bits.
+__attribute__((target("avx2,avx512f"))) void PaintRowAvx512(const OffsetRule& rule,
+    const std::uint32_t* codes, int count, std::uint32_t* offsets, const Image& source,
+    std::uint32_t* row)
+{
+    const std::uint32_t* pixels = source.ScanLine(0);
+    const __m512d halfSin = _mm512_set1_pd(rule.sinRotation * 0.5);
+    const __m512d halfCos = _mm512_set1_pd(rule.cosRotation * 0.5);
+    const __m512d apexX = _mm512_set1_pd(rule.apexX);
+    const __m512d apexY = _mm512_set1_pd(rule.apexY);
+    const __m256i width = _mm256_set1_epi32(rule.sourceWidth);
+    const __m256i height = _mm256_set1_epi32(rule.sourceHeight);
+    const __m256i before = _mm256_set1_epi32(-1);
+    const __m256i none = _mm256_set1_epi32(-1); // kNone and kNoPixel alike
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    const __m256i opaque = _mm256_set1_epi32(std::int32_t(Canvas::kOpaque));
+    // The conversions are the masked forms with every lane taken: the same
+    // instructions, which GCC 12 does not take for reads of undefined values.
+    const __mmask8 all = 0xFF;
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i code = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + x));
+        const __m512d twiceR = _mm512_maskz_cvtepi32_pd(all, _mm256_srli_epi32(code, 16));
+        const __m512d twiceT = _mm512_maskz_cvtepi32_pd(all, _mm256_and_si256(code, low));
+        const __m512d atY = _mm512_add_pd(
+            _mm512_add_pd(_mm512_mul_pd(halfSin, twiceR), _mm512_mul_pd(halfCos, twiceT)), apexY);
+        const __m512d atX = _mm512_add_pd(
+            _mm512_sub_pd(_mm512_mul_pd(halfCos, twiceR), _mm512_mul_pd(halfSin, twiceT)), apexX);
+        const __m256i pixelX = _mm512_maskz_cvttpd_epi32(all, atX);
+        const __m256i pixelY = _mm512_maskz_cvttpd_epi32(all, atY);
+        const __m256i inside = _mm256_andnot_si256(_mm256_cmpeq_epi32(code, none),
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(pixelX, before),
+                                 _mm256_cmpgt_epi32(width, pixelX)),
+                _mm256_and_si256(
+                    _mm256_cmpgt_epi32(pixelY, before), _mm256_cmpgt_epi32(height, pixelY))));
+        const __m256i offset
+            = _mm256_and_si256(inside, _mm256_add_epi32(_mm256_mullo_epi32(pixelY, width), pixelX));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(offsets + x),
+            _mm256_or_si256(offset, _mm256_andnot_si256(inside, none)));
+        const __m256i gathered = _mm256_mask_i32gather_epi32(
+            _mm256_setzero_si256(), reinterpret_cast<const int*>(pixels), offset, inside, 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), _mm256_or_si256(gathered, opaque));
+    }
+    _mm256_zeroupper();
+    PaintRowAvx2(rule, codes + x, count - x, offsets + x, source, row + x);
+}
+
 // A row gathered from offsets worked out before, four pixels at a time.
 __attribute__((target("avx2"))) void GatherRowAvx2(
     const std::uint32_t* offsets, const Image& source, std::uint32_t* row, int count)
@@ -189,6 +239,16 @@ using RowPainter = void (*)(
     const OffsetRule&, const std::uint32_t*, int, std::uint32_t*, const Image&, std::uint32_t*);
 using RowGatherer = void (*)(const std::uint32_t*, const Image&, std::uint32_t*, int);
 
+bool HasAvx512()
+{
+#if defined(__x86_64__)
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
+
 bool HasAvx2()
 {
 #if defined(__x86_64__)
@@ -199,20 +259,35 @@ bool HasAvx2()
 #endif
 }
 
-// The fastest ways that the processor runs.
-RowPainter ChosenRowPainter()
+// The widest vectors the processor runs, up to `widest`.
+RowVectors UsableVectors(RowVectors widest)
+{
+    if (widest == RowVectors::Avx512 && HasAvx512())
+        return RowVectors::Avx512;
+    if (widest != RowVectors::None && HasAvx2())
+        return RowVectors::Avx2;
+    return RowVectors::None;
+}
+
+RowPainter RowPainterFor(RowVectors vectors)
 {
 #if defined(__x86_64__)
-    if (HasAvx2())
+    switch (vectors) {
+    case RowVectors::Avx512:
+        return &PaintRowAvx512;
+    case RowVectors::Avx2:
         return &PaintRowAvx2;
+    case RowVectors::None:
+        break;
+    }
 #endif
     return &PaintRowOneByOne;
 }
 
-RowGatherer ChosenRowGatherer()
+RowGatherer RowGathererFor(RowVectors vectors)
 {
 #if defined(__x86_64__)
-    if (HasAvx2())
+    if (vectors != RowVectors::None)
         return &GatherRowAvx2;
 #endif
     return &GatherRow;
@@ -235,8 +310,10 @@ bool SweepLandingMap::Holds(int facets, int sourceWidth)
     return 2 * lastR <= kLargestHalfSteps && 2 * lastR * state.wedgeSlope <= kLargestHalfSteps;
 }
 
-SweepLandingMap::SweepLandingMap(int facets, int sourceWidth, int targetWidth, int targetHeight)
-    : sourceWidth_(sourceWidth)
+SweepLandingMap::SweepLandingMap(
+    int facets, int sourceWidth, int targetWidth, int targetHeight, RowVectors widest)
+    : vectors_(UsableVectors(widest))
+    , sourceWidth_(sourceWidth)
     , width_(targetWidth)
     , height_(targetHeight)
     , last_(std::size_t(targetWidth) * std::size_t(targetHeight), kNone)
@@ -282,7 +359,7 @@ void SweepLandingMap::PaintGatheredRow(const RenderState& state, const Image& so
     const SweepView view = ViewOf(state, access, sourceWidth_, nothing, width_, height_);
     const OffsetRule rule { view.sinRotation, view.cosRotation, view.apexX, view.apexY,
         sourceWidth_, source.Height() };
-    ChosenRowPainter()(
+    RowPainterFor(vectors_)(
         rule, last_.data() + std::size_t(y) * std::size_t(width_), width_, offsets, source, row);
 }
 
@@ -296,8 +373,9 @@ void SweepLandingMap::Paint(
     });
 }
 
-WedgeGather::WedgeGather(int facets, int sourceWidth, int targetWidth, int targetHeight)
-    : map_(facets, sourceWidth, targetWidth, targetHeight)
+WedgeGather::WedgeGather(
+    int facets, int sourceWidth, int targetWidth, int targetHeight, RowVectors widest)
+    : map_(facets, sourceWidth, targetWidth, targetHeight, widest)
 { }
 
 void WedgeGather::Paint(const RenderState& state, const Image& source, Image& target, int threads)
@@ -306,39 +384,46 @@ void WedgeGather::Paint(const RenderState& state, const Image& source, Image& ta
     Paint(state, source, target, pool);
 }
 
-void WedgeGather::Paint(
-    const RenderState& state, const Image& source, Image& target, BandPool& pool)
+void WedgeGather::Prepare(const RenderState& state, const Image& source)
 {
     const bool same = painted_ && state.centerX == apexX_ && state.centerY == apexY_
         && state.rotation == rotation_ && source.Height() == sourceHeight_;
-    const bool kept = same && stored_;
+    kept_ = same && stored_;
     // The source pixels are kept for the next frame from the first frame on
     // and while the wedge stays; a wedge that moves from frame to frame
     // has them worked out row by row and used at once, not stored.
-    const bool store = !kept && (!painted_ || same);
+    const bool store = !kept_ && (!painted_ || same);
     if (store)
         offsets_.resize(std::size_t(map_.Width()) * std::size_t(map_.Height()));
     painted_ = true;
-    stored_ = kept || store;
+    stored_ = kept_ || store;
     apexX_ = state.centerX;
     apexY_ = state.centerY;
     rotation_ = state.rotation;
     sourceHeight_ = source.Height();
+}
 
+void WedgeGather::PaintRow(const RenderState& state, const Image& source, int y,
+    std::uint32_t* offsets, std::uint32_t* row)
+{
     const int width = map_.Width();
-    const RowGatherer gatherRow = ChosenRowGatherer();
+    // Stored offsets: each row's are written by the thread that paints it.
+    if (stored_)
+        offsets = offsets_.data() + std::size_t(y) * std::size_t(width);
+    if (kept_)
+        RowGathererFor(map_.Vectors())(offsets, source, row, width);
+    else
+        map_.PaintGatheredRow(state, source, y, offsets, row);
+}
+
+void WedgeGather::Paint(
+    const RenderState& state, const Image& source, Image& target, BandPool& pool)
+{
+    Prepare(state, source);
     pool.ForEach(map_.Height(), [&](int first, int end) {
-        std::vector<std::uint32_t> row;
-        if (!stored_)
-            row.resize(std::size_t(width));
-        for (int y = first; y < end; ++y) {
-            std::uint32_t* offsets
-                = stored_ ? offsets_.data() + std::size_t(y) * std::size_t(width) : row.data();
-            if (kept)
-                gatherRow(offsets, source, target.ScanLine(y), width);
-            else
-                map_.PaintGatheredRow(state, source, y, offsets, target.ScanLine(y));
-        }
+        std::vector<std::uint32_t> offsets(std::size_t(map_.Width()));
+        for (int y = first; y < end; ++y)
+            PaintRow(state, source, y, offsets.data(), target.ScanLine(y));
     });
 }
 

@@ -11,6 +11,10 @@ namespace zentriscal {
 
 class BandPool;
 
+// The vector instructions a landing map's painting may use, the widest that
+// the processor runs up to the one given (tests paint with each).
+enum class RowVectors { None, Avx2, Avx512 };
+
 // Where the sweep's samples end up, worked out once for the frames of an
 // animation. For every pixel of the kaleidoscope it holds the sample (r, t)
 // whose copy the sweep paints there last, or none. That depends only on the
@@ -30,7 +34,8 @@ public:
 
     // Runs the sweep's landing for this facet count (from 6 on) without
     // painting. Requires Holds(facets, sourceWidth).
-    SweepLandingMap(int facets, int sourceWidth, int targetWidth, int targetHeight);
+    SweepLandingMap(int facets, int sourceWidth, int targetWidth, int targetHeight,
+        RowVectors widest = RowVectors::Avx512);
 
     // Paints the kaleidoscope of source (of the width the map was made for)
     // with the state's apex and rotation into target (of the map's size),
@@ -52,8 +57,11 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // What the painting uses on this processor.
+    RowVectors Vectors() const { return vectors_; }
 
 private:
+    RowVectors vectors_;
     int sourceWidth_;
     int width_;
     int height_;
@@ -70,12 +78,23 @@ private:
 class WedgeGather
 {
 public:
-    WedgeGather(int facets, int sourceWidth, int targetWidth, int targetHeight);
+    WedgeGather(int facets, int sourceWidth, int targetWidth, int targetHeight,
+        RowVectors widest = RowVectors::Avx512);
 
     // As SweepLandingMap::Paint; not to be called from two threads at once.
     void Paint(const RenderState& state, const Image& source, Image& target, int threads);
     // The same with the rows shared among the pool's threads.
     void Paint(const RenderState& state, const Image& source, Image& target, BandPool& pool);
+
+    // The same a row at a time, for a caller that uses each row at once
+    // (converts it while it is in the cache): Prepare once for the frame,
+    // then PaintRow for each row, from any threads. offsets holds a row of
+    // the kaleidoscope's width for each thread.
+    void Prepare(const RenderState& state, const Image& source);
+    void PaintRow(const RenderState& state, const Image& source, int y, std::uint32_t* offsets,
+        std::uint32_t* row);
+    int Width() const { return map_.Width(); }
+    int Height() const { return map_.Height(); }
 
 private:
     SweepLandingMap map_;
@@ -83,6 +102,7 @@ private:
     std::vector<std::uint32_t> offsets_;
     bool painted_ = false; // a frame was painted, with the wedge and height below
     bool stored_ = false;
+    bool kept_ = false; // offsets_ hold this frame's source pixels
     float apexX_ = 0;
     float apexY_ = 0;
     float rotation_ = 0;

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace zentriscal;
@@ -175,6 +176,11 @@ INSTANTIATE_TEST_SUITE_P(SourcesApexesTurnsAndFacets, SweepOnThreadsMatchesRefer
         ::testing::Values(SweepRows::Batched, SweepRows::OneByOne)),
     SweepCaseName);
 
+// The vector widths a landing map can paint with, each named for the
+// failure messages: every one the processor runs paints the same pixels.
+constexpr std::pair<RowVectors, const char*> kRowVectors[] = { { RowVectors::None, "no vectors" },
+    { RowVectors::Avx2, "AVX2" }, { RowVectors::Avx512, "AVX-512" } };
+
 // The landing map worked out once paints, for any apex and rotation, what
 // the sweep paints.
 TEST(SweepLandingMap, PaintsWhatTheSweepPaintsForEveryWedgeOfTheTable)
@@ -182,16 +188,19 @@ TEST(SweepLandingMap, PaintsWhatTheSweepPaintsForEveryWedgeOfTheTable)
     for (const SweepCase& c : kSweepCases) {
         const Image source = NoisePicture(c.sourceWidth, c.sourceHeight, 7u + c.wedge.facets);
         ASSERT_TRUE(SweepLandingMap::Holds(c.wedge.facets, c.sourceWidth));
-        const SweepLandingMap map(c.wedge.facets, c.sourceWidth, c.targetWidth, c.targetHeight);
         const ReferencePicture expected = ReferencePainting(source, c);
-        for (const int threads : { 1, 3 }) {
-            Image painted = NoisePicture(c.targetWidth, c.targetHeight, 99);
-            RenderState state;
-            ApplySettings(state, c.wedge);
-            map.Paint(state, source, painted, threads);
-            EXPECT_TRUE(SamePicture(&painted, expected))
-                << c.sourceWidth << " x " << c.sourceHeight << ", " << c.wedge.facets << " facets, "
-                << threads << " threads";
+        for (const auto& [vectors, vectorsName] : kRowVectors) {
+            const SweepLandingMap map(
+                c.wedge.facets, c.sourceWidth, c.targetWidth, c.targetHeight, vectors);
+            for (const int threads : { 1, 3 }) {
+                Image painted = NoisePicture(c.targetWidth, c.targetHeight, 99);
+                RenderState state;
+                ApplySettings(state, c.wedge);
+                map.Paint(state, source, painted, threads);
+                EXPECT_TRUE(SamePicture(&painted, expected))
+                    << c.sourceWidth << " x " << c.sourceHeight << ", " << c.wedge.facets
+                    << " facets, " << threads << " threads, " << vectorsName;
+            }
         }
     }
 }
@@ -214,20 +223,22 @@ TEST(WedgeGather, PaintsEachFrameAsTheLandingMapWhenTheWedgeMovesOrStays)
     const Frame frames[] = { { still, 80 }, { still, 80 }, { turned, 80 }, { turned, 80 },
         { across, 80 }, { down, 80 }, { down, 150 }, { down, 80 }, { still, 80 } };
     const int width = 240;
-    const SweepLandingMap map(14, width, 101, 133);
-    WedgeGather gather(14, width, 101, 133);
-    unsigned seed = 1;
-    for (const int threads : { 1, 3 }) {
-        for (const Frame& frame : frames) {
-            const Image source = NoisePicture(width, frame.sourceHeight, ++seed);
-            RenderState state;
-            ApplySettings(state, frame.wedge);
-            Image expected = NoisePicture(101, 133, 99);
-            map.Paint(state, source, expected, 1);
-            Image painted = NoisePicture(101, 133, 98);
-            gather.Paint(state, source, painted, threads);
-            EXPECT_TRUE(SamePicture(&painted, ReferenceOf(expected)))
-                << "frame " << seed << ", " << threads << " threads";
+    const SweepLandingMap map(14, width, 101, 133, RowVectors::None);
+    for (const auto& [vectors, vectorsName] : kRowVectors) {
+        WedgeGather gather(14, width, 101, 133, vectors);
+        unsigned seed = 1;
+        for (const int threads : { 1, 3 }) {
+            for (const Frame& frame : frames) {
+                const Image source = NoisePicture(width, frame.sourceHeight, ++seed);
+                RenderState state;
+                ApplySettings(state, frame.wedge);
+                Image expected = NoisePicture(101, 133, 99);
+                map.Paint(state, source, expected, 1);
+                Image painted = NoisePicture(101, 133, 98);
+                gather.Paint(state, source, painted, threads);
+                EXPECT_TRUE(SamePicture(&painted, ReferenceOf(expected)))
+                    << "frame " << seed << ", " << threads << " threads, " << vectorsName;
+            }
         }
     }
 }
