@@ -4,6 +4,7 @@
 #include "engine/thread_bands.h"
 #include "file_format_library.h"
 #include "gathered_planes.h"
+#include "graphics/large_memory.h"
 #include "interrupts.h"
 #include "stream_file.h"
 #include "y4m_writer.h"
@@ -41,12 +42,12 @@ public:
 
     // A painted frame: into the video file, or its planes converted
     // (Y4mWriter::ConvertFrame) into the stream.
-    void Write(const Image& frame, const std::vector<std::uint8_t>& planes)
+    void Write(const Image& frame, const std::uint8_t* planes)
     {
         if (video_)
             video_->Write(frame);
         else
-            stream_->WriteConverted(planes.data());
+            stream_->WriteConverted(planes);
     }
 
     // A painted frame written at once on the painting's thread: a stream's
@@ -173,7 +174,7 @@ constexpr int kWriteBehind = 2;
 struct OutputSlot
 {
     Image painted;
-    std::vector<std::uint8_t> planes;
+    LargeArray<std::uint8_t> planes;
 };
 
 } // namespace
@@ -215,7 +216,7 @@ RunResult RenderVideo(const RenderOptions& options, FrameSource& source,
         if (!intoPlanes && (!output.IsStream() || &slot == &out[0]))
             slot.painted.SetSizeUnfilled(width, height); // every pixel is painted
         if (output.IsStream() && (beside || intoPlanes))
-            slot.planes.resize(Y4mWriter::PlaneBytes(width, height));
+            slot.planes = AllocateLarge<std::uint8_t>(Y4mWriter::PlaneBytes(width, height));
     }
 
     Beside reader(inSlots);
@@ -239,7 +240,7 @@ RunResult RenderVideo(const RenderOptions& options, FrameSource& source,
         try {
             for (std::int64_t k = 0; writer.WaitForSlot(k); ++k) {
                 const OutputSlot& slot = out[std::size_t(k % outSlots)];
-                output.Write(slot.painted, slot.planes);
+                output.Write(slot.painted, slot.planes.get());
                 writer.Done(k + 1);
             }
         } catch (...) {
@@ -278,7 +279,7 @@ RunResult RenderVideo(const RenderOptions& options, FrameSource& source,
         const FrameWedge wedge
             = zentriscal::WedgeOfFrame(wedges, int(std::min<std::int64_t>(k, INT_MAX)));
         if (intoPlanes)
-            PaintIntoPlanes(*gather, StateOfWedge(wedges, wedge), frame, slot.planes.data(), pool);
+            PaintIntoPlanes(*gather, StateOfWedge(wedges, wedge), frame, slot.planes.get(), pool);
         else if (gather)
             gather->Paint(StateOfWedge(wedges, wedge), frame, painted, pool);
         else
@@ -290,11 +291,11 @@ RunResult RenderVideo(const RenderOptions& options, FrameSource& source,
         ++handedOut;
         if (beside) {
             if (output.IsStream() && !intoPlanes)
-                Y4mWriter::ConvertFrame(painted, slot.planes.data(), pool);
+                Y4mWriter::ConvertFrame(painted, slot.planes.get(), pool);
             writer.Hand(handedOut);
         } else {
             if (intoPlanes)
-                output.Write(painted, slot.planes);
+                output.Write(painted, slot.planes.get());
             else
                 output.WriteNow(painted);
             writtenCount = handedOut;

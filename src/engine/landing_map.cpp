@@ -3,6 +3,7 @@
 #include "sweep_rows.h"
 #include "thread_bands.h"
 
+#include <algorithm>
 #include <cmath>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -316,8 +317,9 @@ SweepLandingMap::SweepLandingMap(
     , sourceWidth_(sourceWidth)
     , width_(targetWidth)
     , height_(targetHeight)
-    , last_(std::size_t(targetWidth) * std::size_t(targetHeight), kNone)
+    , last_(AllocateLarge<std::uint32_t>(std::size_t(targetWidth) * std::size_t(targetHeight)))
 {
+    std::fill(last_.get(), last_.get() + std::size_t(width_) * std::size_t(height_), kNone);
     const RenderState state = SweepStart(facets);
     const Canvas::PixelAccess nothing(nullptr, 0, 0);
     const SweepView view = {
@@ -331,7 +333,7 @@ SweepLandingMap::SweepLandingMap(
         .apexX = 0,
         .apexY = 0,
     };
-    const LandingRecorder recorder { last_.data(), width_, height_ };
+    const LandingRecorder recorder { last_.get(), width_, height_ };
     for (float r = 0; static_cast<double>(view.sourceHalfWidth) >= static_cast<double>(r);
          r = static_cast<float>(static_cast<double>(r) + 0.5)) {
         const RowSamples samples { .farEdge = double(r) * double(state.wedgeSlope) };
@@ -348,7 +350,7 @@ void SweepLandingMap::RowOffsets(
     const OffsetRule rule { view.sinRotation, view.cosRotation, view.apexX, view.apexY,
         sourceWidth_, sourceHeight };
     CodesToOffsetsOneByOne(
-        rule, last_.data() + std::size_t(y) * std::size_t(width_), width_, offsets);
+        rule, last_.get() + std::size_t(y) * std::size_t(width_), width_, offsets);
 }
 
 void SweepLandingMap::PaintGatheredRow(const RenderState& state, const Image& source, int y,
@@ -360,7 +362,7 @@ void SweepLandingMap::PaintGatheredRow(const RenderState& state, const Image& so
     const OffsetRule rule { view.sinRotation, view.cosRotation, view.apexX, view.apexY,
         sourceWidth_, source.Height() };
     RowPainterFor(vectors_)(
-        rule, last_.data() + std::size_t(y) * std::size_t(width_), width_, offsets, source, row);
+        rule, last_.get() + std::size_t(y) * std::size_t(width_), width_, offsets, source, row);
 }
 
 void SweepLandingMap::Paint(
@@ -393,8 +395,9 @@ void WedgeGather::Prepare(const RenderState& state, const Image& source)
     // and while the wedge stays; a wedge that moves from frame to frame
     // has them worked out row by row and used at once, not stored.
     const bool store = !kept_ && (!painted_ || same);
-    if (store)
-        offsets_.resize(std::size_t(map_.Width()) * std::size_t(map_.Height()));
+    if (store && !offsets_)
+        offsets_
+            = AllocateLarge<std::uint32_t>(std::size_t(map_.Width()) * std::size_t(map_.Height()));
     painted_ = true;
     stored_ = kept_ || store;
     apexX_ = state.centerX;
@@ -409,7 +412,7 @@ void WedgeGather::PaintRow(const RenderState& state, const Image& source, int y,
     const int width = map_.Width();
     // Stored offsets: each row's are written by the thread that paints it.
     if (stored_)
-        offsets = offsets_.data() + std::size_t(y) * std::size_t(width);
+        offsets = offsets_.get() + std::size_t(y) * std::size_t(width);
     if (kept_)
         RowGathererFor(map_.Vectors())(offsets, source, row, width);
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/image.h"
+#include "graphics/large_memory.h"
 #include "render_state.h"
 
 #include <cstddef>
@@ -67,7 +68,7 @@ private:
     int height_;
     // (2r << 16) | 2t of the last sample painted at each pixel, row after
     // row; kNone where no sample lands.
-    std::vector<std::uint32_t> last_;
+    LargeArray<std::uint32_t> last_;
 };
 
 // The landing map's painting for the frames of a video, one after another:
@@ -99,7 +100,7 @@ public:
 private:
     SweepLandingMap map_;
     // For the wedge and source height below, row after row, when stored_.
-    std::vector<std::uint32_t> offsets_;
+    LargeArray<std::uint32_t> offsets_; // empty until a frame stores them
     bool painted_ = false; // a frame was painted, with the wedge and height below
     bool stored_ = false;
     bool kept_ = false; // offsets_ hold this frame's source pixels

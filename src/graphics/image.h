@@ -1,22 +1,13 @@
 #pragma once
 
 #include "canvas.h"
+#include "large_memory.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 namespace zentriscal {
-
-// Gives back a bitmap's pixel memory. Large pictures take memory mapped for
-// them alone, marked for huge pages where the system offers them: the first
-// touches of a picture of 48 MB then cost a few dozen page faults instead of
-// twelve thousand.
-struct PixelRelease
-{
-    std::size_t mappedBytes = 0; // 0: allocated with new[]
-    void operator()(std::uint32_t* pixels) const;
-};
 
 // A picture held as one contiguous buffer of 32-bit pixels, row after row
 // from the top, with a canvas to draw on it.
@@ -55,11 +46,10 @@ public:
     Canvas canvas;
 
 private:
-    using PixelBuffer = std::unique_ptr<std::uint32_t[], PixelRelease>;
-    static PixelBuffer AllocatePixels(std::size_t count);
     void Resize(int width, int height);
 
-    PixelBuffer pixels_;
+    // Large pictures' memory is mapped for them alone (LargeArray).
+    LargeArray<std::uint32_t> pixels_;
     int width_ = 0;
     int height_ = 0;
 };

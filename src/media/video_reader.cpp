@@ -4,6 +4,7 @@
 #include "ffmpeg_support.h"
 #include "graphics/exceptions.h"
 #include "graphics/file_problems.h"
+#include "graphics/large_memory.h"
 #include "graphics/readable_file.h"
 #include "video_input.h"
 
@@ -30,13 +31,9 @@ int RefuseNestedFile(AVFormatContext*, AVIOContext**, const char*, int, AVDictio
 }
 
 // Bytes past each converted row that libswscale may write: more than its
-// widest vector block of output pixels.
+// widest vector block of output pixels (so a row of a multiple of them is
+// whole blocks).
 constexpr int kConvertedRowPadding = 128;
-
-struct AvFree
-{
-    void operator()(std::uint8_t* bytes) const { av_free(bytes); }
-};
 
 constexpr char kNotAVideo[] = "it is not a video Zentriscal reads";
 constexpr char kNotDecodable[] = "its video is in a format Zentriscal cannot decode";
@@ -145,7 +142,8 @@ struct VideoReader::Decoding
     // libswscale's output: BGRA rows padded past their end (Convert).
     struct
     {
-        std::unique_ptr<std::uint8_t, AvFree> rows;
+        // Mapped for it alone where large: a few page faults, not thousands.
+        LargeArray<std::uint8_t> rows;
         std::size_t size = 0;
     } converted;
 };
@@ -362,22 +360,28 @@ void VideoReader::Convert(Image& bitmap)
     // libswscale writes its output rows in whole vector blocks, past the
     // end of a row whose width is no multiple of the block (a frame 1 or 40
     // pixels wide): it converts into rows padded for that, and the bitmap,
-    // which has no padding, takes each row's pixels from there.
+    // which has no padding, takes each row's pixels from there. A row of
+    // whole blocks goes straight into the bitmap.
     const int rowBytes = 4 * d.width;
-    const int stride = (rowBytes + kConvertedRowPadding + 63) / 64 * 64;
-    const std::size_t bytes = std::size_t(stride) * std::size_t(d.height + 1);
-    if (d.converted.size < bytes) {
-        d.converted.rows.reset(static_cast<std::uint8_t*>(av_malloc(bytes)));
-        if (!d.converted.rows)
-            throw std::bad_alloc();
-        d.converted.size = bytes;
-    }
-    std::uint8_t* planes[4] = { d.converted.rows.get() };
-    const int strides[4] = { stride };
-    sws_scale(d.scaler.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
-    for (int y = 0; y < d.height; ++y) {
-        const std::uint8_t* row = d.converted.rows.get() + std::size_t(y) * std::size_t(stride);
-        std::memcpy(bitmap.ScanLine(y), row, std::size_t(rowBytes));
+    if (rowBytes % kConvertedRowPadding == 0) {
+        std::uint8_t* planes[4] = { reinterpret_cast<std::uint8_t*>(bitmap.ScanLine(0)) };
+        const int strides[4] = { rowBytes };
+        sws_scale(d.scaler.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+    } else {
+        const int stride = (rowBytes + kConvertedRowPadding + 63) / 64 * 64;
+        const std::size_t bytes = std::size_t(stride) * std::size_t(d.height + 1);
+        if (d.converted.size < bytes) {
+            d.converted.rows.reset();
+            d.converted.rows = AllocateLarge<std::uint8_t>(bytes);
+            d.converted.size = bytes;
+        }
+        std::uint8_t* planes[4] = { d.converted.rows.get() };
+        const int strides[4] = { stride };
+        sws_scale(d.scaler.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+        for (int y = 0; y < d.height; ++y) {
+            const std::uint8_t* row = d.converted.rows.get() + std::size_t(y) * std::size_t(stride);
+            std::memcpy(bitmap.ScanLine(y), row, std::size_t(rowBytes));
+        }
     }
     const AVPixFmtDescriptor* description = av_pix_fmt_desc_get(format);
     MakeOpaque(bitmap, description && (description->flags & AV_PIX_FMT_FLAG_ALPHA));

@@ -95,10 +95,11 @@ TEST_F(VideoReaderTest, ReadsEveryFrameAsFfmpegDecodesIt)
 // width is no multiple of the block must still come whole, and nothing may be
 // written past its rows (the heap's own records lay there: the standard
 // library or the address sanitizer stops the run when they are overwritten).
+// Widths of whole blocks (32, 64, 160) are converted straight into the frame.
 TEST_F(VideoReaderTest, ReadsFramesOfAnyWidthWithinTheirRows)
 {
     ScratchFolder folder;
-    for (const int width : { 1, 2, 3, 5, 17, 40, 56, 72, 104, 200 }) {
+    for (const int width : { 1, 2, 3, 5, 17, 32, 40, 56, 64, 72, 104, 160, 200 }) {
         SCOPED_TRACE(width);
         const std::string name = folder / ("w" + std::to_string(width) + ".y4m");
         Ffmpeg(folder,
