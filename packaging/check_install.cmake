@@ -13,7 +13,8 @@ endif()
 set(expected
     "${BINDIR}/zentriscal"
     "${BINDIR}/zentriscal-render"
-    "${LIBEXECDIR}/zentriscal/zentriscal-file-formats.so"
+    "${LIBEXECDIR}/zentriscal/zentriscal-picture-formats.so"
+    "${LIBEXECDIR}/zentriscal/zentriscal-video-formats.so"
     "${DATADIR}/zentriscal/zentr.HLP"
     "${DATADIR}/applications/zentriscal.desktop"
     "${DATADIR}/metainfo/io.github.zentriscal.Zentriscal.metainfo.xml"
@@ -34,7 +35,8 @@ foreach(path IN LISTS expected)
 endforeach()
 
 foreach(program ${BINDIR}/zentriscal ${BINDIR}/zentriscal-render
-        ${LIBEXECDIR}/zentriscal/zentriscal-file-formats.so)
+        ${LIBEXECDIR}/zentriscal/zentriscal-picture-formats.so
+        ${LIBEXECDIR}/zentriscal/zentriscal-video-formats.so)
     set(path "${PREFIX}/${program}")
     if(EXISTS "${path}" AND NOT IS_DIRECTORY "${path}")
         file(GET_RUNTIME_DEPENDENCIES EXECUTABLES "${path}" RESOLVED_DEPENDENCIES_VAR ignored

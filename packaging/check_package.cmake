@@ -25,7 +25,8 @@ set(missing "")
 foreach(path
         usr/bin/zentriscal
         usr/bin/zentriscal-render
-        usr/${LIBEXECDIR}/zentriscal/zentriscal-file-formats.so
+        usr/${LIBEXECDIR}/zentriscal/zentriscal-picture-formats.so
+        usr/${LIBEXECDIR}/zentriscal/zentriscal-video-formats.so
         usr/share/doc/zentriscal/copyright
         usr/share/doc/zentriscal/changelog.Debian.gz
         usr/share/man/man1/zentriscal.1.gz

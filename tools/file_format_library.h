@@ -1,11 +1,13 @@
 #pragma once
 
 // The picture formats beyond BMP (Qt's image plug-ins, the PNG and WebP
-// writers) and the video files (FFmpeg's libraries), as one table of
-// functions. zentriscal-render reaches them only through it, and loads them
-// only for a job that names a file of theirs: a job of BMP files in and out
-// never maps Qt's or FFmpeg's libraries (starting them cost a third of such
-// a run). The program's tests link them in directly.
+// writers) and the video files (FFmpeg's libraries), as tables of
+// functions. zentriscal-render reaches them only through them, and loads
+// each half only for a job that names a file of its own: a job of BMP files
+// in and out never maps Qt's or FFmpeg's libraries (starting them cost a
+// third of such a run), a job of pictures maps no FFmpeg and a job of videos
+// no Qt (mapping both took 0.1 s, mapping FFmpeg's alone about half of
+// that). The program's tests link them in directly.
 
 #include "engine/frame_io.h"
 #include "graphics/picture_formats.h"
@@ -44,23 +46,31 @@ struct FileFormatLibrary
         FrameRate rate, const std::string& audioFrom);
 };
 
-// The table, the libraries loaded the first time it is asked for. Throws
-// FileOpenError naming the module when it cannot be loaded.
-const FileFormatLibrary& FileFormats();
+// The table's picture half (registerPictureFormats, decodePicture,
+// looksLikePicture, encodePicture) and its video half (openVideo,
+// createVideo; the other members may be null), their libraries loaded the
+// first time each is asked for. Throw FileOpenError naming the module when
+// it cannot be loaded.
+const FileFormatLibrary& PictureFormats();
+const FileFormatLibrary& VideoFormats();
 
-// Whether a job with this input and output needs the table: anything but a
-// BMP file read and a BMP file (or numbered BMP files) written does.
+// Whether a job with this input and output needs the picture formats:
+// anything but a BMP file read and a BMP file (or numbered BMP files)
+// written does.
 bool NeedsFileFormats(const std::string& input, const std::string& output);
 
-// The table over the functions linked into this program: what FileFormats
-// gives where they are linked in, and what the loadable module hands out.
-const FileFormatLibrary& LinkedFileFormats();
+// The halves over the functions linked into this program: what
+// PictureFormats and VideoFormats give where they are linked in, and what
+// the loadable modules hand out.
+const FileFormatLibrary& LinkedPictureFormats();
+const FileFormatLibrary& LinkedVideoFormats();
 
-// The loadable module's one entry point: LinkedFileFormats() of the module,
-// when the asking program was built from the same sources (version equal to
+// Each loadable module's one entry point: its half of the table, when the
+// asking program was built from the same sources (version equal to
 // kFileFormatLibraryVersion), else nullptr.
-inline constexpr const char* kFileFormatEntry = "zentriscal_file_formats";
-inline constexpr int kFileFormatLibraryVersion = 2;
+inline constexpr const char* kPictureFormatEntry = "zentriscal_picture_formats";
+inline constexpr const char* kVideoFormatEntry = "zentriscal_video_formats";
+inline constexpr int kFileFormatLibraryVersion = 3;
 using FileFormatEntry = const FileFormatLibrary* (*)(int version);
 
 } // namespace zentriscal::tools

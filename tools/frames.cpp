@@ -42,7 +42,7 @@ public:
             stream_.emplace(*file_, width, height, FrameRate { options.framesPerSecond, 1 });
         }
         if (kind_ == OutputKind::VideoFile)
-            video_ = FileFormats().createVideo(
+            video_ = VideoFormats().createVideo(
                 options.output, width, height, FrameRate { options.framesPerSecond, 1 }, {});
     }
 

@@ -1,45 +1,18 @@
-#include "file_format_library.h"
+// PictureFormats() and VideoFormats() over the functions linked into this
+// program.
 
-#include "imageio/picture_io.h"
-#include "media/video_reader.h"
-#include "media/video_writer.h"
+#include "file_format_library.h"
 
 namespace zentriscal::tools {
 
-namespace {
-
-OpenedVideo OpenVideo(const std::string& fileName, const std::string& alreadyRead)
+const FileFormatLibrary& PictureFormats()
 {
-    auto reader = std::make_unique<VideoReader>(fileName, alreadyRead);
-    const bool hasAudio = reader->HasAudio();
-    return { std::move(reader), hasAudio };
+    return LinkedPictureFormats();
 }
 
-std::unique_ptr<FrameSink> CreateVideo(const std::string& fileName, int width, int height,
-    FrameRate rate, const std::string& audioFrom)
+const FileFormatLibrary& VideoFormats()
 {
-    return std::make_unique<VideoWriter>(fileName, width, height, rate, audioFrom);
-}
-
-constexpr FileFormatLibrary kLinked {
-    .registerPictureFormats = &RegisterQtPictureFormats,
-    .decodePicture = &DecodePicture,
-    .looksLikePicture = &LooksLikePicture,
-    .encodePicture = &EncodePicture,
-    .openVideo = &OpenVideo,
-    .createVideo = &CreateVideo,
-};
-
-} // namespace
-
-const FileFormatLibrary& LinkedFileFormats()
-{
-    return kLinked;
-}
-
-const FileFormatLibrary& FileFormats()
-{
-    return kLinked;
+    return LinkedVideoFormats();
 }
 
 } // namespace zentriscal::tools

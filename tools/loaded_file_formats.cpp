@@ -1,5 +1,6 @@
-// FileFormats() for zentriscal-render: the module that holds Qt's image
-// plug-ins and FFmpeg's libraries is loaded the first time a job asks for it.
+// PictureFormats() and VideoFormats() for zentriscal-render: the module
+// that holds Qt's image plug-ins, and the one that holds FFmpeg's libraries,
+// each loaded the first time a job asks for it.
 
 #include "file_format_library.h"
 
@@ -13,25 +14,25 @@ namespace zentriscal::tools {
 
 namespace {
 
-// The module's place beside the program, the same in the build folder and
-// where the program is installed (ZENTRISCAL_FILE_FORMAT_MODULE is its path
-// from the program's folder).
-std::string ModulePath()
+// A module's place beside the program, the same in the build folder and
+// where the program is installed (ZENTRISCAL_PICTURE_FORMAT_MODULE and
+// ZENTRISCAL_VIDEO_FORMAT_MODULE are their paths from the program's folder).
+std::string ModulePath(const char* fromProgram)
 {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (program.parent_path() / ZENTRISCAL_FILE_FORMAT_MODULE).lexically_normal().string();
+    return (program.parent_path() / fromProgram).lexically_normal().string();
 }
 
-const FileFormatLibrary& Load()
+const FileFormatLibrary& Load(const char* fromProgram, const char* entryName)
 {
-    const std::string path = ModulePath();
+    const std::string path = ModulePath(fromProgram);
     // Kept for the life of the process: the pictures and frames it makes may
     // be destroyed as late as the program's end.
     void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!module)
         throw FileOpenError("Cannot load " + path + ": " + ::dlerror());
-    const auto entry = reinterpret_cast<FileFormatEntry>(::dlsym(module, kFileFormatEntry));
+    const auto entry = reinterpret_cast<FileFormatEntry>(::dlsym(module, entryName));
     const FileFormatLibrary* library = entry ? entry(kFileFormatLibraryVersion) : nullptr;
     if (!library)
         throw FileOpenError("Cannot load " + path + ": it belongs to another build of Zentriscal");
@@ -40,9 +41,17 @@ const FileFormatLibrary& Load()
 
 } // namespace
 
-const FileFormatLibrary& FileFormats()
+const FileFormatLibrary& PictureFormats()
 {
-    static const FileFormatLibrary& library = Load();
+    static const FileFormatLibrary& library
+        = Load(ZENTRISCAL_PICTURE_FORMAT_MODULE, kPictureFormatEntry);
+    return library;
+}
+
+const FileFormatLibrary& VideoFormats()
+{
+    static const FileFormatLibrary& library
+        = Load(ZENTRISCAL_VIDEO_FORMAT_MODULE, kVideoFormatEntry);
     return library;
 }
 

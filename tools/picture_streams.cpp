@@ -37,7 +37,7 @@ std::vector<std::uint8_t> ReadStandardInput(const std::string& alreadyRead)
         bytes.resize(held + std::size_t(got));
         const bool ended = got == 0;
         if (!checked && (ended || bytes.size() >= kSignatureBytes)) {
-            if (!FileFormats().looksLikePicture(bytes.data(), bytes.size()))
+            if (!PictureFormats().looksLikePicture(bytes.data(), bytes.size()))
                 throw InvalidPictureError("Picture file is not valid");
             checked = true;
         }
@@ -55,7 +55,7 @@ void LoadPicture(HeldPicture& picture, const std::string& input, const std::stri
         return;
     }
     const std::vector<std::uint8_t> bytes = ReadStandardInput(alreadyRead);
-    picture.SetBitmap(FileFormats().decodePicture(bytes.data(), bytes.size()));
+    picture.SetBitmap(PictureFormats().decodePicture(bytes.data(), bytes.size()));
 }
 
 StandardInputStart StartOfStandardInput(std::size_t count)
@@ -97,7 +97,7 @@ void SavePicture(const HeldPicture& picture, const std::string& output, const st
         WritePictureFile(*bitmap, output, encoding);
         return;
     }
-    FileFormats().encodePicture(
+    PictureFormats().encodePicture(
         *bitmap, format.empty() ? "bmp" : format,
         [](const std::uint8_t* data, std::size_t size) {
             if (!WriteAllBytes(STDOUT_FILENO, data, size))

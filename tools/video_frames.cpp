@@ -1,6 +1,7 @@
 #include "video_frames.h"
 
 #include "animation.h"
+#include "engine/landing_map.h"
 #include "engine/thread_bands.h"
 #include "file_format_library.h"
 #include "gathered_planes.h"
@@ -10,13 +11,16 @@
 #include "y4m_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zentriscal::tools {
@@ -31,7 +35,7 @@ public:
         const std::string& audioFrom)
     {
         if (OutputKindOf(options) == OutputKind::VideoFile) {
-            video_ = FileFormats().createVideo(options.output, width, height, rate, audioFrom);
+            video_ = VideoFormats().createVideo(options.output, width, height, rate, audioFrom);
             return;
         }
         file_.emplace(options.output);
@@ -177,6 +181,152 @@ struct OutputSlot
     LargeArray<std::uint8_t> planes;
 };
 
+// A stream's frames painted side by side, each whole by one worker: a
+// worker takes the next frame from the source, paints it into planes of its
+// own with a gather of its own (over the one landing map), and writes them
+// once the frames before it are written. Reading and writing go one worker
+// at a time and in the frames' order; the painting overlaps them. No worker
+// waits for another's share of a frame: sharing each frame among the
+// threads left the cores waiting on each other, and on threads that only
+// read or wrote.
+class FramesSideBySide
+{
+public:
+    FramesSideBySide(const WedgeAnimation& wedges, FrameSource& source, VideoOutput& output,
+        ProgressBar* bar, int framesAsked)
+        : wedges_(wedges)
+        , source_(source)
+        , output_(output)
+        , bar_(bar)
+        , framesAsked_(framesAsked)
+    { }
+
+    // Paints and writes every frame on `workers` threads, the calling thread
+    // one of them. framesWritten and stoppedBy of the result are set.
+    RunResult Run(const std::shared_ptr<const SweepLandingMap>& map, int workers)
+    {
+        std::vector<std::unique_ptr<Worker>> team;
+        team.reserve(std::size_t(workers));
+        for (int w = 0; w < workers; ++w)
+            team.push_back(std::make_unique<Worker>(map));
+        {
+            const std::vector<std::jthread> started
+                = StartBandThreads(workers, [&](int w) { Work(*team[std::size_t(w)]); });
+            Work(*team[0]);
+        }
+        if (failure_)
+            std::rethrow_exception(failure_);
+        RunResult result;
+        result.stoppedBy = stoppedBy_;
+        result.framesWritten = int(std::min<std::int64_t>(written_, INT_MAX));
+        return result;
+    }
+
+private:
+    struct Worker
+    {
+        explicit Worker(std::shared_ptr<const SweepLandingMap> map)
+            : gather(std::move(map))
+            , planes(AllocateLarge<std::uint8_t>(
+                  Y4mWriter::PlaneBytes(gather.Width(), gather.Height())))
+        { }
+        WedgeGather gather;
+        Image frame;
+        LargeArray<std::uint8_t> planes;
+        BandPool alone { 1 }; // the frame's rows, all on the worker's thread
+    };
+
+    void Work(Worker& worker)
+    {
+        try {
+            for (;;) {
+                const std::optional<std::int64_t> k = Read(worker.frame);
+                if (!k)
+                    return;
+                const FrameWedge wedge
+                    = zentriscal::WedgeOfFrame(wedges_, int(std::min<std::int64_t>(*k, INT_MAX)));
+                PaintIntoPlanes(worker.gather, StateOfWedge(wedges_, wedge), worker.frame,
+                    worker.planes.get(), worker.alone);
+                if (!Write(*k, worker.planes.get()))
+                    return;
+            }
+        } catch (...) {
+            const std::lock_guard lock(outputMutex_);
+            if (!failure_)
+                failure_ = std::current_exception();
+            StopLocked(0);
+        }
+    }
+
+    // The next frame and its number, or nothing once the source has ended
+    // or the run stops (an interrupt caught before the frame is read).
+    std::optional<std::int64_t> Read(Image& frame)
+    {
+        const std::lock_guard lock(inputMutex_);
+        if (stopping_ || sourceEnded_)
+            return std::nullopt;
+        if (const int signal = CaughtInterrupt()) {
+            Stop(signal);
+            return std::nullopt;
+        }
+        if (!source_.Next(frame)) {
+            sourceEnded_ = true;
+            return std::nullopt;
+        }
+        return nextFrame_++;
+    }
+
+    // Writes frame k once the frames before it are written; false when the
+    // run stops first (an interrupt caught then leaves it unwritten, so
+    // that the stream ends on the whole frames before it).
+    bool Write(std::int64_t k, const std::uint8_t* planes)
+    {
+        std::unique_lock lock(outputMutex_);
+        turn_.wait(lock, [&] { return written_ == k || stopping_; });
+        if (stopping_)
+            return false;
+        if (const int signal = CaughtInterrupt()) {
+            StopLocked(signal);
+            return false;
+        }
+        output_.Write(Image(), planes);
+        ++written_;
+        if (bar_ && framesAsked_ > 0)
+            bar_->UpdateFrames(int(std::min<std::int64_t>(written_, INT_MAX)), framesAsked_,
+                ProgressBar::Clock::now());
+        turn_.notify_all();
+        return true;
+    }
+
+    void Stop(int signal)
+    {
+        const std::lock_guard lock(outputMutex_);
+        StopLocked(signal);
+    }
+    void StopLocked(int signal)
+    {
+        if (!stopping_ && signal != 0)
+            stoppedBy_ = signal;
+        stopping_ = true;
+        turn_.notify_all();
+    }
+
+    const WedgeAnimation& wedges_;
+    FrameSource& source_;
+    VideoOutput& output_;
+    ProgressBar* const bar_;
+    const int framesAsked_;
+    std::mutex inputMutex_; // the source and the frames' count
+    std::int64_t nextFrame_ = 0;
+    bool sourceEnded_ = false;
+    std::mutex outputMutex_; // the output, and what follows
+    std::condition_variable turn_;
+    std::int64_t written_ = 0;
+    std::atomic<bool> stopping_ = false;
+    int stoppedBy_ = 0;
+    std::exception_ptr failure_;
+};
+
 } // namespace
 
 RunResult RenderVideo(const RenderOptions& options, FrameSource& source,
@@ -192,12 +342,23 @@ RunResult RenderVideo(const RenderOptions& options, FrameSource& source,
     animation.frames = counted > 0 && counted <= INT_MAX ? int(counted) : 0;
     const WedgeAnimation wedges = AnimationOf(animation);
 
-    std::optional<WedgeGather> gather;
+    std::shared_ptr<const SweepLandingMap> map;
     if (!options.fill && !options.tile && !options.smooth
         && SweepLandingMap::Holds(options.facets, source.Width()))
-        gather.emplace(options.facets, source.Width(), width, height);
+        map = std::make_shared<const SweepLandingMap>(
+            options.facets, source.Width(), width, height);
 
     VideoOutput output(options, width, height, source.Rate(), audioFrom);
+    if (map && output.IsStream() && threads > 1) {
+        RunResult result
+            = FramesSideBySide(wedges, source, output, bar, animation.frames).Run(map, threads);
+        result.framesAsked = animation.frames > 0 ? animation.frames : result.framesWritten;
+        output.Close(result);
+        return result;
+    }
+    std::optional<WedgeGather> gather;
+    if (map)
+        gather.emplace(map);
     // The threads stay for the whole video: the painting's and the
     // conversion's rows are shared among `threads` of them; with two or
     // more, frames are read ahead on a thread of their own and written

@@ -86,11 +86,10 @@ constexpr std::string_view kY4mSignature = "YUV4MPEG2";
 
 int Render(const RenderOptions& options)
 {
-    const bool formatsNeeded = NeedsFileFormats(options.input, options.output);
-    if (formatsNeeded)
-        FileFormats().registerPictureFormats(&RegisterPictureFileFormat);
+    // A video's frames are read and written through the video formats
+    // alone; the picture formats are registered for a picture's job.
     if (options.videoInput)
-        return RenderVideoFile(options, FileFormats().openVideo(options.input, {}));
+        return RenderVideoFile(options, VideoFormats().openVideo(options.input, {}));
     StandardInputStart start;
     if (options.input == kStandardStream) {
         start = StartOfStandardInput(kY4mSignature.size());
@@ -101,10 +100,12 @@ int Render(const RenderOptions& options)
             if (const std::string mistake = VideoInputMistake(video); !mistake.empty())
                 return Refuse(mistake);
             return RenderVideoFile(video,
-                FileFormats().openVideo(
+                VideoFormats().openVideo(
                     options.input, start.consumed ? start.bytes : std::string()));
         }
     }
+    if (NeedsFileFormats(options.input, options.output))
+        PictureFormats().registerPictureFormats(&RegisterPictureFileFormat);
     HeldPicture source;
     LoadPicture(source, options.input, start.consumed ? start.bytes : std::string());
     const Image* sourceBitmap = source.Bitmap();

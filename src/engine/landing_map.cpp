@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -377,7 +378,12 @@ void SweepLandingMap::Paint(
 
 WedgeGather::WedgeGather(
     int facets, int sourceWidth, int targetWidth, int targetHeight, RowVectors widest)
-    : map_(facets, sourceWidth, targetWidth, targetHeight, widest)
+    : map_(std::make_shared<const SweepLandingMap>(
+        facets, sourceWidth, targetWidth, targetHeight, widest))
+{ }
+
+WedgeGather::WedgeGather(std::shared_ptr<const SweepLandingMap> map)
+    : map_(std::move(map))
 { }
 
 void WedgeGather::Paint(const RenderState& state, const Image& source, Image& target, int threads)
@@ -396,8 +402,8 @@ void WedgeGather::Prepare(const RenderState& state, const Image& source)
     // has them worked out row by row and used at once, not stored.
     const bool store = !kept_ && (!painted_ || same);
     if (store && !offsets_)
-        offsets_
-            = AllocateLarge<std::uint32_t>(std::size_t(map_.Width()) * std::size_t(map_.Height()));
+        offsets_ = AllocateLarge<std::uint32_t>(
+            std::size_t(map_->Width()) * std::size_t(map_->Height()));
     painted_ = true;
     stored_ = kept_ || store;
     apexX_ = state.centerX;
@@ -409,22 +415,22 @@ void WedgeGather::Prepare(const RenderState& state, const Image& source)
 void WedgeGather::PaintRow(const RenderState& state, const Image& source, int y,
     std::uint32_t* offsets, std::uint32_t* row)
 {
-    const int width = map_.Width();
+    const int width = map_->Width();
     // Stored offsets: each row's are written by the thread that paints it.
     if (stored_)
         offsets = offsets_.get() + std::size_t(y) * std::size_t(width);
     if (kept_)
-        RowGathererFor(map_.Vectors())(offsets, source, row, width);
+        RowGathererFor(map_->Vectors())(offsets, source, row, width);
     else
-        map_.PaintGatheredRow(state, source, y, offsets, row);
+        map_->PaintGatheredRow(state, source, y, offsets, row);
 }
 
 void WedgeGather::Paint(
     const RenderState& state, const Image& source, Image& target, BandPool& pool)
 {
     Prepare(state, source);
-    pool.ForEach(map_.Height(), [&](int first, int end) {
-        std::vector<std::uint32_t> offsets(std::size_t(map_.Width()));
+    pool.ForEach(map_->Height(), [&](int first, int end) {
+        std::vector<std::uint32_t> offsets(std::size_t(map_->Width()));
         for (int y = first; y < end; ++y)
             PaintRow(state, source, y, offsets.data(), target.ScanLine(y));
     });

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zentriscal {
@@ -81,6 +82,8 @@ class WedgeGather
 public:
     WedgeGather(int facets, int sourceWidth, int targetWidth, int targetHeight,
         RowVectors widest = RowVectors::Avx512);
+    // Over a map that other gathers share (each painting frames of its own).
+    explicit WedgeGather(std::shared_ptr<const SweepLandingMap> map);
 
     // As SweepLandingMap::Paint; not to be called from two threads at once.
     void Paint(const RenderState& state, const Image& source, Image& target, int threads);
@@ -94,11 +97,11 @@ public:
     void Prepare(const RenderState& state, const Image& source);
     void PaintRow(const RenderState& state, const Image& source, int y, std::uint32_t* offsets,
         std::uint32_t* row);
-    int Width() const { return map_.Width(); }
-    int Height() const { return map_.Height(); }
+    int Width() const { return map_->Width(); }
+    int Height() const { return map_->Height(); }
 
 private:
-    SweepLandingMap map_;
+    std::shared_ptr<const SweepLandingMap> map_;
     // For the wedge and source height below, row after row, when stored_.
     LargeArray<std::uint32_t> offsets_; // empty until a frame stores them
     bool painted_ = false; // a frame was painted, with the wedge and height below

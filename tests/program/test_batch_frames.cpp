@@ -423,6 +423,30 @@ private:
     int out_ = -1;
 };
 
+// Interrupts a tool writing a stream of 64 x 48 frames on its standard
+// output once the header and a whole first frame have come, and checks that
+// the stream ends after its last whole frame, before the last of `frames`,
+// with the message that counts them.
+void ExpectStoppedAfterAWholeFrame(RunningTool& tool, const fs::path& errors, int frames)
+{
+    const std::string header
+        = "YUV4MPEG2 W64 H48 F30:1 Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=LIMITED\n";
+    const std::size_t frameBytes = 6 + 64 * 48 + 2 * 32 * 24;
+    const std::string start = tool.Read(header.size() + frameBytes);
+    ASSERT_EQ(start.size(), header.size() + frameBytes);
+    tool.Interrupt();
+    const std::string rest = tool.ReadToEnd();
+    EXPECT_EQ(tool.Wait(), 130);
+    const Y4mStream stream = ReadY4m(start + rest, frameBytes - 6);
+    EXPECT_EQ(stream.header, header);
+    EXPECT_TRUE(stream.wellFormed) << "the stream ends inside a frame";
+    EXPECT_GE(stream.frames.size(), 1u);
+    EXPECT_LT(stream.frames.size(), std::size_t(frames));
+    EXPECT_EQ(ReadText(errors),
+        "zentriscal-render: Stopped after " + std::to_string(stream.frames.size()) + " of "
+            + std::to_string(frames) + " frames.\n");
+}
+
 TEST_F(BatchFrames, CtrlCLeavesOnlyWholeFrameFiles)
 {
     SaveBitmap(NoisePicture(200, 150, 6), File("in.bmp"));
@@ -502,23 +526,34 @@ TEST_F(BatchFrames, CtrlCEndsTheStreamAfterItsLastWholeFrame)
     RunningTool tool(
         { "--frames", "1000000", "--quiet", File("in.bmp"), "-" }, folder / "errors.txt", true);
     ASSERT_TRUE(tool.Started());
-    const std::string header
-        = "YUV4MPEG2 W64 H48 F30:1 Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=LIMITED\n";
-    const std::size_t frameBytes = 6 + 64 * 48 + 2 * 32 * 24;
-    // The header and a whole first frame have come: now stop it.
-    const std::string start = tool.Read(header.size() + frameBytes);
-    ASSERT_EQ(start.size(), header.size() + frameBytes);
-    tool.Interrupt();
-    const std::string rest = tool.ReadToEnd();
-    EXPECT_EQ(tool.Wait(), 130);
-    const Y4mStream stream = ReadY4m(start + rest, frameBytes - 6);
-    EXPECT_EQ(stream.header, header);
-    EXPECT_TRUE(stream.wellFormed) << "the stream ends inside a frame";
-    EXPECT_GE(stream.frames.size(), 1u);
-    const std::string errors = ReadText(folder / "errors.txt");
-    EXPECT_EQ(errors,
-        "zentriscal-render: Stopped after " + std::to_string(stream.frames.size())
-            + " of 1000000 frames.\n");
+    ExpectStoppedAfterAWholeFrame(tool, folder / "errors.txt", 1000000);
+}
+
+// A video stopped by Ctrl+C while its stream waits for a reader: on one
+// thread, and with its frames painted side by side on three, the stream
+// ends after its last whole frame and the message counts the video's
+// frames.
+TEST_F(BatchFrames, CtrlCEndsAVideosStreamAfterItsLastWholeFrame)
+{
+    const int frameCount = 400;
+    {
+        std::ofstream video(File("in.y4m"), std::ios::binary);
+        video << "YUV4MPEG2 W64 H48 F30:1 Ip A1:1 C420jpeg\n";
+        for (int k = 0; k < frameCount; ++k)
+            video << "FRAME\n"
+                  << std::string(64 * 48, char(16 + k % 200))
+                  << std::string(2 * 32 * 24, char(128));
+    }
+    for (const char* threads : { "1", "3" }) {
+        SCOPED_TRACE(threads);
+        RunningTool tool({ "--threads", threads, "--turns", "1", "--apex", "32,24", "--quiet",
+                             File("in.y4m"), "-" },
+            folder / "errors.txt", true);
+        ASSERT_TRUE(tool.Started());
+        // The pipe holds a few frames; the tool waits on it with the rest
+        // of the video to come.
+        ExpectStoppedAfterAWholeFrame(tool, folder / "errors.txt", frameCount);
+    }
 }
 
 TEST_F(BatchFrames, StreamIntoAFifoIsWrittenInPlace)

@@ -1,6 +1,7 @@
-// zentriscal-render maps Qt's and FFmpeg's libraries only for a job that
-// needs them, from its module beside it; without the module a BMP job still
-// runs, and any other fails naming the module.
+// zentriscal-render maps Qt's libraries only for a job of pictures beyond
+// BMP, and FFmpeg's only for a job of video files, each from its module
+// beside it; without the modules a BMP job still runs, and any other fails
+// naming the module it needs.
 
 #include "batch_tool_fixture.h"
 
@@ -41,33 +42,38 @@ class BatchToolLibraries : public BatchRenderFolder
 {
 };
 
-TEST_F(BatchToolLibraries, OnlyAJobBeyondBmpMapsQtAndFfmpeg)
+TEST_F(BatchToolLibraries, AJobMapsQtForPicturesBeyondBmpAndFfmpegForVideoFilesOnly)
 {
     SaveBitmap(Detailed(), folder / "in.bmp");
     ASSERT_EQ(RunRenderTool({ File("in.bmp"), File("in.png") }, folder).exitCode, 0);
+    ASSERT_EQ(
+        RunRenderTool({ "--frames", "3", File("in.bmp"), File("in.y4m") }, folder).exitCode, 0);
     struct Case
     {
         std::vector<std::string> arguments;
-        bool mapsThem;
+        bool mapsQt;
+        bool mapsFfmpeg;
     };
     const Case cases[] = {
-        { { File("in.bmp"), File("out.bmp") }, false },
-        { { "--fill", File("in.bmp"), File("out.bmp") }, false },
-        { { "--frames", "2", File("in.bmp"), File("frame-%d.bmp") }, false },
-        { { File("in.bmp"), File("out.png") }, true },
-        { { File("in.png"), File("out.bmp") }, true },
-        { { "--frames", "2", File("in.bmp"), File("out.y4m") }, true },
+        { { File("in.bmp"), File("out.bmp") }, false, false },
+        { { "--fill", File("in.bmp"), File("out.bmp") }, false, false },
+        { { "--frames", "2", File("in.bmp"), File("frame-%d.bmp") }, false, false },
+        { { File("in.bmp"), File("out.png") }, true, false },
+        { { File("in.png"), File("out.bmp") }, true, false },
+        { { "--frames", "2", File("in.bmp"), File("out.y4m") }, true, false },
+        { { "--frames", "2", File("in.bmp"), File("out.mp4") }, true, true },
+        { { File("in.y4m"), File("out.y4m") }, false, true },
     };
     for (const Case& job : cases) {
         const std::string line = job.arguments.front() + " ... " + job.arguments.back();
         const ToolRun run = RunRenderTool(job.arguments, folder, WithLoaderReport());
         EXPECT_EQ(run.exitCode, 0) << line << "\n" << run.err.substr(run.err.size() - 400);
-        EXPECT_EQ(run.err.find("libQt6Gui.so") != std::string::npos, job.mapsThem) << line;
-        EXPECT_EQ(run.err.find("libavformat.so") != std::string::npos, job.mapsThem) << line;
+        EXPECT_EQ(run.err.find("libQt6Gui.so") != std::string::npos, job.mapsQt) << line;
+        EXPECT_EQ(run.err.find("libavformat.so") != std::string::npos, job.mapsFfmpeg) << line;
     }
 }
 
-TEST_F(BatchToolLibraries, WithoutTheModuleABmpJobRunsAndAnotherNamesIt)
+TEST_F(BatchToolLibraries, WithoutTheModulesABmpJobRunsAndAnotherNamesTheOneItNeeds)
 {
     SaveBitmap(Detailed(), folder / "in.bmp");
     ASSERT_EQ(RunRenderTool({ File("in.bmp"), File("expected.bmp") }, folder).exitCode, 0);
@@ -85,8 +91,17 @@ TEST_F(BatchToolLibraries, WithoutTheModuleABmpJobRunsAndAnotherNamesIt)
     // The module's place beside the tool: under the folder the tool's folder is in.
     EXPECT_EQ(png.err.rfind("zentriscal-render: Cannot load " + folder.string() + "/", 0), 0u)
         << png.err;
-    EXPECT_NE(png.err.find("/zentriscal-file-formats.so: "), std::string::npos) << png.err;
+    EXPECT_NE(png.err.find("/zentriscal-picture-formats.so: "), std::string::npos) << png.err;
     EXPECT_FALSE(std::filesystem::exists(folder / "out.png"));
+
+    ASSERT_EQ(
+        RunRenderTool({ "--frames", "2", File("in.bmp"), File("in.y4m") }, folder).exitCode, 0);
+    const ToolRun video = RunTool(alone.string(), { File("in.y4m"), File("out.y4m") }, folder);
+    EXPECT_EQ(video.exitCode, 1);
+    EXPECT_EQ(video.err.rfind("zentriscal-render: Cannot load " + folder.string() + "/", 0), 0u)
+        << video.err;
+    EXPECT_NE(video.err.find("/zentriscal-video-formats.so: "), std::string::npos) << video.err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.y4m"));
 }
 
 } // namespace
