@@ -1,5 +1,6 @@
 #include "safe_file_write.h"
 
+#include "durable_behind.h"
 #include "exceptions.h"
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace zentriscal {
@@ -164,6 +166,7 @@ SafeFileWrite::SafeFileWrite(const std::string& fileName)
 
 SafeFileWrite::~SafeFileWrite()
 {
+    durable_.reset(); // before the descriptor it flushes is closed
     if (fd_ >= 0)
         ::close(fd_);
     if (!temporary_.empty() && !committed_)
@@ -194,10 +197,25 @@ void SafeFileWrite::StartWriteBack(std::size_t size)
     ::sync_file_range(
         fd_, off_t(writeBackFrom_), off_t(written_ - writeBackFrom_), SYNC_FILE_RANGE_WRITE);
     writeBackFrom_ = written_;
+    if (written_ - durableAskedAt_ < kDurableStep)
+        return;
+    durableAskedAt_ = written_;
+    try {
+        if (!durable_)
+            durable_ = std::make_unique<DurableBehind>(fd_);
+    } catch (const std::system_error&) {
+        return; // no thread to spare: Commit's fsync does it all
+    }
+    durable_->Ask();
 }
 
 void SafeFileWrite::Commit()
 {
+    // A flush behind the writing that failed is not reported again to the
+    // fsync below: it fails the file here.
+    if (durable_ && !durable_->Finish())
+        WriteFailed();
+    durable_.reset();
     const int fd = fd_;
     fd_ = -1;
     if (inPlace_) {

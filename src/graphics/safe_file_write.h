@@ -3,9 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace zentriscal {
+
+class DurableBehind;
 
 // Where an encoder puts the bytes of a picture file, piece after piece. It
 // throws the program's exception when the bytes cannot be written.
@@ -53,9 +56,11 @@ public:
 
 private:
     // Starts the disk writing what the last Writes gave, every
-    // kWriteBackStep bytes.
+    // kWriteBackStep bytes, and has it made durable behind the writing
+    // every kDurableStep bytes.
     void StartWriteBack(std::size_t size);
     static constexpr std::uint64_t kWriteBackStep = 4 << 20;
+    static constexpr std::uint64_t kDurableStep = 32 << 20;
 
     std::string target_; // the file the name stands for
     std::string temporary_; // empty when the target is written in place
@@ -64,6 +69,8 @@ private:
     bool committed_ = false;
     std::uint64_t written_ = 0; // bytes Write wrote
     std::uint64_t writeBackFrom_ = 0; // where the disk has not been started on
+    std::uint64_t durableAskedAt_ = 0; // written_ when a flush was last asked for
+    std::unique_ptr<DurableBehind> durable_; // from the first kDurableStep bytes on
 };
 
 // Writes a picture file the safe way: runs encode with a sink into a

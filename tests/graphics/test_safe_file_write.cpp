@@ -2,6 +2,8 @@
 // socket that the test makes itself in its own folder receive the picture in
 // place and stay what they were; a reader that goes away is a write error,
 // not the end of the process. The system's own devices are never written.
+// A large regular file, made durable behind its writing, still replaces the
+// old one only when it is whole.
 
 #include "common/failure_message.h"
 #include "common/fifo_reader.h"
@@ -12,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <poll.h>
 #include <string>
@@ -24,6 +29,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace zentriscal {
 namespace {
@@ -188,6 +194,63 @@ TEST(SpecialTargets, ALinkToAFifoIsFollowed)
     struct stat status;
     ASSERT_EQ(::lstat((folder / "link").c_str(), &status), 0);
     EXPECT_TRUE(S_ISLNK(status.st_mode));
+}
+
+// The byte at offset k of a large file written in the tests below.
+std::uint8_t PatternByte(std::size_t k)
+{
+    return std::uint8_t((k * 131) ^ (k >> 13));
+}
+
+// Writes `bytes` bytes of the pattern in pieces of uneven sizes.
+void WritePattern(SafeFileWrite& file, std::size_t bytes)
+{
+    std::vector<std::uint8_t> piece;
+    for (std::size_t at = 0, size = 1; at < bytes; at += size, size = size * 3 + 7) {
+        size = std::min({ size, std::size_t(3) << 20, bytes - at });
+        piece.resize(size);
+        for (std::size_t i = 0; i < size; ++i)
+            piece[i] = PatternByte(at + i);
+        file.Write(piece.data(), size);
+    }
+}
+
+// A file of many megabytes is made durable behind its writing, on a thread
+// of its own: it still replaces the old file only when committed, whole,
+// and one given up on the way leaves the old file and nothing beside it.
+TEST(LargeFiles, ReplaceTheOldFileWholeOnlyWhenCommitted)
+{
+    ScratchFolder folder;
+    const std::string path = folder / "large.bin";
+    {
+        SafeFileWrite old(path);
+        old.Write(reinterpret_cast<const std::uint8_t*>("old"), 3);
+        old.Commit();
+    }
+    const std::size_t bytes = (std::size_t(100) << 20) + 12345; // several steps of flushing
+    {
+        SafeFileWrite givenUp(path);
+        WritePattern(givenUp, bytes);
+    }
+    EXPECT_EQ(folder.Names(), std::vector<std::string> { "large.bin" });
+    EXPECT_EQ(std::filesystem::file_size(path), 3u);
+
+    SafeFileWrite file(path);
+    WritePattern(file, bytes);
+    EXPECT_EQ(std::filesystem::file_size(path), 3u);
+    file.Commit();
+    EXPECT_EQ(folder.Names(), std::vector<std::string> { "large.bin" });
+    ASSERT_EQ(std::filesystem::file_size(path), bytes);
+    std::ifstream written(path, std::ios::binary);
+    std::vector<char> chunk(std::size_t(1) << 20);
+    std::size_t at = 0;
+    std::size_t wrong = 0;
+    while (written.read(chunk.data(), std::streamsize(chunk.size())) || written.gcount() > 0) {
+        for (std::streamsize i = 0; i < written.gcount(); ++i, ++at)
+            wrong += std::uint8_t(chunk[std::size_t(i)]) != PatternByte(at) ? 1 : 0;
+    }
+    EXPECT_EQ(at, bytes);
+    EXPECT_EQ(wrong, 0u);
 }
 
 } // namespace
