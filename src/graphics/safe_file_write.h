@@ -60,7 +60,7 @@ private:
     // every kDurableStep bytes.
     void StartWriteBack(std::size_t size);
     static constexpr std::uint64_t kWriteBackStep = 4 << 20;
-    static constexpr std::uint64_t kDurableStep = 32 << 20;
+    static constexpr std::uint64_t kDurableStep = 8 << 20;
 
     std::string target_; // the file the name stands for
     std::string temporary_; // empty when the target is written in place
