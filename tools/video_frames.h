@@ -17,9 +17,11 @@ namespace zentriscal::tools {
 // --apex-to); a source that cannot tell its count keeps the options' own
 // wedge. The exact kaleidoscope's landing map depends only on the facet
 // count and the frame's size, so it is worked out once for the whole video
-// and each frame is a gather on `threads` threads (a smooth frame is
-// rendered whole); while the wedge does not move, the
-// source pixel of every pixel is kept from frame to frame too. A caught interrupt stops the run
+// and each frame is a gather (a smooth frame is rendered whole); while the
+// wedge does not move, the source pixel of every pixel is kept from frame
+// to frame too. A stream's gathered frames are painted side by side, each
+// whole by one of `threads` workers and written in order; other frames are
+// each shared among the threads. A caught interrupt stops the run
 // between two frames: a video file is then dropped, a stream ends after its
 // last whole frame. Failures of the source or the output leave as they come,
 // leaving no video file behind.
