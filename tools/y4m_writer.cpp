@@ -115,13 +115,6 @@ ZENTRISCAL_VECTOR_CLONES void ChromaRows(const std::uint32_t* upper, const std::
     }
 }
 
-void ChromaRows(const Image& frame, int row, std::uint8_t* blueOut, std::uint8_t* redOut)
-{
-    const int top = 2 * row;
-    const int rows = std::min(2, frame.Height() - top);
-    ChromaRows(frame.ScanLine(top), frame.ScanLine(top + rows - 1), frame.Width(), blueOut, redOut);
-}
-
 } // namespace
 
 Y4mWriter::Y4mWriter(StreamFile& file, int width, int height, FrameRate rate)
@@ -176,38 +169,24 @@ std::size_t Y4mWriter::PlaneBytes(int width, int height)
 
 void Y4mWriter::ConvertFrame(const Image& frame, std::uint8_t* planes)
 {
-    const int width = frame.Width();
-    const int height = frame.Height();
-    for (int y = 0; y < height; ++y)
-        LumaRow(frame, y, planes + std::size_t(y) * std::size_t(width));
-    const int chromaWidth = (width + 1) / 2;
-    const int chromaHeight = (height + 1) / 2;
-    std::uint8_t* blue = planes + std::size_t(width) * std::size_t(height);
-    std::uint8_t* red = blue + std::size_t(chromaWidth) * std::size_t(chromaHeight);
-    for (int row = 0; row < chromaHeight; ++row) {
-        const std::size_t at = std::size_t(row) * std::size_t(chromaWidth);
-        ChromaRows(frame, row, blue + at, red + at);
-    }
+    for (int pair = 0; pair < (frame.Height() + 1) / 2; ++pair)
+        ConvertPairOf(frame, pair, planes);
 }
 
 void Y4mWriter::ConvertFrame(const Image& frame, std::uint8_t* planes, BandPool& pool)
 {
-    const int width = frame.Width();
-    const int height = frame.Height();
-    const int chromaWidth = (width + 1) / 2;
-    const int chromaHeight = (height + 1) / 2;
-    std::uint8_t* blue = planes + std::size_t(width) * std::size_t(height);
-    std::uint8_t* red = blue + std::size_t(chromaWidth) * std::size_t(chromaHeight);
-    pool.ForEach(height, [&](int first, int end) {
-        for (int y = first; y < end; ++y)
-            LumaRow(frame, y, planes + std::size_t(y) * std::size_t(width));
+    pool.ForEach((frame.Height() + 1) / 2, [&](int first, int end) {
+        for (int pair = first; pair < end; ++pair)
+            ConvertPairOf(frame, pair, planes);
     });
-    pool.ForEach(chromaHeight, [&](int first, int end) {
-        for (int row = first; row < end; ++row) {
-            const std::size_t at = std::size_t(row) * std::size_t(chromaWidth);
-            ChromaRows(frame, row, blue + at, red + at);
-        }
-    });
+}
+
+void Y4mWriter::ConvertPairOf(const Image& frame, int pair, std::uint8_t* planes)
+{
+    const int top = 2 * pair;
+    const int bottom = std::min(top + 1, frame.Height() - 1);
+    ConvertRowPair(
+        frame.ScanLine(top), frame.ScanLine(bottom), frame.Width(), frame.Height(), pair, planes);
 }
 
 void Y4mWriter::ConvertRowPair(const std::uint32_t* upper, const std::uint32_t* lower, int width,

@@ -51,6 +51,8 @@ public:
     void WriteConverted(const std::uint8_t* planes);
 
 private:
+    // Rows 2 * pair and the one below it (if any) of frame: ConvertRowPair.
+    static void ConvertPairOf(const Image& frame, int pair, std::uint8_t* planes);
     void WriteFrameLine();
     template <class ConvertRow>
     void WritePlane(int rows, int rowBytes, int threads, const ConvertRow& convert);
