@@ -28,9 +28,9 @@ struct OpenedVideo
     bool hasAudio = false;
 };
 
-// Each member does what the function of src/imageio or src/media of the same
-// name does, with its exceptions.
-struct FileFormatLibrary
+// Each member does what the function of src/imageio of the same name does,
+// with its exceptions.
+struct PictureFormatLibrary
 {
     // RegisterQtPictureFormats, into the asking program's table.
     void (*registerPictureFormats)(PictureFormatRegistrar registrar);
@@ -38,6 +38,11 @@ struct FileFormatLibrary
     bool (*looksLikePicture)(const std::uint8_t* data, std::size_t size);
     void (*encodePicture)(const Image& bitmap, const std::string& extension, const ByteSink& sink,
         const EncodeOptions& options);
+};
+
+// The same for src/media.
+struct VideoFormatLibrary
+{
     // A VideoReader of the named file, or of standard input for "-" after the
     // bytes already read from it.
     OpenedVideo (*openVideo)(const std::string& fileName, const std::string& alreadyRead);
@@ -46,31 +51,29 @@ struct FileFormatLibrary
         FrameRate rate, const std::string& audioFrom);
 };
 
-// The table's picture half (registerPictureFormats, decodePicture,
-// looksLikePicture, encodePicture) and its video half (openVideo,
-// createVideo; the other members may be null), their libraries loaded the
-// first time each is asked for. Throw FileOpenError naming the module when
-// it cannot be loaded.
-const FileFormatLibrary& PictureFormats();
-const FileFormatLibrary& VideoFormats();
+// The picture formats and the video files, their libraries loaded the first
+// time each is asked for. Throw FileOpenError naming the module when it
+// cannot be loaded.
+const PictureFormatLibrary& PictureFormats();
+const VideoFormatLibrary& VideoFormats();
 
 // Whether a job with this input and output needs the picture formats:
 // anything but a BMP file read and a BMP file (or numbered BMP files)
 // written does.
 bool NeedsFileFormats(const std::string& input, const std::string& output);
 
-// The halves over the functions linked into this program: what
+// The tables over the functions linked into this program: what
 // PictureFormats and VideoFormats give where they are linked in, and what
 // the loadable modules hand out.
-const FileFormatLibrary& LinkedPictureFormats();
-const FileFormatLibrary& LinkedVideoFormats();
+const PictureFormatLibrary& LinkedPictureFormats();
+const VideoFormatLibrary& LinkedVideoFormats();
 
-// Each loadable module's one entry point: its half of the table, when the
-// asking program was built from the same sources (version equal to
+// Each loadable module's one entry point: its table, when the asking
+// program was built from the same sources (version equal to
 // kFileFormatLibraryVersion), else nullptr.
 inline constexpr const char* kPictureFormatEntry = "zentriscal_picture_formats";
 inline constexpr const char* kVideoFormatEntry = "zentriscal_video_formats";
 inline constexpr int kFileFormatLibraryVersion = 3;
-using FileFormatEntry = const FileFormatLibrary* (*)(int version);
+template <class Library> using FileFormatEntry = const Library* (*)(int version);
 
 } // namespace zentriscal::tools

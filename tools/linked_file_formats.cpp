@@ -5,12 +5,12 @@
 
 namespace zentriscal::tools {
 
-const FileFormatLibrary& PictureFormats()
+const PictureFormatLibrary& PictureFormats()
 {
     return LinkedPictureFormats();
 }
 
-const FileFormatLibrary& VideoFormats()
+const VideoFormatLibrary& VideoFormats()
 {
     return LinkedVideoFormats();
 }

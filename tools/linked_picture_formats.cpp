@@ -6,18 +6,16 @@ namespace zentriscal::tools {
 
 namespace {
 
-constexpr FileFormatLibrary kPictures {
+constexpr PictureFormatLibrary kPictures {
     .registerPictureFormats = &RegisterQtPictureFormats,
     .decodePicture = &DecodePicture,
     .looksLikePicture = &LooksLikePicture,
     .encodePicture = &EncodePicture,
-    .openVideo = nullptr,
-    .createVideo = nullptr,
 };
 
 } // namespace
 
-const FileFormatLibrary& LinkedPictureFormats()
+const PictureFormatLibrary& LinkedPictureFormats()
 {
     return kPictures;
 }

@@ -22,18 +22,14 @@ std::unique_ptr<FrameSink> CreateVideo(const std::string& fileName, int width, i
     return std::make_unique<VideoWriter>(fileName, width, height, rate, audioFrom);
 }
 
-constexpr FileFormatLibrary kVideos {
-    .registerPictureFormats = nullptr,
-    .decodePicture = nullptr,
-    .looksLikePicture = nullptr,
-    .encodePicture = nullptr,
+constexpr VideoFormatLibrary kVideos {
     .openVideo = &OpenVideo,
     .createVideo = &CreateVideo,
 };
 
 } // namespace
 
-const FileFormatLibrary& LinkedVideoFormats()
+const VideoFormatLibrary& LinkedVideoFormats()
 {
     return kVideos;
 }

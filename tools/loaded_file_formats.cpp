@@ -24,7 +24,7 @@ std::string ModulePath(const char* fromProgram)
     return (program.parent_path() / fromProgram).lexically_normal().string();
 }
 
-const FileFormatLibrary& Load(const char* fromProgram, const char* entryName)
+template <class Library> const Library& Load(const char* fromProgram, const char* entryName)
 {
     const std::string path = ModulePath(fromProgram);
     // Kept for the life of the process: the pictures and frames it makes may
@@ -32,8 +32,8 @@ const FileFormatLibrary& Load(const char* fromProgram, const char* entryName)
     void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!module)
         throw FileOpenError("Cannot load " + path + ": " + ::dlerror());
-    const auto entry = reinterpret_cast<FileFormatEntry>(::dlsym(module, entryName));
-    const FileFormatLibrary* library = entry ? entry(kFileFormatLibraryVersion) : nullptr;
+    const auto entry = reinterpret_cast<FileFormatEntry<Library>>(::dlsym(module, entryName));
+    const Library* library = entry ? entry(kFileFormatLibraryVersion) : nullptr;
     if (!library)
         throw FileOpenError("Cannot load " + path + ": it belongs to another build of Zentriscal");
     return *library;
@@ -41,17 +41,17 @@ const FileFormatLibrary& Load(const char* fromProgram, const char* entryName)
 
 } // namespace
 
-const FileFormatLibrary& PictureFormats()
+const PictureFormatLibrary& PictureFormats()
 {
-    static const FileFormatLibrary& library
-        = Load(ZENTRISCAL_PICTURE_FORMAT_MODULE, kPictureFormatEntry);
+    static const PictureFormatLibrary& library
+        = Load<PictureFormatLibrary>(ZENTRISCAL_PICTURE_FORMAT_MODULE, kPictureFormatEntry);
     return library;
 }
 
-const FileFormatLibrary& VideoFormats()
+const VideoFormatLibrary& VideoFormats()
 {
-    static const FileFormatLibrary& library
-        = Load(ZENTRISCAL_VIDEO_FORMAT_MODULE, kVideoFormatEntry);
+    static const VideoFormatLibrary& library
+        = Load<VideoFormatLibrary>(ZENTRISCAL_VIDEO_FORMAT_MODULE, kVideoFormatEntry);
     return library;
 }
 

@@ -3,7 +3,7 @@
 
 #include "file_format_library.h"
 
-extern "C" __attribute__((visibility("default"))) const zentriscal::tools::FileFormatLibrary*
+extern "C" __attribute__((visibility("default"))) const zentriscal::tools::PictureFormatLibrary*
 zentriscal_picture_formats(int version)
 {
     using namespace zentriscal::tools;
