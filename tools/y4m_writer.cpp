@@ -1,6 +1,7 @@
 #include "y4m_writer.h"
 
 #include "graphics/colour.h"
+#include "graphics/vector_clones.h"
 
 #include "engine/thread_bands.h"
 
@@ -35,15 +36,8 @@ std::uint8_t Sample(int weightedSum, int pixelsLog2, int offset)
     return std::uint8_t((weightedSum + (offset << shift) + (1 << (shift - 1))) >> shift);
 }
 
-// The conversion's loops are made for the processor's widest vectors too
-// (the same integer sums, so the same samples), and the program picks the
-// widest the processor runs when it starts.
-#if defined(__x86_64__)
-#define ZENTRISCAL_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#else
-#define ZENTRISCAL_VECTOR_CLONES
-#endif
-
+// The conversion's loops are made for the processor's widest vectors too:
+// the same integer sums, so the same samples.
 ZENTRISCAL_VECTOR_CLONES void LumaRow(const std::uint32_t* line, int width, std::uint8_t* out)
 {
     for (int x = 0; x < width; ++x)

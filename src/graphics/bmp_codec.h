@@ -33,7 +33,7 @@ std::unique_ptr<Image> DecodeBmp(const std::uint8_t* data, std::size_t size);
 void WriteBmpFile(const Image& bitmap, const std::string& fileName);
 
 // Puts the bytes of the bitmap as a 24-bit uncompressed BMP file into the
-// sink, in pieces of about 64 KiB.
+// sink, in pieces of about 256 KiB.
 void WriteBmp(const Image& bitmap, const ByteSink& sink);
 
 } // namespace zentriscal

@@ -8,11 +8,11 @@
 #include "bmp_codec.h"
 
 #include "safe_file_write.h"
+#include "vector_clones.h"
 
 #include <algorithm>
 #include <array>
-#include <system_error>
-#include <thread>
+#include <cstring>
 #include <vector>
 
 namespace zentriscal {
@@ -22,12 +22,9 @@ namespace {
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
 constexpr std::int32_t kPixelsPerMetre = 2835; // 72 pixels per inch
-// Rows are gathered into a buffer of about this size before each write.
-constexpr std::size_t kWriteChunk = 64 * 1024;
-// From this many bytes of pixels on, rows are converted beside the writing,
-// in chunks of kOverlapChunk.
-constexpr std::size_t kOverlapFrom = 4 << 20;
-constexpr std::size_t kOverlapChunk = 1 << 20;
+// Rows are gathered into a buffer of about this size before each write:
+// few calls, and a buffer that stays in the cache.
+constexpr std::size_t kWriteChunk = 256 * 1024;
 
 void Put16(std::uint8_t* p, std::uint32_t v)
 {
@@ -38,6 +35,28 @@ void Put32(std::uint8_t* p, std::uint32_t v)
 {
     Put16(p, v);
     Put16(p + 2, v >> 16);
+}
+
+// Sixteen bytes as the vector registers hold them.
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+// A row's pixels as blue, green, red bytes: four pixels at a time by one
+// byte shuffle, which each vector clone builds from its own instructions.
+ZENTRISCAL_VECTOR_CLONES void PackRow(const std::uint32_t* pixels, int width, std::uint8_t* out)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4, out += 12) {
+        Bytes16 four;
+        std::memcpy(&four, pixels + x, sizeof four);
+        const Bytes16 packed = __builtin_shufflevector(
+            four, four, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15);
+        std::memcpy(out, &packed, 12);
+    }
+    for (; x < width; ++x, out += 3) {
+        out[0] = std::uint8_t(pixels[x]);
+        out[1] = std::uint8_t(pixels[x] >> 8);
+        out[2] = std::uint8_t(pixels[x] >> 16);
+    }
 }
 
 } // namespace
@@ -74,59 +93,20 @@ void WriteBmp(const Image& bitmap, const ByteSink& sink)
     if (imageSize == 0)
         return;
 
-    // Chunks of whole rows (at least one), from the bottom row up. Two
-    // buffers: while the sink takes one chunk, the next is converted into
-    // the other on a thread of its own, where the picture is large.
-    const bool overlap = imageSize >= kOverlapFrom;
-    const std::size_t rowsPerChunk
-        = std::max<std::size_t>(1, (overlap ? kOverlapChunk : kWriteChunk) / stride);
-    const int chunks = int((std::size_t(height) + rowsPerChunk - 1) / rowsPerChunk);
-    const std::size_t chunkBytes
-        = stride * std::min<std::size_t>(rowsPerChunk, std::size_t(height));
-    std::vector<std::uint8_t> buffers[2] = { std::vector<std::uint8_t>(chunkBytes, 0),
-        std::vector<std::uint8_t>(overlap ? chunkBytes : 0, 0) };
-    // Converts chunk k into the buffer and returns its bytes; row padding
-    // stays zero.
-    const auto convert = [&](int k, std::uint8_t* buffer) {
-        const int top = height - 1 - int(std::size_t(k) * rowsPerChunk);
+    // Chunks of whole rows (at least one), from the bottom row up, each
+    // converted and then written while it is in the cache. Converting is
+    // far quicker than the sink, so a thread beside it would only add the
+    // cost of waking it for every chunk.
+    const std::size_t rowsPerChunk = std::max<std::size_t>(1, kWriteChunk / stride);
+    std::vector<std::uint8_t> buffer(
+        stride * std::min<std::size_t>(rowsPerChunk, std::size_t(height)), 0);
+    for (int top = height - 1; top >= 0;) {
         const int bottom = std::max(0, top + 1 - int(rowsPerChunk));
-        std::uint8_t* row = buffer;
-        for (int y = top; y >= bottom; --y, row += stride) {
-            const std::uint32_t* src = bitmap.ScanLine(y);
-            std::uint8_t* dst = row;
-            for (int x = 0; x < width; ++x, dst += 3) {
-                const std::uint32_t pixel = src[x];
-                dst[0] = std::uint8_t(pixel);
-                dst[1] = std::uint8_t(pixel >> 8);
-                dst[2] = std::uint8_t(pixel >> 16);
-            }
-        }
-        return std::size_t(row - buffer);
-    };
-    if (!overlap) {
-        for (int k = 0; k < chunks; ++k)
-            sink(buffers[0].data(), convert(k, buffers[0].data()));
-        return;
-    }
-    std::size_t ready = convert(0, buffers[0].data());
-    for (int k = 0; k < chunks; ++k) {
-        std::uint8_t* const current = buffers[k % 2].data();
-        std::uint8_t* const next = buffers[(k + 1) % 2].data();
-        std::size_t nextBytes = 0;
-        {
-            // Joined before the sink's exception leaves, and before the
-            // buffers go.
-            std::jthread converter;
-            if (k + 1 < chunks) {
-                try {
-                    converter = std::jthread([&] { nextBytes = convert(k + 1, next); });
-                } catch (const std::system_error&) {
-                    nextBytes = convert(k + 1, next);
-                }
-            }
-            sink(current, ready);
-        }
-        ready = nextBytes;
+        std::uint8_t* row = buffer.data();
+        for (int y = top; y >= bottom; --y, row += stride)
+            PackRow(bitmap.ScanLine(y), width, row); // the row's padding stays zero
+        sink(buffer.data(), std::size_t(row - buffer.data()));
+        top = bottom - 1;
     }
 }
 
