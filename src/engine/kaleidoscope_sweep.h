@@ -57,11 +57,13 @@ public:
 // done or a facet step sees stopFlag at 1. Failures (a picture that is no
 // bitmap) leave it as they come.
 //
-// Rows are painted a few samples at a time where the processor allows it;
-// OneByOne paints each sample on its own (the same pixels, for tests that
-// hold the two side by side).
+// Rows are painted a few samples at a time where the processor allows it,
+// with its widest vectors; BatchedInPairs works out the landing pixels two
+// points at a time whatever the processor runs, and OneByOne paints each
+// sample on its own (the same pixels, for tests that hold them side by side).
 enum class SweepRows {
     Batched,
+    BatchedInPairs,
     OneByOne,
 };
 void RunKaleidoscopeSweep(RenderState& state, SweepHost& host, SweepRows rows = SweepRows::Batched);

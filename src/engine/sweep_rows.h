@@ -15,6 +15,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace zentriscal::sweep_rows {
 
@@ -246,12 +249,12 @@ inline FacetSteps CountFacetSteps(std::int32_t facets)
     return steps;
 }
 
-// The landing pixels of one batch: for sample j and facet step k, point 0
+// The landing pixels of one batch: for facet step k and sample j, point 0
 // the wedge point, point 1 the mirror point.
 struct BatchPixels
 {
-    alignas(16) int x[kBatch][kMaxSteps][2];
-    alignas(16) int y[kBatch][kMaxSteps][2];
+    alignas(32) int x[kMaxSteps][kBatch][2];
+    alignas(32) int y[kMaxSteps][kBatch][2];
 };
 
 inline void LandBatch(float r, const float (&t)[kBatch], int steps, double cosStep, double sinStep,
@@ -273,15 +276,53 @@ inline void LandBatch(float r, const float (&t)[kBatch], int steps, double cosSt
             const PointPair turnedY = RoundToFloat(x[j] * sinPair + y[j] * cosPair);
             x[j] = turnedX;
             y[j] = turnedY;
-            StorePixels(halfWidth + turnedX, out.x[j][k]);
-            StorePixels(halfHeight + turnedY, out.y[j][k]);
+            StorePixels(halfWidth + turnedX, out.x[k][j]);
+            StorePixels(halfHeight + turnedY, out.y[k][j]);
         }
     }
 }
 
+#if defined(__x86_64__)
+// The same for processors with AVX-512: the four samples' wedge and mirror
+// points side by side in one register of eight doubles, turned by the same
+// products and sums in the same order and rounded alike. The conversions
+// are the masked forms with every lane taken (the same instructions).
+__attribute__((target("avx2,avx512f"))) inline void LandBatchAvx512(float r,
+    const float (&t)[kBatch], int steps, double cosStep, double sinStep, const SweepView& view,
+    BatchPixels& out)
+{
+    const __mmask8 all = 0xFF;
+    const __m512d cosAll = _mm512_set1_pd(cosStep);
+    const __m512d sinAll = _mm512_set1_pd(sinStep);
+    const __m512d halfWidth = _mm512_set1_pd(view.targetHalfWidth);
+    const __m512d halfHeight = _mm512_set1_pd(view.targetHalfHeight);
+    __m512d x = _mm512_set1_pd(static_cast<double>(r));
+    __m512d y = _mm512_set_pd(static_cast<double>(-t[3]), static_cast<double>(t[3]),
+        static_cast<double>(-t[2]), static_cast<double>(t[2]), static_cast<double>(-t[1]),
+        static_cast<double>(t[1]), static_cast<double>(-t[0]), static_cast<double>(t[0]));
+    for (int k = 0; k < steps; ++k) {
+        const __m512d turnedX = _mm512_maskz_cvtps_pd(all,
+            _mm512_maskz_cvtpd_ps(
+                all, _mm512_sub_pd(_mm512_mul_pd(x, cosAll), _mm512_mul_pd(y, sinAll))));
+        const __m512d turnedY = _mm512_maskz_cvtps_pd(all,
+            _mm512_maskz_cvtpd_ps(
+                all, _mm512_add_pd(_mm512_mul_pd(x, sinAll), _mm512_mul_pd(y, cosAll))));
+        x = turnedX;
+        y = turnedY;
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out.x[k]),
+            _mm512_maskz_cvttpd_epi32(all, _mm512_add_pd(halfWidth, turnedX)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out.y[k]),
+            _mm512_maskz_cvttpd_epi32(all, _mm512_add_pd(halfHeight, turnedY)));
+    }
+}
+
+#endif
+
+// wide: the landing pixels are worked out by LandBatchAvx512, which the
+// processor must run.
 template <class Painter>
 bool SweepRow(const RenderState& state, const SweepView& view, float r, const RowSamples& samples,
-    const Painter& painter)
+    const Painter& painter, bool wide)
 {
     const FacetSteps steps = CountFacetSteps(state.facetCount);
     if (!steps.fit)
@@ -307,13 +348,18 @@ bool SweepRow(const RenderState& state, const SweepView& view, float r, const Ro
         }
         for (int j = count; j < kBatch; ++j)
             batch[j] = batch[0]; // unused lanes: computed, never painted
-        LandBatch(r, batch, steps.count, cosStep, sinStep, view, land);
+#if defined(__x86_64__)
+        if (wide)
+            LandBatchAvx512(r, batch, steps.count, cosStep, sinStep, view, land);
+        else
+#endif
+            LandBatch(r, batch, steps.count, cosStep, sinStep, view, land);
 
         for (int j = 0; j < count; ++j) {
             const Colour sampleColour = painter.SampleColour(rr, double(batch[j]));
             for (int k = 0; k < steps.count; ++k) {
-                painter.Paint(land.x[j][k][0], land.y[j][k][0], sampleColour);
-                painter.Paint(land.x[j][k][1], land.y[j][k][1], sampleColour);
+                painter.Paint(land.x[k][j][0], land.y[k][j][0], sampleColour);
+                painter.Paint(land.x[k][j][1], land.y[k][j][1], sampleColour);
             }
         }
     }
@@ -323,19 +369,37 @@ bool SweepRow(const RenderState& state, const SweepView& view, float r, const Ro
 // Without SSE2 every row is painted one sample at a time.
 template <class Painter>
 bool SweepRow(const RenderState& state, const SweepView& view, float r, const RowSamples& samples,
-    const Painter& painter)
+    const Painter& painter, bool /*wide*/)
 {
     return SweepRowOneByOne(state, view, r, samples, painter);
 }
 #endif
+
+// Whether the processor runs LandBatchAvx512.
+inline bool RunsWideLanding()
+{
+#if defined(__x86_64__)
+    static const bool runs = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2");
+    return runs;
+#else
+    return false;
+#endif
+}
 
 // The row at r painted the chosen way.
 template <class Painter>
 bool PaintRow(SweepRows rows, const RenderState& state, const SweepView& view, float r,
     const RowSamples& samples, const Painter& painter)
 {
-    return rows == SweepRows::OneByOne ? SweepRowOneByOne(state, view, r, samples, painter)
-                                       : SweepRow(state, view, r, samples, painter);
+    switch (rows) {
+    case SweepRows::OneByOne:
+        return SweepRowOneByOne(state, view, r, samples, painter);
+    case SweepRows::BatchedInPairs:
+        return SweepRow(state, view, r, samples, painter, false);
+    case SweepRows::Batched:
+        break;
+    }
+    return SweepRow(state, view, r, samples, painter, RunsWideLanding());
 }
 
 } // namespace zentriscal::sweep_rows

@@ -76,7 +76,9 @@ namespace zentriscal {
 
 inline void PrintTo(SweepRows rows, std::ostream* out)
 {
-    *out << (rows == SweepRows::Batched ? "batched rows" : "one sample at a time");
+    *out << (rows == SweepRows::Batched         ? "batched rows"
+            : rows == SweepRows::BatchedInPairs ? "batched rows in pairs"
+                                                : "one sample at a time");
 }
 
 } // namespace zentriscal

@@ -86,8 +86,9 @@ TEST_F(KaleidoscopeSweep, SampleReadsTheTruncatedSourcePosition)
 
 using SweepCase = SizedRender;
 
-// Every case is painted both ways a row can be painted: a few samples at a
-// time, and one sample after the other.
+// Every case is painted each way a row can be painted: a few samples at a
+// time with the processor's widest vectors and with pairs of doubles, and
+// one sample after the other.
 class SweepMatchesReference : public ::testing::TestWithParam<std::tuple<SweepCase, SweepRows>>
 {
 protected:
@@ -139,17 +140,20 @@ const SweepCase kSweepCases[] = {
 
 std::string SweepCaseName(const ::testing::TestParamInfo<std::tuple<SweepCase, SweepRows>>& c)
 {
-    return std::to_string(c.index / 2)
-        + (std::get<1>(c.param) == SweepRows::Batched ? "_Batched" : "_OneByOne");
+    const SweepRows rows = std::get<1>(c.param);
+    return std::to_string(c.index / 3)
+        + (rows == SweepRows::Batched               ? "_Batched"
+                : rows == SweepRows::BatchedInPairs ? "_BatchedInPairs"
+                                                    : "_OneByOne");
 }
 
 INSTANTIATE_TEST_SUITE_P(SourcesApexesTurnsAndFacets, SweepMatchesReference,
     ::testing::Combine(::testing::ValuesIn(kSweepCases),
-        ::testing::Values(SweepRows::Batched, SweepRows::OneByOne)),
+        ::testing::Values(SweepRows::Batched, SweepRows::BatchedInPairs, SweepRows::OneByOne)),
     SweepCaseName);
 
 // The same table with the rows shared among threads: every pixel is the
-// reference's, whatever the number of threads, both ways of painting a row.
+// reference's, whatever the number of threads, each way of painting a row.
 class SweepOnThreadsMatchesReference
     : public ::testing::TestWithParam<std::tuple<SweepCase, SweepRows>>
 {
@@ -173,7 +177,7 @@ TEST_P(SweepOnThreadsMatchesReference, PixelForPixelAtOneTwoThreeAndEightThreads
 
 INSTANTIATE_TEST_SUITE_P(SourcesApexesTurnsAndFacets, SweepOnThreadsMatchesReference,
     ::testing::Combine(::testing::ValuesIn(kSweepCases),
-        ::testing::Values(SweepRows::Batched, SweepRows::OneByOne)),
+        ::testing::Values(SweepRows::Batched, SweepRows::BatchedInPairs, SweepRows::OneByOne)),
     SweepCaseName);
 
 // The vector widths a landing map can paint with, each named for the
