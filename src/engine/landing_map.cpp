@@ -241,16 +241,6 @@ using RowPainter = void (*)(
     const OffsetRule&, const std::uint32_t*, int, std::uint32_t*, const Image&, std::uint32_t*);
 using RowGatherer = void (*)(const std::uint32_t*, const Image&, std::uint32_t*, int);
 
-bool HasAvx512()
-{
-#if defined(__x86_64__)
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2");
-    return has;
-#else
-    return false;
-#endif
-}
-
 bool HasAvx2()
 {
 #if defined(__x86_64__)
@@ -264,7 +254,7 @@ bool HasAvx2()
 // The widest vectors the processor runs, up to `widest`.
 RowVectors UsableVectors(RowVectors widest)
 {
-    if (widest == RowVectors::Avx512 && HasAvx512())
+    if (widest == RowVectors::Avx512 && RunsAvx512())
         return RowVectors::Avx512;
     if (widest != RowVectors::None && HasAvx2())
         return RowVectors::Avx2;

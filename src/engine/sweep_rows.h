@@ -375,8 +375,8 @@ bool SweepRow(const RenderState& state, const SweepView& view, float r, const Ro
 }
 #endif
 
-// Whether the processor runs LandBatchAvx512.
-inline bool RunsWideLanding()
+// Whether the processor runs the AVX-512 (and AVX2) code of the engine.
+inline bool RunsAvx512()
 {
 #if defined(__x86_64__)
     static const bool runs = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2");
@@ -399,7 +399,7 @@ bool PaintRow(SweepRows rows, const RenderState& state, const SweepView& view, f
     case SweepRows::Batched:
         break;
     }
-    return SweepRow(state, view, r, samples, painter, RunsWideLanding());
+    return SweepRow(state, view, r, samples, painter, RunsAvx512());
 }
 
 } // namespace zentriscal::sweep_rows
