@@ -111,9 +111,11 @@ public:
         , rangeCount_(ranges)
         , view_(ViewOf(
               state, source.canvas, source.Width(), target.canvas, target.Width(), target.Height()))
-        , done_(std::make_unique<std::atomic<bool>[]>(std::size_t(ranges)))
+        , zonePainted_(std::make_unique<std::atomic<bool>[]>(std::size_t(ranges)))
+        , partsDone_(std::make_unique<std::atomic<int>[]>(std::size_t(ranges)))
         , watch_(watch)
     {
+        zonePainted_[0].store(true, std::memory_order_relaxed); // range 0 has no zone
         const int steps = std::max(0, (state.facetCount + 1) / 2);
         bounds_ = LandingBounds::Of(state, steps);
         SplitRows(2 * view_.sourceHalfWidth + 1);
@@ -142,9 +144,10 @@ public:
             filled_.wait(seen, std::memory_order_acquire);
     }
 
-    // Both paintings of a range: first its rows outside its zone, then,
-    // once the range before it is done, the part of its rows inside it. A
-    // stop asked through the watch ends either after the row under way.
+    // A range's thread: first the range's rows outside its zone; then,
+    // once the range's own zone painting is done (by the thread before),
+    // the zone painting of the next range. A stop asked through the watch
+    // ends either painting after the row under way.
     void PaintRange(int range, const std::function<void(double)>& progress)
     {
         const Range& own = ranges_[std::size_t(range)];
@@ -166,33 +169,51 @@ public:
                 progress(double(painted_.load(std::memory_order_relaxed)) / double(totalSamples_));
             }
         }
-
         if (watch_)
             watch_->RangeFirstPaintingDone(range);
+        PartDone(range);
 
-        if (range > 0) {
-            std::atomic<bool>& before = done_[std::size_t(range - 1)];
-            while (!before.load(std::memory_order_acquire))
-                before.wait(false, std::memory_order_acquire);
-            const double reach = bounds_.ReachingInside(own.zoneRadius);
-            for (int i = own.first; i < own.end && double(RowRadius(i)) <= reach && !Stopping();
-                 ++i) {
-                const float r = RowRadius(i);
-                const double rr = r;
-                const RowSamples samples { .farEdge = rr * double(state_.wedgeSlope),
-                    .lastT = std::sqrt(reach * reach - rr * rr) };
-                PaintRow(rows_, state_, view_, r, samples,
-                    SourceToTarget<InsideZone> { view_, InsideZone { own.zone } });
-            }
+        if (range + 1 < rangeCount_) {
+            std::atomic<bool>& ownZone = zonePainted_[std::size_t(range)];
+            while (!ownZone.load(std::memory_order_acquire))
+                ownZone.wait(false, std::memory_order_acquire);
+            PaintZone(range + 1);
+            std::atomic<bool>& nextZone = zonePainted_[std::size_t(range) + 1];
+            nextZone.store(true, std::memory_order_release);
+            nextZone.notify_all();
+            PartDone(range + 1);
         }
-        if (watch_)
-            watch_->RangeDone(range);
-        done_[std::size_t(range)].store(true, std::memory_order_release);
-        done_[std::size_t(range)].notify_all();
     }
 
 private:
     bool Stopping() const { return watch_ && watch_->StopRequested(); }
+
+    // Range j's rows again, now only the pixels in its zone, in the
+    // sweep's order: the samples that can reach it, near its inner edge.
+    // Every row before the range has painted its zone by now.
+    void PaintZone(int range)
+    {
+        const Range& own = ranges_[std::size_t(range)];
+        const double reach = bounds_.ReachingInside(own.zoneRadius);
+        for (int i = own.first; i < own.end && double(RowRadius(i)) <= reach && !Stopping(); ++i) {
+            const float r = RowRadius(i);
+            const double rr = r;
+            const RowSamples samples { .farEdge = rr * double(state_.wedgeSlope),
+                .lastT = std::sqrt(reach * reach - rr * rr) };
+            PaintRow(rows_, state_, view_, r, samples,
+                SourceToTarget<InsideZone> { view_, InsideZone { own.zone } });
+        }
+    }
+
+    // A range is done once both its paintings are, which two threads do
+    // (range 0 has no zone: one painting).
+    void PartDone(int range)
+    {
+        const int parts = range > 0 ? 2 : 1;
+        if (partsDone_[std::size_t(range)].fetch_add(1, std::memory_order_acq_rel) + 1 == parts
+            && watch_)
+            watch_->RangeDone(range);
+    }
 
     // Where each range's writes can land, for the watch to tell finished
     // pixels from pixels still to be painted.
@@ -219,8 +240,10 @@ private:
         double zoneRadius = 0;
     };
 
-    // Ranges of consecutive rows with about the same number of samples
-    // each, innermost first, and the zone of each.
+    // Ranges of consecutive rows, innermost first, and the zone of each,
+    // split so that the threads end together: thread j paints range j's
+    // samples and range j + 1's zone samples, the last thread its range's
+    // samples alone.
     void SplitRows(int rowCount)
     {
         // before[i]: the samples of the rows before row i.
@@ -232,13 +255,40 @@ private:
         }
         totalSamples_ = total > 0 ? total : 1;
 
+        // The work of the threads up to j when range j ends before row end,
+        // the zone paintings of the ranges ending before it taken as placed.
+        std::int64_t zonesBefore = 0;
+        const auto workUpTo = [&](int end) {
+            return before[std::size_t(end)] + zonesBefore + ZoneSamples(end, rowCount);
+        };
+        // The whole work, estimated with ranges of equal samples.
+        std::int64_t work = totalSamples_;
+        for (int j = 1; j < rangeCount_; ++j) {
+            const auto goal = totalSamples_ * j / rangeCount_;
+            const auto end = std::lower_bound(before.begin(), before.end(), goal) - before.begin();
+            work += ZoneSamples(int(end), rowCount);
+        }
+
         ranges_.resize(std::size_t(rangeCount_));
         int first = 0;
         for (int j = 0; j < rangeCount_; ++j) {
-            const std::int64_t goal = totalSamples_ * (j + 1) / rangeCount_;
-            int end = first;
-            while (end < rowCount && (j == rangeCount_ - 1 || before[std::size_t(end)] < goal))
-                ++end;
+            int end = rowCount;
+            if (j < rangeCount_ - 1) {
+                // The first row end from which the threads up to j have
+                // their share of the work (it grows with end).
+                const std::int64_t goal = work * (j + 1) / rangeCount_;
+                int low = first;
+                int high = rowCount;
+                while (low < high) {
+                    const int middle = low + (high - low) / 2;
+                    if (workUpTo(middle) < goal)
+                        low = middle + 1;
+                    else
+                        high = middle;
+                }
+                end = low;
+                zonesBefore += ZoneSamples(end, rowCount);
+            }
             Range& range = ranges_[std::size_t(j)];
             range.first = first;
             range.end = end;
@@ -254,6 +304,23 @@ private:
         }
     }
 
+    // The samples that the zone painting of a range beginning at row first
+    // takes (PaintZone), up to the last of rowCount rows.
+    std::int64_t ZoneSamples(int first, int rowCount) const
+    {
+        if (first == 0)
+            return 0;
+        const double reach = bounds_.ReachingInside(bounds_.Farthest(RowRadius(first - 1)));
+        std::int64_t samples = 0;
+        for (int i = first; i < rowCount && double(RowRadius(i)) <= reach; ++i) {
+            const double r = RowRadius(i);
+            const auto zoneRow
+                = static_cast<std::int64_t>(2 * std::sqrt(reach * reach - r * r)) + 1;
+            samples += std::min(SamplesInRow(i, state_.wedgeSlope), zoneRow);
+        }
+        return samples;
+    }
+
     const RenderState& state_;
     Image& target_;
     SweepRows rows_;
@@ -264,7 +331,10 @@ private:
     std::int64_t totalSamples_ = 1;
     std::atomic<std::int64_t> painted_ { 0 };
     std::atomic<int> filled_ { 0 };
-    std::unique_ptr<std::atomic<bool>[]> done_;
+    // Whether range j's zone painting is done (range 0's from the start).
+    std::unique_ptr<std::atomic<bool>[]> zonePainted_;
+    std::unique_ptr<std::atomic<int>[]> partsDone_; // of the range's two paintings
+
     SweepWatch* watch_;
 };
 

@@ -20,8 +20,8 @@ namespace zentriscal {
 // How the rows are shared. The row at r paints its samples at radii
 // between r and r / cos(wedge angle) round the kaleidoscope's centre, give
 // or take the pixel truncation and the rounding of the turns. The rows are
-// split into as many ranges of consecutive rows as there are threads, each
-// of about the same work, innermost first:
+// split into as many ranges of consecutive rows as there are threads,
+// innermost first:
 //
 //        range 0        range 1        range 2
 //     |-------------|--------------|-------------|--->  r
@@ -30,16 +30,19 @@ namespace zentriscal {
 //
 // The zone of range j is every pixel nearer the centre than any write of
 // the ranges before it can land (a bound with room for the truncation and
-// the rounding; pixels by their integer distance from the centre). Range j
-// first paints its rows leaving out the pixels in its zone, at the same
-// time as the ranges before it; pixels outside its zone are never written
-// by an earlier range. Once range j - 1 is completely done (and so, in
-// turn, every range before it), range j paints its rows again, now only the
-// pixels in its zone, in the sweep's order. So on every pixel the writes of
-// earlier rows come before those of later rows, as in one sweep, and no two
-// threads ever write one pixel at the same time. The second painting only
-// takes the samples of range j that can reach its zone, near its inner
-// edge: a few per cent of the work.
+// the rounding; pixels by their integer distance from the centre). Thread j
+// first paints range j's rows leaving out the pixels in its zone, at the
+// same time as the other threads; pixels outside the zone are never written
+// by an earlier range. The pixels in the zone are painted afterwards, in
+// the sweep's order: once thread j - 1 has painted its own range outside
+// its zone, and range j - 1's zone is painted (and so, in turn, every range
+// before it), thread j - 1 paints range j's rows again, now only the pixels
+// in range j's zone. So on every pixel the writes of earlier rows come
+// before those of later rows, as in one sweep, and no two threads ever
+// write one pixel at the same time. The zone painting only takes the
+// samples of range j that can reach its zone, near its inner edge; the
+// ranges are split so that each thread's share, its range and the next
+// range's zone, is about the same work.
 //
 // The target's black fill is shared out in bands of rows first, so that
 // each thread takes its share of the first touches of the memory.

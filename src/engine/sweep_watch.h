@@ -42,7 +42,8 @@ public:
 
     // What the sweep tells its watch. How a range of rows paints is
     // described in parallel_sweep.h: first its rows outside its zone, then,
-    // once the range before it is done, its rows inside the zone.
+    // on the thread of the range before it once every earlier range is
+    // done, its rows inside the zone; the two may end in either order.
     struct RangeBounds
     {
         double nearestOfFirstRow = 0; // no write of the range lands nearer
