@@ -44,3 +44,8 @@ for ((run = 1; run <= runs; run++)); do
 done
 echo
 print_medians "${order[@]}"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+echo "G'MIC / kaleidoscope on 2 threads $(ratio "${medians[gmic]}" "${medians[zentriscal-2]}") x" \
+    "(target at least 25), G'MIC / fill on 2 threads $(ratio "${medians[gmic]}" "${medians[fill-2]}") x" \
+    "(at least 20), 1 thread / 2 threads $(ratio "${medians[zentriscal-1]}" "${medians[zentriscal-2]}") x" \
+    "(at least 1.4)"

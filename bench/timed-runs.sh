@@ -29,13 +29,20 @@ declare -A walls
 timed_run() {
     local name="$1"
     shift
-    /usr/bin/time -f "%e %U %S %M" -o time.txt "$@" 2>/dev/null
-    read -r wall user system memory < time.txt
+    # The wall time from the clock in nanoseconds: /usr/bin/time's steps of
+    # 10 ms are 5 % of a run of 0.2 s.
+    local start end
+    start="$(date +%s%N)"
+    /usr/bin/time -f "%U %S %M" -o time.txt "$@" 2>/dev/null
+    end="$(date +%s%N)"
+    read -r user system memory < time.txt
+    local wall
+    wall="$(awk -v ns="$((end - start))" 'BEGIN { printf "%.3f", ns / 1e9 }')"
     walls[$name]+="$wall "
     awk -v name="$name" -v run="$run" -v wall="$wall" \
         -v user="$user" -v kernel="$system" -v memory="$memory" \
         -v load="$(cut -d' ' -f1 /proc/loadavg)" 'BEGIN {
-            printf "%-13s run %d: %6.2f s wall, %6.2f s CPU, %7.1f MiB peak (load %s)\n",
+            printf "%-13s run %d: %7.3f s wall, %6.2f s CPU, %7.1f MiB peak (load %s)\n",
                 name, run, wall, user + kernel, memory / 1024, load }'
 }
 
@@ -45,6 +52,6 @@ print_medians() {
     for name in "$@"; do
         medians[$name]="$(tr ' ' '\n' <<<"${walls[$name]}" | grep . | sort -g \
             | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}')"
-        printf '%-13s median wall %6.2f s\n' "$name" "${medians[$name]}"
+        printf '%-13s median wall %7.3f s\n' "$name" "${medians[$name]}"
     done
 }
