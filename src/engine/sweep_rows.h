@@ -225,7 +225,7 @@ inline void StorePixels(PointPair a, int (&pixels)[2])
 // kBatch samples at once, their turns interleaved so that the processor
 // overlaps them, and then reads and paints those samples one after the
 // other, in the order above: every pixel is that of SweepRowOneByOne.
-inline constexpr int kBatch = 4;
+inline constexpr int kBatch = 8;
 inline constexpr int kMaxSteps = 16; // facet counts up to 32
 
 // How many facet steps each sample takes with this facet count, counted as
@@ -283,8 +283,8 @@ inline void LandBatch(float r, const float (&t)[kBatch], int steps, double cosSt
 }
 
 #if defined(__x86_64__)
-// The same for processors with AVX-512: the four samples' wedge and mirror
-// points side by side in one register of eight doubles, turned by the same
+// The same for processors with AVX-512: four samples' wedge and mirror
+// points side by side in a register of eight doubles, turned by the same
 // products and sums in the same order and rounded alike. The conversions
 // are the masked forms with every lane taken (the same instructions).
 __attribute__((target("avx2,avx512f"))) inline void LandBatchAvx512(float r,
@@ -296,23 +296,33 @@ __attribute__((target("avx2,avx512f"))) inline void LandBatchAvx512(float r,
     const __m512d sinAll = _mm512_set1_pd(sinStep);
     const __m512d halfWidth = _mm512_set1_pd(view.targetHalfWidth);
     const __m512d halfHeight = _mm512_set1_pd(view.targetHalfHeight);
-    __m512d x = _mm512_set1_pd(static_cast<double>(r));
-    __m512d y = _mm512_set_pd(static_cast<double>(-t[3]), static_cast<double>(t[3]),
-        static_cast<double>(-t[2]), static_cast<double>(t[2]), static_cast<double>(-t[1]),
-        static_cast<double>(t[1]), static_cast<double>(-t[0]), static_cast<double>(t[0]));
+    // Two registers of four samples each, turned side by side: each
+    // step's products wait for the step before, so the two chains overlap.
+    __m512d x[2];
+    __m512d y[2];
+    for (int half = 0; half < 2; ++half) {
+        const float* four = t + 4 * half;
+        x[half] = _mm512_set1_pd(static_cast<double>(r));
+        y[half] = _mm512_set_pd(static_cast<double>(-four[3]), static_cast<double>(four[3]),
+            static_cast<double>(-four[2]), static_cast<double>(four[2]),
+            static_cast<double>(-four[1]), static_cast<double>(four[1]),
+            static_cast<double>(-four[0]), static_cast<double>(four[0]));
+    }
     for (int k = 0; k < steps; ++k) {
-        const __m512d turnedX = _mm512_maskz_cvtps_pd(all,
-            _mm512_maskz_cvtpd_ps(
-                all, _mm512_sub_pd(_mm512_mul_pd(x, cosAll), _mm512_mul_pd(y, sinAll))));
-        const __m512d turnedY = _mm512_maskz_cvtps_pd(all,
-            _mm512_maskz_cvtpd_ps(
-                all, _mm512_add_pd(_mm512_mul_pd(x, sinAll), _mm512_mul_pd(y, cosAll))));
-        x = turnedX;
-        y = turnedY;
-        _mm256_store_si256(reinterpret_cast<__m256i*>(out.x[k]),
-            _mm512_maskz_cvttpd_epi32(all, _mm512_add_pd(halfWidth, turnedX)));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(out.y[k]),
-            _mm512_maskz_cvttpd_epi32(all, _mm512_add_pd(halfHeight, turnedY)));
+        for (int half = 0; half < 2; ++half) {
+            const __m512d turnedX = _mm512_maskz_cvtps_pd(all,
+                _mm512_maskz_cvtpd_ps(all,
+                    _mm512_sub_pd(_mm512_mul_pd(x[half], cosAll), _mm512_mul_pd(y[half], sinAll))));
+            const __m512d turnedY = _mm512_maskz_cvtps_pd(all,
+                _mm512_maskz_cvtpd_ps(all,
+                    _mm512_add_pd(_mm512_mul_pd(x[half], sinAll), _mm512_mul_pd(y[half], cosAll))));
+            x[half] = turnedX;
+            y[half] = turnedY;
+            _mm256_store_si256(reinterpret_cast<__m256i*>(out.x[k][4 * half]),
+                _mm512_maskz_cvttpd_epi32(all, _mm512_add_pd(halfWidth, turnedX)));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(out.y[k][4 * half]),
+                _mm512_maskz_cvttpd_epi32(all, _mm512_add_pd(halfHeight, turnedY)));
+        }
     }
 }
 
