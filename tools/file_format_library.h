@@ -57,10 +57,11 @@ struct VideoFormatLibrary
 const PictureFormatLibrary& PictureFormats();
 const VideoFormatLibrary& VideoFormats();
 
-// Whether a job with this input and output needs the picture formats:
-// anything but a BMP file read and a BMP file (or numbered BMP files)
-// written does.
-bool NeedsFileFormats(const std::string& input, const std::string& output);
+// Whether a job with this input and output needs the picture formats: one
+// that reads anything but a BMP file does, and one that writes pictures
+// (writesPictures: one picture or numbered files, not a video) anything but
+// BMP files.
+bool NeedsFileFormats(const std::string& input, const std::string& output, bool writesPictures);
 
 // The tables over the functions linked into this program: what
 // PictureFormats and VideoFormats give where they are linked in, and what

@@ -14,9 +14,9 @@ bool NamesBmpFile(const std::string& name)
 
 } // namespace
 
-bool NeedsFileFormats(const std::string& input, const std::string& output)
+bool NeedsFileFormats(const std::string& input, const std::string& output, bool writesPictures)
 {
-    return !NamesBmpFile(input) || !NamesBmpFile(output);
+    return !NamesBmpFile(input) || (writesPictures && !NamesBmpFile(output));
 }
 
 } // namespace zentriscal::tools

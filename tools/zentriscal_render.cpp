@@ -104,7 +104,9 @@ int Render(const RenderOptions& options)
                     options.input, start.consumed ? start.bytes : std::string()));
         }
     }
-    if (NeedsFileFormats(options.input, options.output))
+    const OutputKind output = OutputKindOf(options);
+    if (NeedsFileFormats(options.input, options.output,
+            output == OutputKind::Picture || output == OutputKind::NumberedFiles))
         PictureFormats().registerPictureFormats(&RegisterPictureFileFormat);
     HeldPicture source;
     LoadPicture(source, options.input, start.consumed ? start.bytes : std::string());

@@ -42,7 +42,7 @@ class BatchToolLibraries : public BatchRenderFolder
 {
 };
 
-TEST_F(BatchToolLibraries, AJobMapsQtForPicturesBeyondBmpAndFfmpegForVideoFilesOnly)
+TEST_F(BatchToolLibraries, AJobMapsQtForPictureFilesBeyondBmpAndFfmpegForVideoFilesOnly)
 {
     SaveBitmap(Detailed(), folder / "in.bmp");
     ASSERT_EQ(RunRenderTool({ File("in.bmp"), File("in.png") }, folder).exitCode, 0);
@@ -60,8 +60,9 @@ TEST_F(BatchToolLibraries, AJobMapsQtForPicturesBeyondBmpAndFfmpegForVideoFilesO
         { { "--frames", "2", File("in.bmp"), File("frame-%d.bmp") }, false, false },
         { { File("in.bmp"), File("out.png") }, true, false },
         { { File("in.png"), File("out.bmp") }, true, false },
-        { { "--frames", "2", File("in.bmp"), File("out.y4m") }, true, false },
-        { { "--frames", "2", File("in.bmp"), File("out.mp4") }, true, true },
+        { { "--frames", "2", File("in.bmp"), File("out.y4m") }, false, false },
+        { { "--frames", "2", File("in.bmp"), File("out.mp4") }, false, true },
+        { { "--frames", "2", File("in.png"), File("out.y4m") }, true, false },
         { { File("in.y4m"), File("out.y4m") }, false, true },
     };
     for (const Case& job : cases) {
