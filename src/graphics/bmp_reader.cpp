@@ -25,6 +25,7 @@
 #include "bmp_source.h"
 #include "exceptions.h"
 #include "readable_file.h"
+#include "vector_clones.h"
 
 #include <algorithm>
 #include <bit>
@@ -75,6 +76,29 @@ std::uint32_t Load32(const std::uint8_t* p)
     if constexpr (std::endian::native == std::endian::big)
         v = __builtin_bswap32(v);
     return v;
+}
+
+// Sixteen bytes as the vector registers hold them.
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+// A row of 24-bit pixels (blue, green, red) as opaque 32-bit ones: four
+// pixels at a time by one byte shuffle where sixteen bytes can be read
+// within the row (the last row may lack its padding), the rest one at a
+// time.
+ZENTRISCAL_VECTOR_CLONES void ExpandRow(const std::uint8_t* src, int width, std::uint32_t* dst)
+{
+    int x = 0;
+    // The shuffle makes the pixels' bytes in memory order: little-endian.
+    for (; std::endian::native == std::endian::little && x + 6 <= width; x += 4, src += 12) {
+        Bytes16 bytes;
+        std::memcpy(&bytes, src, sizeof bytes);
+        Bytes16 four = __builtin_shufflevector(
+            bytes, bytes, 0, 1, 2, 12, 3, 4, 5, 12, 6, 7, 8, 12, 9, 10, 11, 12);
+        four |= Bytes16 { 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF };
+        std::memcpy(dst + x, &four, sizeof four);
+    }
+    for (; x < width; ++x, src += 3)
+        dst[x] = kOpaque | (std::uint32_t(src[2]) << 16) | (std::uint32_t(src[1]) << 8) | src[0];
 }
 
 // A channel's eight-bit values for every value of its bits (up to 16 bits),
@@ -293,12 +317,7 @@ void PixelDecoder::PlainRows(BmpSource& source, int first, int end) const
             CutShort();
         const Row dst = FileRow(n);
         if (bits == 24) {
-            // Four bytes at a time where a fourth byte follows in the row.
-            int x = 0;
-            for (; x + 1 < width_; ++x, src += 3)
-                dst[x] = kOpaque | (Load32(src) & 0xFFFFFF);
-            dst[x]
-                = kOpaque | (std::uint32_t(src[2]) << 16) | (std::uint32_t(src[1]) << 8) | src[0];
+            ExpandRow(src, width_, dst);
         } else if (bits == 32) {
             for (int x = 0; x < width_; ++x, src += 4)
                 dst[x] = kOpaque | (Load32(src) & 0xFFFFFF);

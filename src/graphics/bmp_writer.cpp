@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -45,7 +46,8 @@ using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
 ZENTRISCAL_VECTOR_CLONES void PackRow(const std::uint32_t* pixels, int width, std::uint8_t* out)
 {
     int x = 0;
-    for (; x + 4 <= width; x += 4, out += 12) {
+    // The shuffle takes the pixels' bytes in memory order: little-endian.
+    for (; std::endian::native == std::endian::little && x + 4 <= width; x += 4, out += 12) {
         Bytes16 four;
         std::memcpy(&four, pixels + x, sizeof four);
         const Bytes16 packed = __builtin_shufflevector(
