@@ -253,8 +253,8 @@ inline FacetSteps CountFacetSteps(std::int32_t facets)
 // the wedge point, point 1 the mirror point.
 struct BatchPixels
 {
-    alignas(32) int x[kMaxSteps][kBatch][2];
-    alignas(32) int y[kMaxSteps][kBatch][2];
+    alignas(64) int x[kMaxSteps][kBatch][2];
+    alignas(64) int y[kMaxSteps][kBatch][2];
 };
 
 inline void LandBatch(float r, const float (&t)[kBatch], int steps, double cosStep, double sinStep,
@@ -326,6 +326,50 @@ __attribute__((target("avx2,avx512f"))) inline void LandBatchAvx512(float r,
     }
 }
 
+// The landing pixels' places in the target's pixels, or kOutside for a
+// pixel beyond the target, sixteen at a time.
+inline constexpr std::uint32_t kOutside = 0xFFFFFFFF;
+__attribute__((target("avx2,avx512f"))) inline void LandingPlacesAvx512(const BatchPixels& land,
+    int steps, const Canvas::PixelAccess& target, std::uint32_t (&places)[kMaxSteps][kBatch][2])
+{
+    const __m512i width = _mm512_set1_epi32(target.Width());
+    const __m512i height = _mm512_set1_epi32(target.Height());
+    const __m512i outside = _mm512_set1_epi32(-1);
+    for (int k = 0; k < steps; ++k) {
+        const __m512i x = _mm512_load_si512(land.x[k]);
+        const __m512i y = _mm512_load_si512(land.y[k]);
+        const __mmask16 inside
+            = _mm512_cmplt_epu32_mask(x, width) & _mm512_cmplt_epu32_mask(y, height);
+        const __m512i offset = _mm512_add_epi32(_mm512_mullo_epi32(y, width), x);
+        _mm512_store_si512(places[k], _mm512_mask_blend_epi32(inside, outside, offset));
+    }
+}
+
+// Whether a painter paints every landing pixel inside the target.
+template <class Painter> inline constexpr bool kPaintsEveryPixel = false;
+template <> inline constexpr bool kPaintsEveryPixel<SourceToTarget<PaintEveryPixel>> = true;
+
+// A batch painted as SweepRow paints it, for a painter that paints every
+// pixel inside the target: the places of the landing pixels worked out
+// sixteen at a time, then each sample's colour stored at its places in
+// order. The processor must run AVX-512.
+template <class Painter>
+void PaintBatchByPlaces(const Painter& painter, const BatchPixels& land, double r,
+    const float (&t)[kBatch], int count, int steps)
+{
+    alignas(64) std::uint32_t places[kMaxSteps][kBatch][2];
+    LandingPlacesAvx512(land, steps, painter.view.target, places);
+    std::uint32_t* pixels = painter.view.target.Pixels();
+    for (int j = 0; j < count; ++j) {
+        const std::uint32_t stored = Canvas::StoredColour(painter.SampleColour(r, double(t[j])));
+        for (int k = 0; k < steps; ++k) {
+            if (places[k][j][0] != kOutside)
+                pixels[places[k][j][0]] = stored;
+            if (places[k][j][1] != kOutside)
+                pixels[places[k][j][1]] = stored;
+        }
+    }
+}
 #endif
 
 // wide: the landing pixels are worked out by LandBatchAvx512, which the
@@ -365,6 +409,14 @@ bool SweepRow(const RenderState& state, const SweepView& view, float r, const Ro
 #endif
             LandBatch(r, batch, steps.count, cosStep, sinStep, view, land);
 
+#if defined(__x86_64__)
+        if constexpr (kPaintsEveryPixel<Painter>) {
+            if (wide) {
+                PaintBatchByPlaces(painter, land, rr, batch, count, steps.count);
+                continue;
+            }
+        }
+#endif
         for (int j = 0; j < count; ++j) {
             const Colour sampleColour = painter.SampleColour(rr, double(batch[j]));
             for (int k = 0; k < steps.count; ++k) {

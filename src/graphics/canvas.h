@@ -137,6 +137,9 @@ public:
             return static_cast<unsigned>(x) < static_cast<unsigned>(width_)
                 && static_cast<unsigned>(y) < static_cast<unsigned>(height_);
         }
+        std::uint32_t* Pixels() const { return pixels_; }
+        int Width() const { return width_; }
+        int Height() const { return height_; }
         // Index of pixel (x, y) in the buffer, for a position inside.
         std::size_t Offset(int x, int y) const
         {
