@@ -61,33 +61,6 @@ struct LandingBounds
     }
 };
 
-// Pixels by their squared distance from the kaleidoscope's centre, in
-// whole pixels: the same pixel is always in or out.
-struct Zone
-{
-    Canvas::PixelAccess target { nullptr, 0, 0 };
-    int centreX;
-    int centreY;
-    std::int64_t radiusSquared; // the zone: distance^2 < radiusSquared
-
-    bool Contains(int x, int y) const
-    {
-        const std::int64_t u = std::int64_t(x) - centreX;
-        const std::int64_t v = std::int64_t(y) - centreY;
-        return u * u + v * v < radiusSquared;
-    }
-};
-struct OutsideZone
-{
-    Zone zone;
-    bool operator()(int x, int y) const { return zone.target.Inside(x, y) && !zone.Contains(x, y); }
-};
-struct InsideZone
-{
-    Zone zone;
-    bool operator()(int x, int y) const { return zone.target.Inside(x, y) && zone.Contains(x, y); }
-};
-
 // Rows by index: the row at index i lies at r = i / 2.
 float RowRadius(int index)
 {

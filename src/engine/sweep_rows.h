@@ -113,6 +113,33 @@ struct PaintEveryPixel
     bool operator()(int, int) const { return true; }
 };
 
+// Pixels by their squared distance from the kaleidoscope's centre, in
+// whole pixels: the same pixel is always in or out.
+struct Zone
+{
+    Canvas::PixelAccess target { nullptr, 0, 0 };
+    int centreX;
+    int centreY;
+    std::int64_t radiusSquared; // the zone: distance^2 < radiusSquared
+
+    bool Contains(int x, int y) const
+    {
+        const std::int64_t u = std::int64_t(x) - centreX;
+        const std::int64_t v = std::int64_t(y) - centreY;
+        return u * u + v * v < radiusSquared;
+    }
+};
+struct OutsideZone
+{
+    Zone zone;
+    bool operator()(int x, int y) const { return zone.target.Inside(x, y) && !zone.Contains(x, y); }
+};
+struct InsideZone
+{
+    Zone zone;
+    bool operator()(int x, int y) const { return zone.target.Inside(x, y) && zone.Contains(x, y); }
+};
+
 // What a row does with its samples: a painter gives each sample's colour
 // and paints it where its copies land. The sweep's painter reads the
 // source and paints the kaleidoscope; others record where samples land.
@@ -326,31 +353,82 @@ __attribute__((target("avx2,avx512f"))) inline void LandBatchAvx512(float r,
     }
 }
 
+// Which landing pixels inside the target a painter paints, for painting by
+// places: every one (no zone), or those outside or inside a zone.
+struct PlaceRule
+{
+    const Zone* zone = nullptr;
+    bool insideZone = false;
+};
+inline PlaceRule RuleOf(const PaintEveryPixel& /*every*/)
+{
+    return {};
+}
+inline PlaceRule RuleOf(const OutsideZone& outside)
+{
+    return { &outside.zone, false };
+}
+inline PlaceRule RuleOf(const InsideZone& inside)
+{
+    return { &inside.zone, true };
+}
+
 // The landing pixels' places in the target's pixels, or kOutside for a
-// pixel beyond the target, sixteen at a time.
+// pixel beyond the target or one the rule leaves out, sixteen at a time.
 inline constexpr std::uint32_t kOutside = 0xFFFFFFFF;
 __attribute__((target("avx2,avx512f"))) inline void LandingPlacesAvx512(const BatchPixels& land,
-    int steps, const Canvas::PixelAccess& target, std::uint32_t (&places)[kMaxSteps][kBatch][2])
+    int steps, const Canvas::PixelAccess& target, const PlaceRule& rule,
+    std::uint32_t (&places)[kMaxSteps][kBatch][2])
 {
     const __m512i width = _mm512_set1_epi32(target.Width());
     const __m512i height = _mm512_set1_epi32(target.Height());
     const __m512i outside = _mm512_set1_epi32(-1);
+    const Zone zone = rule.zone ? *rule.zone : Zone {};
+    const __m512i centreX = _mm512_set1_epi32(zone.centreX);
+    const __m512i centreY = _mm512_set1_epi32(zone.centreY);
+    const __m512i radiusSquared = _mm512_set1_epi64(zone.radiusSquared);
     for (int k = 0; k < steps; ++k) {
         const __m512i x = _mm512_load_si512(land.x[k]);
         const __m512i y = _mm512_load_si512(land.y[k]);
-        const __mmask16 inside
-            = _mm512_cmplt_epu32_mask(x, width) & _mm512_cmplt_epu32_mask(y, height);
+        __mmask16 chosen = _mm512_cmplt_epu32_mask(x, width) & _mm512_cmplt_epu32_mask(y, height);
+        if (rule.zone) {
+            // The squared distance in 64 bits, as Zone::Contains works it
+            // out, for the pixels inside the target (whose differences
+            // from the centre fit in 32 bits).
+            const __m512i u = _mm512_sub_epi32(x, centreX);
+            const __m512i v = _mm512_sub_epi32(y, centreY);
+            // The masked forms with every lane taken (the same instructions,
+            // which GCC 12 does not take for reads of undefined values).
+            const __mmask8 all = 0xFF;
+            const __m512i lowU
+                = _mm512_maskz_cvtepi32_epi64(all, _mm512_maskz_extracti64x4_epi64(all, u, 0));
+            const __m512i lowV
+                = _mm512_maskz_cvtepi32_epi64(all, _mm512_maskz_extracti64x4_epi64(all, v, 0));
+            const __m512i highU
+                = _mm512_maskz_cvtepi32_epi64(all, _mm512_maskz_extracti64x4_epi64(all, u, 1));
+            const __m512i highV
+                = _mm512_maskz_cvtepi32_epi64(all, _mm512_maskz_extracti64x4_epi64(all, v, 1));
+            const __m512i low = _mm512_add_epi64(
+                _mm512_maskz_mul_epi32(all, lowU, lowU), _mm512_maskz_mul_epi32(all, lowV, lowV));
+            const __m512i high = _mm512_add_epi64(_mm512_maskz_mul_epi32(all, highU, highU),
+                _mm512_maskz_mul_epi32(all, highV, highV));
+            const auto contains = static_cast<__mmask16>(_mm512_cmplt_epi64_mask(low, radiusSquared)
+                | (unsigned(_mm512_cmplt_epi64_mask(high, radiusSquared)) << 8));
+            chosen
+                = static_cast<__mmask16>(rule.insideZone ? chosen & contains : chosen & ~contains);
+        }
         const __m512i offset = _mm512_add_epi32(_mm512_mullo_epi32(y, width), x);
-        _mm512_store_si512(places[k], _mm512_mask_blend_epi32(inside, outside, offset));
+        _mm512_store_si512(places[k], _mm512_mask_blend_epi32(chosen, outside, offset));
     }
 }
 
-// Whether a painter paints every landing pixel inside the target.
-template <class Painter> inline constexpr bool kPaintsEveryPixel = false;
-template <> inline constexpr bool kPaintsEveryPixel<SourceToTarget<PaintEveryPixel>> = true;
+// Whether a painter can paint by places: the sweep's painters of the
+// kaleidoscope.
+template <class Painter> inline constexpr bool kPaintsByPlaces = false;
+template <class Filter> inline constexpr bool kPaintsByPlaces<SourceToTarget<Filter>> = true;
 
-// A batch painted as SweepRow paints it, for a painter that paints every
-// pixel inside the target: the places of the landing pixels worked out
+// A batch painted as SweepRow paints it, for a painter of the
+// kaleidoscope: the places of the landing pixels it paints worked out
 // sixteen at a time, then each sample's colour stored at its places in
 // order. The processor must run AVX-512.
 template <class Painter>
@@ -358,7 +436,7 @@ void PaintBatchByPlaces(const Painter& painter, const BatchPixels& land, double 
     const float (&t)[kBatch], int count, int steps)
 {
     alignas(64) std::uint32_t places[kMaxSteps][kBatch][2];
-    LandingPlacesAvx512(land, steps, painter.view.target, places);
+    LandingPlacesAvx512(land, steps, painter.view.target, RuleOf(painter.paints), places);
     std::uint32_t* pixels = painter.view.target.Pixels();
     for (int j = 0; j < count; ++j) {
         const std::uint32_t stored = Canvas::StoredColour(painter.SampleColour(r, double(t[j])));
@@ -410,7 +488,7 @@ bool SweepRow(const RenderState& state, const SweepView& view, float r, const Ro
             LandBatch(r, batch, steps.count, cosStep, sinStep, view, land);
 
 #if defined(__x86_64__)
-        if constexpr (kPaintsEveryPixel<Painter>) {
+        if constexpr (kPaintsByPlaces<Painter>) {
             if (wide) {
                 PaintBatchByPlaces(painter, land, rr, batch, count, steps.count);
                 continue;
