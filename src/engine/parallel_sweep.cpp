@@ -268,8 +268,7 @@ private:
             range.zone = Zone { view_.target, static_cast<int>(view_.targetHalfWidth),
                 static_cast<int>(view_.targetHalfHeight), 0 };
             if (first > 0) {
-                // Every earlier row lands nearer than the last of them.
-                range.zoneRadius = bounds_.Farthest(RowRadius(first - 1));
+                range.zoneRadius = ZoneRadius(first);
                 range.zone.radiusSquared
                     = static_cast<std::int64_t>(std::ceil(range.zoneRadius * range.zoneRadius));
             }
@@ -277,13 +276,17 @@ private:
         }
     }
 
+    // The zone's radius of a range beginning at row first (> 0): every
+    // earlier row lands nearer than the last of them.
+    double ZoneRadius(int first) const { return bounds_.Farthest(RowRadius(first - 1)); }
+
     // The samples that the zone painting of a range beginning at row first
     // takes (PaintZone), up to the last of rowCount rows.
     std::int64_t ZoneSamples(int first, int rowCount) const
     {
         if (first == 0)
             return 0;
-        const double reach = bounds_.ReachingInside(bounds_.Farthest(RowRadius(first - 1)));
+        const double reach = bounds_.ReachingInside(ZoneRadius(first));
         std::int64_t samples = 0;
         for (int i = first; i < rowCount && double(RowRadius(i)) <= reach; ++i) {
             const double r = RowRadius(i);

@@ -78,9 +78,6 @@ std::uint32_t Load32(const std::uint8_t* p)
     return v;
 }
 
-// Sixteen bytes as the vector registers hold them.
-using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-
 // A row of 24-bit pixels (blue, green, red) as opaque 32-bit ones: four
 // pixels at a time by one byte shuffle where sixteen bytes can be read
 // within the row (the last row may lack its padding), the rest one at a

@@ -38,9 +38,6 @@ void Put32(std::uint8_t* p, std::uint32_t v)
     Put16(p + 2, v >> 16);
 }
 
-// Sixteen bytes as the vector registers hold them.
-using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-
 // A row's pixels as blue, green, red bytes: four pixels at a time by one
 // byte shuffle, which each vector clone builds from its own instructions.
 ZENTRISCAL_VECTOR_CLONES void PackRow(const std::uint32_t* pixels, int width, std::uint8_t* out)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // Marks a loop's function to be built for the processor's widest vectors
 // too: the program picks the widest the processor runs when it starts. The
 // clones do the same integer work, so they give the same bytes.
@@ -8,3 +10,11 @@
 #else
 #define ZENTRISCAL_VECTOR_CLONES
 #endif
+
+namespace zentriscal {
+
+// Sixteen bytes as the vector registers hold them, for byte shuffles that
+// each clone builds from its own instructions.
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+} // namespace zentriscal
